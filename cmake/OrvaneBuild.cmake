@@ -35,25 +35,14 @@ function(orv_tree_of dir out_root out_key)
   endif()
 endfunction()
 
-# Adds every directory below `dir` whose CMakeLists.txt is not itself inside a
-# directory with a CMakeLists.txt (those are added by their parent).
+# Adds every directory below `dir` that has a CMakeLists.txt, in path order.
+# Subsystem directories never add their own subdirectories.
 function(orv_add_subdirectories_below dir)
   file(GLOB_RECURSE lists RELATIVE ${dir} CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
   list(SORT lists)
-  set(added "")
   foreach(l IN LISTS lists)
     get_filename_component(d ${l} DIRECTORY)
-    set(nested FALSE)
-    foreach(a IN LISTS added)
-      string(FIND "${d}/" "${a}/" pos)
-      if(pos EQUAL 0)
-        set(nested TRUE)
-      endif()
-    endforeach()
-    if(NOT nested)
-      list(APPEND added ${d})
-      add_subdirectory(${dir}/${d})
-    endif()
+    add_subdirectory(${dir}/${d})
   endforeach()
 endfunction()
 
