@@ -10,7 +10,8 @@
 #       symbol table. Everything else stays hidden.
 #   orv_test(NAME n SOURCES ... [DEPS ...] [GL] [JVM] [ENVIRONMENT ...])
 #       A GoogleTest executable run by ctest. GL sets up surfaceless Mesa EGL,
-#       JVM links libjvm for tests that start an embedded Java VM.
+#       JVM links libjvm for tests that start an embedded Java VM. Both are
+#       left out where ORV_HOST_RUNTIME_TESTS is off (the cross build).
 #   orv_benchmark(NAME n SOURCES ... [DEPS ...])
 #   orv_fuzzer(NAME n SOURCES ... [DEPS ...] [CORPUS dir] [RUNS n])
 #   orv_jni_test_library(NAME n SOURCES ... [DEPS ...])
@@ -96,6 +97,9 @@ function(orv_test)
     return()
   endif()
   cmake_parse_arguments(A "GL;JVM" "NAME" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  if((A_GL OR A_JVM) AND NOT ORV_HOST_RUNTIME_TESTS)
+    return()
+  endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   orv_tree_of(${CMAKE_CURRENT_SOURCE_DIR} root key)
@@ -170,6 +174,9 @@ function(orv_jni_test_library)
     return()
   endif()
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT ORV_JAVA)
+    return()
+  endif()
   add_library(${A_NAME} SHARED ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} orv_jni_headers)
   add_dependencies(orv_java_natives ${A_NAME})

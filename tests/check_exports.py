@@ -10,8 +10,8 @@ import subprocess
 import sys
 
 
-def defined_dynamic_symbols(lib):
-    out = subprocess.run(["nm", "-D", "--defined-only", lib], check=True,
+def defined_dynamic_symbols(nm, lib):
+    out = subprocess.run([nm, "-D", "--defined-only", lib], check=True,
                          capture_output=True, text=True).stdout
     names = set()
     for line in out.splitlines():
@@ -26,13 +26,14 @@ def main():
     ap.add_argument("library")
     ap.add_argument("exports", help="file with one declared name or pattern a line")
     ap.add_argument("--forbid", action="append", default=[])
+    ap.add_argument("--nm", default="nm", help="nm of the library's target")
     args = ap.parse_args()
 
     with open(args.exports) as f:
         declared = [l.strip() for l in f if l.strip()]
     patterns = [d for d in declared if any(c in d for c in "*?[")]
     plain = [d for d in declared if d not in patterns]
-    found = defined_dynamic_symbols(args.library)
+    found = defined_dynamic_symbols(args.nm, args.library)
 
     problems = []
     for name in sorted(found):

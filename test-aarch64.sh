@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Cross-compiles both libraries and the C++ tests for 64-bit ARM and runs the
+# tests under qemu-user. Tests that need a Java VM or a GL display, and the
+# Java tests, are left out of this run (they run in ./test.sh).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+scripts/install-aarch64-deps.sh
+jobs=$(nproc)
+cmake -S . -B build/aarch64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
+  -DORV_JAVA=OFF -DORV_HOST_RUNTIME_TESTS=OFF -DORV_BENCH=OFF >/dev/null
+cmake --build build/aarch64 -j "$jobs"
+ctest --test-dir build/aarch64 -j "$jobs" --output-on-failure --timeout 1800
