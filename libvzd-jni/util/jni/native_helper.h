@@ -1,0 +1,52 @@
+// The registration protocol of the library's JNI classes and the up-calls to
+// the Java class NativeHelper.
+//
+// The library has no JNI_OnLoad: every Java class with natives calls its own
+// exported static nativeInitClass once, which keeps a weak reference to the
+// class and registers the natives of a static table (RegisterClassNatives).
+// NativeHelper is initialised first; the Java side then registers the class
+// that native errors are thrown as.
+#ifndef VZD_UTIL_JNI_NATIVE_HELPER_H_
+#define VZD_UTIL_JNI_NATIVE_HELPER_H_
+
+#include <jni.h>
+
+namespace carmo {
+namespace vzd {
+namespace orvane {
+namespace jni {
+
+// Steps 1-3 of the protocol: keeps a weak global reference to `clazz` in
+// `*class_ref` and registers `count` natives on it. A failed registration is
+// reported through ReportRegistrationError and gives false; the exception of
+// the failed RegisterNatives is pending again afterwards unless the Java
+// callback threw one of its own.
+bool RegisterClassNatives(JNIEnv* env, jclass clazz, jweak* class_ref,
+                          const JNINativeMethod* methods, int count);
+
+template <int N>
+bool RegisterClassNatives(JNIEnv* env, jclass clazz, jweak* class_ref,
+                          const JNINativeMethod (&methods)[N]) {
+  return RegisterClassNatives(env, clazz, class_ref, methods, N);
+}
+
+// Calls the static NativeHelper.onNotInitialized(Object) with `object`: the
+// natives of the offline controllers do so when their handle is zero, then
+// return a neutral value.
+void ReportNotInitialized(JNIEnv* env, jobject object);
+
+// Calls the static NativeHelper.onRegistrationError(Class) with `clazz`.
+void ReportRegistrationError(JNIEnv* env, jclass clazz);
+
+// The exception class that the Java side registered for native errors and
+// its constructor (String message, int code, int logged code); both null
+// until registered (the constructor also when the class lacks it).
+jclass RegisteredExceptionClass();
+jmethodID RegisteredExceptionConstructor();
+
+}  // namespace jni
+}  // namespace orvane
+}  // namespace vzd
+}  // namespace carmo
+
+#endif  // VZD_UTIL_JNI_NATIVE_HELPER_H_
