@@ -1,0 +1,71 @@
+// The compute stage: walks an L2 block register block by register block and
+// has the kernel accumulate into the block's int32 result buffer.
+#ifndef PEXMUL_COMPUTE_H_
+#define PEXMUL_COMPUTE_H_
+
+#include <algorithm>
+#include <cstdint>
+
+#include "pexmul/allocator.h"
+#include "pexmul/block_sizes.h"
+#include "pexmul/kernel.h"
+#include "pexmul/pack.h"
+
+namespace pexmul {
+
+// l2_rows x l2_cols int32 values, column-major: (r, c) at r + c * l2_rows.
+// Reserved after the packed blocks of the same allocator.
+struct AccumulatorBlock {
+  Allocator* allocator;
+  Allocator::BlockHandle handle;
+  const BlockSizes* block_sizes;
+
+  AccumulatorBlock(Allocator* alloc, const BlockSizes* sizes)
+      : allocator(alloc),
+        handle(alloc->Reserve<int32_t>(uint64_t(sizes->l2_rows) * uint64_t(sizes->l2_cols))),
+        block_sizes(sizes) {}
+
+  int32_t* data() const { return allocator->ResolveAs<int32_t>(handle); }
+};
+
+struct ComputeState {
+  const KernelBase& kernel;
+  const BlockSizes& block_sizes;
+  AccumulatorBlock& result;
+  PackedSide& lhs;
+  PackedSide& rhs;
+};
+
+inline void ComputeDepthRun(ComputeState& state, int32_t start_row, int32_t start_col,
+                            int32_t rhs_col, int32_t start_depth, int32_t run_depth) {
+  PositionAtRun(state.lhs, start_row, start_depth);
+  PositionAtRun(state.rhs, rhs_col, start_depth);
+  const int32_t l2_rows = state.block_sizes.l2_rows;
+  int32_t* dst = state.result.data() + (int64_t{start_col} * l2_rows + start_row);
+  state.kernel.Run(dst, 1, l2_rows, state.lhs.current(), state.rhs.current(), start_depth,
+                   run_depth);
+}
+
+// Result columns 0 .. n-1 of the accumulator block against packed RHS
+// columns f .. f+n-1; all l2_rows rows are walked.
+template <typename Format>
+void ComputeBlock(ComputeState& state, int32_t f, int32_t n) {
+  constexpr int kRhsWidth = Format::Rhs::kWidth;
+  constexpr int kLhsWidth = Format::Lhs::kWidth;
+  const BlockSizes& bs = state.block_sizes;
+  for (int32_t d = 0; d < bs.l2_depth; d += bs.l1_depth) {
+    const int32_t ds = std::min(bs.l1_depth, bs.l2_depth - d);
+    for (int32_t r = 0; r < bs.l2_rows; r += bs.l1_rows) {
+      const int32_t rs = std::min(bs.l2_rows - r, bs.l1_rows);
+      for (int32_t c = 0; c < n; c += kRhsWidth) {
+        for (int32_t rr = 0; rr < rs; rr += kLhsWidth) {
+          ComputeDepthRun(state, r + rr, c, f + c, d, ds);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace pexmul
+
+#endif  // PEXMUL_COMPUTE_H_

@@ -1,0 +1,206 @@
+// The blocked product drivers: single-threaded, and multi-threaded with the
+// result rows split over the context's workers and the calling thread.
+#ifndef PEXMUL_GEMM_H_
+#define PEXMUL_GEMM_H_
+
+#include <algorithm>
+#include <cstdint>
+
+#include "pexmul/block_sizes.h"
+#include "pexmul/compute.h"
+#include "pexmul/kernel.h"
+#include "pexmul/kernel_format.h"
+#include "pexmul/matrix.h"
+#include "pexmul/output.h"
+#include "pexmul/pack.h"
+#include "pexmul/pool.h"
+
+namespace pexmul {
+
+// How a side is read: the LHS is rows x depth, the RHS depth x cols.
+template <MapOrder Order>
+constexpr SideOrder LhsSideOrder() {
+  return Order == RowMajor ? SideOrder::DepthContiguous : SideOrder::WidthContiguous;
+}
+template <MapOrder Order>
+constexpr SideOrder RhsSideOrder() {
+  return Order == ColMajor ? SideOrder::DepthContiguous : SideOrder::WidthContiguous;
+}
+
+template <typename Format, MapOrder Order>
+void PackLhs(PackedSide& side, const MatrixView<const uint8_t, Order>& lhs) {
+  constexpr SideOrder kOrder = LhsSideOrder<Order>();
+  PackSide<Format::Lhs::kWidth, kOrder>(side,
+                                        SideSource<kOrder>{lhs.data, lhs.rows, lhs.cols, lhs.stride});
+}
+
+template <typename Format, MapOrder Order>
+void PackRhs(PackedSide& side, const MatrixView<const uint8_t, Order>& rhs) {
+  constexpr SideOrder kOrder = RhsSideOrder<Order>();
+  PackSide<Format::Rhs::kWidth, kOrder>(side,
+                                        SideSource<kOrder>{rhs.data, rhs.cols, rhs.rows, rhs.stride});
+}
+
+template <typename Format>
+BlockSizes BlockSizesFor(int32_t rows, int32_t cols, int32_t depth, int32_t thread_factor) {
+  return ComputeBlockSizes<FamilyOf<Format>::kValue>(rows, cols, depth, thread_factor);
+}
+
+template <typename Format, typename LhsScalar, typename RhsScalar, typename BitDepthParams,
+          MapOrder LhsOrder, MapOrder RhsOrder, MapOrder ResultOrder, typename LhsOffset,
+          typename RhsOffset, typename Pipeline>
+void SerialGemm(ExecutionContext* context, const KernelBase& kernel,
+                const MatrixView<const LhsScalar, LhsOrder>& lhs,
+                const MatrixView<const RhsScalar, RhsOrder>& rhs,
+                const MatrixView<uint8_t, ResultOrder>& result, const LhsOffset& lhs_offset,
+                const RhsOffset& rhs_offset, const Pipeline& pipeline) {
+  const int32_t rows = result.rows;
+  const int32_t cols = result.cols;
+  const int32_t depth = lhs.cols;
+  const BlockSizes bs = BlockSizesFor<Format>(rows, cols, depth, 1);
+
+  Allocator& allocator = context->allocator;
+  PackedSide packed_lhs(&allocator, bs.l1_rows, bs.l1_depth, bs.l2_rows, bs.l2_depth);
+  PackedSide packed_rhs(&allocator, bs.l1_cols, bs.l1_depth, bs.l2_cols, bs.l2_depth);
+  AccumulatorBlock acc(&allocator, &bs);
+  allocator.Commit();
+  ComputeState state{kernel, bs, acc, packed_lhs, packed_rhs};
+
+  const bool rhs_packed_once = bs.l2_cols >= cols;
+  if (rhs_packed_once) PackRhs<Format>(packed_rhs, rhs);
+  for (int32_t r = 0; r < rows; r += bs.l2_rows) {
+    const int32_t rs = std::min(rows - r, bs.l2_rows);
+    PackLhs<Format>(packed_lhs, lhs.RowBlock(r, rs));
+    for (int32_t c = 0; c < cols; c += bs.l2_cols) {
+      const int32_t cs = std::min(cols - c, bs.l2_cols);
+      if (!rhs_packed_once) PackRhs<Format>(packed_rhs, rhs.ColBlock(c, cs));
+      ComputeBlock<Format>(state, 0, bs.l2_cols);
+      UnpackBlock<UnpackForm::Vector>(result, ResultBlock{r, c, rs, cs}, acc, depth,
+                                      packed_lhs.sums(), packed_rhs.sums(), lhs_offset,
+                                      rhs_offset, pipeline);
+    }
+  }
+  allocator.Decommit();
+}
+
+// One slice of result rows against the packed RHS of one column block.
+template <typename Format, typename LhsScalar, typename RhsScalar, typename BitDepthParams,
+          MapOrder LhsOrder, MapOrder RhsOrder, MapOrder ResultOrder, typename LhsOffset,
+          typename RhsOffset, typename Pipeline>
+class GemmWithPackedRhsTask : public Task {
+ public:
+  GemmWithPackedRhsTask(const KernelBase& kernel_, const MatrixView<const LhsScalar, LhsOrder>& lhs_,
+                        const PackedSide& packed_rhs_,
+                        const MatrixView<uint8_t, ResultOrder>& result_,
+                        const ResultBlock& result_block_, const LhsOffset* lhs_offset_,
+                        const RhsOffset* rhs_offset_, const Pipeline* output_pipeline_)
+      : kernel(kernel_),
+        lhs(lhs_),
+        packed_rhs(packed_rhs_),
+        result(result_),
+        result_block(result_block_),
+        lhs_offset(lhs_offset_),
+        rhs_offset(rhs_offset_),
+        output_pipeline(output_pipeline_) {}
+
+  void Run() override {
+    constexpr int32_t kRhsWidth = Format::Rhs::kWidth;
+    const int32_t rows = result_block.rows;
+    const int32_t cols = result_block.cols;
+    const int32_t depth = lhs.cols;
+    const BlockSizes bs = BlockSizesFor<Format>(rows, cols, depth, 1);
+
+    Allocator& allocator = *local_allocator;
+    PackedSide packed_lhs(&allocator, bs.l1_rows, bs.l1_depth, bs.l2_rows, bs.l2_depth);
+    AccumulatorBlock acc(&allocator, &bs);
+    allocator.Commit();
+    ComputeState state{kernel, bs, acc, packed_lhs, packed_rhs};
+
+    for (int32_t c = 0; c < cols; c += bs.l2_cols) {
+      const int32_t cs = std::min(cols - c, bs.l2_cols);
+      for (int32_t r = 0; r < rows; r += bs.l2_rows) {
+        const int32_t rs = std::min(rows - r, bs.l2_rows);
+        PackLhs<Format>(packed_lhs, lhs.RowBlock(r, rs));
+        ComputeBlock<Format>(state, c, RoundUp(cs, kRhsWidth));
+        const ResultBlock block{result_block.start_row + r, result_block.start_col + c, rs, cs};
+        UnpackBlock<UnpackForm::SingleRow>(result, block, acc, depth, packed_lhs.sums(),
+                                           packed_rhs.sums() + c, *lhs_offset, *rhs_offset,
+                                           *output_pipeline);
+      }
+    }
+    allocator.Decommit();
+  }
+
+  const KernelBase& kernel;
+  const MatrixView<const LhsScalar, LhsOrder> lhs;
+  PackedSide packed_rhs;
+  const MatrixView<uint8_t, ResultOrder> result;
+  const ResultBlock result_block;
+  const LhsOffset* lhs_offset;
+  const RhsOffset* rhs_offset;
+  const Pipeline* output_pipeline;
+};
+
+// End of the row slice of thread i of threads: rows * (i + 1) / threads
+// rounded up to a multiple of 12, at most rows.
+inline int32_t SliceEnd(int32_t rows, int32_t i, int32_t threads) {
+  const int64_t end = (int64_t{rows} * (i + 1) / threads + 11) / 12 * 12;
+  return static_cast<int32_t>(std::min<int64_t>(end, rows));
+}
+
+template <typename Format, typename LhsScalar, typename RhsScalar, typename BitDepthParams,
+          MapOrder LhsOrder, MapOrder RhsOrder, MapOrder ResultOrder, typename LhsOffset,
+          typename RhsOffset, typename Pipeline>
+void ThreadedGemm(ExecutionContext* context, const KernelBase& kernel,
+                  const MatrixView<const LhsScalar, LhsOrder>& lhs,
+                  const MatrixView<const RhsScalar, RhsOrder>& rhs,
+                  const MatrixView<uint8_t, ResultOrder>& result, const LhsOffset& lhs_offset,
+                  const RhsOffset& rhs_offset, const Pipeline& pipeline) {
+  CheckOutputPipeline(pipeline);
+  const int32_t rows = result.rows;
+  const int32_t cols = result.cols;
+  const int32_t depth = lhs.cols;
+  const int32_t threads = ChooseThreadCount(context->max_threads, rows, cols, depth);
+  if (threads == 1) {
+    SerialGemm<Format, LhsScalar, RhsScalar, BitDepthParams>(context, kernel, lhs, rhs, result,
+                                                             lhs_offset, rhs_offset, pipeline);
+    return;
+  }
+  const int32_t workers = threads - 1;
+  // Slices without a started worker run on this thread.
+  const int32_t available = std::min(context->pool.EnsureWorkers(workers), workers);
+
+  const BlockSizes bs = BlockSizesFor<Format>(rows, cols, depth, workers);
+  Allocator& allocator = context->allocator;
+  PackedSide packed_rhs(&allocator, bs.l1_cols, bs.l1_depth, bs.l2_cols, bs.l2_depth);
+  allocator.Commit();
+
+  using TaskType = GemmWithPackedRhsTask<Format, LhsScalar, RhsScalar, BitDepthParams, LhsOrder,
+                                         RhsOrder, ResultOrder, LhsOffset, RhsOffset, Pipeline>;
+  for (int32_t c = 0; c < cols; c += bs.l2_cols) {
+    const int32_t cs = std::min(cols - c, bs.l2_cols);
+    PackRhs<Format>(packed_rhs, rhs.ColBlock(c, cs));
+    context->pool.idle_counter.Reset(static_cast<uint64_t>(available));
+    int32_t start = 0;
+    for (int32_t i = 0; i < threads; ++i) {
+      const int32_t end = SliceEnd(rows, i, threads);
+      auto* task = new TaskType(kernel, lhs.RowBlock(start, end - start), packed_rhs, result,
+                                ResultBlock{start, c, end - start, cs}, &lhs_offset, &rhs_offset,
+                                &pipeline);
+      if (i < available) {
+        context->pool.HandTaskToWorker(i, task);
+      } else {
+        task->local_allocator = &context->task_allocator;
+        task->Run();
+        delete task;
+      }
+      start = end;
+    }
+    context->pool.idle_counter.Wait();
+  }
+  allocator.Decommit();
+}
+
+}  // namespace pexmul
+
+#endif  // PEXMUL_GEMM_H_

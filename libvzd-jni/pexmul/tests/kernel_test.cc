@@ -1,0 +1,150 @@
+#include "pexmul/kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pexmul/neon.h"
+#include "pexmul/x86.h"
+#include "pexmul/tests/test_util.h"
+
+namespace pexmul {
+namespace {
+
+// Byte of row i (or column) at depth d of a packed run of K lines.
+uint8_t RunByte(const std::vector<uint8_t>& run, int K, int i, int64_t d) {
+  const int64_t pair = d / 2;
+  const int j = d % 2;
+  if (K == 1) return run[d];
+  return run[pair * 2 * K + (i / 4) * 8 + j * 4 + i % 4];
+}
+
+// dst(i, j) = prior + sum over d of lhs(i, d) x rhs(j, d), 32-bit wrapping.
+std::vector<int32_t> ExpectedBlock(const std::vector<uint8_t>& lhs, const std::vector<uint8_t>& rhs,
+                                   int cols, int64_t depth, const std::vector<int32_t>& prior) {
+  std::vector<int32_t> out(12 * cols);
+  for (int j = 0; j < cols; ++j) {
+    for (int i = 0; i < 12; ++i) {
+      uint32_t sum = static_cast<uint32_t>(prior[i + 12 * j]);
+      for (int64_t d = 0; d < depth; ++d) sum += uint32_t{RunByte(lhs, 12, i, d)} * RunByte(rhs, cols, j, d);
+      out[i + 12 * j] = static_cast<int32_t>(sum);
+    }
+  }
+  return out;
+}
+
+struct Kernel8 {
+  const char* name;
+  Kernel12x8Fn fn;
+};
+struct Kernel1 {
+  const char* name;
+  Kernel12x1Fn fn;
+};
+
+std::vector<Kernel8> Kernels12x8() {
+  std::vector<Kernel8> k = {{"portable", PortableKernel12x8}, {"neon", neon::Kernel12x8}};
+  if (x86::HasAvx2()) k.push_back({"avx2", x86::Kernel12x8Avx2});
+  return k;
+}
+std::vector<Kernel1> Kernels12x1() {
+  std::vector<Kernel1> k = {{"portable", PortableKernel12x1}, {"neon", neon::Kernel12x1}};
+  if (x86::HasAvx2()) k.push_back({"avx2", x86::Kernel12x1Avx2});
+  return k;
+}
+
+struct DepthCase {
+  int64_t depth;
+  uint32_t seed;
+  int lo;  // smallest byte value; 255 gives all-255 operands
+};
+const std::vector<DepthCase> kDepthCases = {{2, 1, 0}, {16, 2, 255}, {16, 3, 0}, {512, 4, 0},
+                                            {1008, 5, 200}};
+
+TEST(KernelTest, Family0MatchesTheDefinitionOnEveryPath) {
+  for (const Kernel8& kernel : Kernels12x8()) {
+    for (const DepthCase& c : kDepthCases) {
+      SCOPED_TRACE(testing::Message() << kernel.name << " depth " << c.depth);
+      const auto lhs = pexmul_test::RandomBytes(12 * c.depth, c.seed, c.lo);
+      const auto rhs = pexmul_test::RandomBytes(8 * c.depth, c.seed + 100, c.lo);
+      const int64_t stride = 20;  // columns further apart than 12 rows
+      std::vector<int32_t> dst(stride * 8, -7);
+      kernel.fn(dst.data(), stride, lhs.data(), rhs.data(), 0, c.depth);
+      const auto expected = ExpectedBlock(lhs, rhs, 8, c.depth, std::vector<int32_t>(96, 0));
+      for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 12; ++i) ASSERT_EQ(dst[i + j * stride], expected[i + 12 * j]) << i << "," << j;
+        for (int i = 12; i < stride; ++i) ASSERT_EQ(dst[i + j * stride], -7) << "outside the block";
+      }
+      if (c.lo == 255) {
+        EXPECT_EQ(dst[0], 16 * 255 * 255);
+      }
+    }
+  }
+}
+
+TEST(KernelTest, SecondDepthChunkAddsToTheFirst) {
+  const int64_t depth = 64;
+  const auto lhs = pexmul_test::RandomBytes(12 * depth, 9);
+  const auto rhs = pexmul_test::RandomBytes(8 * depth, 10);
+  const auto one = ExpectedBlock(lhs, rhs, 8, depth, std::vector<int32_t>(96, 0));
+  for (const Kernel8& kernel : Kernels12x8()) {
+    SCOPED_TRACE(kernel.name);
+    std::vector<int32_t> dst(96, 12345);
+    kernel.fn(dst.data(), 12, lhs.data(), rhs.data(), 0, 32);
+    kernel.fn(dst.data(), 12, lhs.data() + 12 * 32, rhs.data() + 8 * 32, 32, 32);
+    EXPECT_EQ(dst, one);
+  }
+  for (const Kernel1& kernel : Kernels12x1()) {
+    SCOPED_TRACE(kernel.name);
+    std::vector<int32_t> dst(12, 12345);
+    kernel.fn(dst.data(), lhs.data(), rhs.data(), 0, 48);
+    kernel.fn(dst.data(), lhs.data() + 12 * 48, rhs.data() + 48, 48, 16);
+    const auto expected = ExpectedBlock(lhs, rhs, 1, depth, std::vector<int32_t>(12, 0));
+    EXPECT_EQ(dst, expected);
+  }
+}
+
+TEST(KernelTest, Family1MatchesTheDefinitionAndFamily0) {
+  for (const Kernel1& kernel : Kernels12x1()) {
+    for (const DepthCase& c : kDepthCases) {
+      SCOPED_TRACE(testing::Message() << kernel.name << " depth " << c.depth);
+      const auto lhs = pexmul_test::RandomBytes(12 * c.depth, c.seed, c.lo);
+      const auto rhs8 = pexmul_test::RandomBytes(8 * c.depth, c.seed + 100, c.lo);
+      // Column 0 of the 8-wide run as a 1-wide run.
+      std::vector<uint8_t> rhs1(c.depth);
+      for (int64_t d = 0; d < c.depth; ++d) rhs1[d] = RunByte(rhs8, 8, 0, d);
+      std::vector<int32_t> dst(12, 99);
+      kernel.fn(dst.data(), lhs.data(), rhs1.data(), 0, c.depth);
+      std::vector<int32_t> wide(96);
+      PortableKernel12x8(wide.data(), 12, lhs.data(), rhs8.data(), 0, c.depth);
+      EXPECT_EQ(dst, std::vector<int32_t>(wide.begin(), wide.begin() + 12));
+    }
+  }
+}
+
+TEST(KernelTest, Family1WithNoDepthStoresZeros) {
+  const uint8_t bytes[32] = {1, 2, 3};
+  for (const Kernel1& kernel : Kernels12x1()) {
+    std::vector<int32_t> dst(12, 5);
+    kernel.fn(dst.data(), bytes, bytes, 0, 0);
+    EXPECT_EQ(dst, std::vector<int32_t>(12, 0)) << kernel.name;
+  }
+}
+
+TEST(KernelTest, NamesStayWhicheverPathRuns) {
+  DefaultKernel<Family12x8, DefaultL8R8BitDepthParams> family0;
+  DefaultKernel<Family12x1, DefaultL8R8BitDepthParams> family1;
+  EXPECT_STREQ(family0.Name(), "NEON, 12x8, depth 2");
+  EXPECT_STREQ(family1.Name(), "NEON intrinsics, 4Nx1, depth 2");
+  // Through the interface, the selected body computes like the reference.
+  const auto lhs = pexmul_test::RandomBytes(12 * 32, 77);
+  const auto rhs = pexmul_test::RandomBytes(8 * 32, 78);
+  std::vector<int32_t> got(96), want(96);
+  const KernelBase& k = family0;
+  k.Run(got.data(), 1, 12, lhs.data(), rhs.data(), 0, 32);
+  PortableKernel12x8(want.data(), 12, lhs.data(), rhs.data(), 0, 32);
+  EXPECT_EQ(got, want);
+}
+
+}  // namespace
+}  // namespace pexmul

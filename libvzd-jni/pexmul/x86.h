@@ -1,0 +1,23 @@
+// AVX2 forms of the kernels: a depth pair of a cell maps onto the 16-bit
+// pair products of VPMADDWD. Only built and selected on x86-64.
+#ifndef PEXMUL_X86_H_
+#define PEXMUL_X86_H_
+
+#include <cstdint>
+
+namespace pexmul {
+namespace x86 {
+
+// True when the processor runs AVX2 (always false off x86-64).
+bool HasAvx2();
+
+// Same contract as the portable kernels; call only when HasAvx2().
+void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
+                    int64_t start_depth, int64_t run_depth);
+void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
+                    int64_t run_depth);
+
+}  // namespace x86
+}  // namespace pexmul
+
+#endif  // PEXMUL_X86_H_
