@@ -1,0 +1,119 @@
+#include "engine/util/md5/md5.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr Md5FunctionTable kMd5Table = {Md5Init, Md5Update, Md5Final, Md5Hash, kMd5DigestSize};
+
+inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+inline uint32_t LoadLittleEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The sine constants of the standard: floor(abs(sin(i + 1)) * 2^32).
+constexpr uint32_t kSine[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613,
+    0xfd469501, 0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193,
+    0xa679438e, 0x49b40821, 0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d,
+    0x02441453, 0xd8a1e681, 0xe7d3fbc8, 0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed,
+    0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a, 0xfffa3942, 0x8771f681, 0x6d9d6122,
+    0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70, 0x289b7ec6, 0xeaa127fa,
+    0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665, 0xf4292244,
+    0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
+    0xeb86d391};
+
+constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+
+void Compress(uint32_t state[4], const uint8_t block[64]) {
+  uint32_t m[16];
+  for (int i = 0; i < 16; ++i) m[i] = LoadLittleEndian32(block + 4 * i);
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  for (int i = 0; i < 64; ++i) {
+    uint32_t f;
+    int g;
+    if (i < 16) {
+      f = (b & c) | (~b & d);
+      g = i;
+    } else if (i < 32) {
+      f = (d & b) | (~d & c);
+      g = (5 * i + 1) & 15;
+    } else if (i < 48) {
+      f = b ^ c ^ d;
+      g = (3 * i + 5) & 15;
+    } else {
+      f = c ^ (b | ~d);
+      g = (7 * i) & 15;
+    }
+    const uint32_t rotated = RotateLeft(a + f + kSine[i] + m[g], kShift[i]);
+    a = d;
+    d = c;
+    c = b;
+    b = b + rotated;
+  }
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+}
+
+}  // namespace
+
+void Md5Init(Md5Context* context) {
+  context->table = &kMd5Table;
+  context->count = 0;
+  context->state[0] = 0x67452301;
+  context->state[1] = 0xefcdab89;
+  context->state[2] = 0x98badcfe;
+  context->state[3] = 0x10325476;
+}
+
+void Md5Update(Md5Context* context, const void* data, uint64_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  size_t i = static_cast<size_t>(context->count % 64);
+  context->count += size;
+  // The bytes go into the block buffer in order; each full block is
+  // compressed once.
+  while (size > 0) {
+    const size_t take = static_cast<size_t>(size < 64 - i ? size : 64 - i);
+    std::memcpy(context->block + i, bytes, take);
+    bytes += take;
+    size -= take;
+    i += take;
+    if (i == 64) {
+      Compress(context->state, context->block);
+      i = 0;
+    }
+  }
+}
+
+const uint8_t* Md5Final(Md5Context* context) {
+  const uint64_t bit_length = context->count * 8;
+  static const uint8_t kPadding[64] = {0x80};
+  const size_t used = static_cast<size_t>(context->count % 64);
+  const size_t pad = used < 56 ? 56 - used : 120 - used;
+  Md5Update(context, kPadding, pad);
+  uint8_t length[8];
+  for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(bit_length >> (8 * i));
+  Md5Update(context, length, sizeof(length));
+  for (int w = 0; w < 4; ++w) {
+    for (int k = 0; k < 4; ++k) {
+      context->block[4 * w + k] = static_cast<uint8_t>(context->state[w] >> (8 * k));
+    }
+  }
+  return context->block;
+}
+
+const uint8_t* Md5Hash(const void* data, uint64_t size, uint8_t* digest) {
+  Md5Context context;
+  Md5Init(&context);
+  Md5Update(&context, data, size);
+  std::memcpy(digest, Md5Final(&context), kMd5DigestSize);
+  return digest;
+}
