@@ -1,0 +1,281 @@
+#include "serix/wire_format_lite.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "serix/stubs/logging.h"
+
+namespace zentrik {
+namespace serix {
+namespace internal {
+
+namespace {
+
+constexpr char kFile[] = "serix/wire_format_lite";
+
+template <typename T, typename Size>
+size_t SumSizes(const RepeatedScalarField<T>& values, Size size) {
+  size_t total = 0;
+  for (int i = 0; i < values.size(); ++i) total += size(values.Get(i));
+  return total;
+}
+
+void WriteLengthDelimited(int number, const std::string& value, bool aliasable, int line,
+                          io::CodedOutputStream* output) {
+  SERIX_CHECK(value.size() <= static_cast<size_t>(INT_MAX), kFile, line,
+              "CHECK failed: (value.size()) <= (kint32max): ");
+  WireFormatLite::WriteTag(number, WireFormatLite::WIRETYPE_LENGTH_DELIMITED, output);
+  output->WriteVarint32(static_cast<uint32_t>(value.size()));
+  if (aliasable) {
+    output->WriteRawAliasable(value.data(), static_cast<int>(value.size()));
+  } else {
+    output->WriteRaw(value.data(), static_cast<int>(value.size()));
+  }
+}
+
+template <typename T>
+void WriteLittleEndianArray(const T* values, int count, io::CodedOutputStream* output) {
+  constexpr int kBlock = 512 / sizeof(T);
+  uint8_t buffer[512];
+  while (count > 0) {
+    const int n = std::min(count, kBlock);
+    for (int i = 0; i < n; ++i) {
+      uint64_t bits = 0;
+      memcpy(&bits, &values[i], sizeof(T));
+      for (size_t b = 0; b < sizeof(T); ++b) {
+        buffer[i * sizeof(T) + b] = static_cast<uint8_t>(bits >> (8 * b));
+      }
+    }
+    output->WriteRaw(buffer, n * static_cast<int>(sizeof(T)));
+    values += n;
+    count -= n;
+  }
+}
+
+}  // namespace
+
+const WireFormatLite::WireType WireFormatLite::kWireTypeForFieldType[19] = {
+    static_cast<WireType>(-1),  // unused
+    WIRETYPE_FIXED64,           // TYPE_DOUBLE
+    WIRETYPE_FIXED32,           // TYPE_FLOAT
+    WIRETYPE_VARINT,            // TYPE_INT64
+    WIRETYPE_VARINT,            // TYPE_UINT64
+    WIRETYPE_VARINT,            // TYPE_INT32
+    WIRETYPE_FIXED64,           // TYPE_FIXED64
+    WIRETYPE_FIXED32,           // TYPE_FIXED32
+    WIRETYPE_VARINT,            // TYPE_BOOL
+    WIRETYPE_LENGTH_DELIMITED,  // TYPE_STRING
+    WIRETYPE_START_GROUP,       // TYPE_GROUP
+    WIRETYPE_LENGTH_DELIMITED,  // TYPE_MESSAGE
+    WIRETYPE_LENGTH_DELIMITED,  // TYPE_BYTES
+    WIRETYPE_VARINT,            // TYPE_UINT32
+    WIRETYPE_VARINT,            // TYPE_ENUM
+    WIRETYPE_FIXED32,           // TYPE_SFIXED32
+    WIRETYPE_FIXED64,           // TYPE_SFIXED64
+    WIRETYPE_VARINT,            // TYPE_SINT32
+    WIRETYPE_VARINT,            // TYPE_SINT64
+};
+
+void WireFormatLite::WriteString(int number, const std::string& value, Out* output) {
+  WriteLengthDelimited(number, value, false, 502, output);
+}
+void WireFormatLite::WriteStringAliasable(int number, const std::string& value, Out* output) {
+  WriteLengthDelimited(number, value, true, 511, output);
+}
+void WireFormatLite::WriteBytes(int number, const std::string& value, Out* output) {
+  WriteLengthDelimited(number, value, false, 518, output);
+}
+void WireFormatLite::WriteBytesAliasable(int number, const std::string& value, Out* output) {
+  WriteLengthDelimited(number, value, true, 526, output);
+}
+
+void WireFormatLite::WriteGroup(int number, const MessageLite& value, Out* output) {
+  WriteTag(number, WIRETYPE_START_GROUP, output);
+  value.SerializeFields(output);
+  WriteTag(number, WIRETYPE_END_GROUP, output);
+}
+
+void WireFormatLite::WriteMessage(int number, const MessageLite& value, Out* output) {
+  WriteTag(number, WIRETYPE_LENGTH_DELIMITED, output);
+  output->WriteVarint32(static_cast<uint32_t>(value.GetCachedSize()));
+  value.SerializeFields(output);
+}
+
+void WireFormatLite::WriteFixed32Array(const uint32_t* values, int count, Out* output) {
+  WriteLittleEndianArray(values, count, output);
+}
+void WireFormatLite::WriteFloatArray(const float* values, int count, Out* output) {
+  WriteLittleEndianArray(values, count, output);
+}
+void WireFormatLite::WriteFixed64Array(const uint64_t* values, int count, Out* output) {
+  WriteLittleEndianArray(values, count, output);
+}
+void WireFormatLite::WriteDoubleArray(const double* values, int count, Out* output) {
+  WriteLittleEndianArray(values, count, output);
+}
+
+size_t WireFormatLite::Int32Size(const RepeatedScalarField<int32_t>& values) {
+  return SumSizes(values, [](int32_t v) { return Int32Size(v); });
+}
+size_t WireFormatLite::Int64Size(const RepeatedScalarField<int64_t>& values) {
+  return SumSizes(values, [](int64_t v) { return Int64Size(v); });
+}
+size_t WireFormatLite::UInt32Size(const RepeatedScalarField<uint32_t>& values) {
+  return SumSizes(values, [](uint32_t v) { return UInt32Size(v); });
+}
+size_t WireFormatLite::UInt64Size(const RepeatedScalarField<uint64_t>& values) {
+  return SumSizes(values, [](uint64_t v) { return UInt64Size(v); });
+}
+size_t WireFormatLite::SInt32Size(const RepeatedScalarField<int32_t>& values) {
+  return SumSizes(values, [](int32_t v) { return SInt32Size(v); });
+}
+size_t WireFormatLite::SInt64Size(const RepeatedScalarField<int64_t>& values) {
+  return SumSizes(values, [](int64_t v) { return SInt64Size(v); });
+}
+size_t WireFormatLite::EnumSize(const RepeatedScalarField<int>& values) {
+  return SumSizes(values, [](int v) { return EnumSize(v); });
+}
+
+bool WireFormatLite::ReadString(In* input, std::string* value) {
+  uint32_t length;
+  if (!input->ReadVarint32(&length)) return false;
+  const int size = static_cast<int>(length);
+  if (size < 0) return false;
+  return input->ReadString(value, size);
+}
+
+bool WireFormatLite::ReadMessage(In* input, MessageLite* value) {
+  int length;
+  if (!input->ReadLength(&length)) return false;
+  const std::pair<In::Limit, int> entered = input->EnterSubMessage(length);
+  if (entered.second < 0) return false;
+  if (!value->MergeFieldsFrom(input)) return false;
+  return input->LeaveSubMessage(entered.first);
+}
+
+bool WireFormatLite::ReadGroup(int number, In* input, MessageLite* value) {
+  if (!input->EnterGroup()) return false;
+  if (!value->MergeFieldsFrom(input)) return false;
+  input->LeaveGroup();
+  return input->LastTag() == MakeTag(number, WIRETYPE_END_GROUP);
+}
+
+bool WireFormatLite::ReadPackedEnum(In* input, int number, bool (*is_valid)(int), Out* unknown,
+                                    RepeatedScalarField<int>* values) {
+  uint32_t length;
+  if (!input->ReadVarint32(&length)) return false;
+  const In::Limit limit = input->PushLimit(static_cast<int>(length));
+  while (input->BytesUntilLimit() > 0) {
+    int value;
+    if (!ReadEnum(input, &value)) return false;
+    if (is_valid == nullptr || is_valid(value)) {
+      values->Add(value);
+    } else {
+      WriteUnknownEnum(number, value, unknown);
+    }
+  }
+  input->PopLimit(limit);
+  return true;
+}
+
+bool WireFormatLite::SkipField(In* input, uint32_t tag) {
+  switch (GetTagWireType(tag)) {
+    case WIRETYPE_VARINT: {
+      uint64_t value;
+      return input->ReadVarint64(&value);
+    }
+    case WIRETYPE_FIXED64: {
+      uint64_t value;
+      return input->ReadLittleEndian64(&value);
+    }
+    case WIRETYPE_LENGTH_DELIMITED: {
+      uint32_t length;
+      if (!input->ReadVarint32(&length)) return false;
+      if (static_cast<int>(length) < 0) return false;
+      return input->Skip(static_cast<int>(length));
+    }
+    case WIRETYPE_START_GROUP: {
+      if (!input->EnterGroup()) return false;
+      if (!SkipMessage(input)) return false;
+      input->LeaveGroup();
+      return input->LastTag() == MakeTag(GetTagFieldNumber(tag), WIRETYPE_END_GROUP);
+    }
+    case WIRETYPE_FIXED32: {
+      uint32_t value;
+      return input->ReadLittleEndian32(&value);
+    }
+    default:
+      return false;
+  }
+}
+
+bool WireFormatLite::SkipMessage(In* input) {
+  for (;;) {
+    const uint32_t tag = input->ReadTag();
+    if (tag == 0) return true;
+    if (GetTagWireType(tag) == WIRETYPE_END_GROUP) return true;
+    if (!SkipField(input, tag)) return false;
+  }
+}
+
+bool WireFormatLite::SkipField(In* input, uint32_t tag, Out* output) {
+  switch (GetTagWireType(tag)) {
+    case WIRETYPE_VARINT: {
+      uint64_t value;
+      if (!input->ReadVarint64(&value)) return false;
+      output->WriteVarint32(tag);
+      output->WriteVarint64(value);
+      return true;
+    }
+    case WIRETYPE_FIXED64: {
+      uint64_t value;
+      if (!input->ReadLittleEndian64(&value)) return false;
+      output->WriteVarint32(tag);
+      output->WriteLittleEndian64(value);
+      return true;
+    }
+    case WIRETYPE_LENGTH_DELIMITED: {
+      uint32_t length;
+      if (!input->ReadVarint32(&length)) return false;
+      if (static_cast<int>(length) < 0) return false;
+      output->WriteVarint32(tag);
+      output->WriteVarint32(length);
+      std::string bytes;
+      if (!input->ReadString(&bytes, static_cast<int>(length))) return false;
+      output->WriteRaw(bytes.data(), static_cast<int>(bytes.size()));
+      return true;
+    }
+    case WIRETYPE_START_GROUP: {
+      output->WriteVarint32(tag);
+      if (!input->EnterGroup()) return false;
+      if (!SkipMessage(input, output)) return false;
+      input->LeaveGroup();
+      return input->LastTag() == MakeTag(GetTagFieldNumber(tag), WIRETYPE_END_GROUP);
+    }
+    case WIRETYPE_FIXED32: {
+      uint32_t value;
+      if (!input->ReadLittleEndian32(&value)) return false;
+      output->WriteVarint32(tag);
+      output->WriteLittleEndian32(value);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool WireFormatLite::SkipMessage(In* input, Out* output) {
+  for (;;) {
+    const uint32_t tag = input->ReadTag();
+    if (tag == 0) return true;
+    if (GetTagWireType(tag) == WIRETYPE_END_GROUP) {
+      output->WriteVarint32(tag);
+      return true;
+    }
+    if (!SkipField(input, tag, output)) return false;
+  }
+}
+
+}  // namespace internal
+}  // namespace serix
+}  // namespace zentrik
