@@ -620,8 +620,6 @@ ParsingStatus LanguageCodeConverter::ParseBaseLocale(const std::string& base_tex
 // ---------------------------------------------------------------------------
 // Canonical form.
 
-namespace {
-
 void AppendExtensions(const LanguageCode& code, std::string* tag) {
   if (code.transform_source() != nullptr || !code.transform_fields().empty()) {
     *tag += "-t";
@@ -640,8 +638,6 @@ void AppendExtensions(const LanguageCode& code, std::string* tag) {
   }
   if (!code.private_use().empty()) *tag += "-x-" + code.private_use();
 }
-
-}  // namespace
 
 void LanguageCodeConverter::CalculateCanonicalized(const std::string& normalized,
                                                    LanguageCode* code) const {

@@ -53,6 +53,10 @@ constexpr size_t kMaxLanguageTagLength = 255;
 // returns true when the text holds a byte that no tag may contain.
 bool NormalizeAndTestLanguageTag(const std::string& text, std::string* out);
 
+// Appends the extensions of `code` in canonical form: "-t" with the source tag
+// and the fields, "-u" with the keywords, "-x-" with the private-use part.
+void AppendExtensions(const LanguageCode& code, std::string* tag);
+
 class LanguageCodeConverter : public CodeConverter<const LanguageCode&, const std::string&> {
  public:
   // The process-wide converter, created on first use and never destroyed.
