@@ -8,11 +8,8 @@ namespace {
 // Sites with a run-time category log under the engine's log header.
 constexpr char kDynamicSiteFile[] = "engine/util/dbg/log";
 constexpr int kDynamicSiteLine = 62;
-constexpr uint32_t kEnabledCategories = kLogCategoryError | kLogCategoryWarning;
 
 }  // namespace
-
-bool LogEnabled(uint32_t category) { return (category & kEnabledCategories) != 0; }
 
 kavri::port::LogSeverity LogSeverityForCategory(uint32_t category) {
   if (category & kLogCategoryError) return kavri::port::kError;

@@ -1,6 +1,6 @@
 // The engine's log gate. Every engine log site carries one category bit: 1
 // marks an error site, 2 a warning site, any other bit an informational site.
-// Only error and warning sites write; the others cost one call.
+// Only error and warning sites write; the others cost a bit test.
 //
 //   QN_LOG(kLogCategoryRendering, "texture %d missing", id);
 #ifndef ENGINE_UTIL_DBG_LOG_H_
@@ -33,8 +33,11 @@ enum LogCategory : uint32_t {
   kLogCategoryPageBounds = 0x80000,
 };
 
-// True exactly when category AND 3 is non-zero.
-bool LogEnabled(uint32_t category);
+// True exactly when category AND 3 is non-zero. Inline, so that a disabled
+// site costs a test and no call.
+constexpr bool LogEnabled(uint32_t category) {
+  return (category & (kLogCategoryError | kLogCategoryWarning)) != 0;
+}
 
 // ERROR when the category holds bit 1, else WARNING when it holds bit 2,
 // else INFO.

@@ -26,42 +26,53 @@ constexpr uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
     0xeb86d391};
 
-constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+// One step of round r: a = b + ((a + f(b, c, d) + m + k) <<< s).
+#define MD5_STEP(f, a, b, c, d, m, k, s) \
+  a += f(b, c, d) + (m) + (k);           \
+  a = RotateLeft(a, s) + b;
 
+inline uint32_t F(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
+inline uint32_t G(uint32_t b, uint32_t c, uint32_t d) { return c ^ (d & (b ^ c)); }
+inline uint32_t H(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
+inline uint32_t I(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
+
+// The compression function, unrolled: four rounds of sixteen steps over the
+// block read as sixteen little-endian words.
 void Compress(uint32_t state[4], const uint8_t block[64]) {
   uint32_t m[16];
   for (int i = 0; i < 16; ++i) m[i] = LoadLittleEndian32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  for (int i = 0; i < 64; ++i) {
-    uint32_t f;
-    int g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) & 15;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) & 15;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) & 15;
-    }
-    const uint32_t rotated = RotateLeft(a + f + kSine[i] + m[g], kShift[i]);
-    a = d;
-    d = c;
-    c = b;
-    b = b + rotated;
+  for (int i = 0; i < 16; i += 4) {
+    MD5_STEP(F, a, b, c, d, m[i + 0], kSine[i + 0], 7)
+    MD5_STEP(F, d, a, b, c, m[i + 1], kSine[i + 1], 12)
+    MD5_STEP(F, c, d, a, b, m[i + 2], kSine[i + 2], 17)
+    MD5_STEP(F, b, c, d, a, m[i + 3], kSine[i + 3], 22)
+  }
+  for (int i = 16; i < 32; i += 4) {
+    MD5_STEP(G, a, b, c, d, m[(5 * i + 1) & 15], kSine[i + 0], 5)
+    MD5_STEP(G, d, a, b, c, m[(5 * i + 6) & 15], kSine[i + 1], 9)
+    MD5_STEP(G, c, d, a, b, m[(5 * i + 11) & 15], kSine[i + 2], 14)
+    MD5_STEP(G, b, c, d, a, m[(5 * i + 16) & 15], kSine[i + 3], 20)
+  }
+  for (int i = 32; i < 48; i += 4) {
+    MD5_STEP(H, a, b, c, d, m[(3 * i + 5) & 15], kSine[i + 0], 4)
+    MD5_STEP(H, d, a, b, c, m[(3 * i + 8) & 15], kSine[i + 1], 11)
+    MD5_STEP(H, c, d, a, b, m[(3 * i + 11) & 15], kSine[i + 2], 16)
+    MD5_STEP(H, b, c, d, a, m[(3 * i + 14) & 15], kSine[i + 3], 23)
+  }
+  for (int i = 48; i < 64; i += 4) {
+    MD5_STEP(I, a, b, c, d, m[(7 * i) & 15], kSine[i + 0], 6)
+    MD5_STEP(I, d, a, b, c, m[(7 * i + 7) & 15], kSine[i + 1], 10)
+    MD5_STEP(I, c, d, a, b, m[(7 * i + 14) & 15], kSine[i + 2], 15)
+    MD5_STEP(I, b, c, d, a, m[(7 * i + 21) & 15], kSine[i + 3], 21)
   }
   state[0] += a;
   state[1] += b;
   state[2] += c;
   state[3] += d;
 }
+
+#undef MD5_STEP
 
 }  // namespace
 
