@@ -147,9 +147,13 @@ bool WireFormatLite::ReadString(In* input, std::string* value) {
 bool WireFormatLite::ReadMessage(In* input, MessageLite* value) {
   int length;
   if (!input->ReadLength(&length)) return false;
+  const int start = input->CurrentPosition();
   const std::pair<In::Limit, int> entered = input->EnterSubMessage(length);
   if (entered.second < 0) return false;
   if (!value->MergeFieldsFrom(input)) return false;
+  // A limit never extends an enclosing one, and a stream may end early: the
+  // sub-message is complete only when all of its declared bytes were read.
+  if (input->CurrentPosition() - start != length) return false;
   return input->LeaveSubMessage(entered.first);
 }
 
@@ -164,6 +168,7 @@ bool WireFormatLite::ReadPackedEnum(In* input, int number, bool (*is_valid)(int)
                                     RepeatedScalarField<int>* values) {
   uint32_t length;
   if (!input->ReadVarint32(&length)) return false;
+  const int start = input->CurrentPosition();
   const In::Limit limit = input->PushLimit(static_cast<int>(length));
   while (input->BytesUntilLimit() > 0) {
     int value;
@@ -175,7 +180,7 @@ bool WireFormatLite::ReadPackedEnum(In* input, int number, bool (*is_valid)(int)
     }
   }
   input->PopLimit(limit);
-  return true;
+  return static_cast<uint32_t>(input->CurrentPosition() - start) == length;
 }
 
 bool WireFormatLite::SkipField(In* input, uint32_t tag) {

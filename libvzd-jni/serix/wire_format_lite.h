@@ -297,6 +297,7 @@ class WireFormatLite {
   static bool ReadPackedVarint(In* input, RepeatedScalarField<T>* values) {
     int length;
     if (!input->ReadLength(&length)) return false;
+    const int start = input->CurrentPosition();
     const In::Limit limit = input->PushLimit(length);
     while (input->BytesUntilLimit() > 0) {
       T value;
@@ -304,7 +305,8 @@ class WireFormatLite {
       values->Add(value);
     }
     input->PopLimit(limit);
-    return true;
+    // Data declared past the enclosing limit or the end of input is cut short.
+    return input->CurrentPosition() - start == length;
   }
   // Packed fixed-size data; the length must be a multiple of the element size.
   template <typename T, bool (*Read)(In*, T*)>
