@@ -1,0 +1,28 @@
+// The status-file test of the debugger check on arbitrary file contents, read
+// through a real file as the check reads it.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "geo/render/kavri/base/breakhandler.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  const bool from_text = kavri::port::IsTracedPerStatusText(text, size);
+
+  // Only the first 100 bytes may matter.
+  if (size > 100) {
+    if (kavri::port::IsTracedPerStatusText(text, 100) != from_text) std::abort();
+  }
+
+  // The file round trip is slow; every eighth input takes it.
+  if (size == 0 || (data[size - 1] & 7) != 0) return 0;
+  static char path[] = "/tmp/engine_base_status_fuzz_XXXXXX";
+  static const int fd = mkstemp(path);
+  if (fd < 0) return 0;
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+  if (kavri::port::IsTracedPerStatusFile(path) != from_text) std::abort();
+  return 0;
+}
