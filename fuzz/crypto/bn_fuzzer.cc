@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t signs = data[0];
   const int shift = data[1] * 3;
   Words all((size - 3) / 8);
-  std::memcpy(all.data(), data + 3, all.size() * 8);
+  if (!all.empty()) std::memcpy(all.data(), data + 3, all.size() * 8);
   size_t split = all.empty() ? 0 : data[2] % (all.size() + 1);
   // Balanced operands reach the Karatsuba paths.
   if (data[2] & 0x80) split = all.size() / 2;

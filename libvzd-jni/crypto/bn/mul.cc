@@ -1,6 +1,7 @@
 // Multiplication: an 8x8 column product, Karatsuba from 16 words per operand
 // when the lengths are within one word of each other, schoolbook otherwise.
 #include <cstring>
+#include <utility>
 
 #include "crypto/bn/bn.h"
 #include "crypto/bn/internal.h"
@@ -9,6 +10,41 @@ namespace velcrypt {
 namespace {
 
 using Wide = unsigned __int128;
+
+// One step of the column product: (c2, c1, c0) += a * b.
+inline void MultiplyAccumulate(BigNumWord a, BigNumWord b, BigNumWord& c0, BigNumWord& c1,
+                               BigNumWord& c2) {
+  const Wide p = static_cast<Wide>(a) * b;
+  const BigNumWord low = static_cast<BigNumWord>(p);
+  BigNumWord high = static_cast<BigNumWord>(p >> 64);
+  c0 += low;
+  high += c0 < low ? 1 : 0;  // cannot wrap: high <= 2^64 - 2
+  c1 += high;
+  c2 += c1 < high ? 1 : 0;
+}
+
+// Column k of the 8x8 product: every a[i] * b[k - i], then the column word
+// is stored and the accumulator shifts down a word. Fully unrolled.
+template <int K>
+inline void EightByEightColumn(BigNumWord* r, const BigNumWord* a, const BigNumWord* b,
+                               BigNumWord& c0, BigNumWord& c1, BigNumWord& c2) {
+  constexpr int kLow = K < 8 ? 0 : K - 7;
+  constexpr int kHigh = K < 8 ? K : 7;
+#pragma GCC unroll 8
+  for (int i = kLow; i <= kHigh; ++i) MultiplyAccumulate(a[i], b[K - i], c0, c1, c2);
+  r[K] = c0;
+  c0 = c1;
+  c1 = c2;
+  c2 = 0;
+}
+
+template <int... K>
+inline void EightByEightColumns(BigNumWord* r, const BigNumWord* a, const BigNumWord* b,
+                                std::integer_sequence<int, K...>) {
+  BigNumWord c0 = 0, c1 = 0, c2 = 0;
+  (EightByEightColumn<K>(r, a, b, c0, c1, c2), ...);
+  r[15] = c0;
+}
 
 void ZeroWords(BigNumWord* r, int n) {
   if (n > 0) std::memset(r, 0, sizeof(BigNumWord) * static_cast<size_t>(n));
@@ -162,26 +198,7 @@ int LargestPowerOfTwoAtMost(int n) {
 }  // namespace
 
 void bn_mul_8x8(BigNumWord* r, const BigNumWord* a, const BigNumWord* b) {
-  // A three-word column accumulator (c0, c1, c2).
-  BigNumWord c0 = 0, c1 = 0, c2 = 0;
-  for (int k = 0; k < 15; ++k) {
-    const int lo = k < 8 ? 0 : k - 7;
-    const int hi = k < 8 ? k : 7;
-    for (int i = lo; i <= hi; ++i) {
-      const Wide p = static_cast<Wide>(a[i]) * b[k - i];
-      const Wide sum = static_cast<Wide>(c0) + static_cast<BigNumWord>(p);
-      c0 = static_cast<BigNumWord>(sum);
-      const Wide sum1 = static_cast<Wide>(c1) + static_cast<BigNumWord>(p >> 64) +
-                        static_cast<BigNumWord>(sum >> 64);
-      c1 = static_cast<BigNumWord>(sum1);
-      c2 += static_cast<BigNumWord>(sum1 >> 64);
-    }
-    r[k] = c0;
-    c0 = c1;
-    c1 = c2;
-    c2 = 0;
-  }
-  r[15] = c0;
+  EightByEightColumns(r, a, b, std::make_integer_sequence<int, 15>{});
 }
 
 void bn_mul_schoolbook(BigNumWord* r, const BigNumWord* a, int na, const BigNumWord* b, int nb) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "crypto/cipher/aead.h"
+#include "crypto/cipher/aes.h"
+#include "crypto/cipher/gcm.h"
 #include "crypto/err.h"
 #include "crypto/tests/test_util.h"
 #include "crypto/testing/cpu_override.h"
@@ -272,6 +274,41 @@ TEST(AesGcmTest, ShortTagsAreTruncations) {
             1);
   EXPECT_EQ(n, plain.size() + 12);
   EXPECT_EQ(ToHex(out.data(), n), std::string(kCipher3) + "4d5c2af327cd64a62cf35abd");
+}
+
+TEST(GcmContextTest, LengthLimitsFailWithoutAnEntry) {
+  ClearErrors();
+  const auto key = FromHex(kKey3);
+  AesKey schedule;
+  ASSERT_EQ(AesExpandKey(key.data(), 128, &schedule), 0);
+  GcmContext base;
+  GcmSetKey(&base, &schedule, AesEncryptBlock);
+  const auto nonce = FromHex("cafebabefacedbaddecaf888");
+  uint8_t buf[32] = {0};
+
+  GcmContext gcm = base;
+  GcmStart(&gcm, &schedule, nonce.data(), 12);
+  ASSERT_EQ(GcmAddAad(&gcm, buf, 5), 1);
+  ASSERT_EQ(GcmEncrypt(&gcm, &schedule, buf, buf, 7, nullptr), 1);
+  // No additional data once message data has been processed.
+  EXPECT_EQ(GcmAddAad(&gcm, buf, 1), 0);
+
+  // The message total may reach 2^36 - 32 bytes, not more.
+  gcm = base;
+  GcmStart(&gcm, &schedule, nonce.data(), 12);
+  gcm.message_length = kGcmMaxMessageBytes - 16;
+  EXPECT_EQ(GcmEncrypt(&gcm, &schedule, buf, buf, 16, nullptr), 1);
+  EXPECT_EQ(GcmEncrypt(&gcm, &schedule, buf, buf, 1, nullptr), 0);
+  gcm.message_length = ~uint64_t{0} - 2;  // a wrapping total
+  EXPECT_EQ(GcmDecrypt(&gcm, &schedule, buf, buf, 8, nullptr), 0);
+
+  // Additional data up to 2^61 bytes.
+  gcm = base;
+  GcmStart(&gcm, &schedule, nonce.data(), 12);
+  gcm.aad_length = kGcmMaxAadBytes - 4;
+  EXPECT_EQ(GcmAddAad(&gcm, buf, 4), 1);
+  EXPECT_EQ(GcmAddAad(&gcm, buf, 1), 0);
+  EXPECT_EQ(PopError(), 0u);
 }
 
 TEST(AesGcmTest, ErrorsCarryNoKeyOrData) {
