@@ -363,6 +363,9 @@ ParsingStatus LanguageCodeConverter::ParseKeywords(const std::string& text,
     if (parts.size() != 2 || parts[0] == "attribute") return ILLFORMED_LANGUAGE_CODE;
     auto key = keyword_aliases_.find(parts[0]);
     if (key == keyword_aliases_.end()) return ILLFORMED_LANGUAGE_CODE;
+    // Names and values share one map, so a name may map to something that is
+    // no u-extension key; such a keyword would make a broken tag.
+    if (key->second.size() != 2 || !AllOf(key->second, IsAlnum)) return ILLFORMED_LANGUAGE_CODE;
     std::string value = parts[1];
     if (value == "traditional" && key->second == "co") {
       value = "trad";
@@ -372,11 +375,13 @@ ParsingStatus LanguageCodeConverter::ParseKeywords(const std::string& text,
       auto alias = keyword_aliases_.find(value);
       if (alias != keyword_aliases_.end()) value = alias->second;
     }
-    // A value goes into the tag's u extension, so it must be made of pieces of
-    // letters and digits.
-    for (const std::string& value_piece : Split(value, "-")) {
-      if (!value.empty() && (value_piece.empty() || !AllOf(value_piece, IsAlnum))) {
-        return ILLFORMED_LANGUAGE_CODE;
+    // The value goes into the tag's u extension, so it must be made of
+    // u-extension value pieces: 3 to 8 letters or digits.
+    if (!value.empty()) {
+      for (const std::string& value_piece : Split(value, "-")) {
+        if (value_piece.size() < 3 || value_piece.size() > 8 || !AllOf(value_piece, IsAlnum)) {
+          return ILLFORMED_LANGUAGE_CODE;
+        }
       }
     }
     code->unicode_keywords_[key->second] = value;

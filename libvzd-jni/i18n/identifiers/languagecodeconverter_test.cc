@@ -68,6 +68,9 @@ const TagCase kTagCases[] = {
     {"en@calendar=a=b", "und", "en", ILLFORMED_LANGUAGE_CODE},
     {"en@calendar=", "en-u-ca", "en-u-ca", NO_ERROR},
     {"en@calendar=gregorian@x", "und", "en", ILLFORMED_LANGUAGE_CODE},
+    {"en@calendar=ab-cd", "und", "en", ILLFORMED_LANGUAGE_CODE},  // would reparse as two keys
+    {"en@cuba=abc", "und", "en", ILLFORMED_LANGUAGE_CODE},        // maps to no key
+    {"en@yes=abc", "und", "en", ILLFORMED_LANGUAGE_CODE},
     // The u extension: keys sorted, "true" dropped, empty values kept.
     {"en-u-kn-true-ca-buddhist", "en-u-ca-buddhist-kn", "en-u-ca-buddhist-kn", NO_ERROR},
     {"en-u-co", "en-u-co", "en-u-co", NO_ERROR},
