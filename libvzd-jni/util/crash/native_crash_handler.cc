@@ -107,7 +107,7 @@ uintptr_t InterruptedStackPointer(const void* context) {
 bool IsStackOverflow(int signal_number, const siginfo_t* info, uintptr_t sp) {
   if (signal_number != SIGSEGV) return false;
   uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-  return address < sp + kPageReach && sp - address < kOverflowReach;
+  return address >= sp ? address - sp < kPageReach : sp - address < kOverflowReach;
 }
 
 // makecontext passes int arguments only: the two halves of the pointer.
@@ -117,18 +117,20 @@ void ReportTrampoline(unsigned high, unsigned low) {
   ReportToJava(request->first, request->second);
 }
 
-// The alternate stack keeps a crash on an exhausted stack reportable, but
-// the Java VM refuses calls made from a stack outside the thread's own
-// (they fail as stack overflows). Unless the interrupted stack is what ran
-// out, the report therefore runs on it, below the interrupted frame.
+// The alternate stack lets the handler run, and pass the signal on, when
+// the thread's stack is exhausted. The Java VM takes no call from a stack
+// outside the thread's own, though: the report runs on the interrupted
+// stack, below the interrupted frame, and is skipped when that stack is
+// what ran out (the VM's own handler deals with an overflow).
 void Report(int signal_number, const siginfo_t* info, const void* context) {
   stack_t alternate;
   uintptr_t sp = InterruptedStackPointer(context);
   if (sp == 0 || sigaltstack(nullptr, &alternate) != 0 ||
-      (alternate.ss_flags & SS_ONSTACK) == 0 || IsStackOverflow(signal_number, info, sp)) {
+      (alternate.ss_flags & SS_ONSTACK) == 0) {
     ReportToJava(signal_number, info);
     return;
   }
+  if (IsStackOverflow(signal_number, info, sp)) return;
   const std::pair<int, const siginfo_t*> request(signal_number, info);
   const uintptr_t address = reinterpret_cast<uintptr_t>(&request);
   const uintptr_t top = (sp - kStackMargin) & ~uintptr_t{15};

@@ -1,18 +1,20 @@
 package com.zentrik.orvane.libraries.social.jni.crashreporter;
 
-import java.util.concurrent.CountDownLatch;
-import java.util.concurrent.TimeUnit;
-
 /**
  * The process that crashes for NativeCrashHandlerTest: installs the handler, prints every report as
  * one line "REPORT signal code address thread" and then crashes or signals itself as its argument
- * says.
+ * says. The handler reports before raise returns; "SURVIVED" follows when the process goes on.
  */
 public final class CrashChild {
   private static final int SIGSTKFLT = 16;
-  private static final CountDownLatch reported = new CountDownLatch(1);
 
   private CrashChild() {}
+
+  /** Sends the signal to the calling thread. */
+  private static native int raiseSignal(int signal);
+
+  /** Recurses until the thread's stack is exhausted. */
+  private static native int exhaustStack();
 
   public static void main(String[] args) throws Exception {
     System.loadLibrary("vzd-jni");
@@ -22,7 +24,6 @@ public final class CrashChild {
               "REPORT " + signal + " " + code + " " + address + " "
                   + Thread.currentThread().getName());
           System.out.flush();
-          reported.countDown();
         });
     String mode = args[0];
     System.out.println("SETUP " + NativeCrashHandler.setup());
@@ -38,16 +39,13 @@ public final class CrashChild {
       case "new-thread":
         NativeCrashHandler.simulateCrash(true);
         break;
+      case "stack-overflow":
+        System.loadLibrary("vzd_crash_probe");
+        exhaustStack();
+        break;
       case "signal":
-        // Sent to the process: the kernel picks a thread, often one the VM never attached.
-        Process kill =
-            new ProcessBuilder("kill", "-" + SIGSTKFLT, Long.toString(ProcessHandle.current().pid()))
-                .inheritIO()
-                .start();
-        kill.waitFor();
-        if (!reported.await(120, TimeUnit.SECONDS)) {
-          System.out.println("NO REPORT");
-        }
+        System.loadLibrary("vzd_crash_probe");
+        raiseSignal(SIGSTKFLT);
         break;
       default:
         throw new IllegalArgumentException(mode);

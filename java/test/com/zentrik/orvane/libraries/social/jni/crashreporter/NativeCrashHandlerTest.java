@@ -75,7 +75,16 @@ public class NativeCrashHandlerTest {
       p.destroyForcibly();
       throw new AssertionError("child did not end: " + out.toString(StandardCharsets.UTF_8));
     }
-    return new Child(out.toString(StandardCharsets.UTF_8), p.exitValue());
+    Child child = new Child(out.toString(StandardCharsets.UTF_8), p.exitValue());
+    // The directory only held the VM's error report, which the output already shows.
+    File[] files = dir.listFiles();
+    if (files != null) {
+      for (File f : files) {
+        f.delete();
+      }
+    }
+    dir.delete();
+    return child;
   }
 
   private static void assertFaultReportedThenPassedOn(Child c, String mainThreadName) {
@@ -118,10 +127,24 @@ public class NativeCrashHandlerTest {
   @Test
   public void secondSetupDoesNotPassTheSignalToItself() throws Exception {
     Child c = run("twice", false);
-    assertTrue(c.output, c.output.contains("SETUP 0\nSETUP 0"));
+    // The VM's checker may print between the lines.
+    assertEquals(c.output, 2, c.output.split("SETUP 0\n", -1).length - 1);
     assertFaultReportedThenPassedOn(c, "main");
     long faultReports = c.reports().stream().filter(r -> r.contains(" " + FAULT_ADDRESS + " ")).count();
     assertEquals(c.output, 1, faultReports);
+  }
+
+  @Test
+  public void crashOnAnExhaustedStackStillReachesThePreviousHandler() throws Exception {
+    // Without an alternate stack the kernel cannot deliver the fault at all and the process
+    // dies by SIGSEGV unreported; on it the handler runs and passes the fault on to the VM's
+    // handler, which reports the overflow itself. (The VM refuses Java calls from a stack it
+    // does not know, so the overflow is not reported to reportCrash.)
+    Child c = run("stack-overflow", false);
+    assertTrue(c.output, c.output.contains("SETUP 0"));
+    assertTrue(c.output, c.output.contains(VM_CRASH_BANNER));
+    assertTrue(c.output, !c.output.contains("SURVIVED"));
+    assertNotEquals(c.output, 128 + SIGSEGV, c.exitValue);
   }
 
   @Test
