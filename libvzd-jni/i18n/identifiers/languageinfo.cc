@@ -62,7 +62,8 @@ const LanguageCode* LookupLikely(const std::string& key) {
 
 void AppendSubtag(const std::string& subtag, std::string* result) {
   CHECK(!subtag.empty());
-  CHECK(result != NULL && !result->empty());
+  // CHECK_AT keeps NULL unexpanded in the check text.
+  CHECK_AT(__FILE__, __LINE__, result != NULL && !result->empty());
   *result += "-";
   *result += subtag;
 }
