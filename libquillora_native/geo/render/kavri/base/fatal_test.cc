@@ -119,6 +119,26 @@ TEST(StackTraceTest, ResolvesSymbolsOnce) {
   EXPECT_EQ(lines, trace.addresses().size() - 2);
 }
 
+TEST(StackTraceTest, TextFormOfGivenFrames) {
+  // The first two frames are never printed.
+  EXPECT_EQ(StackTrace(std::vector<uintptr_t>{}).ToString(), "");
+  EXPECT_EQ(StackTrace({0x10, 0x20}).ToString(), "");
+  // Addresses that no object holds print without path and symbol.
+  EXPECT_EQ(StackTrace({0x10, 0x20, 0x30}).ToString(), "#00 pc 0000000000000030  \n");
+  const uintptr_t site = reinterpret_cast<uintptr_t>(&KavriFatalTestSite);
+  StackTrace trace({0x10, 0x20, 0x1234abcd, site + 4});
+  const std::string text = trace.ToString();
+  const std::string second = text.substr(text.find('\n') + 1);
+  EXPECT_EQ(text.rfind("#00 pc 000000001234abcd  \n", 0), 0u) << text;
+  EXPECT_EQ(second.rfind("#01 pc ", 0), 0u) << second;
+  EXPECT_NE(second.find(" (kavri::base::KavriFatalTestSite(char const*)+4)\n"), std::string::npos)
+      << second;
+  EXPECT_EQ(trace.offsets()[3], 4u);
+  EXPECT_FALSE(trace.object_paths()[3].empty());
+  std::vector<uintptr_t> many(200, 0x10);
+  EXPECT_EQ(StackTrace(many).addresses().size(), StackTrace::kMaxFrames);
+}
+
 }  // namespace
 }  // namespace base
 }  // namespace kavri

@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstdlib>
+#include <utility>
 
 #include "geo/render/kavri/base/stringprintf.h"
 
@@ -32,6 +33,10 @@ __attribute__((noinline)) StackTrace::StackTrace() {
   UnwindState state{&addresses_};
   _Unwind_Backtrace(&CollectFrame, &state);
   addresses_.shrink_to_fit();
+}
+
+StackTrace::StackTrace(std::vector<uintptr_t> addresses) : addresses_(std::move(addresses)) {
+  if (addresses_.size() > kMaxFrames) addresses_.resize(kMaxFrames);
 }
 
 const std::vector<std::string>& StackTrace::GetSymbols() {

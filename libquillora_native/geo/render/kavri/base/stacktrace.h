@@ -15,6 +15,8 @@ class StackTrace {
 
   // Captures the calling stack, at most kMaxFrames return addresses.
   StackTrace();
+  // A trace of addresses captured elsewhere (at most kMaxFrames are kept).
+  explicit StackTrace(std::vector<uintptr_t> addresses);
 
   const std::vector<uintptr_t>& addresses() const { return addresses_; }
 
