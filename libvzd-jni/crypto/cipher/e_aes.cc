@@ -2,7 +2,6 @@
 // the AEAD context. Key setup picks the instruction-set or portable routines
 // from the processor's capabilities.
 #include <cstdlib>
-#include <cstring>
 
 #include "crypto/cipher/aead.h"
 #include "crypto/cipher/aes.h"
@@ -140,9 +139,6 @@ int AesGcmOpen(const AeadContext* ctx, uint8_t* out, size_t* out_length, size_t 
     VELCRYPT_PUSH_ERROR(kLibCipher, kReasonBufferTooSmall, kFile);
     return 0;
   }
-  // Copy the received tag first: an in-place open overwrites the input.
-  uint8_t received[16];
-  std::memcpy(received, in + plain_length, tag_length);
   GcmContext gcm = state->gcm;
   GcmStart(&gcm, &state->key, nonce, nonce_length);
   int ok = 1;
@@ -151,7 +147,9 @@ int AesGcmOpen(const AeadContext* ctx, uint8_t* out, size_t* out_length, size_t 
   if (ok) {
     uint8_t tag[16];
     GcmTag(&gcm, tag, tag_length);
-    if (ConstantTimeDiffers(tag, received, tag_length) != 0) {
+    // The tag follows the ciphertext; plaintext never overwrites it (the
+    // output may only overlap the input at the same address).
+    if (ConstantTimeDiffers(tag, in + plain_length, tag_length) != 0) {
       VELCRYPT_PUSH_ERROR(kLibCipher, kReasonBadTag, kFile);
       ok = 0;
     }
