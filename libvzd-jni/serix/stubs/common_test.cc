@@ -1,0 +1,93 @@
+#include "serix/stubs/common.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "orvane/log_capture.h"
+#include "serix/stubs/logging.h"
+
+namespace zentrik {
+namespace serix {
+namespace internal {
+namespace {
+
+std::atomic<int> runs{0};
+void SlowInit() {
+  std::this_thread::yield();
+  runs.fetch_add(1);
+}
+
+TEST(RunOnceTest, RunsOnceAcrossThreadsAndEveryoneWaits) {
+  static RunOnceWord word{0};
+  std::vector<std::thread> threads;
+  std::atomic<int> saw_done{0};
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      RuntimeRunOnce(&word, &SlowInit);
+      if (runs.load() == 1) saw_done.fetch_add(1);
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(runs.load(), 1);
+  EXPECT_EQ(saw_done.load(), 8);
+  EXPECT_EQ(word.load(), 2u);
+}
+
+TEST(RuntimeLogTest, ErrorGoesToThePlatformLogAndStderrAndContinues) {
+  orvane_platform::TakeLogRecords();
+  ::testing::internal::CaptureStderr();
+  SERIX_LOG(ERROR, "serix/message_lite", 121) << "value " << 42 << ' ' << 7ul;
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string line = "[libserix ERROR serix/message_lite:121] value 42 7";
+  EXPECT_NE(err.find(line), std::string::npos);
+  const auto records = orvane_platform::TakeLogRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].priority, 6);
+  EXPECT_EQ(records[0].tag, "libserix-native");
+  EXPECT_EQ(records[0].text, line);
+}
+
+TEST(RuntimeLogDeathTest, FatalAborts) {
+  EXPECT_DEATH(SERIX_LOG(FATAL, "serix/arena", 1) << "stop", "\\[libserix FATAL serix/arena:1\\] stop");
+}
+
+TEST(VersionTest, FormatsAndAcceptsItsOwnVersion) {
+  EXPECT_EQ(VersionString(3002000), "3.2.0");
+  EXPECT_EQ(VersionString(3003001), "3.3.1");
+  EXPECT_EQ(InstalledRuntimeVersion(), 3002000);
+  CheckRuntimeVersion(3002000, 3002000, "ok.proto");
+  CheckRuntimeVersion(3005000, 3001000, "newer_headers.proto");
+}
+
+TEST(VersionDeathTest, MismatchesAreFatal) {
+  EXPECT_DEATH(CheckRuntimeVersion(3003000, 3003000, "a.proto"),
+               "requires version 3\\.3\\.0 of the Merrowin runtime library, but the installed "
+               "version is 3\\.2\\.0");
+  EXPECT_DEATH(CheckRuntimeVersion(3001000, 3001000, "b.proto"),
+               "compiled against version 3\\.1\\.0 .*\\(Version verification failed in "
+               "\"b\\.proto\"\\.\\)");
+}
+
+TEST(MutexTest, LockAndUnlock) {
+  RuntimeMutex mutex;
+  int counter = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&] {
+      for (int j = 0; j < 1000; ++j) {
+        RuntimeMutexLock lock(&mutex);
+        ++counter;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, 4000);
+  RegisterShutdownFunction([] {});
+}
+
+}  // namespace
+}  // namespace internal
+}  // namespace serix
+}  // namespace zentrik
