@@ -17,6 +17,7 @@
 #include "pexmul/allocator.h"
 #include "pexmul/neon.h"
 #include "pexmul/simd_path.h"
+#include "pexmul/x86.h"
 
 namespace pexmul {
 
@@ -113,6 +114,12 @@ void PackRegisterBlock(const uint8_t* src, int64_t line_stride, PackedSide& side
       neon::PackRegisterBlock8(src, line_stride, dst, sums);
     } else {
       neon::PackRegisterBlock1(src, dst, sums);
+    }
+  } else if (Path == SimdPath::X86 && Order == SideOrder::DepthContiguous && K != 1) {
+    if (K == 12) {
+      x86::PackRegisterBlock12Sse2(src, line_stride, dst, sums);
+    } else {
+      x86::PackRegisterBlock8Sse2(src, line_stride, dst, sums);
     }
   } else {
     PackRegisterBlockPortable<K, Order>(src, line_stride, dst, sums);

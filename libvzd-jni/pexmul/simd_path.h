@@ -5,10 +5,14 @@
 
 namespace pexmul {
 
-enum class SimdPath { Portable, Neon };
+// X86 uses SSE2 (part of every x86-64) where it has a form of its own and
+// the portable form elsewhere.
+enum class SimdPath { Portable, Neon, X86 };
 
 #if defined(__aarch64__)
 inline constexpr SimdPath kDefaultPath = SimdPath::Neon;
+#elif defined(__x86_64__)
+inline constexpr SimdPath kDefaultPath = SimdPath::X86;
 #else
 inline constexpr SimdPath kDefaultPath = SimdPath::Portable;
 #endif

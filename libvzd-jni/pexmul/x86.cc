@@ -1,6 +1,7 @@
 #include "pexmul/x86.h"
 
 #include "pexmul/kernel.h"
+#include "pexmul/pack.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -27,8 +28,10 @@ __attribute__((target("avx2"))) inline __m128i PairUpCells(__m128i cells) {
 
 }  // namespace
 
-// Accumulators: rows 0-7 of each column in one register (8 of them) and
-// rows 8-11 of two neighbouring columns in one register (4 of them).
+// Accumulators: rows 0-7 of each column (8 registers, one per column) and
+// columns 0-7 of each of rows 8-11 (4 registers, one per row). Every depth
+// pair of a column or row is a 32-bit lane broadcast from memory, so the
+// loop needs no cross-lane shuffles.
 __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
                                                     const uint8_t* lhs, const uint8_t* rhs,
                                                     int64_t start_depth, int64_t run_depth) {
@@ -36,39 +39,37 @@ __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_co
   __m256i bottom[4];
   for (auto& a : top) a = _mm256_setzero_si256();
   for (auto& a : bottom) a = _mm256_setzero_si256();
+  alignas(32) int32_t col_pairs[8];
+  alignas(16) int32_t row_pairs[4];
   for (int64_t d = 0; d < run_depth; d += 2) {
     const __m256i rows0to7 = _mm256_cvtepu8_epi16(
         PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lhs))));
     const __m128i rows8to11 = _mm_cvtepu8_epi16(
         PairUpCells(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lhs + 16))));
-    const __m256i rows8to11_twice = _mm256_broadcastsi128_si256(rows8to11);
-    // Column j's depth pair is 32-bit lane j.
     const __m256i cols = _mm256_cvtepu8_epi16(
         PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rhs))));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(col_pairs), cols);
+    _mm_store_si128(reinterpret_cast<__m128i*>(row_pairs), rows8to11);
     for (int j = 0; j < 8; ++j) {
-      const __m256i b = _mm256_permutevar8x32_epi32(cols, _mm256_set1_epi32(j));
-      top[j] = _mm256_add_epi32(top[j], _mm256_madd_epi16(rows0to7, b));
+      top[j] = _mm256_add_epi32(top[j], _mm256_madd_epi16(rows0to7, _mm256_set1_epi32(col_pairs[j])));
     }
-    for (int j = 0; j < 4; ++j) {
-      const __m256i b = _mm256_permutevar8x32_epi32(
-          cols, _mm256_setr_epi32(2 * j, 2 * j, 2 * j, 2 * j, 2 * j + 1, 2 * j + 1, 2 * j + 1,
-                                  2 * j + 1));
-      bottom[j] = _mm256_add_epi32(bottom[j], _mm256_madd_epi16(rows8to11_twice, b));
+    for (int i = 0; i < 4; ++i) {
+      bottom[i] = _mm256_add_epi32(bottom[i], _mm256_madd_epi16(cols, _mm256_set1_epi32(row_pairs[i])));
     }
     lhs += 24;
     rhs += 16;
   }
+  alignas(32) int32_t bottom_rows[4][8];
+  for (int i = 0; i < 4; ++i) _mm256_store_si256(reinterpret_cast<__m256i*>(bottom_rows[i]), bottom[i]);
   for (int j = 0; j < 8; ++j) {
     int32_t* out = dst + j * dst_col_stride;
     __m256i t = top[j];
-    __m128i b = (j & 1) ? _mm256_extracti128_si256(bottom[j / 2], 1)
-                        : _mm256_castsi256_si128(bottom[j / 2]);
-    if (start_depth != 0) {
-      t = _mm256_add_epi32(t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)));
-      b = _mm_add_epi32(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 8)));
-    }
+    if (start_depth != 0) t = _mm256_add_epi32(t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), t);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), b);
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t prior = start_depth != 0 ? static_cast<uint32_t>(out[8 + i]) : 0;
+      out[8 + i] = static_cast<int32_t>(static_cast<uint32_t>(bottom_rows[i][j]) + prior);
+    }
   }
 }
 
@@ -96,6 +97,42 @@ __attribute__((target("avx2"))) void Kernel12x1Avx2(int32_t* dst, const uint8_t*
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), bottom);
 }
 
+namespace {
+
+// The transposition of the NEON packer with SSE2 interleaves.
+template <int K>
+inline void PackCellSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  const __m128i l0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i l1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + stride));
+  const __m128i l2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * stride));
+  const __m128i l3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * stride));
+  const __m128i z01_lo = _mm_unpacklo_epi8(l0, l1), z01_hi = _mm_unpackhi_epi8(l0, l1);
+  const __m128i z23_lo = _mm_unpacklo_epi8(l2, l3), z23_hi = _mm_unpackhi_epi8(l2, l3);
+  const __m128i pairs[4] = {_mm_unpacklo_epi16(z01_lo, z23_lo), _mm_unpackhi_epi16(z01_lo, z23_lo),
+                            _mm_unpacklo_epi16(z01_hi, z23_hi), _mm_unpackhi_epi16(z01_hi, z23_hi)};
+  for (int q = 0; q < 4; ++q) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (2 * q) * 2 * K), pairs[q]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (2 * q + 1) * 2 * K),
+                     _mm_srli_si128(pairs[q], 8));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lines[4] = {l0, l1, l2, l3};
+  for (int k = 0; k < 4; ++k) {
+    const __m128i sad = _mm_sad_epu8(lines[k], zero);
+    sums[k] += _mm_cvtsi128_si32(_mm_add_epi64(sad, _mm_srli_si128(sad, 8)));
+  }
+}
+
+}  // namespace
+
+void PackRegisterBlock12Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  for (int c = 0; c < 3; ++c) PackCellSse2<12>(src + 4 * c * stride, stride, dst + 8 * c, sums + 4 * c);
+}
+
+void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  for (int c = 0; c < 2; ++c) PackCellSse2<8>(src + 4 * c * stride, stride, dst + 8 * c, sums + 4 * c);
+}
+
 #else  // not x86-64: never selected; the portable bodies keep the contract.
 
 bool HasAvx2() { return false; }
@@ -108,6 +145,14 @@ void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, co
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth) {
   PortableKernel12x1(dst, lhs, rhs, start_depth, run_depth);
+}
+
+void PackRegisterBlock12Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  PackRegisterBlockPortable<12, SideOrder::DepthContiguous>(src, stride, dst, sums);
+}
+
+void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  PackRegisterBlockPortable<8, SideOrder::DepthContiguous>(src, stride, dst, sums);
 }
 
 #endif

@@ -1,5 +1,6 @@
-// AVX2 forms of the kernels: a depth pair of a cell maps onto the 16-bit
-// pair products of VPMADDWD. Only built and selected on x86-64.
+// x86-64 forms: the kernels in AVX2, where a depth pair of a cell maps onto
+// the 16-bit pair products of VPMADDWD, and the packing transposition in
+// SSE2. Only selected on x86-64.
 #ifndef PEXMUL_X86_H_
 #define PEXMUL_X86_H_
 
@@ -16,6 +17,11 @@ void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, co
                     int64_t start_depth, int64_t run_depth);
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth);
+
+// One 12 or 8 wide register block from a depth-contiguous source, as the
+// NEON packers (SSE2; call only on x86-64).
+void PackRegisterBlock12Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums);
+void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums);
 
 }  // namespace x86
 }  // namespace pexmul

@@ -318,23 +318,35 @@ TEST(GemmTest, ColumnBlocksWiderThanATasksOwnAreReadAtTheirOffsets) {
   EXPECT_EQ(p.Run(&context), single);
 }
 
+// Installs a thread starter for the scope of a test.
+class StarterOverride {
+ public:
+  explicit StarterOverride(WorkerPool::ThreadStarter starter) : saved_(WorkerPool::thread_starter()) {
+    WorkerPool::thread_starter() = starter;
+  }
+  ~StarterOverride() { WorkerPool::thread_starter() = saved_; }
+
+ private:
+  WorkerPool::ThreadStarter saved_;
+};
+
+std::atomic<int> start_calls{0};
+
 int FailAllButOne(pthread_t* thread, void* (*entry)(void*), void* arg) {
-  static std::atomic<int> calls{0};
-  if (calls.fetch_add(1) >= 1) return EAGAIN;
+  if (start_calls.fetch_add(1) >= 1) return EAGAIN;
   return pthread_create(thread, nullptr, entry, arg);
 }
 
 TEST(GemmTest, SharesOfWorkersThatCannotStartRunOnTheCaller) {
   const PerRowProduct p = MakePerRow({150, 40, 300}, 5);
-  WorkerPool::ThreadStarter saved = WorkerPool::thread_starter();
-  WorkerPool::thread_starter() = FailAllButOne;
+  start_calls = 0;
+  const StarterOverride failing(FailAllButOne);
   {
     ExecutionContext context;
     context.max_threads = 4;
     EXPECT_EQ(p.Run(&context), p.Expected());
     EXPECT_EQ(context.pool.workers.size(), 1u);
   }
-  WorkerPool::thread_starter() = saved;
 }
 
 }  // namespace

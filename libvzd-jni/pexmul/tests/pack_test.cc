@@ -153,6 +153,13 @@ TEST(PackTest, NeonPathGivesTheSameBytes) {
   ExpectLayouts<1, SimdPath::Neon>({{3, 1300, {1, 656, 3, 1312}}});
 }
 
+TEST(PackTest, X86PathGivesTheSameBytes) {
+  ExpectLayouts<12, SimdPath::X86>(LhsCases());
+  ExpectLayouts<8, SimdPath::X86>({{19, 33, RhsGeometry(Family12x8, 19, 33)},
+                                   {147, 2000, RhsGeometry(Family12x8, 147, 2000)}});
+  ExpectLayouts<1, SimdPath::X86>({{3, 1300, {1, 656, 3, 1312}}});
+}
+
 TEST(PackTest, ExampleOffset) {
   EXPECT_EQ(PackedOffset(12, {24, 32, 24, 32}, 13, 17), 581);
 }

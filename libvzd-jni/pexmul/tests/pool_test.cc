@@ -114,21 +114,33 @@ TEST(PoolTest, WorkersGrowAreReusedAndRunHandedTasks) {
   // Leaving the scope stops and joins the three workers.
 }
 
+// Installs a thread starter for the scope of a test.
+class StarterOverride {
+ public:
+  explicit StarterOverride(WorkerPool::ThreadStarter starter) : saved_(WorkerPool::thread_starter()) {
+    WorkerPool::thread_starter() = starter;
+  }
+  ~StarterOverride() { WorkerPool::thread_starter() = saved_; }
+
+ private:
+  WorkerPool::ThreadStarter saved_;
+};
+
+std::atomic<int> start_calls{0};
+
 int FailAfterOne(pthread_t* thread, void* (*entry)(void*), void* arg) {
-  static std::atomic<int> calls{0};
-  if (calls.fetch_add(1) >= 1) return EAGAIN;
+  if (start_calls.fetch_add(1) >= 1) return EAGAIN;
   return pthread_create(thread, nullptr, entry, arg);
 }
 
 TEST(PoolTest, AWorkerThatCannotStartIsNotWaitedFor) {
-  WorkerPool::ThreadStarter saved = WorkerPool::thread_starter();
-  WorkerPool::thread_starter() = FailAfterOne;
+  start_calls = 0;
+  const StarterOverride failing(FailAfterOne);
   {
     ExecutionContext context;
-    EXPECT_EQ(context.pool.EnsureWorkers(3), 1);
+    ASSERT_EQ(context.pool.EnsureWorkers(3), 1);
     EXPECT_EQ(context.pool.workers[0]->state(), WorkerThread::Idle);
   }
-  WorkerPool::thread_starter() = saved;
 }
 
 TEST(PoolDeathTest, ChangingTheStateOfAnExitingWorkerEndsTheProcess) {

@@ -1,0 +1,94 @@
+// Full 8-bit products (pack, kernel, unpack) through the public entry, per
+// layout and size, in Gop/s (2 x m x n x k operations), next to Eigen's
+// float product on the same shapes, plus multi-thread scaling.
+#include <benchmark/benchmark.h>
+
+#include <Eigen/Core>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "pexmul/kernel.h"
+#include "pexmul/pexmul.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& x : v) x = static_cast<uint8_t>(rng());
+  return v;
+}
+
+void SetOps(benchmark::State& state, int64_t m, int64_t n, int64_t k) {
+  state.counters["Gop/s"] = benchmark::Counter(2.0 * m * n * k * 1e-9,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Args: layout (the three transpose flags as bits a, b, c), size, threads.
+void BM_QuantizedGemm(benchmark::State& state) {
+  const int layout = static_cast<int>(state.range(0));
+  const int32_t size = static_cast<int32_t>(state.range(1));
+  const int32_t threads = static_cast<int32_t>(state.range(2));
+  const int32_t m = size, n = size, k = size;
+  const auto a = Bytes(size_t(m) * k, 1);
+  const auto b = Bytes(size_t(k) * n, 2);
+  std::vector<uint8_t> c(size_t(m) * n);
+  pexmul::SetMaxThreads(threads);
+  for (auto _ : state) {
+    pexmul::QuantizedGemm(layout & 4, layout & 2, layout & 1, m, n, k, a.data(), -128, size,
+                          b.data(), -128, size, c.data(), 1000, 3, 21, size, 0);
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  SetOps(state, m, n, k);
+  state.SetLabel(pexmul::SelectedKernelPath());
+}
+
+// Matrix-vector products take the one-column kernel.
+void BM_QuantizedGemv(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  const auto a = Bytes(size_t(size) * size, 1);
+  const auto b = Bytes(size_t(size), 2);
+  std::vector<uint8_t> c(static_cast<size_t>(size));
+  pexmul::SetMaxThreads(1);
+  for (auto _ : state) {
+    pexmul::QuantizedGemm(true, false, false, size, 1, size, a.data(), -128, size, b.data(), -128,
+                          size, c.data(), 1000, 3, 21, size, 0);
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  SetOps(state, size, 1, size);
+}
+
+void BM_EigenFloatGemm(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  Eigen::MatrixXf a = Eigen::MatrixXf::Random(size, size);
+  Eigen::MatrixXf b = Eigen::MatrixXf::Random(size, size);
+  Eigen::MatrixXf c(size, size);
+  for (auto _ : state) {
+    c.noalias() = a * b;
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  SetOps(state, size, size, size);
+}
+
+void LayoutsAndSizes(benchmark::internal::Benchmark* b) {
+  for (int layout = 0; layout < 8; ++layout) {
+    for (int size : {16, 64, 256, 1024}) b->Args({layout, size, 1});
+  }
+}
+
+void ThreadScaling(benchmark::internal::Benchmark* b) {
+  for (int size : {256, 1024}) {
+    for (int threads : {1, 2, 4, 8}) b->Args({4, size, threads});
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_QuantizedGemm)->Apply(LayoutsAndSizes)->ArgNames({"layout", "size", "threads"});
+BENCHMARK(BM_QuantizedGemm)->Apply(ThreadScaling)->ArgNames({"layout", "size", "threads"})->UseRealTime();
+BENCHMARK(BM_QuantizedGemv)->Arg(256)->Arg(1024);
+BENCHMARK(BM_EigenFloatGemm)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);

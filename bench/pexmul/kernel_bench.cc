@@ -1,0 +1,44 @@
+// The 12x8 kernel alone over one packed run pair, per implementation, in
+// Gop/s: the part of the product that the integer multiply-add peak bounds.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "pexmul/kernel.h"
+#include "pexmul/neon.h"
+#include "pexmul/x86.h"
+
+namespace {
+
+template <pexmul::Kernel12x8Fn Kernel>
+void BM_Kernel12x8(benchmark::State& state) {
+  const int64_t depth = state.range(0);
+  std::mt19937 rng(1);
+  std::vector<uint8_t> lhs(12 * depth), rhs(8 * depth);
+  for (auto& x : lhs) x = static_cast<uint8_t>(rng());
+  for (auto& x : rhs) x = static_cast<uint8_t>(rng());
+  std::vector<int32_t> dst(96);
+  for (auto _ : state) {
+    Kernel(dst.data(), 12, lhs.data(), rhs.data(), 0, depth);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["Gop/s"] = benchmark::Counter(2.0 * 96 * depth * 1e-9,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Kernel12x8Avx2(benchmark::State& state) {
+  if (!pexmul::x86::HasAvx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  BM_Kernel12x8<pexmul::x86::Kernel12x8Avx2>(state);
+}
+
+}  // namespace
+
+BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::PortableKernel12x8)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::neon::Kernel12x8)->Arg(512);
+BENCHMARK(BM_Kernel12x8Avx2)->Arg(512);
