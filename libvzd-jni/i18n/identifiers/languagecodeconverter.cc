@@ -134,6 +134,12 @@ Piece PieceAt(const std::string& t, size_t pos) {
   return Piece{pos, end == std::string::npos ? t.size() : end};
 }
 
+// Whether a piece starts at `pos`: inside the text, or just behind a trailing
+// hyphen (an empty last piece).
+bool PieceStartsAt(const std::string& t, size_t pos) {
+  return pos < t.size() || (pos == t.size() && !t.empty() && t.back() == '-');
+}
+
 // Extension pieces hold letters and digits only.
 bool PieceIsAlnum(const std::string& t, Piece p) {
   for (size_t i = p.begin; i < p.end; ++i) {
@@ -403,7 +409,7 @@ ParsingStatus LanguageCodeConverter::ParseUnicodeExtension(const std::string& te
     if (value == "true") value.clear();
     code->unicode_keywords_[key] = value;
   };
-  while (*pos < text.size() || (*pos == text.size() && text.back() == '-')) {
+  while (PieceStartsAt(text, *pos)) {
     Piece p = PieceAt(text, *pos);
     if (p.size() == 0) return ILLFORMED_LANGUAGE_CODE;
     if (!PieceIsAlnum(text, p)) return ILLEGAL_CHARACTERS;
@@ -452,7 +458,7 @@ ParsingStatus LanguageCodeConverter::ParseTransformExtension(const std::string& 
     return true;
   };
   bool at_singleton = false;
-  while (*pos < text.size() || (*pos == text.size() && text.back() == '-')) {
+  while (PieceStartsAt(text, *pos)) {
     Piece p = PieceAt(text, *pos);
     if (p.size() == 0) return ILLFORMED_LANGUAGE_CODE;
     if (!PieceIsAlnum(text, p)) return ILLEGAL_CHARACTERS;
