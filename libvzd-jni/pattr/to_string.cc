@@ -79,6 +79,11 @@ void AppendRanges(std::string* t, const Spans& spans) {
   }
 }
 
+// An impossible class; Latin-1 patterns cannot name runes above 0xFF.
+void AppendNothing(std::string* t, bool latin1) {
+  t->append(latin1 ? "[^\\x00-\\x{ff}]" : "[^\\x00-\\x{10ffff}]");
+}
+
 void AppendClass(std::string* t, Regexp* re) {
   std::vector<RuneSpan> spans;
   if (re->rune_class() != nullptr) {
@@ -86,9 +91,19 @@ void AppendClass(std::string* t, Regexp* re) {
   } else if (re->class_builder() != nullptr) {
     spans.assign(re->class_builder()->begin(), re->class_builder()->end());
   }
+  bool latin1 = (re->flags() & kLatin1) != 0;
   if (spans.empty()) {
-    t->append("[^\\x00-\\x{10ffff}]");
+    AppendNothing(t, latin1);
     return;
+  }
+  if (latin1 && spans.back().hi > 0xFF) {
+    // Only what a Latin-1 text can hold.
+    while (!spans.empty() && spans.back().lo > 0xFF) spans.pop_back();
+    if (spans.empty()) {
+      AppendNothing(t, latin1);
+      return;
+    }
+    if (spans.back().hi > 0xFF) spans.back().hi = 0xFF;
   }
   t->push_back('[');
   bool full = spans.size() == 1 && spans[0].lo == 0 && spans[0].hi == kRuneMax;
@@ -157,7 +172,7 @@ class ToStringWalker : public Regexp::Walker<int> {
     bool reluctant = (re->flags() & kReluctant) != 0;
     switch (re->kind()) {
       case kNothing:
-        t_->append("[^\\x00-\\x{10ffff}]");
+        AppendNothing(t_, (re->flags() & kLatin1) != 0);
         break;
       case kEmpty:
         if (prec < kPrecEmpty) t_->append("(?:)");

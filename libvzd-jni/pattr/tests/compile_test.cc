@@ -38,6 +38,53 @@ std::string DumpOf(const std::string& pattern, bool reversed = false) {
   return c->prog ? c->prog->Dump() : "";
 }
 
+// The simplified tree, written as text.
+std::string SimplifiedText(const char* pattern) {
+  Regexp* re = Regexp::Parse(pattern, kPerlFlags, nullptr);
+  EXPECT_NE(re, nullptr) << pattern;
+  if (re == nullptr) return "";
+  Regexp* sre = re->Simplify();
+  std::string text = sre != nullptr ? sre->ToString() : "(null)";
+  EXPECT_TRUE(sre == nullptr || sre->simple()) << pattern;
+  if (sre != nullptr) sre->Release();
+  re->Release();
+  return text;
+}
+
+TEST(SimplifyTest, RewritesIntoSimpleNodes) {
+  struct {
+    const char* pattern;
+    const char* simplified;
+  } cases[] = {
+      {"a{2,5}", "aa(?:a(?:aa?)?)?"},  // xx(x(x(x)?)?)?
+      {"a{3,}", "aaa+"},
+      {"a{0,}", "a*"},
+      {"a{1,}", "a+"},
+      {"a{0,1}", "a?"},
+      {"a{1}", "a"},
+      {"(a){0}", ""},
+      {"(?:){3,5}", ""},
+      {"(?:a*)*", "a*"},
+      {"(?:a+)+", "a+"},
+      {"(?:)*", ""},
+      {"a*a", "a+"},
+      {"a*aab", "aa+b"},
+      {"a+a+", "aa+"},
+      {"a?a?", "(?:aa?)?"},
+      {"a*?a", "a+?"},
+      {"a*a*?", "a*a*?"},
+      {"x*xy", "x+y"},
+      {"[ab]+[ab]", "[ab][ab]+"},
+      {"(?s).*.", "(?s:.)+"},
+      {"[\\x00-\\x{10FFFF}]", "(?s:.)"},
+      {"[^\\x00-\\x{10FFFF}]", "[^\\x00-\\x{10ffff}]"},
+      {"(a{2}b){2}", "(aab)(aab)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SimplifiedText(c.pattern), c.simplified) << c.pattern;
+  }
+}
+
 TEST(CompileTest, CountedRepetitionsExpand) {
   EXPECT_EQ(DumpOf("a{2,5}"), DumpOf("aa(?:a(?:a(?:a)?)?)?"));
   EXPECT_EQ(DumpOf("(a){0}"), DumpOf(""));
