@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/logging.h"
+
 namespace pexmul {
 namespace {
 
@@ -39,7 +41,8 @@ void Allocator::FreeStorage() {
 }
 
 Allocator::BlockHandle Allocator::Reserve(ElementType type, uint64_t count) {
-  if (committed_ || reserved_count_ >= kMaxBlocks) std::abort();
+  CHECK(!committed_) << "blocks are reserved before the commit";
+  CHECK_LT(reserved_count_, uint64_t{kMaxBlocks}) << "too many scratch blocks in one run";
   const uint64_t index = reserved_count_;
   block_offsets_[index] = reserved_bytes_;
   reserved_count_ += 1;

@@ -5,8 +5,9 @@
 #define PEXMUL_OUTPUT_H_
 
 #include <cstdint>
-#include <cstdlib>
 #include <tuple>
+
+#include "base/logging.h"
 
 #include "pexmul/compute.h"
 #include "pexmul/matrix.h"
@@ -52,7 +53,7 @@ constexpr int32_t kMaxResultShift = 31;
 template <typename Pipeline>
 void CheckOutputPipeline(const Pipeline& pipeline) {
   const int32_t shift = std::get<0>(pipeline).result_shift;
-  if (shift < 0 || shift > kMaxResultShift) std::abort();
+  CHECK(shift >= 0 && shift <= kMaxResultShift) << "result shift " << shift;
 }
 
 inline int32_t WrappingAdd(int32_t a, int32_t b) {

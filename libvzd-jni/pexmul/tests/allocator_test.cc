@@ -93,7 +93,7 @@ TEST(AllocatorDeathTest, ASixthBlockBetweenDecommitsEndsTheProcess) {
         Allocator allocator;
         for (int i = 0; i < 6; ++i) allocator.Reserve(Type::Bytes, 1);
       },
-      "");
+      "Check failed: .*too many scratch blocks");
 }
 
 }  // namespace

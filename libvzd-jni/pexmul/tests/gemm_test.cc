@@ -186,7 +186,7 @@ TEST(GemmDeathTest, UnusableArgumentsEndTheProcess) {
                "");
   EXPECT_DEATH(QuantizedGemm(false, false, false, 1, 1, 1, &byte, 0, 1, &byte, 0, 1, &byte, 0, 1,
                              32, 1, 0),
-               "");
+               "Check failed: .*result shift 32");
 }
 
 TEST(GemmTest, ConcurrentCallersBothGetTheirProducts) {
