@@ -2,7 +2,8 @@
 // signal handler for the signals by which a native crash shows, which
 // reports each crash to the static Java method reportCrash(IIJ)V on the
 // crashing thread and then passes the signal on to the action installed
-// before it.
+// before it. The handler runs on an alternate signal stack on the threads
+// that have one (the thread that installed it and the crash test's thread).
 #include <jni.h>
 #include <pthread.h>
 #include <signal.h>
@@ -16,15 +17,16 @@
 
 namespace {
 
-constexpr char kHandlerClassName[] = "com/zentrik/orvane/libraries/social/jni/crashreporter/NativeCrashHandler";
+constexpr char kHandlerClassName[] =
+    "com/zentrik/orvane/libraries/social/jni/crashreporter/NativeCrashHandler";
 
 // Installed in this order.
 constexpr int kHandledSignals[] = {SIGILL, SIGABRT, SIGFPE,    SIGBUS, SIGSEGV,
                                    SIGSYS, SIGSTKFLT, SIGXCPU, SIGXFSZ};
 constexpr int kSignalTableSize = 32;
 
-// Room for the handler, the Java up-call it makes and the handlers it passes
-// the signal on to, so that a crash on an exhausted stack is still reported.
+// Room for the handler and the handlers it passes the signal on to, so that
+// a crash on an exhausted stack still reaches them.
 constexpr size_t kAltStackSize = 512 * 1024;
 
 // A fault this far below the interrupted stack pointer (or less than a page
