@@ -119,7 +119,7 @@ class Arena {
   std::atomic<Block*> hint_;
   uint64_t space_allocated_;
   std::atomic<CleanupNode*> cleanup_list_;
-  bool owns_first_block_;
+  [[maybe_unused]] bool owns_first_block_;
   internal::RuntimeMutex blocks_lock_;
   ArenaOptions options_;
 };

@@ -127,15 +127,15 @@ class CodedInputStream {
   int overflow_bytes_;
   uint32_t last_tag_;
   bool legitimate_message_end_;
-  bool aliasing_enabled_;
+  [[maybe_unused]] bool aliasing_enabled_;  // always false
   int current_limit_;
   int buffer_size_after_limit_;
   int total_bytes_limit_;
   int total_bytes_warning_threshold_;
   int recursion_budget_;
   int recursion_limit_;
-  const void* extension_pool_;
-  void* extension_factory_;
+  [[maybe_unused]] const void* extension_pool_;  // extension lookup: always null
+  [[maybe_unused]] void* extension_factory_;
 };
 
 class CodedOutputStream {
@@ -236,7 +236,7 @@ class CodedOutputStream {
   int buffer_size_;
   int total_bytes_;
   bool had_error_;
-  bool aliasing_enabled_;
+  [[maybe_unused]] bool aliasing_enabled_;  // always false
   bool is_deterministic_set_;
   bool is_deterministic_;
 };

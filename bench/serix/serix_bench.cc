@@ -1,0 +1,176 @@
+// Parse and serialize throughput of flat, nested and packed messages against
+// memcpy of the same bytes; repeated-field appends against std::vector; the
+// gzip stream against raw zlib inflate.
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_messages.sx.h"
+#include "benchmark/benchmark.h"
+#include "serix/io/gzip_stream.h"
+#include "serix/io/zero_copy_stream_impl_lite.h"
+#include "serix/repeated_field.h"
+
+namespace {
+
+serix_bench::Flat MakeFlat() {
+  serix_bench::Flat m;
+  m.set_a(123456);
+  m.set_b(-9876543210LL);
+  m.set_c(42);
+  m.set_d(-17);
+  m.set_e(0xdeadbeef);
+  m.set_f(0x0123456789abcdefULL);
+  m.set_g(3.25f);
+  m.set_h(-1.5e100);
+  m.set_i(true);
+  m.set_j("a string of moderate length");
+  m.set_k(std::string(40, '\x7f'));
+  m.set_l(-1);
+  return m;
+}
+
+void Fill(serix_bench::Tree* node, int depth, int fanout) {
+  node->set_value(depth);
+  node->set_label("node");
+  if (depth == 0) return;
+  for (int i = 0; i < fanout; ++i) Fill(node->add_children(), depth - 1, fanout);
+}
+
+serix_bench::Tree MakeTree() {
+  serix_bench::Tree tree;
+  Fill(&tree, 6, 4);  // 5461 nodes
+  return tree;
+}
+
+serix_bench::Floats MakeFloats() {
+  serix_bench::Floats m;
+  for (int i = 0; i < (1 << 20) / 4; ++i) m.add_values(static_cast<float>(i) * 0.5f);
+  return m;
+}
+
+template <typename M>
+void BM_Parse(benchmark::State& state, M (*make)()) {
+  const std::string bytes = make().SerializeAsString();
+  M message;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(message.ParseFromString(bytes));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
+template <typename M>
+void BM_Serialize(benchmark::State& state, M (*make)()) {
+  const M message = make();
+  std::string out;
+  for (auto _ : state) {
+    message.SerializeToString(&out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * out.size());
+}
+
+template <typename M>
+void BM_Memcpy(benchmark::State& state, M (*make)()) {
+  const std::string bytes = make().SerializeAsString();
+  std::string out(bytes.size(), '\0');
+  for (auto _ : state) {
+    memcpy(&out[0], bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
+BENCHMARK_CAPTURE(BM_Parse, flat, &MakeFlat);
+BENCHMARK_CAPTURE(BM_Serialize, flat, &MakeFlat);
+BENCHMARK_CAPTURE(BM_Memcpy, flat, &MakeFlat);
+BENCHMARK_CAPTURE(BM_Parse, tree, &MakeTree);
+BENCHMARK_CAPTURE(BM_Serialize, tree, &MakeTree);
+BENCHMARK_CAPTURE(BM_Memcpy, tree, &MakeTree);
+BENCHMARK_CAPTURE(BM_Parse, packed_floats_1mib, &MakeFloats);
+BENCHMARK_CAPTURE(BM_Serialize, packed_floats_1mib, &MakeFloats);
+BENCHMARK_CAPTURE(BM_Memcpy, packed_floats_1mib, &MakeFloats);
+
+void BM_RepeatedScalarFieldAdd(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    zentrik::serix::RepeatedScalarField<int32_t> field;
+    for (int i = 0; i < n; ++i) field.Add(i);
+    benchmark::DoNotOptimize(field.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(BM_RepeatedScalarFieldAdd)->Arg(16)->Arg(1024)->Arg(1 << 16);
+
+void BM_VectorPushBack(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::vector<int32_t> v;
+    for (int i = 0; i < n; ++i) v.push_back(i);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(BM_VectorPushBack)->Arg(16)->Arg(1024)->Arg(1 << 16);
+
+const std::string& GzipData() {
+  static const std::string* data = [] {
+    std::string plain;
+    for (int i = 0; i < (4 << 20); ++i) plain.push_back(static_cast<char>("abcdefgh"[(i * 31 + i / 97) % 8]));
+    z_stream z = {};
+    deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::string* out = new std::string(deflateBound(&z, plain.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(&plain[0]);
+    z.avail_in = static_cast<uInt>(plain.size());
+    z.next_out = reinterpret_cast<Bytef*>(&(*out)[0]);
+    z.avail_out = static_cast<uInt>(out->size());
+    deflate(&z, Z_FINISH);
+    out->resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+  }();
+  return *data;
+}
+
+void BM_GzipInputStream(benchmark::State& state) {
+  const std::string& compressed = GzipData();
+  int64_t total = 0;
+  for (auto _ : state) {
+    zentrik::serix::io::ArrayInputStream sub(compressed.data(), static_cast<int>(compressed.size()));
+    zentrik::serix::io::GzipInputStream in(&sub);
+    const void* data;
+    int size;
+    while (in.Next(&data, &size)) total += size;
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetBytesProcessed(total);
+}
+BENCHMARK(BM_GzipInputStream);
+
+void BM_RawInflate(benchmark::State& state) {
+  const std::string& compressed = GzipData();
+  std::vector<unsigned char> buffer(65536);
+  int64_t total = 0;
+  for (auto _ : state) {
+    z_stream z = {};
+    inflateInit2(&z, 15 + 32);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    z.avail_in = static_cast<uInt>(compressed.size());
+    int result;
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      result = inflate(&z, Z_NO_FLUSH);
+      total += buffer.size() - z.avail_out;
+    } while (result == Z_OK);
+    inflateEnd(&z);
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetBytesProcessed(total);
+}
+BENCHMARK(BM_RawInflate);
+
+}  // namespace
