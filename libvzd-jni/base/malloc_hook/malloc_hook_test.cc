@@ -11,8 +11,22 @@ namespace base {
 namespace internal {
 namespace {
 
-// Runs first: nothing in this executable maps memory through the library's
-// mmap before it.
+// The death test forks (no mapping in this process) and runs before the
+// first mapping of the process below: in the child an initial hook is gone
+// before the first mapping, so removing the initial hooks fails.
+TEST(MallocHookDeathTest, FailedRemovalOfAnInitialHookIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_DEATH(
+      {
+        MallocHook::RemoveNewHook(&InitialNewHook);
+        mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      },
+      "\\[malloc_hook : 101\\] RAW: Check MallocHook::RemoveNewHook\\(&InitialNewHook\\) "
+      "failed: $");
+}
+
+// Runs first in this process: nothing in this executable maps memory through
+// the library's mmap before it.
 TEST(MallocHookTest, FirstMmapRemovesTheInitialHooks) {
   EXPECT_EQ(1, new_hooks_.priv_end.load());
   EXPECT_EQ(&InitialNewHook, new_hooks_.priv_data[0].load());
