@@ -141,6 +141,15 @@ const ParseCase kParseCases[] = {
     {"a+b|a+c", kPerl, "a+b|a+c"},
     {"[ab]x|[ab]y", kPerl, "[ab][xy]"},
     {"\\d{3}a|\\d{3}b", kPerl, "[0-9]{3}[ab]"},
+    {"a{3}b|a{3}c", kPerl, "a{3}[bc]"},
+    {"a{2,3}b|a{2,3}c", kPerl, "a{2,3}b|a{2,3}c"},  // only fixed counts are shared
+    {"\\Aa|\\Ab", kPerl, "\\A[ab]"},
+    {"(?i)abc|(?i)abd", kPerl, "[Aa][Bb][CDcd]"},
+    {"(?i:ab)|ab", kPerl, "[Aa][Bb]|ab"},  // different case bits are not merged
+    {"abc|ab|abd", kPerl, "ab(?:c|(?:)|d)"},
+    {"ab|ab", kPerl, "ab(?:)"},  // the two empty rests become one
+    {"b|ab|ac|d", kPerl, "b|a[bc]|d"},
+    {"foo|foobar|fox", kPerl, "fo(?:o(?:(?:)|bar)|x)"},
     {"a|b|", kPerl, "[ab]|(?:)"},
     {"a||b", kPerl, "a|(?:)|b"},
     {"(?:)|(?:)|a", kPerl, "(?:)|a"},
