@@ -81,6 +81,8 @@ LogMessage LogMessage::StartFatal(const char* file, int line, const char* tag) {
   return LogMessage(file, line, tag, base_logging::FATAL);
 }
 
+LogMessageFatal::~LogMessageFatal() { message_.FlushAndAbort(); }
+
 void LogMessage::FlushAndAbort() {
   Flush();
   abort();

@@ -104,6 +104,21 @@ class LogMessage {
   std::string* text_target_ = nullptr;
 };
 
+// The fatal message of a failed check or LOG(FATAL): its destructor flushes and
+// aborts, and is known not to return.
+class LogMessageFatal {
+ public:
+  LogMessageFatal(const char* file, int line, const char* tag)
+      : message_(LogMessage::StartFatal(file, line, tag)) {}
+  LogMessageFatal(const LogMessageFatal&) = delete;
+  LogMessageFatal& operator=(const LogMessageFatal&) = delete;
+  [[noreturn]] ~LogMessageFatal();
+  std::ostream& stream() { return message_.stream(); }
+
+ private:
+  LogMessage message_;
+};
+
 // Turns a stream expression into void so it fits the ?: and if/else of macros.
 struct LogMessageVoidify {
   void operator&(std::ostream&) {}
@@ -121,8 +136,11 @@ void LogRaw(int severity, const char* file, int line, const char* format, ...)
 
 #define VZD_LOG_PREDICT_TRUE(x) __builtin_expect(!!(x), 1)
 
-#define LOG(severity) \
-  ::LogMessage(__FILE__, __LINE__, ::kLogTag, ::base_logging::severity).stream()
+#define LOG(severity) VZD_LOG_##severity
+#define VZD_LOG_INFO ::LogMessage(__FILE__, __LINE__, ::kLogTag, ::base_logging::INFO).stream()
+#define VZD_LOG_WARNING ::LogMessage(__FILE__, __LINE__, ::kLogTag, ::base_logging::WARNING).stream()
+#define VZD_LOG_ERROR ::LogMessage(__FILE__, __LINE__, ::kLogTag, ::base_logging::ERROR).stream()
+#define VZD_LOG_FATAL ::LogMessageFatal(__FILE__, __LINE__, ::kLogTag).stream()
 #define VLOG(level) ::LogMessage(__FILE__, __LINE__, ::kLogTag, -(level)).stream()
 #define LOG_IF(severity, condition) \
   !(condition) ? (void)0 : ::LogMessageVoidify() & LOG(severity)
@@ -133,7 +151,7 @@ void LogRaw(int severity, const char* file, int line, const char* format, ...)
   if (VZD_LOG_PREDICT_TRUE(condition)) {                                      \
   } else /* NOLINT */                                                         \
     ::LogMessageVoidify() &                                                   \
-        ::LogMessage::StartFatal(file, line, ::kLogTag).stream()              \
+        ::LogMessageFatal(file, line, ::kLogTag).stream()              \
             << "Check failed: " #condition " "
 
 // The operands pass through one more macro level so that macros inside them
@@ -142,7 +160,7 @@ void LogRaw(int severity, const char* file, int line, const char* format, ...)
   if (VZD_LOG_PREDICT_TRUE((a)op(b))) {                                       \
   } else /* NOLINT */                                                         \
     ::LogMessageVoidify() &                                                   \
-        ::LogMessage::StartFatal(file, line, ::kLogTag).stream()              \
+        ::LogMessageFatal(file, line, ::kLogTag).stream()              \
             << "Check failed: " #a " " #op " " #b " "
 #define CHECK_OP_AT(file, line, a, op, b) VZD_CHECK_OP_AT_(file, line, a, op, b)
 

@@ -229,3 +229,26 @@ TEST(LogRawDeathTest, RawCheckText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Failed checks and LOG(FATAL) do not return, so no value is needed after them.
+int NoReturnAfterFatal(int x) {
+  if (x > 0) return x;
+  LOG(FATAL) << "negative";
+}
+
+int NoReturnAfterCheck(int x) {
+  if (x > 0) return x;
+  CHECK(false) << "negative";
+}
+
+TEST(LoggingDeathTest, FatalPathsDoNotReturn) {
+  EXPECT_EQ(3, NoReturnAfterFatal(3));
+  EXPECT_EQ(4, NoReturnAfterCheck(4));
+  EXPECT_EXIT(NoReturnAfterFatal(-1), KilledBySignal(SIGABRT), HasSubstr(" negative\n"));
+  EXPECT_EXIT(NoReturnAfterCheck(-1), KilledBySignal(SIGABRT),
+              HasSubstr("Check failed: false negative\n"));
+}
+
+}  // namespace
