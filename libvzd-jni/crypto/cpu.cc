@@ -1,6 +1,6 @@
 #include "crypto/cpu.h"
 
-#if defined(__x86_64__)
+#if VELCRYPT_X86_ROUTINES
 #include <cpuid.h>
 #elif defined(__linux__)
 #include <sys/auxv.h>
@@ -42,7 +42,7 @@ uint32_t CapabilitiesFromX86Cpuid(uint32_t leaf1_ecx, uint32_t leaf7_ebx) {
 }
 
 uint32_t BuiltInstructionPaths() {
-#if defined(__x86_64__)
+#if VELCRYPT_HW_ROUTINES
   return kCpuAesInstructions | kCpuPolynomialMultiply | kCpuSha256Instructions;
 #else
   return 0;
@@ -51,7 +51,7 @@ uint32_t BuiltInstructionPaths() {
 
 void DetectCpuCapabilities() {
   uint32_t caps = 0;
-#if defined(__x86_64__)
+#if VELCRYPT_X86_ROUTINES
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
     const uint32_t leaf1_ecx = ecx;

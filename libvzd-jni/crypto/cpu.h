@@ -6,12 +6,19 @@
 
 #include <cstdint>
 
-// Whether this build carries the x86 instruction-set routines.
+// Which instruction-set routines this build carries: the x86 ones (AES-NI,
+// PCLMULQDQ, SHA extensions) or the 64-bit ARM ones (AES, PMULL, SHA2).
 #if defined(__x86_64__)
 #define VELCRYPT_X86_ROUTINES 1
+#define VELCRYPT_ARM_ROUTINES 0
+#elif defined(__aarch64__)
+#define VELCRYPT_X86_ROUTINES 0
+#define VELCRYPT_ARM_ROUTINES 1
 #else
 #define VELCRYPT_X86_ROUTINES 0
+#define VELCRYPT_ARM_ROUTINES 0
 #endif
+#define VELCRYPT_HW_ROUTINES (VELCRYPT_X86_ROUTINES || VELCRYPT_ARM_ROUTINES)
 
 namespace velcrypt {
 

@@ -134,7 +134,7 @@ void AesEncryptBlock(const uint8_t in[16], uint8_t out[16], const AesKey* key) {
 }
 
 AesImplementation SelectAesImplementation() {
-#if VELCRYPT_X86_ROUTINES
+#if VELCRYPT_HW_ROUTINES
   if (CpuHasAesInstructions()) return {AesHwExpandKey, AesHwEncryptBlock, AesCounterBlocks};
 #endif
   return {AesExpandKey, AesEncryptBlock, nullptr};

@@ -153,7 +153,7 @@ void Ghash4BitBlocks(uint8_t xi[16], const U128 table[16], const uint8_t* in, si
 
 void GhashSetup(U128 table[16], const U128& h, GhashMultiplyFunction* gmult,
                 GhashBlocksFunction* ghash) {
-#if VELCRYPT_X86_ROUTINES
+#if VELCRYPT_HW_ROUTINES
   if (CpuHasPolynomialMultiply()) {
     GhashPmullSetup(table, h);
     *gmult = GhashPmullMultiply;

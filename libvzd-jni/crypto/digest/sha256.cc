@@ -151,7 +151,7 @@ void Sha256BlocksPortable(uint32_t h[8], const uint8_t* data, size_t blocks) {
 }
 
 void Sha256Blocks(uint32_t h[8], const uint8_t* data, size_t blocks) {
-#if VELCRYPT_X86_ROUTINES
+#if VELCRYPT_HW_ROUTINES
   if (CpuCapabilities() & kCpuSha256Instructions) {
     Sha256BlocksHw(h, data, blocks);
     return;

@@ -5,6 +5,10 @@
 #include <fstream>
 #include <string>
 
+#if defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
 namespace velcrypt {
 namespace {
 
@@ -76,8 +80,10 @@ TEST(CpuCapabilitiesTest, DetectedWordMatchesTheProcessor) {
   EXPECT_EQ(CpuHasAesInstructions(), base && has("aes"));
   EXPECT_EQ(CpuHasPolynomialMultiply(), base && has("pclmulqdq"));
   EXPECT_EQ((CpuCapabilities() & kCpuSha256Instructions) != 0, base && has("sha_ni"));
+#elif defined(__aarch64__)
+  EXPECT_EQ(CpuCapabilities(), CapabilitiesFromArmHwcap(getauxval(AT_HWCAP)));
 #else
-  EXPECT_EQ(CpuCapabilities() & ~BuiltInstructionPaths(), 0u);
+  EXPECT_EQ(CpuCapabilities(), 0u);
 #endif
 }
 
