@@ -47,3 +47,9 @@ Java_com_zentrik_orvane_apps_vzd_map_util_jni_JniStatusTest_statusMessage(JNIEnv
                                                                           jint logged_code) {
   return jni::StatusMessageToJavaString(env, MakeStatus(code, logged_code));
 }
+
+extern "C" JNIEXPORT jboolean JNICALL
+Java_com_zentrik_orvane_apps_vzd_map_util_jni_JniGlueUninitializedTest_throwIfErrorBeforeRegistration(
+    JNIEnv* env, jclass, jint code, jint logged_code) {
+  return carmo::vzd::orvane::offline::ThrowIfError(env, MakeStatus(code, logged_code));
+}
