@@ -379,7 +379,7 @@ int Compiler::AddSuffixRecursive(int root, int id) {
     }
   }
   int rest = inst_[id].next();
-  if (!IsCachedSuffix(id)) {
+  if (!IsCachedSuffix(id) && id == ninst_ - 1) {
     // The new piece's head was the last instruction allocated: give it back.
     inst_[id] = Instruction();
     ninst_--;
