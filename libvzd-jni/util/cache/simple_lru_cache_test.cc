@@ -126,6 +126,31 @@ TEST_F(LruTest, SeveralDeferredValuesOfOneKey) {
   cache.Clear();
 }
 
+TEST_F(LruTest, IdleEntriesAreDroppedAtTheNextLookup) {
+  Cache cache(10);
+  cache.Insert(1, Make(1), 1);
+  cache.Insert(2, Make(2), 1);
+  cache.SetMaxIdle(0);  // everything last used before now is idle
+  const uint64_t inserted = base::ReadCycleCounter();
+  while (base::ReadCycleCounter() == inserted) {
+  }
+  EXPECT_EQ(nullptr, cache.Lookup(1));
+  EXPECT_EQ(std::set<int>({1, 2}), freed_);
+  EXPECT_EQ(0u, cache.size());
+  cache.Clear();
+}
+
+TEST_F(LruTest, LookupNotCountedAsUseKeepsTheOrder) {
+  Cache cache(2);
+  cache.Insert(1, Make(1), 1);
+  cache.Insert(2, Make(2), 1);
+  Tracked* one = cache.Lookup(1, /*count_as_use=*/false);
+  cache.Release(1, one, /*count_as_use=*/false);
+  cache.Insert(3, Make(3), 1);  // 1 is still the least recently used
+  EXPECT_EQ(std::set<int>{1}, freed_);
+  cache.Clear();
+}
+
 TEST_F(LruTest, DebugString) {
   Cache cache(10);
   Tracked* v = cache.InsertPinned(1, Make(1), 1);
