@@ -311,6 +311,61 @@ TEST(GcmContextTest, LengthLimitsFailWithoutAnEntry) {
   EXPECT_EQ(PopError(), 0u);
 }
 
+TEST(GcmContextTest, PiecesEqualOneCall) {
+  // Additional data and message fed in pieces of any sizes give the same
+  // ciphertext and tag as one call, on every path.
+  const auto key = RandomBytes(16, 21);
+  const auto nonce = RandomBytes(12, 22);
+  const auto aad = RandomBytes(41, 23);
+  const auto data = RandomBytes(3200, 24);
+  for (const auto& path : AvailablePaths()) {
+    velcrypt::testing::ScopedCpuCapabilities force(path.caps);
+    const AesImplementation impl = SelectAesImplementation();
+    AesKey schedule;
+    ASSERT_EQ(impl.expand_key(key.data(), 128, &schedule), 0);
+    GcmContext base;
+    GcmSetKey(&base, &schedule, impl.block);
+    for (bool decrypt : {false, true}) {
+      auto crypt = [&](GcmContext* g, const uint8_t* in, uint8_t* out, size_t n) {
+        return decrypt ? GcmDecrypt(g, &schedule, in, out, n, impl.counter_blocks)
+                       : GcmEncrypt(g, &schedule, in, out, n, impl.counter_blocks);
+      };
+      GcmContext whole = base;
+      GcmStart(&whole, &schedule, nonce.data(), 12);
+      ASSERT_EQ(GcmAddAad(&whole, aad.data(), aad.size()), 1);
+      std::vector<uint8_t> expected(data.size());
+      ASSERT_EQ(crypt(&whole, data.data(), expected.data(), data.size()), 1);
+      uint8_t expected_tag[16];
+      GcmTag(&whole, expected_tag, 16);
+
+      GcmContext cut = base;
+      GcmStart(&cut, &schedule, nonce.data(), 12);
+      size_t at = 0;
+      for (size_t n : {size_t{3}, size_t{13}, size_t{25}}) {
+        ASSERT_EQ(GcmAddAad(&cut, aad.data() + at, n), 1);
+        at += n;
+      }
+      std::vector<uint8_t> got(data.size());
+      at = 0;
+      for (size_t n : {size_t{1}, size_t{15}, size_t{17}, size_t{3}, size_t{3100}, size_t{64}}) {
+        ASSERT_EQ(crypt(&cut, data.data() + at, got.data() + at, n), 1);
+        at += n;
+      }
+      ASSERT_EQ(at, data.size());
+      uint8_t tag[16];
+      GcmTag(&cut, tag, 16);
+      EXPECT_EQ(ToHex(got), ToHex(expected)) << path.name << " decrypt " << decrypt;
+      EXPECT_EQ(ToHex(tag, 16), ToHex(expected_tag, 16)) << path.name << " decrypt " << decrypt;
+      // The tag check of the finishing step.
+      GcmContext check = base;
+      GcmStart(&check, &schedule, nonce.data(), 12);
+      GcmAddAad(&check, aad.data(), aad.size());
+      crypt(&check, data.data(), got.data(), data.size());
+      EXPECT_EQ(GcmFinish(&check, expected_tag, 16), 1);
+    }
+  }
+}
+
 TEST(AesGcmTest, ErrorsCarryNoKeyOrData) {
   // Error entries hold a source-file text, a line and a code: neither the key
   // nor the data of a failed call reaches the queue.
