@@ -58,6 +58,12 @@ class RepeatedScalarField {
   }
   // Appends without growing; the caller reserved room.
   void AddAlreadyReserved(const T& value) { rep_->elements[current_size_++] = value; }
+  // Appends `n` elements, which the caller fills, within the reserved room.
+  T* AddNAlreadyReserved(int n) {
+    T* first = &rep_->elements[current_size_];
+    current_size_ += n;
+    return first;
+  }
   void RemoveLast() { --current_size_; }
   void Truncate(int new_size) {
     if (new_size < current_size_) current_size_ = new_size;

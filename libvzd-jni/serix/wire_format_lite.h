@@ -382,6 +382,14 @@ bool WireFormatLite::ReadPackedFixed(In* input, RepeatedScalarField<T>* values) 
   if (available >= 0 && length <= available) {
     // The bytes are there: room for all of them at once.
     values->Reserve(values->size() + count);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (length <= input->BufferSize()) {
+      // The wire form is the memory form on a little-endian machine.
+      memcpy(values->AddNAlreadyReserved(count), input->BufferStart(), length);
+      input->Advance(length);
+      return true;
+    }
+#endif
     for (int i = 0; i < count; ++i) {
       T value;
       if (!Read(input, &value)) return false;

@@ -7,6 +7,8 @@ import re
 from schema_parser import Message
 
 RUNTIME = '::zentrik::serix'
+# The runtime build linked into libquillora_native (serix_quillora_version).
+QUILLORA_RUNTIME_VERSION = 3003000
 INTERNAL = RUNTIME + '::internal'
 WFL = INTERNAL + '::WireFormatLite'
 
@@ -1266,7 +1268,13 @@ def init_source(schema, info, messages, gens):
     w('void Run() { %s::Run(); }' % info.access_struct)
     w('}  // namespace')
     w('')
+    if info.runtime_version == QUILLORA_RUNTIME_VERSION:
+        w('// Files made for this version need the runtime build that carries it.')
+        w('extern "C" const int zentrik_serix_runtime_build_%d;' % QUILLORA_RUNTIME_VERSION)
+        w('')
     w('void %s::Run() {' % info.access_struct)
+    if info.runtime_version == QUILLORA_RUNTIME_VERSION:
+        w('  (void)*static_cast<const volatile int*>(&zentrik_serix_runtime_build_%d);' % QUILLORA_RUNTIME_VERSION)
     w('  %s::CheckRuntimeVersion(%d, %d, "%s");' % (
         INTERNAL, info.runtime_version, info.runtime_version, schema.path))
     w('  %s::InitEmptyStringOnce();' % INTERNAL)

@@ -236,7 +236,7 @@ class CodedOutputStream {
   int buffer_size_;
   int total_bytes_;
   bool had_error_;
-  [[maybe_unused]] bool aliasing_enabled_;  // always false
+  bool aliasing_enabled_;
   bool is_deterministic_set_;
   bool is_deterministic_;
 };

@@ -13,7 +13,10 @@ extern "C" __attribute__((weak)) const int zentrik_serix_installed_version = 300
 namespace zentrik {
 namespace serix {
 
-int InstalledRuntimeVersion() { return zentrik_serix_installed_version; }
+int InstalledRuntimeVersion() {
+  // Read through memory: the definition that wins is known only at link time.
+  return *static_cast<const volatile int*>(&zentrik_serix_installed_version);
+}
 
 namespace internal {
 

@@ -6,7 +6,7 @@ namespace {
 
 TEST(VersionDeathTest, NeedingANewerRuntimeIsFatal) {
   EXPECT_DEATH(schemac_test::TooNew(),
-               "This program requires version 3\\.3\\.0 of the Merrowin runtime library, but the "
+               "This program requires version 3\\.4\\.0 of the Merrowin runtime library, but the "
                "installed version is 3\\.2\\.0\\.  Please update your library\\.  If you compiled "
                "the program yourself, make sure that your headers are from the same version of "
                "Merrowins as your link-time library\\.  \\(Version verification failed in "
