@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "ovra/strings/stringpiece.h"
 
 // Buffer sizes that always suffice for the formatters below.
@@ -20,6 +22,14 @@ char* FormatInt64ToBuffer(int64_t value, char* buffer);
 // The shortest of the 15- and 17-digit "%g" forms that reads back exactly.
 // Returns the buffer (32 bytes).
 char* FormatDouble(char* buffer, double value);
+
+// FormatDouble as a string.
+inline std::string SimpleDtoa(double value) {
+  char buffer[kFormatDoubleBufferSize];
+  return std::string(FormatDouble(buffer, value));
+}
+// FormatInt32ToBuffer under its other name.
+inline char* FastIntToBuffer(int32_t value, char* buffer) { return FormatInt32ToBuffer(value, buffer); }
 
 // Parse the whole piece (white space at both ends is allowed). Base 0 picks
 // 16 for "0x", 8 for a leading "0", else 10; otherwise 2 to 36. On overflow

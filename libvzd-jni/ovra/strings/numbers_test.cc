@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "ovra/strings/strcat.h"
+#include "ovra/strings/stringpiece.h"
 #include "ovra/strings/stringprintf.h"
 
 namespace {
@@ -154,6 +155,17 @@ TEST(FormatDoubleTest, ShortestExactForm) {
     EXPECT_EQ(buf, FormatDouble(buf, c.value));
     EXPECT_STREQ(c.text, buf);
   }
+}
+
+TEST(FormatDoubleTest, OtherNames) {
+  EXPECT_EQ("0.1", SimpleDtoa(0.1));
+  EXPECT_EQ("0.33333333333333331", SimpleDtoa(1.0 / 3));
+  char buf[kFastInt32BufferSize];
+  FastIntToBuffer(-12, buf);
+  EXPECT_STREQ("-12", buf);
+  EXPECT_EQ("abcde", StrCat("a", "b", "c", "d", "e"));
+  EXPECT_EQ(3u, StringPieceFind("xyzab", "ab", 2, 1));
+  EXPECT_EQ(StringPiece::npos, StringPieceFind("xyzab", "ab", 2, 4));
 }
 
 TEST(StringFormatTest, SmallAndLarge) {

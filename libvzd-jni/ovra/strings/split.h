@@ -42,6 +42,9 @@ class AnyCharDelimiter {
   std::string chars_;
 };
 
+// The one-character delimiter under its other name.
+using SplitByChar = CharDelimiter;
+
 struct AllowEmpty {
   static constexpr bool kSkipEmpty = false;
 };
@@ -68,6 +71,7 @@ class SplitIterator {
   bool done() const { return done_; }
   StringPiece piece() const { return piece_; }
 
+  void Advance() { Next(); }
   void Next() {
     do {
       // A new iterator has no current piece, so it always searches once.
@@ -93,6 +97,11 @@ class SplitIterator {
   bool done_ = false;
   StringPiece piece_;
 };
+
+namespace strings {
+template <typename Delimiter, typename Rule = SkipEmpty>
+using SplitIterator = ::SplitIterator<Delimiter, Rule>;
+}  // namespace strings
 
 // Split at any of `chars` (zero-terminated; null is the empty set) and append
 // the pieces to *out.

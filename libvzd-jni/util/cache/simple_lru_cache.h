@@ -32,11 +32,14 @@ namespace internal {
 // The reported source of the cache's checks.
 constexpr char kLruSource[] = "util/cache/simple-lru-cache";
 
+constexpr uint64_t kLruHashAdd = 0x0170F50358B5D5BFULL;
+constexpr uint64_t kLruHashMul = 0xC6A4A7935BD1E995ULL;
+
 // The default hash of a key of three 64-bit words (for the block cache: length,
 // offset, reader id).
 inline uint64_t HashUint64Triple(uint64_t w0, uint64_t w1, uint64_t w2) {
-  constexpr uint64_t kC = 0x0170F50358B5D5BFULL;
-  constexpr uint64_t kM = 0xC6A4A7935BD1E995ULL;
+  constexpr uint64_t kC = kLruHashAdd;
+  constexpr uint64_t kM = kLruHashMul;
   const auto rotr43 = [](uint64_t x) { return (x >> 43) | (x << 21); };
   uint64_t h = rotr43((w0 + kC) * kM);
   h = rotr43((h + w1) * kM);
@@ -46,6 +49,27 @@ inline uint64_t HashUint64Triple(uint64_t w0, uint64_t w1, uint64_t w2) {
 template <typename Key>
 struct SimpleLRUHash {
   size_t operator()(const Key& key) const { return std::hash<Key>()(key); }
+};
+
+// A 32-bit key: the key plus the constant.
+template <>
+struct SimpleLRUHash<uint32_t> {
+  size_t operator()(uint32_t key) const { return static_cast<size_t>(key + kLruHashAdd); }
+};
+template <>
+struct SimpleLRUHash<int32_t> {
+  size_t operator()(int32_t key) const {
+    return static_cast<size_t>(static_cast<uint64_t>(static_cast<uint32_t>(key)) + kLruHashAdd);
+  }
+};
+
+// A pair of 32-bit values (a, b): b + C + rotr43((a + 109) * M).
+template <>
+struct SimpleLRUHash<std::pair<uint32_t, uint32_t>> {
+  size_t operator()(const std::pair<uint32_t, uint32_t>& key) const {
+    const uint64_t h = (static_cast<uint64_t>(key.first) + 109) * kLruHashMul;
+    return static_cast<size_t>(key.second + kLruHashAdd + ((h >> 43) | (h << 21)));
+  }
 };
 
 // Frees values through the cache's deleter.
@@ -78,7 +102,10 @@ class SimpleLRUCacheBase {
  public:
   using Elem = SimpleLRUCacheElem<Key, Value>;
 
-  explicit SimpleLRUCacheBase(int64_t capacity_units) : max_units_(capacity_units) {
+  // `max_idle`: entries unused for longer (in cycle-counter ticks) are dropped
+  // at the next lookup; -1 for none.
+  explicit SimpleLRUCacheBase(int64_t capacity_units, int64_t max_idle = -1)
+      : max_units_(capacity_units), max_idle_(max_idle) {
     table_.reserve(100);
     head_.prev = head_.next = &head_;
     head_.last_use = -1;
@@ -95,7 +122,7 @@ class SimpleLRUCacheBase {
 
   // The value of `key`, pinned, or null. Every hit must be released.
   Value* Lookup(const Key& key, bool count_as_use = true) {
-    if (max_idle_ >= 0) RemoveIdle();
+    if (max_idle_ >= 0) DropIdleEntries(max_idle_);
     auto it = table_.find(key);
     if (it == table_.end()) return nullptr;
     Elem* e = it->second;
@@ -115,7 +142,7 @@ class SimpleLRUCacheBase {
     table_[key] = e;
     total_units_ += units;
     pinned_units_ += units;
-    Evict();
+    TrimToCapacity();
     return value;
   }
 
@@ -184,6 +211,40 @@ class SimpleLRUCacheBase {
     head_.prev = head_.next = &head_;
     total_units_ = 0;
     pinned_units_ = 0;
+  }
+
+  // The same operations under their other names.
+  Value* FindAndPin(const Key& key, bool promote = true) { return Lookup(key, promote); }
+  Value* AddPinned(const Key& key, Value* value, int64_t units) { return InsertPinned(key, value, units); }
+  void RemoveKey(const Key& key) { Remove(key); }
+
+  // Evicts unpinned entries, least recently used first, while over capacity.
+  void TrimToCapacity() {
+    Elem* e = head_.next;
+    while (e != &head_ && IsOverCapacity()) {
+      Elem* next = e->next;
+      if (e->pin == 0) {
+        auto iter = table_.find(e->key);
+        CHECK_AT(util::cache::internal::kLruSource, 889, iter != table_.end());
+        CHECK_AT(util::cache::internal::kLruSource, 890, iter->second == e);
+        table_.erase(iter);
+        Unlink(e);
+        Discard(e);
+      }
+      e = next;
+    }
+  }
+
+  // Removes the entries unused for more than `max_idle` ticks.
+  void DropIdleEntries(int64_t max_idle) {
+    const int64_t oldest = Now() - max_idle;
+    Elem* e = head_.next;
+    while (e != &head_ && e->last_use < oldest) {
+      Elem* next = e->next;
+      CHECK_AT(util::cache::internal::kLruSource, 933, e->pin == 0 || !lru_);
+      Remove(e->key);
+      e = next;
+    }
   }
 
   // Entries idle for more than `ticks` of the cycle counter are dropped at the
@@ -261,33 +322,6 @@ class SimpleLRUCacheBase {
     return true;
   }
 
-  void Evict() {
-    Elem* e = head_.next;
-    while (e != &head_ && IsOverCapacity()) {
-      Elem* next = e->next;
-      if (e->pin == 0) {
-        auto iter = table_.find(e->key);
-        CHECK_AT(util::cache::internal::kLruSource, 889, iter != table_.end());
-        CHECK_AT(util::cache::internal::kLruSource, 890, iter->second == e);
-        table_.erase(iter);
-        Unlink(e);
-        Discard(e);
-      }
-      e = next;
-    }
-  }
-
-  void RemoveIdle() {
-    const int64_t oldest = Now() - max_idle_;
-    Elem* e = head_.next;
-    while (e != &head_ && e->last_use < oldest) {
-      Elem* next = e->next;
-      CHECK_AT(util::cache::internal::kLruSource, 933, e->pin == 0 || !lru_);
-      Remove(e->key);
-      e = next;
-    }
-  }
-
   void Discard(Elem* e) {
     CHECK_EQ_AT(util::cache::internal::kLruSource, 511, e->pin, 0);
     total_units_ -= e->units;
@@ -301,7 +335,7 @@ class SimpleLRUCacheBase {
   int64_t max_units_;
   int64_t pinned_units_ = 0;
   Elem head_{Key(), nullptr, 0, 0, nullptr, nullptr, -1};  // least recent first
-  int64_t max_idle_ = -1;
+  int64_t max_idle_;
   bool lru_ = true;
 };
 
@@ -309,8 +343,10 @@ template <typename Key, typename Value, typename Deleter,
           typename H = util::cache::internal::SimpleLRUHash<Key>, typename EQ = std::equal_to<Key>>
 class SimpleLRUCacheWithDeleter : public SimpleLRUCacheBase<Key, Value, H, EQ> {
  public:
-  explicit SimpleLRUCacheWithDeleter(int64_t capacity_units, Deleter deleter = Deleter())
-      : SimpleLRUCacheBase<Key, Value, H, EQ>(capacity_units), deleter_{std::move(deleter)} {}
+  explicit SimpleLRUCacheWithDeleter(int64_t capacity_units, int64_t max_idle = -1,
+                                     Deleter deleter = Deleter())
+      : SimpleLRUCacheBase<Key, Value, H, EQ>(capacity_units, max_idle),
+        deleter_{std::move(deleter)} {}
 
  protected:
   void RemoveElement(const Key& /*key*/, Value* value) override { deleter_(value); }
@@ -323,8 +359,9 @@ template <typename Key, typename Value, typename H = util::cache::internal::Simp
           typename EQ = std::equal_to<Key>>
 class SimpleLRUCache : public SimpleLRUCacheWithDeleter<Key, Value, std::default_delete<Value>, H, EQ> {
  public:
-  explicit SimpleLRUCache(int64_t capacity_units)
-      : SimpleLRUCacheWithDeleter<Key, Value, std::default_delete<Value>, H, EQ>(capacity_units) {}
+  explicit SimpleLRUCache(int64_t capacity_units, int64_t max_idle = -1)
+      : SimpleLRUCacheWithDeleter<Key, Value, std::default_delete<Value>, H, EQ>(capacity_units,
+                                                                                max_idle) {}
 };
 
 #endif  // VZD_UTIL_CACHE_SIMPLE_LRU_CACHE_H_

@@ -172,6 +172,26 @@ TEST(LruHashTest, TripleHash) {
             util::cache::internal::HashUint64Triple(3, 2, 1));
 }
 
+TEST(LruHashTest, ThirtyTwoBitKeysAndPairs) {
+  const uint64_t C = 0x0170F50358B5D5BFULL, M = 0xC6A4A7935BD1E995ULL;
+  EXPECT_EQ(static_cast<size_t>(5 + C), util::cache::internal::SimpleLRUHash<uint32_t>()(5));
+  EXPECT_EQ(static_cast<size_t>(0xffffffffULL + C), util::cache::internal::SimpleLRUHash<int32_t>()(-1));
+  const uint64_t h = (7 + 109) * M;
+  EXPECT_EQ(static_cast<size_t>(9 + C + ((h >> 43) | (h << 21))),
+            (util::cache::internal::SimpleLRUHash<std::pair<uint32_t, uint32_t>>()({7, 9})));
+}
+
+TEST_F(LruTest, OtherNames) {
+  SimpleLRUCache<std::pair<uint32_t, uint32_t>, Tracked> cache(1);
+  Tracked* a = cache.AddPinned({1, 2}, Make(1), 1);
+  EXPECT_EQ(a, cache.FindAndPin({1, 2}));
+  cache.Release({1, 2}, a);
+  cache.Release({1, 2}, a);
+  cache.RemoveKey({1, 2});
+  EXPECT_EQ(std::set<int>{1}, freed_);
+  cache.Clear();
+}
+
 std::set<int> death_freed;
 
 TEST(LruDeathTest, FatalTexts) {

@@ -74,6 +74,22 @@ const char* ParseVarint64WithLimit(const char* buffer, const char* limit, uint64
   return nullptr;
 }
 
+const char* Varint::Parse32WithLimit(const char* start, const char* limit, uint32_t* value) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(start);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(limit);
+  uint32_t result = 0;
+  for (int i = 0; i < kMaxVarint32Bytes && p < end; ++i, ++p) {
+    const uint32_t b = *p;
+    if (i == kMaxVarint32Bytes - 1 && b > 15) return nullptr;
+    result |= (b & 0x7f) << (7 * i);
+    if (b < 0x80) {
+      *value = result;
+      return reinterpret_cast<const char*>(p + 1);
+    }
+  }
+  return nullptr;
+}
+
 size_t FirstSetBit(const uint64_t* words, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (words[i] != 0) return 64 * i + static_cast<size_t>(__builtin_ctzll(words[i]));

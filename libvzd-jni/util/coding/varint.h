@@ -27,6 +27,12 @@ const char* ParseVarint64(const char* buffer, uint64_t* value);
 // is malformed. Never reads at or past the limit.
 const char* ParseVarint64WithLimit(const char* buffer, const char* limit, uint64_t* value);
 
+struct Varint {
+  // A varint of at most 5 bytes, the fifth at most 15, from [start, limit);
+  // null when malformed or cut off by the limit.
+  static const char* Parse32WithLimit(const char* start, const char* limit, uint32_t* value);
+};
+
 // The index of the lowest set bit of the words (bit 0 of word 0 is 0), or
 // 64 * count when none is set.
 size_t FirstSetBit(const uint64_t* words, size_t count);

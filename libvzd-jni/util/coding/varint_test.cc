@@ -89,6 +89,35 @@ TEST(VarintTest, RoundTrip) {
   }
 }
 
+TEST(VarintTest, Parse32WithLimit) {
+  const struct {
+    std::string bytes;
+    bool ok;
+    uint32_t value;
+    size_t used;
+  } kCases[] = {
+      {"", false, 0, 0},
+      {"\x7f", true, 127, 1},
+      {"\xac\x02", true, 300, 2},
+      {"\xff\xff\xff\xff\x0f", true, 0xffffffffu, 5},
+      {"\xff\xff\xff\xff\x10", false, 0, 0},  // fifth byte above 15
+      {"\xff\xff\xff\xff\x8f\x01", false, 0, 0},
+      {"\xff\xff", false, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    std::vector<char> bytes(c.bytes.begin(), c.bytes.end());
+    uint32_t value = 7;
+    const char* end = Varint::Parse32WithLimit(bytes.data(), bytes.data() + bytes.size(), &value);
+    if (!c.ok) {
+      EXPECT_EQ(nullptr, end) << testing::PrintToString(c.bytes);
+      continue;
+    }
+    ASSERT_NE(nullptr, end) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(c.used, static_cast<size_t>(end - bytes.data()));
+    EXPECT_EQ(c.value, value);
+  }
+}
+
 TEST(FirstSetBitTest, Cases) {
   const uint64_t none[2] = {0, 0};
   const uint64_t second[3] = {0, 8, 1};
