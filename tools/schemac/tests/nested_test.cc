@@ -1,4 +1,5 @@
 #include "bytes_util.h"
+#include "serix/io/zero_copy_stream_impl_lite.h"
 #include "gtest/gtest.h"
 #include "nested.sx.h"
 
@@ -128,6 +129,71 @@ TEST(NestedTest, CopyConstructorDeepCopies) {
   swapped.Swap(&copy);
   EXPECT_EQ(swapped.child().value(), 5);
   EXPECT_FALSE(copy.has_child());
+}
+
+}  // namespace
+
+namespace {
+
+using schemac_test::deep::Node;
+using schemac_test::deep::Outer;
+using schemac_testing::Bytes;
+
+TEST(StreamedParseTest, SmallBlocksGiveTheSameMessage) {
+  Outer outer;
+  outer.mutable_inner()->set_label(std::string(300, 'q'));
+  for (int i = 0; i < 5; ++i) outer.add_inners()->set_mode(Outer::ON);
+  outer.mutable_blob()->set_a(-1);
+  outer.add_entry()->set_key("key");
+  const std::string bytes = outer.SerializeAsString() + Bytes({0xa0, 0x06, 0x96, 0x01});
+  for (int block : {1, 2, 3, 7}) {
+    zentrik::serix::io::ArrayInputStream stream(bytes.data(), static_cast<int>(bytes.size()),
+                                                block);
+    Outer parsed;
+    ASSERT_TRUE(parsed.ParseFromZeroCopyStream(&stream)) << block;
+    EXPECT_EQ(parsed.SerializeAsString(), bytes) << block;
+  }
+  // Cut short, the streamed parse fails as the array parse does.
+  zentrik::serix::io::ArrayInputStream cut(bytes.data(), static_cast<int>(bytes.size()) - 6, 2);
+  Outer parsed;
+  EXPECT_FALSE(parsed.ParseFromZeroCopyStream(&cut));
+}
+
+TEST(StreamedParseTest, SubMessageCutShortInAStreamFails) {
+  // The inner message declares 5 bytes; the stream ends after 3 of them.
+  const std::string bytes = Bytes({0x0a, 0x05, 0x0a, 0x01, 'a'});
+  zentrik::serix::io::ArrayInputStream stream(bytes.data(), static_cast<int>(bytes.size()), 1);
+  Outer parsed;
+  EXPECT_FALSE(parsed.ParseFromZeroCopyStream(&stream));
+}
+
+TEST(SerializeTest, IntoStreamsAndArrays) {
+  Node node;
+  node.set_value(7);
+  node.mutable_child()->set_value(8);
+  const std::string expected = node.SerializeAsString();
+  // Through a stream of tiny buffers (no direct room).
+  std::string out(expected.size(), '\0');
+  {
+    zentrik::serix::io::ArrayOutputStream array(&out[0], static_cast<int>(out.size()), 1);
+    zentrik::serix::io::CodedOutputStream coded(&array);
+    EXPECT_TRUE(node.SerializeToCodedStream(&coded));
+  }
+  EXPECT_EQ(out, expected);
+  // A stream that runs out of room reports failure.
+  std::string small(2, '\0');
+  {
+    zentrik::serix::io::ArrayOutputStream array(&small[0], 2, 1);
+    zentrik::serix::io::CodedOutputStream coded(&array);
+    EXPECT_FALSE(node.SerializeToCodedStream(&coded));
+  }
+  char buffer[16];
+  EXPECT_FALSE(node.SerializeToArray(buffer, static_cast<int>(expected.size()) - 1));
+  EXPECT_TRUE(node.SerializeToArray(buffer, sizeof(buffer)));
+  EXPECT_EQ(std::string(buffer, expected.size()), expected);
+  std::string appended = "x";
+  EXPECT_TRUE(node.AppendToString(&appended));
+  EXPECT_EQ(appended, "x" + expected);
 }
 
 }  // namespace
