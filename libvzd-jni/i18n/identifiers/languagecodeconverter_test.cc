@@ -119,6 +119,8 @@ const TagCase kTagCases[] = {
     {"e1", "und", "und", ILLFORMED_LANGUAGE_CODE},
     {"english", "und", "und", INVALID_LANGUAGE_CODE},
     {"en;US", "und", "und", ILLEGAL_CHARACTERS},
+    {"q=0.5", "und", "und", ILLEGAL_CHARACTERS},  // precached junk of Accept-Language lists
+    {"*", "und", "und", ILLEGAL_CHARACTERS},
     {"qaa", "qaa", "qaa", NO_ERROR},
     {"und", "und", "und", NO_ERROR},
     {"und-US", "und-US", "und-US", NO_ERROR},
@@ -131,6 +133,18 @@ TEST(LanguageCodeConverter, TagTable) {
     EXPECT_EQ(k.lenient, Converter().FromOtherLenient(k.text).ToString());
     EXPECT_EQ(k.parse, Converter().GetParsingStatus(k.text, FOLD_SYNONYMS));
   }
+}
+
+TEST(LanguageCodeConverter, Normalization) {
+  std::string out;
+  EXPECT_FALSE(NormalizeAndTestLanguageTag("EN_us,x=1@a;b-", &out));
+  EXPECT_EQ("en-us;x=1@a;b-", out);
+  EXPECT_TRUE(NormalizeAndTestLanguageTag("en US", &out));
+  EXPECT_EQ(std::string("en\0us", 5), out);  // the whole text is still copied
+  EXPECT_TRUE(NormalizeAndTestLanguageTag("de\xC3\xA4", &out));
+  EXPECT_TRUE(NormalizeAndTestLanguageTag(std::string("en\0", 3), &out));
+  EXPECT_FALSE(NormalizeAndTestLanguageTag("", &out));
+  EXPECT_EQ("", out);
 }
 
 TEST(LanguageCodeConverter, OneCodePerCanonicalTag) {
