@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // Generates the lowercase tables of util/utf8 from the Unicode 6.3 character
-// database: the simple lowercase mapping, grouped into ranges (every code
-// point + delta), alternating ranges (every other code point + delta, the
-// ones between unchanged) and single code points.
+// database: the simple lowercase mapping, grouped into ranges (runs of at
+// least two consecutive code points with one delta), alternating ranges (runs
+// of at least two case pairs U, U+1 where U+1 is the lowercase of U and of no
+// other code point; the code points between are unchanged) and single code
+// points.
 //
 //   cd tools/unicode && npm install && \
 //     node gen_lowercase_tables.js > ../../libvzd-jni/util/utf8/lowercase_tables.inc
@@ -26,6 +28,9 @@ for (const cp of changes) {
 }
 
 const delta = (cp) => (lower.has(cp) ? lower.get(cp) - cp : null);
+const preimages = new Map();
+for (const to of lower.values()) preimages.set(to, (preimages.get(to) || 0) + 1);
+const isCasePair = (cp) => delta(cp) === 1 && !lower.has(cp + 1) && preimages.get(cp + 1) === 1;
 const ranges = [], alternating = [], singles = [];
 const taken = new Set();
 for (const cp of [...lower.keys()].sort((a, b) => a - b)) {
@@ -33,8 +38,8 @@ for (const cp of [...lower.keys()].sort((a, b) => a - b)) {
   const d = delta(cp);
   let run = 1;
   while (delta(cp + run) === d && !taken.has(cp + run)) run++;
-  let every_other = 1;
-  while (delta(cp + 2 * every_other) === d && !taken.has(cp + 2 * every_other)) every_other++;
+  let every_other = 0;
+  while (isCasePair(cp + 2 * every_other) && !taken.has(cp + 2 * every_other)) every_other++;
   if (run >= 2) {
     ranges.push([cp, cp + run - 1, d]);
     for (let k = 0; k < run; k++) taken.add(cp + k);

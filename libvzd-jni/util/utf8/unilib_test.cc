@@ -29,8 +29,8 @@ TEST(ToLowerRuneTest, Examples) {
 TEST(ToLowerRuneTest, TableCounts) {
   const LowercaseTableCounts counts = GetLowercaseTableCounts();
   EXPECT_EQ(38, counts.ranges);
-  EXPECT_EQ(34, counts.alternating);
-  EXPECT_EQ(80, counts.singles);
+  EXPECT_EQ(32, counts.alternating);
+  EXPECT_EQ(87, counts.singles);
   EXPECT_EQ(1043, counts.mapped);
   int changed = 0;
   for (Rune r = 0; r <= kRuneMax; ++r) {
