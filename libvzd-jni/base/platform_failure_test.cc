@@ -1,14 +1,19 @@
-// The fatal texts of failing platform calls in base::Mutex and
-// base::ConditionVariable. This binary interposes the pthread calls so that
-// one call of a chosen kind fails; every other call goes to the C library.
+// What the base layer does when platform calls fail: the fatal texts of
+// base::Mutex and base::ConditionVariable, and the fallback text of
+// ErrnoDescription. This binary interposes those calls so that one call of a
+// chosen kind fails; every other call goes to the C library.
 #include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
+#include <string.h>
 
 #include <atomic>
 #include <string>
 
+#include "base/logging.h"
+#include "base/port/get_current_time_posix.h"
 #include "base/port/mutex.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -16,7 +21,8 @@
 namespace {
 
 enum Call { kNone, kMutexInit, kMutexLock, kMutexUnlock, kMutexDestroy, kCondInit, kCondBroadcast,
-            kCondWait, kCondDestroy };
+            kCondWait, kCondDestroy, kStrerror,
+            kClockGettime };
 
 std::atomic<int> failing{kNone};
 
@@ -66,6 +72,25 @@ int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m) {
 int pthread_cond_destroy(pthread_cond_t* c) {
   static auto real = Real<int (*)(pthread_cond_t*)>("pthread_cond_destroy");
   return FailNow(kCondDestroy) ? EBUSY : real(c);
+}
+
+// The GNU form, which C++ code calls; failing, it reports through errno.
+char* strerror_r(int number, char* buf, size_t size) {
+  static auto real = Real<char* (*)(int, char*, size_t)>("strerror_r");
+  if (FailNow(kStrerror)) {
+    errno = EINVAL;
+    return buf;
+  }
+  return real(number, buf, size);
+}
+
+int clock_gettime(clockid_t clock, struct timespec* ts) {
+  static auto real = Real<int (*)(clockid_t, struct timespec*)>("clock_gettime");
+  if (FailNow(kClockGettime)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return real(clock, ts);
 }
 
 }  // extern "C"
@@ -127,6 +152,24 @@ TEST(MutexFailureDeathTest, FatalTexts) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(c.run(), testing::KilledBySignal(SIGABRT), testing::HasSubstr(c.text));
   }
+}
+
+TEST(ErrnoDescriptionFailureTest, FailingPlatformCallGivesTheNumber) {
+  failing = kStrerror;
+  EXPECT_EQ("Error number 2", ErrnoDescription(2));
+  errno = 0;
+  EXPECT_EQ(strerror(2), ErrnoDescription(2));
+}
+
+TEST(WallTimeFailureDeathTest, RawCheckText) {
+  EXPECT_EXIT(
+      {
+        failing = kClockGettime;
+        base::WallTimeNanos();
+      },
+      testing::KilledBySignal(SIGABRT),
+      testing::HasSubstr("[get_current_time_posix : 15] RAW: Check clock_gettime(CLOCK_REALTIME, &ts) "
+                         "== 0 failed: Failed to read real-time clock."));
 }
 
 TEST(MutexFailureTest, InterposedCallsWorkWhenNotArmed) {
