@@ -186,6 +186,9 @@ TEST(LanguageCodeConverter, Synonyms) {
   // Grandfathered tags are replaced in both modes.
   EXPECT_EQ("tlh", Converter().FromOtherInMode("i-klingon", DISTINGUISH_SYNONYMS).ToString());
   EXPECT_EQ(UNKNOWN, Converter().GetStatusInMode("en-t-zzz", DISTINGUISH_SYNONYMS));
+  // A transform source is converted in the mode of the whole tag.
+  EXPECT_EQ("en-t-iw", Converter().FromOther("en-t-he").ToString());
+  EXPECT_EQ("en-t-he", Converter().FromOtherInMode("en-t-he", DISTINGUISH_SYNONYMS).ToString());
 }
 
 TEST(LanguageCodeConverter, Fields) {
