@@ -87,7 +87,8 @@ class FieldInfo:
         self.f = field
         self.message = message
         self.name = safe_name(field.name)
-        self.member = field.name + '_'
+        # A keyword's accessor already ends in '_'.
+        self.member = field.name + ('_field_' if field.name in CPP_KEYWORDS else '_')
         self.number = field.number
         self.kind = field.kind
         self.has_bit = has_bit
@@ -408,6 +409,11 @@ class MessageGen:
         if f.is_message:
             w('  const %s& %s() const;' % (t, n))
             w('  %s* mutable_%s();' % (t, n))
+            if f.oneof is None:
+                w('  // The caller owns the result (a heap copy when this message is on an arena).')
+                w('  %s* release_%s();' % (t, n))
+                w('  // Takes a heap object, or null to clear the field.')
+                w('  void set_allocated_%s(%s* value);' % (n, t))
         elif f.is_string:
             w('  const ::std::string& %s() const;' % n)
             w('  void set_%s(const ::std::string& value);' % n)
@@ -483,6 +489,25 @@ class MessageGen:
                 w('  set_has_%s();' % f.f.name)
                 w('  if (%s == nullptr) %s = %s::Create(%s);' % (mem, mem, t, arena))
                 w('  return %s;' % mem)
+                w('}')
+                w('inline %s* %s::release_%s() {' % (t, cls, n))
+                w('  clear_has_%s();' % f.f.name)
+                w('  %s* value = %s;' % (t, mem))
+                w('  %s = nullptr;' % mem)
+                if self.arena:
+                    w('  if (value != nullptr && %s != nullptr) value = new %s(*value);' % (arena, t))
+                w('  return value;')
+                w('}')
+                w('inline void %s::set_allocated_%s(%s* value) {' % (cls, n, t))
+                w('  if (%s == nullptr) delete %s;' % (arena, mem) if self.arena else '  delete %s;' % mem)
+                w('  %s = value;' % mem)
+                w('  if (value == nullptr) {')
+                w('    clear_has_%s();' % f.f.name)
+                w('    return;')
+                w('  }')
+                w('  set_has_%s();' % f.f.name)
+                if self.arena:
+                    w('  if (%s != nullptr) %s->Own(value);' % (arena, arena))
                 w('}')
             elif f.is_string:
                 d = f.default_string_ptr()
@@ -1015,7 +1040,8 @@ class MessageGen:
             w('        break;')
             w('      }')
         w('      default: {')
-        w('      handle_unusual:')
+        if self.by_number:
+            w('      handle_unusual:')
         w('        if (tag == 0 || (tag & 7) == 4) return true;')
         for start, end in sorted(self.m.extension_ranges):
             w('        if (tag >= %du && tag < %du) {' % (start << 3, (end << 3) if end < 2**29 else 0xffffffff))
