@@ -1,5 +1,6 @@
 #include "serix/arena.h"
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +13,9 @@ namespace {
 
 // Records the sizes of the blocks an arena takes.
 std::vector<size_t>* recorded_blocks = nullptr;
+std::mutex recorded_blocks_mutex;
 void* RecordingAlloc(size_t size) {
+  std::lock_guard<std::mutex> lock(recorded_blocks_mutex);
   if (recorded_blocks != nullptr) recorded_blocks->push_back(size);
   return ::operator new(size);
 }
