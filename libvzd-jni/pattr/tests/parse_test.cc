@@ -368,3 +368,65 @@ TEST(ParseTest, EqualComparesStructure) {
 
 }  // namespace
 }  // namespace pattr
+
+namespace pattr {
+namespace {
+
+// Counts nodes; records how the walk treated them.
+class CountingWalker : public Regexp::Walker<int> {
+ public:
+  int PostVisit(Regexp* re, int parent_arg, int pre_arg, int* child_args,
+                int nchild_args) override {
+    (void)re;
+    (void)parent_arg;
+    (void)pre_arg;
+    int n = 1;
+    for (int i = 0; i < nchild_args; i++) n += child_args[i];
+    return n;
+  }
+  int Copy(int arg) override {
+    copies++;
+    return arg;
+  }
+  int ShortVisit(Regexp* re, int parent_arg) override {
+    (void)re;
+    (void)parent_arg;
+    short_visits++;
+    return 0;
+  }
+  int copies = 0;
+  int short_visits = 0;
+};
+
+TEST(WalkerTest, BudgetCopiesAndStops) {
+  Regexp* re = Regexp::Parse("a(b|cd)*e", kPerlFlags, nullptr);
+  ASSERT_NE(re, nullptr);
+  CountingWalker all;
+  int nodes = all.Walk(re, 0, 1000, true);
+  EXPECT_FALSE(all.stopped_early());
+  EXPECT_EQ(all.short_visits, 0);
+  CountingWalker cut;
+  int partial = cut.Walk(re, 0, 3, true);
+  EXPECT_TRUE(cut.stopped_early());
+  EXPECT_GT(cut.short_visits, 0);
+  EXPECT_LT(partial, nodes);
+  re->Release();
+
+  // A simplified x{3} is a sequence of one node three times over.
+  Regexp* counted = Regexp::Parse("(?:ab){3}", kPerlFlags, nullptr);
+  Regexp* simple = counted->Simplify();
+  ASSERT_EQ(simple->kind(), kSequence);
+  ASSERT_EQ(simple->nchildren(), 3);
+  EXPECT_EQ(simple->children()[0], simple->children()[2]);
+  CountingWalker copying;
+  EXPECT_EQ(copying.Walk(simple, 0, 1000, true), 4);
+  EXPECT_EQ(copying.copies, 2);
+  CountingWalker plain;
+  EXPECT_EQ(plain.Walk(simple, 0, 1000, false), 4);
+  EXPECT_EQ(plain.copies, 0);
+  simple->Release();
+  counted->Release();
+}
+
+}  // namespace
+}  // namespace pattr
