@@ -323,7 +323,8 @@ bool IsSimple(Regexp* re) {
 namespace {
 
 // Ranges of a class node, finished or still being built.
-std::vector<RuneSpan> ClassRanges(Regexp* re, const ClassBuilder* cb) {
+std::vector<RuneSpan> ClassRanges(Regexp* re) {
+  const ClassBuilder* cb = re->class_builder();
   std::vector<RuneSpan> out;
   if (re->rune_class() != nullptr) {
     for (const RuneSpan& s : *re->rune_class()) out.push_back(s);
@@ -333,10 +334,8 @@ std::vector<RuneSpan> ClassRanges(Regexp* re, const ClassBuilder* cb) {
   return out;
 }
 
-}  // namespace
-
 // Compares everything but the children.
-static bool TopEqual(Regexp* a, Regexp* b, const ClassBuilder* cba, const ClassBuilder* cbb) {
+bool TopEqual(Regexp* a, Regexp* b) {
   if (a->kind() != b->kind()) return false;
   switch (a->kind()) {
     case kChar:
@@ -358,8 +357,8 @@ static bool TopEqual(Regexp* a, Regexp* b, const ClassBuilder* cba, const ClassB
     case kTextEnd:
       return ((a->flags() ^ b->flags()) & kDollarWasText) == 0;
     case kClass: {
-      std::vector<RuneSpan> ra = ClassRanges(a, cba);
-      std::vector<RuneSpan> rb = ClassRanges(b, cbb);
+      std::vector<RuneSpan> ra = ClassRanges(a);
+      std::vector<RuneSpan> rb = ClassRanges(b);
       if (ra.size() != rb.size()) return false;
       for (size_t i = 0; i < ra.size(); i++) {
         if (ra[i].lo != rb[i].lo || ra[i].hi != rb[i].hi) return false;
@@ -374,6 +373,8 @@ static bool TopEqual(Regexp* a, Regexp* b, const ClassBuilder* cba, const ClassB
   }
 }
 
+}  // namespace
+
 bool Regexp::Equal(Regexp* a, Regexp* b) {
   if (a == nullptr || b == nullptr) return a == b;
   std::vector<std::pair<Regexp*, Regexp*>> stack;
@@ -383,9 +384,7 @@ bool Regexp::Equal(Regexp* a, Regexp* b) {
     Regexp* y = stack.back().second;
     stack.pop_back();
     if (x == y) continue;
-    const ClassBuilder* cbx = x->kind_ == kClass ? x->u_.cls.cb : nullptr;
-    const ClassBuilder* cby = y->kind_ == kClass ? y->u_.cls.cb : nullptr;
-    if (!TopEqual(x, y, cbx, cby)) return false;
+    if (!TopEqual(x, y)) return false;
     if (x->nchildren() != y->nchildren()) return false;
     for (int i = 0; i < x->nchildren(); i++) {
       stack.emplace_back(x->children()[i], y->children()[i]);

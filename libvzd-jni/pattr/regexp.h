@@ -109,8 +109,9 @@ class Regexp {
   // The simplified tree (a new reference), or null when the walk failed.
   Regexp* Simplify();
 
-  // A pattern text that parses back to an equal tree under the Perl flags
-  // (plus kLatin1 for a Latin-1 tree).
+  // A pattern text for the tree, in the Perl-like syntax (read as Latin-1
+  // for a Latin-1 tree). Parsing it gives a tree of the same meaning, and
+  // for parser-built trees normally an equal one.
   std::string ToString();
 
   RegexpKind kind() const { return static_cast<RegexpKind>(kind_); }
