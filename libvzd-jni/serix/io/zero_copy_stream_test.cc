@@ -124,6 +124,10 @@ TEST(LazyStringOutputStreamTest, CallbackOnlyOnFirstWrite) {
   EXPECT_EQ(used.calls, 1);
 }
 
+TEST(LazyStringOutputStreamDeathTest, NullCallbackIsFatal) {
+  EXPECT_DEATH(LazyStringOutputStream(nullptr), "'callback' must not be NULL");
+}
+
 class VectorReader : public CopyingInputStream {
  public:
   explicit VectorReader(std::string data, bool fail_after = false)
