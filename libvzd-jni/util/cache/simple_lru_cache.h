@@ -300,6 +300,7 @@ class SimpleLRUCacheBase {
   }
 
   bool ReleaseDeferred(const Key& key, Value* value) {
+    if (defer_.empty()) return false;
     auto d = defer_.find(key);
     if (d == defer_.end()) return false;
     Elem* first = d->second;

@@ -53,11 +53,16 @@ size_t ValidCharLength(const unsigned char* p, size_t n) {
   return 0;
 }
 
-inline bool EightAsciiValid(const unsigned char* p) {
-  for (int i = 0; i < 8; ++i) {
-    if (!IsAsciiValid(p[i])) return false;
-  }
-  return true;
+// Whether all 8 bytes lie in 0x20 to 0x7E (the other valid single bytes take
+// the slow path).
+inline bool EightPrintableAscii(const unsigned char* p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof(v));
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const uint64_t below_space = (v - 0x20 * kOnes) & ~v & kHigh;  // some byte < 0x20
+  const uint64_t above_tilde = ((v + 1 * kOnes) | v) & kHigh;     // some byte >= 0x7F
+  return (below_space | above_tilde) == 0;
 }
 
 }  // namespace
@@ -96,7 +101,7 @@ size_t SpanInterchangeValidUtf8(const char* bytes, size_t n) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   size_t i = 0;
   while (i < n) {
-    while (n - i >= 8 && EightAsciiValid(p + i)) i += 8;
+    while (n - i >= 8 && EightPrintableAscii(p + i)) i += 8;
     if (i == n) break;
     if (p[i] < 0x80) {
       if (!IsAsciiValid(p[i])) return i;

@@ -94,6 +94,19 @@ TEST(InterchangeValidTest, Characters) {
   }
 }
 
+// Every byte value at every position of the 8-byte fast path.
+TEST(InterchangeValidTest, EverySingleByteAtEveryPosition) {
+  for (int b = 0; b < 256; ++b) {
+    const bool valid = (b >= 0x20 && b <= 0x7E) || b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D;
+    for (size_t pos = 0; pos < 16; ++pos) {
+      std::string text(16, 'x');
+      text[pos] = static_cast<char>(b);
+      ASSERT_EQ(valid ? 16 : pos, SpanInterchangeValidUtf8(text.data(), text.size()))
+          << "byte " << b << " at " << pos;
+    }
+  }
+}
+
 TEST(ReplaceInvalidTest, OneSpacePerCharacterOrByte) {
   const struct {
     std::string in, out;
