@@ -115,11 +115,13 @@ void PackRegisterBlock(const uint8_t* src, int64_t line_stride, PackedSide& side
     } else {
       neon::PackRegisterBlock1(src, dst, sums);
     }
-  } else if (Path == SimdPath::X86 && Order == SideOrder::DepthContiguous && K != 1) {
-    if (K == 12) {
-      x86::PackRegisterBlock12Sse2(src, line_stride, dst, sums);
+  } else if (Path == SimdPath::X86 && K != 1) {
+    if (Order == SideOrder::DepthContiguous) {
+      (K == 12 ? x86::PackRegisterBlock12Sse2 : x86::PackRegisterBlock8Sse2)(src, line_stride, dst,
+                                                                             sums);
     } else {
-      x86::PackRegisterBlock8Sse2(src, line_stride, dst, sums);
+      (K == 12 ? x86::PackRegisterBlock12WidthSse2 : x86::PackRegisterBlock8WidthSse2)(
+          src, line_stride, dst, sums);
     }
   } else {
     PackRegisterBlockPortable<K, Order>(src, line_stride, dst, sums);

@@ -1,5 +1,7 @@
 #include "pexmul/x86.h"
 
+#include <cstring>
+
 #include "pexmul/kernel.h"
 #include "pexmul/pack.h"
 
@@ -123,7 +125,49 @@ inline void PackCellSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32
   }
 }
 
+// A width-contiguous block already holds 4-byte cell halves: the cells of
+// depth pair p are the 32-bit words of lines 2p and 2p + 1 interleaved.
+// Width sums add the 16 lines vertically in 16 bits (16 x 255 fits).
+template <int K>
+inline void PackWidthContiguousSse2(const uint8_t* src, int64_t stride, uint8_t* dst,
+                                    int32_t* sums) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sum_lo = zero, sum_hi = zero;  // widths 0-7 and 8-11
+  for (int p = 0; p < 8; ++p) {
+    const uint8_t* first = src + (2 * p) * stride;
+    const uint8_t* second = first + stride;
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + p * 2 * K), _mm_unpacklo_epi32(a, b));
+    sum_lo = _mm_add_epi16(sum_lo, _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
+    if (K == 12) {
+      int32_t a_tail, b_tail;
+      std::memcpy(&a_tail, first + 8, 4);
+      std::memcpy(&b_tail, second + 8, 4);
+      const __m128i at = _mm_cvtsi32_si128(a_tail), bt = _mm_cvtsi32_si128(b_tail);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + p * 2 * K + 16), _mm_unpacklo_epi32(at, bt));
+      sum_hi = _mm_add_epi16(sum_hi, _mm_add_epi16(_mm_unpacklo_epi8(at, zero), _mm_unpacklo_epi8(bt, zero)));
+    }
+  }
+  auto add = [](int32_t* out, __m128i v16) {
+    const __m128i v = _mm_unpacklo_epi16(v16, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out)), v));
+  };
+  add(sums, sum_lo);
+  add(sums + 4, _mm_srli_si128(sum_lo, 8));
+  if (K == 12) add(sums + 8, sum_hi);
+}
+
 }  // namespace
+
+void PackRegisterBlock12WidthSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  PackWidthContiguousSse2<12>(src, stride, dst, sums);
+}
+
+void PackRegisterBlock8WidthSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  PackWidthContiguousSse2<8>(src, stride, dst, sums);
+}
 
 void PackRegisterBlock12Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
   for (int c = 0; c < 3; ++c) PackCellSse2<12>(src + 4 * c * stride, stride, dst + 8 * c, sums + 4 * c);
@@ -153,6 +197,14 @@ void PackRegisterBlock12Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, i
 
 void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
   PackRegisterBlockPortable<8, SideOrder::DepthContiguous>(src, stride, dst, sums);
+}
+
+void PackRegisterBlock12WidthSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  PackRegisterBlockPortable<12, SideOrder::WidthContiguous>(src, stride, dst, sums);
+}
+
+void PackRegisterBlock8WidthSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
+  PackRegisterBlockPortable<8, SideOrder::WidthContiguous>(src, stride, dst, sums);
 }
 
 #endif

@@ -22,6 +22,10 @@ void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_
 // NEON packers (SSE2; call only on x86-64).
 void PackRegisterBlock12Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums);
 void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums);
+// The same from a width-contiguous source (depth d's K bytes at
+// src + d * stride).
+void PackRegisterBlock12WidthSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums);
+void PackRegisterBlock8WidthSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums);
 
 }  // namespace x86
 }  // namespace pexmul
