@@ -147,20 +147,20 @@ void LogRaw(int severity, const char* file, int line, const char* format, ...)
 
 // A failed check streams "Check failed: <condition> " and whatever the site
 // adds, then aborts.
-#define CHECK_AT(file, line, condition)                                       \
-  if (VZD_LOG_PREDICT_TRUE(condition)) {                                      \
-  } else /* NOLINT */                                                         \
-    ::LogMessageVoidify() &                                                   \
-        ::LogMessageFatal(file, line, ::kLogTag).stream()              \
+#define CHECK_AT(file, line, condition)                        \
+  VZD_LOG_PREDICT_TRUE(condition)                              \
+  ? (void)0                                                    \
+  : ::LogMessageVoidify() &                                    \
+        ::LogMessageFatal(file, line, ::kLogTag).stream()      \
             << "Check failed: " #condition " "
 
 // The operands pass through one more macro level so that macros inside them
 // (NULL, say) appear expanded in the check text.
-#define VZD_CHECK_OP_AT_(file, line, a, op, b)                                \
-  if (VZD_LOG_PREDICT_TRUE((a)op(b))) {                                       \
-  } else /* NOLINT */                                                         \
-    ::LogMessageVoidify() &                                                   \
-        ::LogMessageFatal(file, line, ::kLogTag).stream()              \
+#define VZD_CHECK_OP_AT_(file, line, a, op, b)                 \
+  VZD_LOG_PREDICT_TRUE((a)op(b))                               \
+  ? (void)0                                                    \
+  : ::LogMessageVoidify() &                                    \
+        ::LogMessageFatal(file, line, ::kLogTag).stream()      \
             << "Check failed: " #a " " #op " " #b " "
 #define CHECK_OP_AT(file, line, a, op, b) VZD_CHECK_OP_AT_(file, line, a, op, b)
 

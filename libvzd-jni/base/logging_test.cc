@@ -182,9 +182,9 @@ TEST(CheckTest, PassingChecksDoNothing) {
   CHECK_EQ(2, ++evaluated);
   CHECK_LT(1, 2);
   if (evaluated == 2)
-    CHECK(true);
+    CHECK(true) << "an unbraced if takes a check without a dangling else";
   else
-    ADD_FAILURE() << "dangling else";
+    ADD_FAILURE() << "the else belongs to the if";
   EXPECT_EQ(2, evaluated);
 }
 
