@@ -232,3 +232,27 @@ TEST(ScalarsTest, TypeName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScalarsTest, AliasNamesOfTheBaseOperations) {
+  schemac_test::Scalars m;
+  m.set_s("abc");
+  EXPECT_EQ(m.ByteSizeLong(), 5u);
+  std::string out = "x";
+  EXPECT_TRUE(m.AppendPartialToString(&out));
+  EXPECT_EQ(out, "x\x72\x03" "abc");
+  EXPECT_TRUE(m.SerializePartialToString(&out));
+  schemac_test::Scalars other;
+  other.CheckTypeAndMergeFrom(m);
+  EXPECT_EQ(other.s(), "abc");
+  EXPECT_EQ(other.InitializationErrorString(), "(cannot determine missing fields for lite message)");
+  EXPECT_EQ(other.GetMaybeArenaPointer(), nullptr);
+  zentrik::serix::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(out.data()),
+                                          static_cast<int>(out.size()));
+  schemac_test::Scalars parsed;
+  EXPECT_TRUE(parsed.MergePartialFromCodedStream(&in));
+  EXPECT_EQ(parsed.s(), "abc");
+}
+
+}  // namespace
