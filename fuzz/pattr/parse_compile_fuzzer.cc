@@ -10,7 +10,7 @@
 namespace {
 
 constexpr size_t kMaxPattern = 4096;
-constexpr int64_t kBudget = 256 << 10;
+constexpr int64_t kBudget = 64 << 10;
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
