@@ -22,15 +22,17 @@ bool ParsePartial(const uint8_t* data, size_t size, serix_fuzz::FuzzMessage* mes
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
   serix_fuzz::FuzzMessage message;
-  // The checking entry point, through a stream of small blocks too.
-  message.ParseFromArray(data, static_cast<int>(size));
-  {
+  if (!ParsePartial(data, size, &message)) return 0;
+  if (message.IsInitialized()) {
+    // The checking entry points (which log missing fields) agree, also through
+    // a stream of small blocks.
+    serix_fuzz::FuzzMessage checked;
+    if (!checked.ParseFromArray(data, static_cast<int>(size))) abort();
     zentrik::serix::io::ArrayInputStream blocks(data, static_cast<int>(size), 3);
     serix_fuzz::FuzzMessage streamed;
-    streamed.ParseFromZeroCopyStream(&blocks);
+    if (!streamed.ParseFromZeroCopyStream(&blocks)) abort();
+    if (streamed.SerializeAsString() != checked.SerializeAsString()) abort();
   }
-  message.Clear();
-  if (!ParsePartial(data, size, &message)) return 0;
   const std::string first = message.SerializeAsString();
   if (first.size() != message.ComputeByteSize()) abort();
   serix_fuzz::FuzzMessage again;
