@@ -41,12 +41,8 @@ inline void RunOnceWithArg(OnceWord* word, void (*fn)(void*), void* arg) {
   }
 }
 
-// RunOnce under its other name.
-inline void CallOnce(OnceWord* word, void (*fn)()) { RunOnce(word, fn); }
-
 }  // namespace base
 
-using base::CallOnce;
 using base::RunOnce;
 using base::RunOnceImpl;
 

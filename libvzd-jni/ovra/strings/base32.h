@@ -17,7 +17,4 @@ size_t Base32Encode(const unsigned char* src, size_t n, char* dest, size_t room)
 // Replaces *dest with the Base32 text of src. Always true.
 bool EncodeBase32(const std::string& src, std::string* dest);
 
-// EncodeBase32 under its other name.
-inline bool Base32Escape(const std::string& src, std::string* dest) { return EncodeBase32(src, dest); }
-
 #endif  // VZD_OVRA_STRINGS_BASE32_H_

@@ -31,9 +31,6 @@ TEST(Base32Test, EncodingAndPadding) {
     EXPECT_EQ(c.text, out) << c.bytes;
     EXPECT_EQ(out.size(), Base32EncodedLength(c.bytes.size()));
   }
-  std::string escaped;
-  EXPECT_TRUE(Base32Escape("fooba", &escaped));
-  EXPECT_EQ("MZXW6YTB", escaped);
   char small[7];
   EXPECT_EQ(0u, Base32Encode(reinterpret_cast<const unsigned char*>("f"), 1, small, sizeof(small)));
 }

@@ -22,17 +22,6 @@ void EncodeWebSafeBase64(const char* bytes, int64_t n, std::string* out);
 // false.
 bool DecodeWebSafeBase64(const char* text, int64_t n, std::string* out);
 
-// The same coders under their other names.
-inline void Base64Escape(const std::string& src, std::string* dest) {
-  EncodeBase64(src.data(), static_cast<int64_t>(src.size()), dest);
-}
-inline void WebSafeBase64Escape(const std::string& src, std::string* dest) {
-  EncodeWebSafeBase64(src.data(), static_cast<int64_t>(src.size()), dest);
-}
-inline bool WebSafeBase64Unescape(const std::string& src, std::string* dest) {
-  return DecodeWebSafeBase64(src.data(), static_cast<int64_t>(src.size()), dest);
-}
-
 // The underlying coders: return the bytes written, or 0 (encode) / -1
 // (decode) when the room runs out or the input is malformed.
 size_t Base64EncodeInto(const unsigned char* src, size_t n, char* dest, size_t room,

@@ -43,17 +43,6 @@ TEST(Base64Test, Encode) {
                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", true));
 }
 
-TEST(Base64Test, OtherNames) {
-  std::string out;
-  ovra::Base64Escape("a", &out);
-  EXPECT_EQ("YQ==", out);
-  ovra::WebSafeBase64Escape("\xfb\xff", &out);
-  EXPECT_EQ("-_8", out);
-  std::string back;
-  EXPECT_TRUE(ovra::WebSafeBase64Unescape(out, &back));
-  EXPECT_EQ("\xfb\xff", back);
-}
-
 TEST(Base64Test, DecodeWebSafe) {
   const struct {
     std::string text;

@@ -23,13 +23,6 @@ char* FormatInt64ToBuffer(int64_t value, char* buffer);
 // Returns the buffer (32 bytes).
 char* FormatDouble(char* buffer, double value);
 
-// FormatDouble as a string.
-inline std::string SimpleDtoa(double value) {
-  char buffer[kFormatDoubleBufferSize];
-  return std::string(FormatDouble(buffer, value));
-}
-// FormatInt32ToBuffer under its other name.
-inline char* FastIntToBuffer(int32_t value, char* buffer) { return FormatInt32ToBuffer(value, buffer); }
 
 // Parse the whole piece (white space at both ends is allowed). Base 0 picks
 // 16 for "0x", 8 for a leading "0", else 10; otherwise 2 to 36. On overflow

@@ -157,17 +157,6 @@ TEST(FormatDoubleTest, ShortestExactForm) {
   }
 }
 
-TEST(FormatDoubleTest, OtherNames) {
-  EXPECT_EQ("0.1", SimpleDtoa(0.1));
-  EXPECT_EQ("0.33333333333333331", SimpleDtoa(1.0 / 3));
-  char buf[kFastInt32BufferSize];
-  FastIntToBuffer(-12, buf);
-  EXPECT_STREQ("-12", buf);
-  EXPECT_EQ("abcde", StrCat("a", "b", "c", "d", "e"));
-  EXPECT_EQ(3u, StringPieceFind("xyzab", "ab", 2, 1));
-  EXPECT_EQ(StringPiece::npos, StringPieceFind("xyzab", "ab", 2, 4));
-}
-
 TEST(StringFormatTest, SmallAndLarge) {
   EXPECT_EQ("a-7-x", StringFormat("a-%d-%s", 7, "x"));
   const std::string big(5000, 'q');

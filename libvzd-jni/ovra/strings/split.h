@@ -42,9 +42,6 @@ class AnyCharDelimiter {
   std::string chars_;
 };
 
-// The one-character delimiter under its other name.
-using SplitByChar = CharDelimiter;
-
 struct AllowEmpty {
   static constexpr bool kSkipEmpty = false;
 };

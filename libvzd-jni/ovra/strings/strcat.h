@@ -15,17 +15,6 @@ std::string StrConcat(StringPiece a, StringPiece b, StringPiece c);
 std::string StrConcat(StringPiece a, StringPiece b, StringPiece c, StringPiece d);
 std::string StrConcatPieces(const StringPiece* pieces, size_t count);
 
-// StrCat: the same concatenation under its other name, for two to five pieces.
-inline std::string StrCat(StringPiece a, StringPiece b) { return StrConcat(a, b); }
-inline std::string StrCat(StringPiece a, StringPiece b, StringPiece c) { return StrConcat(a, b, c); }
-inline std::string StrCat(StringPiece a, StringPiece b, StringPiece c, StringPiece d) {
-  return StrConcat(a, b, c, d);
-}
-inline std::string StrCat(StringPiece a, StringPiece b, StringPiece c, StringPiece d, StringPiece e) {
-  const StringPiece pieces[] = {a, b, c, d, e};
-  return StrConcatPieces(pieces, 5);
-}
-
 void StrAppendPieces(std::string* out, StringPiece a);
 void StrAppendPieces(std::string* out, StringPiece a, StringPiece b);
 void StrAppendPieces(std::string* out, StringPiece a, StringPiece b, StringPiece c);

@@ -95,13 +95,6 @@ inline bool operator>=(StringPiece a, StringPiece b) { return !(a < b); }
 
 std::ostream& operator<<(std::ostream& out, StringPiece piece);
 
-// The position of the first occurrence of needle[0, needle_len) in text at or
-// after pos, or StringPiece::npos.
-inline StringPiece::size_type StringPieceFind(StringPiece text, const char* needle, size_t needle_len,
-                                              StringPiece::size_type pos) {
-  return text.find(StringPiece(needle, needle_len), pos);
-}
-
 // Compares n bytes without regard to ASCII case: the first difference of the
 // lower-cased bytes, else 0.
 int CaseInsensitiveCompare(const char* a, const char* b, size_t n);

@@ -106,16 +106,6 @@ class Time {
 Time TimeFromUnixMicros(int64_t count);
 int64_t TimeToUnixMicros(Time t);
 
-// The same conversions under their other names. FromUnixDuration takes the
-// unit codes of DurationFromCount; an unknown unit gives the zero duration.
-inline Time FromUnixMicros(int64_t count) { return TimeFromUnixMicros(count); }
-inline int64_t ToUnixMicros(Time t) { return TimeToUnixMicros(t); }
-inline Duration FromUnixDuration(int64_t count, int unit) {
-  Duration d;
-  DurationFromCount(count, unit, &d);
-  return d;
-}
-
 }  // namespace ovra
 
 #endif  // VZD_OVRA_TIME_DURATION_H_

@@ -148,12 +148,6 @@ TEST(TimeTest, UnixMicros) {
   EXPECT_EQ(DurationFromMicros(3), TimeFromUnixMicros(5) - TimeFromUnixMicros(2));
 }
 
-TEST(TimeTest, OtherNames) {
-  EXPECT_EQ(-2, ToUnixMicros(FromUnixMicros(-2)));
-  EXPECT_EQ(DurationFromHours(2), FromUnixDuration(2, kHours));
-  EXPECT_EQ(Duration(), FromUnixDuration(2, 99));
-}
-
 TEST(Uint128Test, Arithmetic) {
   const Uint128 big(1, 0);  // 2^64
   EXPECT_EQ(Uint128(0, ~0ULL), big - Uint128(1));

@@ -213,11 +213,6 @@ class SimpleLRUCacheBase {
     pinned_units_ = 0;
   }
 
-  // The same operations under their other names.
-  Value* FindAndPin(const Key& key, bool promote = true) { return Lookup(key, promote); }
-  Value* AddPinned(const Key& key, Value* value, int64_t units) { return InsertPinned(key, value, units); }
-  void RemoveKey(const Key& key) { Remove(key); }
-
   // Evicts unpinned entries, least recently used first, while over capacity.
   void TrimToCapacity() {
     Elem* e = head_.next;

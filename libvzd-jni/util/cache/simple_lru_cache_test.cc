@@ -181,13 +181,13 @@ TEST(LruHashTest, ThirtyTwoBitKeysAndPairs) {
             (util::cache::internal::SimpleLRUHash<std::pair<uint32_t, uint32_t>>()({7, 9})));
 }
 
-TEST_F(LruTest, OtherNames) {
+TEST_F(LruTest, PairKeys) {
   SimpleLRUCache<std::pair<uint32_t, uint32_t>, Tracked> cache(1);
-  Tracked* a = cache.AddPinned({1, 2}, Make(1), 1);
-  EXPECT_EQ(a, cache.FindAndPin({1, 2}));
+  Tracked* a = cache.InsertPinned({1, 2}, Make(1), 1);
+  EXPECT_EQ(a, cache.Lookup({1, 2}));
   cache.Release({1, 2}, a);
   cache.Release({1, 2}, a);
-  cache.RemoveKey({1, 2});
+  cache.Remove({1, 2});
   EXPECT_EQ(std::set<int>{1}, freed_);
   cache.Clear();
 }
