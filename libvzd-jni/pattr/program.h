@@ -107,6 +107,9 @@ class Program {
   int unanchored_start() const { return unanchored_start_; }
   int size() const { return size_; }
   const Instruction* inst(int id) const { return &inst_[id]; }
+  // Lists are runs of instructions ending in one with the last bit; next
+  // fields of a flattened program always name a list head.
+  bool heads_list(int id) const { return id == 0 || inst_[id - 1].last(); }
   uint32_t parse_flags() const { return parse_flags_; }
   int list_count() const { return list_count_; }
   int inst_count(InstructionKind kind) const { return inst_count_[kind]; }

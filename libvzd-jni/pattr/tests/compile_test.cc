@@ -198,6 +198,17 @@ TEST(CompileTest, FlattenedProgramsHaveNoPlainSplits) {
     EXPECT_EQ(total, c->prog->size()) << p;
     EXPECT_TRUE(c->prog->inst(c->prog->size() - 1)->last());
     EXPECT_GE(c->prog->list_count(), 3) << p;
+    int heads = 0;
+    for (int i = 0; i < c->prog->size(); i++) {
+      heads += c->prog->heads_list(i);
+      const Instruction* ip = c->prog->inst(i);
+      if (ip->kind() != kSplitMatch && ip->kind() != kAccept && ip->kind() != kReject) {
+        EXPECT_TRUE(c->prog->heads_list(ip->next())) << p << " at " << i;
+      }
+    }
+    EXPECT_EQ(heads, c->prog->list_count()) << p;
+    EXPECT_TRUE(c->prog->heads_list(c->prog->start()));
+    EXPECT_TRUE(c->prog->heads_list(c->prog->unanchored_start()));
   }
 }
 
