@@ -14,7 +14,7 @@ using spherix_const::kTwoPi;
 bool SpherixLatLngRect::IsValid() const {
   return std::fabs(lat_.lo()) <= kPiOver2 && std::fabs(lat_.hi()) <= kPiOver2 &&
          std::fabs(lng_.lo()) <= kPi && std::fabs(lng_.hi()) <= kPi &&
-         !((lng_.lo() == -kPi || lng_.hi() == -kPi) && !lng_.IsFull()) &&
+         !(lng_.lo() == -kPi && lng_.hi() != kPi) && !(lng_.hi() == -kPi && lng_.lo() != kPi) &&
          lat_.IsEmpty() == lng_.IsEmpty();
 }
 
