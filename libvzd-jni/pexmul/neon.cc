@@ -129,6 +129,15 @@ struct ColumnUnpacker {
   }
 };
 
+template <bool kPerRowLhs, bool kPerRowStage>
+void UnpackColumnWith(const UnpackColumnArgs& args) {
+  if (args.result_shift != 0) {
+    ColumnUnpacker<kPerRowLhs, kPerRowStage, true>{args}.Run();
+  } else {
+    ColumnUnpacker<kPerRowLhs, kPerRowStage, false>{args}.Run();
+  }
+}
+
 }  // namespace
 
 void PackRegisterBlock12(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
@@ -192,15 +201,6 @@ void Kernel12x1(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t st
     uint32x4_t v = acc[cell];
     if (start_depth != 0) v = vaddq_u32(v, vld1q_u32(out + 4 * cell));
     vst1q_u32(out + 4 * cell, v);
-  }
-}
-
-template <bool kPerRowLhs, bool kPerRowStage>
-void UnpackColumnWith(const UnpackColumnArgs& args) {
-  if (args.result_shift != 0) {
-    ColumnUnpacker<kPerRowLhs, kPerRowStage, true>{args}.Run();
-  } else {
-    ColumnUnpacker<kPerRowLhs, kPerRowStage, false>{args}.Run();
   }
 }
 
