@@ -118,6 +118,21 @@ TEST(GemmTest, EveryLayoutAndThreadCountMatchesTheNaiveProduct) {
   SetMaxThreads(0);
 }
 
+TEST(GemmTest, TheThreadLimitAppliesToLaterProducts) {
+  SetMaxThreads(2);
+  ExecutionContext* context = GetGlobalContext();
+  EXPECT_EQ(context->max_threads, 2);
+  const Shape s{100, 40, 100};
+  const auto a = RandomBytes(size_t(s.m) * s.k, 11);
+  const auto b = RandomBytes(size_t(s.k) * s.n, 12);
+  const Quantization q = QuantizationFor(a, b, s, 13);
+  const size_t workers_before = context->pool.workers.size();
+  EXPECT_EQ(RunPublic(a, b, s, q, 4), Expected(a, b, s, q));
+  // Two threads: the caller and one worker, created once and kept.
+  EXPECT_EQ(context->pool.workers.size(), std::max<size_t>(workers_before, 1));
+  SetMaxThreads(0);
+}
+
 TEST(GemmTest, RawSumsWithoutOffsetsAreClamped) {
   const Shape s{20, 9, 40};
   const auto a = RandomBytes(size_t(s.m) * s.k, 1, 0, 5);
