@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "serix/arena.h"
 #include "serix/stubs/common.h"
 #include "serix/wire_format_lite.h"
 
@@ -64,21 +65,24 @@ bool GeneratedExtensionFinder::Find(int number, ExtensionRegistration* registrat
   return true;
 }
 
+ExtensionTable::ExtensionTable(Arena* arena)
+    : entries_(arena != nullptr ? Arena::Create<Map>(arena) : new Map), arena_(arena) {}
+
 ExtensionTable::~ExtensionTable() {
-  if (arena_ == nullptr) {
-    for (auto& item : entries_) delete item.second.message;
-  }
+  if (arena_ != nullptr) return;
+  for (auto& item : *entries_) delete item.second.message;
+  delete entries_;
 }
 
 void ExtensionTable::Clear() {
-  for (auto& item : entries_) {
+  for (auto& item : *entries_) {
     item.second.message->Clear();
     item.second.is_cleared = 1;
   }
 }
 
 bool ExtensionTable::IsInitialized() const {
-  for (const auto& item : entries_) {
+  for (const auto& item : *entries_) {
     if (!item.second.is_cleared && !item.second.message->IsInitialized()) return false;
   }
   return true;
@@ -86,7 +90,7 @@ bool ExtensionTable::IsInitialized() const {
 
 size_t ExtensionTable::ComputeByteSize() const {
   size_t total = 0;
-  for (const auto& item : entries_) {
+  for (const auto& item : *entries_) {
     if (item.second.is_cleared) continue;
     if (item.second.type == WireFormatLite::TYPE_GROUP) {
       total += WireFormatLite::TagSize(item.first, WireFormatLite::TYPE_GROUP) +
@@ -100,7 +104,7 @@ size_t ExtensionTable::ComputeByteSize() const {
 }
 
 void ExtensionTable::SerializeRange(int start, int end, io::CodedOutputStream* output) const {
-  for (auto it = entries_.lower_bound(start); it != entries_.end() && it->first < end; ++it) {
+  for (auto it = entries_->lower_bound(start); it != entries_->end() && it->first < end; ++it) {
     if (it->second.is_cleared) continue;
     if (it->second.type == WireFormatLite::TYPE_GROUP) {
       WireFormatLite::WriteGroup(it->first, *it->second.message, output);
@@ -111,15 +115,15 @@ void ExtensionTable::SerializeRange(int start, int end, io::CodedOutputStream* o
 }
 
 void ExtensionTable::MergeFrom(const ExtensionTable& other) {
-  for (const auto& item : other.entries_) {
+  for (const auto& item : *other.entries_) {
     if (item.second.is_cleared) continue;
-    auto found = entries_.find(item.first);
-    if (found == entries_.end()) {
+    auto found = entries_->find(item.first);
+    if (found == entries_->end()) {
       Entry entry;
       entry.type = item.second.type;
       entry.descriptor = item.second.descriptor;
       entry.message = item.second.message->New(arena_);
-      found = entries_.emplace(item.first, entry).first;
+      found = entries_->emplace(item.first, entry).first;
     }
     found->second.message->MergeFromMessage(*item.second.message);
     found->second.is_cleared = 0;
@@ -127,7 +131,7 @@ void ExtensionTable::MergeFrom(const ExtensionTable& other) {
 }
 
 void ExtensionTable::Swap(ExtensionTable* other) {
-  entries_.swap(other->entries_);
+  std::swap(entries_, other->entries_);
   std::swap(arena_, other->arena_);
 }
 
@@ -152,32 +156,32 @@ bool ExtensionTable::ParseField(uint32_t tag, io::CodedInputStream* input,
 }
 
 bool ExtensionTable::Has(int number) const {
-  const auto it = entries_.find(number);
-  return it != entries_.end() && !it->second.is_cleared;
+  const auto it = entries_->find(number);
+  return it != entries_->end() && !it->second.is_cleared;
 }
 
 const MessageLite& ExtensionTable::GetMessage(int number, const MessageLite& default_value) const {
-  const auto it = entries_.find(number);
-  return it == entries_.end() ? default_value : *it->second.message;
+  const auto it = entries_->find(number);
+  return it == entries_->end() ? default_value : *it->second.message;
 }
 
 MessageLite* ExtensionTable::MutableMessage(int number, uint8_t type, const MessageLite& prototype,
                                             const void* descriptor) {
-  auto it = entries_.find(number);
-  if (it == entries_.end()) {
+  auto it = entries_->find(number);
+  if (it == entries_->end()) {
     Entry entry;
     entry.type = type;
     entry.descriptor = descriptor;
     entry.message = prototype.New(arena_);
-    it = entries_.emplace(number, entry).first;
+    it = entries_->emplace(number, entry).first;
   }
   it->second.is_cleared = 0;
   return it->second.message;
 }
 
 void ExtensionTable::ClearExtension(int number) {
-  const auto it = entries_.find(number);
-  if (it == entries_.end()) return;
+  const auto it = entries_->find(number);
+  if (it == entries_->end()) return;
   it->second.message->Clear();
   it->second.is_cleared = 1;
 }

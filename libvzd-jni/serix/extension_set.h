@@ -58,8 +58,10 @@ class ExtensionIdentifier {
 
 class ExtensionTable {
  public:
-  ExtensionTable() : arena_(nullptr) {}
-  explicit ExtensionTable(Arena* arena) : arena_(arena) {}
+  ExtensionTable() : ExtensionTable(nullptr) {}
+  // On an arena the map itself lives in arena memory, so that it is released
+  // with the arena even though nothing runs the message's destructor.
+  explicit ExtensionTable(Arena* arena);
   ~ExtensionTable();
   ExtensionTable(const ExtensionTable&) = delete;
   ExtensionTable& operator=(const ExtensionTable&) = delete;
@@ -93,7 +95,8 @@ class ExtensionTable {
     const void* descriptor = nullptr;
   };
 
-  std::map<int, Entry> entries_;
+  using Map = std::map<int, Entry>;
+  Map* entries_;
   Arena* arena_;
 };
 

@@ -26,6 +26,25 @@ TEST(ArenaMessageTest, EverythingLivesOnTheArena) {
   // Nothing is deleted one by one: the arena reclaims it all (checked by ASan).
 }
 
+TEST(ArenaMessageTest, OneofsAndExtensionsOnTheArena) {
+  Arena arena;
+  ArenaMessage* m = Arena::CreateMessage<ArenaMessage>(&arena);
+  m->mutable_picked_child()->set_name("c");
+  EXPECT_EQ(m->picked_child().GetArena(), &arena);
+  m->set_picked_text("t");
+  EXPECT_EQ(m->pick_case(), ArenaMessage::kPickedText);
+  m->MutableExtension(schemac_test::ArenaExtension::arena_ext)->set_v(3);
+  const std::string bytes = m->SerializeAsString();
+  ArenaMessage* parsed = Arena::CreateMessage<ArenaMessage>(&arena);
+  ASSERT_TRUE(parsed->ParseFromString(bytes));
+  EXPECT_EQ(parsed->picked_text(), "t");
+  EXPECT_EQ(parsed->GetExtension(schemac_test::ArenaExtension::arena_ext).v(), 3);
+  parsed->Clear();
+  EXPECT_EQ(parsed->pick_case(), ArenaMessage::PICK_NOT_SET);
+  ArenaMessage heap(*m);
+  EXPECT_EQ(heap.SerializeAsString(), bytes);
+}
+
 TEST(ArenaMessageTest, SwapAcrossArenasCopies) {
   Arena arena1;
   Arena arena2;
