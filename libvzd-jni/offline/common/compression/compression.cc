@@ -1,0 +1,137 @@
+#include "offline/common/compression/compression.h"
+
+#include <lzma.h>
+#include <string.h>
+#include <zlib.h>
+
+#include <limits>
+
+#include "util/coding/varint.h"
+
+namespace carmo_vzd_offline {
+namespace common {
+
+namespace {
+
+// The header version zlib's initialisation is given.
+constexpr char kZlibVersion[] = "1.2.3";
+// Window bits: 15-bit window, zlib or gzip header detected.
+constexpr int kInflateAutoHeader = 15 + 32;
+constexpr size_t kMaxZlibLength = std::numeric_limits<uInt>::max();
+
+bool ZlibDeflateInto(const char* input, size_t length, bool with_prefix, std::string* output) {
+  output->clear();
+  if (length > kMaxZlibLength) return false;
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  if (deflateInit_(&stream, 9, kZlibVersion, static_cast<int>(sizeof(z_stream))) != Z_OK) {
+    return false;
+  }
+  if (with_prefix) PutVarint32(output, static_cast<uint32_t>(length));
+  const size_t prefix = output->size();
+  const uLong bound = deflateBound(&stream, static_cast<uLong>(length));
+  output->resize(prefix + bound);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+  stream.avail_in = static_cast<uInt>(length);
+  stream.next_out = reinterpret_cast<Bytef*>(&(*output)[prefix]);
+  stream.avail_out = static_cast<uInt>(bound);
+  const int result = deflate(&stream, Z_FINISH);
+  const size_t produced = stream.total_out;
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) {
+    output->clear();
+    return false;
+  }
+  output->resize(prefix + produced);
+  return true;
+}
+
+// Inflates into [output, output + output_length); the bytes produced, or -1
+// unless the stream ended.
+int64_t Inflate(const char* input, size_t input_length, char* output, size_t output_length) {
+  if (input_length > kMaxZlibLength || output_length > kMaxZlibLength) return -1;
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  if (inflateInit2_(&stream, kInflateAutoHeader, kZlibVersion,
+                    static_cast<int>(sizeof(z_stream))) != Z_OK) {
+    return -1;
+  }
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+  stream.avail_in = static_cast<uInt>(input_length);
+  // zlib wants a valid pointer even for no room.
+  char none;
+  stream.next_out = reinterpret_cast<Bytef*>(output_length > 0 ? output : &none);
+  stream.avail_out = static_cast<uInt>(output_length);
+  const int result = inflate(&stream, Z_FINISH);
+  const int64_t produced = static_cast<int64_t>(stream.total_out);
+  inflateEnd(&stream);
+  return result == Z_STREAM_END ? produced : -1;
+}
+
+}  // namespace
+
+std::string ZlibCompress(const char* input, size_t length) {
+  std::string out;
+  ZlibDeflateInto(input, length, false, &out);
+  return out;
+}
+
+bool ZlibCompressLengthPrefixed(const char* input, size_t length, std::string* output) {
+  return ZlibDeflateInto(input, length, true, output);
+}
+
+bool ZlibInflateToBuffer(const char* input, size_t input_length, char* output,
+                         size_t output_length) {
+  return Inflate(input, input_length, output, output_length) >= 0;
+}
+
+bool InflateLengthPrefixed(const char* input, size_t input_length, std::string* output) {
+  uint32_t length;
+  const char* stream = Varint::Parse32WithLimit(input, input + input_length, &length);
+  if (stream == nullptr) return false;
+  const size_t stream_length = static_cast<size_t>(input + input_length - stream);
+  if (length > MaxInflatedSize(stream_length)) return false;
+  output->assign(length, '\0');
+  return Inflate(stream, stream_length, &(*output)[0], length) == static_cast<int64_t>(length);
+}
+
+std::string XzCompress(const char* input, size_t length, uint32_t preset) {
+  const size_t bound = lzma_stream_buffer_bound(length);
+  if (bound == 0) return std::string();
+  std::string out(bound, '\0');
+  size_t out_pos = 0;
+  if (lzma_easy_buffer_encode(preset, LZMA_CHECK_CRC64, nullptr,
+                              reinterpret_cast<const uint8_t*>(input), length,
+                              reinterpret_cast<uint8_t*>(&out[0]), &out_pos, bound) != LZMA_OK) {
+    return std::string();
+  }
+  out.resize(out_pos);
+  return out;
+}
+
+bool XzDecodeToBuffer(const char* input, size_t input_length, size_t expected_size,
+                      char* output) {
+  uint64_t memory_limit = std::numeric_limits<uint64_t>::max();
+  size_t in_pos = 0;
+  size_t out_pos = 0;
+  uint8_t none;
+  const lzma_ret result = lzma_stream_buffer_decode(
+      &memory_limit, 0, nullptr, reinterpret_cast<const uint8_t*>(input), &in_pos, input_length,
+      expected_size > 0 ? reinterpret_cast<uint8_t*>(output) : &none, &out_pos, expected_size);
+  return result == LZMA_OK && out_pos == expected_size;
+}
+
+uint32_t Crc32(const char* data, size_t length) {
+  uLong crc = crc32(0, nullptr, 0);
+  const Bytef* p = reinterpret_cast<const Bytef*>(data);
+  while (length > 0) {
+    const uInt n = static_cast<uInt>(length < kMaxZlibLength ? length : kMaxZlibLength);
+    crc = crc32(crc, p, n);
+    p += n;
+    length -= n;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+}  // namespace common
+}  // namespace carmo_vzd_offline

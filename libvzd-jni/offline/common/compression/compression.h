@@ -1,0 +1,47 @@
+// One-call compression and decompression of whole buffers: zlib deflate and
+// inflate (optionally behind a varint32 length prefix), xz through liblzma,
+// and the CRC-32 of a buffer. Failures show only in the result; nothing is
+// logged. Lengths handed to zlib are 32-bit: buffers of 4 GiB or more fail.
+#ifndef VZD_OFFLINE_COMMON_COMPRESSION_COMPRESSION_H_
+#define VZD_OFFLINE_COMMON_COMPRESSION_COMPRESSION_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+namespace carmo_vzd_offline {
+namespace common {
+
+// One zlib stream at level 9; empty on failure.
+std::string ZlibCompress(const char* input, size_t length);
+// The varint32 of `length`, then one zlib stream. False (and `output`
+// empty) on failure.
+bool ZlibCompressLengthPrefixed(const char* input, size_t length, std::string* output);
+// True only when a zlib or gzip stream ended with the output large enough.
+bool ZlibInflateToBuffer(const char* input, size_t input_length, char* output,
+                         size_t output_length);
+// The prefix gives the output's exact length: a stream that ends early or
+// runs long fails, and so does a prefix larger than any stream of the
+// remaining input could inflate to (refused before anything is allocated).
+bool InflateLengthPrefixed(const char* input, size_t input_length, std::string* output);
+
+// One xz stream with a CRC64 check at the given liblzma preset; empty on
+// failure.
+std::string XzCompress(const char* input, size_t length, uint32_t preset);
+// True only when one whole xz stream decoded to exactly `expected_size`
+// bytes.
+bool XzDecodeToBuffer(const char* input, size_t input_length, size_t expected_size,
+                      char* output);
+
+// The standard CRC-32 (reflected 0xEDB88320, preset and inverted).
+uint32_t Crc32(const char* data, size_t length);
+
+// The most a deflate stream of `compressed_bytes` can inflate to (a 258-byte
+// match costs at least two bits).
+constexpr uint64_t MaxInflatedSize(uint64_t compressed_bytes) { return compressed_bytes * 1032; }
+
+}  // namespace common
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_COMMON_COMPRESSION_COMPRESSION_H_

@@ -1,0 +1,162 @@
+#include "offline/common/compression/compression.h"
+
+#include <string.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "util/coding/varint.h"
+
+namespace carmo_vzd_offline {
+namespace common {
+namespace {
+
+std::string Sample(size_t n) {
+  std::mt19937 rng(5);
+  std::string s;
+  while (s.size() < n) s += (rng() % 3 == 0) ? "lane " : (rng() % 2 ? "way " : "12 ");
+  s.resize(n);
+  return s;
+}
+
+// A gzip-wrapped deflate stream, made with zlib directly.
+std::string Gzip(const std::string& data) {
+  z_stream s;
+  memset(&s, 0, sizeof(s));
+  EXPECT_EQ(Z_OK, deflateInit2(&s, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY));
+  std::string out(deflateBound(&s, data.size()) + 32, '\0');
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  s.avail_in = static_cast<uInt>(data.size());
+  s.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  s.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(Z_STREAM_END, deflate(&s, Z_FINISH));
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
+}
+
+std::string Prefixed(uint32_t length, const std::string& stream) {
+  std::string s;
+  PutVarint32(&s, length);
+  return s + stream;
+}
+
+TEST(ZlibTest, LengthPrefixes) {
+  struct Case {
+    size_t length;
+    std::string prefix;
+  };
+  const Case cases[] = {{0, std::string(1, '\0')}, {127, "\x7f"}, {128, "\x80\x01"}, {300, "\xac\x02"}};
+  for (const Case& c : cases) {
+    const std::string input = Sample(c.length);
+    std::string out;
+    ASSERT_TRUE(ZlibCompressLengthPrefixed(input.data(), input.size(), &out));
+    EXPECT_EQ(c.prefix, out.substr(0, c.prefix.size())) << c.length;
+    EXPECT_EQ(0x78, static_cast<uint8_t>(out[c.prefix.size()]));  // the zlib header follows
+    std::string back = "junk";
+    ASSERT_TRUE(InflateLengthPrefixed(out.data(), out.size(), &back)) << c.length;
+    EXPECT_EQ(input, back);
+  }
+}
+
+TEST(ZlibTest, CompressAndInflateToBuffer) {
+  const std::string input = Sample(10000);
+  const std::string z = ZlibCompress(input.data(), input.size());
+  ASSERT_FALSE(z.empty());
+  EXPECT_LT(z.size(), input.size() / 3);
+  struct Case {
+    size_t room;
+    bool ok;
+  };
+  const Case cases[] = {{10000, true}, {10001, true}, {9999, false}, {0, false}};
+  for (const Case& c : cases) {
+    std::string out(c.room, '\0');
+    EXPECT_EQ(c.ok, ZlibInflateToBuffer(z.data(), z.size(), &out[0], out.size())) << c.room;
+    if (c.ok) {
+      EXPECT_EQ(input, out.substr(0, input.size()));
+    }
+  }
+  std::string out(10000, '\0');
+  const std::string gz = Gzip(input);
+  EXPECT_TRUE(ZlibInflateToBuffer(gz.data(), gz.size(), &out[0], out.size()));
+  std::string bad_trailer = z;
+  bad_trailer.back() ^= 1;  // Adler-32
+  EXPECT_FALSE(ZlibInflateToBuffer(bad_trailer.data(), bad_trailer.size(), &out[0], out.size()));
+  std::string bad_crc = gz;
+  bad_crc[bad_crc.size() - 5] ^= 1;  // CRC-32
+  EXPECT_FALSE(ZlibInflateToBuffer(bad_crc.data(), bad_crc.size(), &out[0], out.size()));
+  EXPECT_FALSE(ZlibInflateToBuffer(z.data(), z.size() - 1, &out[0], out.size()));
+  EXPECT_FALSE(ZlibInflateToBuffer("garbage!", 8, &out[0], out.size()));
+  const std::string empty = ZlibCompress("", 0);
+  EXPECT_TRUE(ZlibInflateToBuffer(empty.data(), empty.size(), nullptr, 0));
+}
+
+TEST(ZlibTest, InflateLengthPrefixedCases) {
+  const std::string input = Sample(1000);
+  const std::string z = ZlibCompress(input.data(), input.size());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"zlib stream", Prefixed(1000, z), true},
+      {"gzip stream", Prefixed(1000, Gzip(input)), true},
+      {"stream ends before the prefixed length", Prefixed(1001, z), false},
+      {"stream runs past the prefixed length", Prefixed(999, z), false},
+      {"prefix cut off", "\x80", false},
+      {"empty", "", false},
+      {"prefix of six bytes", std::string("\x80\x80\x80\x80\x80\x00", 6) + z, false},
+      {"prefix's fifth byte is 16", std::string("\x80\x80\x80\x80\x10", 5) + z, false},
+      {"prefix beyond what the stream can hold", Prefixed(0xffffffffu, z), false},
+      {"truncated stream", Prefixed(1000, z.substr(0, z.size() / 2)), false},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(c.ok, InflateLengthPrefixed(c.bytes.data(), c.bytes.size(), &out)) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(input, out) << c.name;
+    }
+  }
+  // The impossible length is refused before any allocation.
+  std::string untouched = "keep";
+  const std::string huge = Prefixed(0xffffffffu, z);
+  EXPECT_FALSE(InflateLengthPrefixed(huge.data(), huge.size(), &untouched));
+  EXPECT_EQ("keep", untouched);
+}
+
+TEST(XzTest, RoundTripAndExactSize) {
+  for (uint32_t preset : {0u, 6u}) {
+    for (size_t n : {size_t{0}, size_t{1}, size_t{5000}}) {
+      const std::string input = Sample(n);
+      const std::string xz = XzCompress(input.data(), input.size(), preset);
+      ASSERT_FALSE(xz.empty());
+      EXPECT_EQ(0xfd, static_cast<uint8_t>(xz[0]));  // xz magic
+      std::string out(n + 1, '\0');
+      ASSERT_TRUE(XzDecodeToBuffer(xz.data(), xz.size(), n, &out[0])) << preset << "/" << n;
+      EXPECT_EQ(input, out.substr(0, n));
+      EXPECT_FALSE(XzDecodeToBuffer(xz.data(), xz.size(), n + 1, &out[0]));
+      if (n > 0) {
+        EXPECT_FALSE(XzDecodeToBuffer(xz.data(), xz.size(), n - 1, &out[0]));
+      }
+      EXPECT_FALSE(XzDecodeToBuffer(xz.data(), xz.size() - 1, n, &out[0]));
+      std::string corrupt = xz;
+      corrupt[corrupt.size() / 2] ^= 0x10;
+      EXPECT_FALSE(XzDecodeToBuffer(corrupt.data(), corrupt.size(), n, &out[0]));
+    }
+  }
+  std::string out(4, '\0');
+  EXPECT_FALSE(XzDecodeToBuffer("not xz", 6, 4, &out[0]));
+}
+
+TEST(Crc32Test, StandardValues) {
+  EXPECT_EQ(0xCBF43926u, Crc32("123456789", 9));
+  EXPECT_EQ(0u, Crc32("", 0));
+  EXPECT_EQ(0xE8B7BE43u, Crc32("a", 1));
+}
+
+}  // namespace
+}  // namespace common
+}  // namespace carmo_vzd_offline
