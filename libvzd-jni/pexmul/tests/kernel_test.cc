@@ -148,3 +148,23 @@ TEST(KernelTest, NamesStayWhicheverPathRuns) {
 
 }  // namespace
 }  // namespace pexmul
+
+namespace pexmul {
+namespace {
+
+// Each target runs its own vector kernels: NEON on 64-bit ARM, AVX2 on x86-64
+// processors that have it.
+TEST(SelectedKernelTest, TargetRunsItsVectorKernels) {
+#if defined(__aarch64__)
+  EXPECT_STREQ("neon", SelectedKernelPath());
+  EXPECT_EQ(&neon::Kernel12x8, SelectedKernel12x8());
+  EXPECT_EQ(&neon::Kernel12x1, SelectedKernel12x1());
+#elif defined(__x86_64__)
+  EXPECT_STREQ(x86::HasAvx2() ? "avx2" : "portable", SelectedKernelPath());
+#else
+  EXPECT_STREQ("portable", SelectedKernelPath());
+#endif
+}
+
+}  // namespace
+}  // namespace pexmul
