@@ -127,7 +127,8 @@ bool SpherixCellUnion::Decode(SpherixDecoder* decoder) {
   if (count > decoder->avail() / 8) return false;
   std::vector<SpherixCellId> ids(count);
   for (SpherixCellId& id : ids) {
-    if (!id.Decode(decoder)) return false;
+    // An id that names no cell would break every later cell operation.
+    if (!id.Decode(decoder) || !id.is_valid()) return false;
   }
   cell_ids_.swap(ids);
   return true;

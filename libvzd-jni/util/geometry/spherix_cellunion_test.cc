@@ -147,6 +147,11 @@ TEST(SpherixCellUnionTest, EncodeDecode) {
     EXPECT_FALSE(back.Decode(&huge_decoder)) << count;
     EXPECT_EQ(back.cell_ids(), u.cell_ids());
   }
+  std::string invalid = bytes;
+  memset(&invalid[9], 0, 8);  // id 0 names no cell
+  SpherixDecoder invalid_decoder(invalid.data(), invalid.size());
+  EXPECT_FALSE(back.Decode(&invalid_decoder));
+  EXPECT_EQ(back.cell_ids(), u.cell_ids());
   std::unique_ptr<SpherixCellUnion> clone(u.Clone());
   EXPECT_EQ(clone->cell_ids(), u.cell_ids());
 }

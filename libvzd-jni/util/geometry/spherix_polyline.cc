@@ -85,7 +85,7 @@ SpherixPoint SpherixPolyline::Project(const SpherixPoint& point, int* next_verte
     return vertices_[0];
   }
   double min_distance = 10;  // more than any distance
-  int min_index = -1;
+  int min_index = 1;         // kept when no distance compares (NaN vertices)
   for (int i = 1; i < num_vertices_; ++i) {
     double d = SpherixEdge::GetDistance(point, vertices_[i - 1], vertices_[i]).radians();
     if (d < min_distance) {

@@ -52,6 +52,12 @@ TEST(SpherixPolylineTest, ProjectWithTies) {
   c = u.Project(D(0, 40).ToPoint(), &next);
   EXPECT_EQ(next, 4);
   EXPECT_EQ(c, u.vertex(3));
+  // Vertices that compare with nothing (NaN) still give an index in range.
+  SpherixPolyline nan_line;
+  nan_line.Init(std::vector<SpherixPoint>(3, SpherixPoint(NAN, NAN, NAN)));
+  nan_line.Project(D(0, 0).ToPoint(), &next);
+  EXPECT_GE(next, 1);
+  EXPECT_LE(next, 3);
   SpherixPolyline single({D(3, 4)});
   c = single.Project(D(0, 0).ToPoint(), &next);
   EXPECT_EQ(next, 1);
