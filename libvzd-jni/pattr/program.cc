@@ -2,6 +2,8 @@
 // loops, flattening into instruction lists, byte classes and the first byte.
 #include "pattr/program.h"
 
+#include "pattr/dfa.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -165,6 +167,8 @@ std::string Instruction::Dump() const {
 }
 
 Program::~Program() {
+  delete first_dfa_;
+  delete longest_dfa_;
   delete[] inst_;
   delete[] onepass_table_;
 }

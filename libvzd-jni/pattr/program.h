@@ -15,6 +15,12 @@
 namespace pattr {
 
 class Regexp;
+class LazyDfa;
+
+// How a search picks among matches. A DFA is made for the first two only;
+// whole-text runs as a leftmost-longest search that must reach the end.
+enum MatchMode { kLeftmostFirst = 0, kLeftmostLongest = 1, kWholeText = 2 };
+enum SearchAnchor { kUnanchoredSearch = 0, kAnchoredSearch = 1 };
 
 enum InstructionKind {
   kSplit = 0,       // next, then (lower priority) the second target
@@ -138,6 +144,25 @@ class Program {
            c == '_';
   }
 
+  // The lazy DFA (dfa.cc): whether text has a match, and where it ends. A
+  // given match piece receives [text start, match end) for a forward program
+  // and [match start, text end) for a reverse one. *failed is set when the
+  // DFA ran out of memory and nothing was decided. An empty context means
+  // the text.
+  bool SearchWithDfa(StringPiece text, StringPiece context, SearchAnchor anchor, MatchMode mode,
+                     StringPiece* match, bool* failed);
+  // The capture engines (nfa.cc, backtrack.cc, onepass.cc): fill groups[0..n)
+  // with the match and its groups. One-pass takes anchored or whole-text
+  // requests only, on programs whose CheckOnePass succeeded.
+  bool SearchWithNfa(StringPiece text, StringPiece context, SearchAnchor anchor, MatchMode mode,
+                     StringPiece* groups, int n);
+  bool SearchWithBacktrack(StringPiece text, StringPiece context, SearchAnchor anchor,
+                           MatchMode mode, StringPiece* groups, int n);
+  bool SearchWithOnePass(StringPiece text, StringPiece context, SearchAnchor anchor,
+                         MatchMode mode, StringPiece* groups, int n);
+  // Builds the one-pass table on first call; later calls say whether one exists.
+  bool CheckOnePass();
+
   // One instruction per line, for tests and diagnostics.
   std::string Dump() const;
 
@@ -149,6 +174,9 @@ class Program {
   void ComputeByteMap();
   int ComputeFirstByte() const;
   static void InitFirstByte(void* self);
+  static void InitFirstDfa(void* self);
+  static void InitLongestDfa(void* self);
+  LazyDfa* GetDfa(MatchMode mode);
 
   bool anchor_start_ = false;
   bool anchor_end_ = false;
@@ -166,8 +194,12 @@ class Program {
   Instruction* inst_ = nullptr;
   uint8_t* onepass_table_ = nullptr;
   int64_t dfa_budget_ = 0;
+  LazyDfa* first_dfa_ = nullptr;
+  LazyDfa* longest_dfa_ = nullptr;
   uint8_t bytemap_[256] = {};
   base::OnceWord first_byte_once_{0};
+  base::OnceWord first_dfa_once_{0};
+  base::OnceWord longest_dfa_once_{0};
 };
 
 // The instruction limit a compile budget gives (0 or less: the default).
