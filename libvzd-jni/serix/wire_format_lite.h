@@ -376,6 +376,7 @@ bool WireFormatLite::ReadPackedFixed(In* input, RepeatedScalarField<T>* values) 
   if (!input->ReadLength(&length)) return false;
   if (length % static_cast<int>(sizeof(T)) != 0) return false;
   const int count = length / static_cast<int>(sizeof(T));
+  if (count == 0) return true;  // an empty run adds nothing and may find no storage yet
   int available = input->BytesUntilLimit();
   const int to_total = input->BytesUntilTotalBytesLimit();
   if (available < 0 || (to_total >= 0 && to_total < available)) available = to_total;
