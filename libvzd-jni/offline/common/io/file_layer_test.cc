@@ -111,6 +111,39 @@ TEST_F(FileLayerTest, EintrIsRetriedExceptForClose) {
        [&](Syscalls& s) { return MkDirRetryingEintr(s, dir_.Join("d").c_str(), 0700) == 0; }},
       {"access", Op::kAccess,
        [&](Syscalls& s) { return AccessRetryingEintr(s, path.c_str(), F_OK) == 0; }},
+      {"readahead", Op::kReadAhead,
+       [&](Syscalls& s) {
+         int fd = ::open(path.c_str(), O_RDONLY);
+         bool ok = ReadAheadRetryingEintr(s, fd, 0, 6) == 0;
+         ::close(fd);
+         return ok;
+       }},
+      {"seek", Op::kSeek,
+       [&](Syscalls& s) {
+         int fd = ::open(path.c_str(), O_RDONLY);
+         bool ok = EndPosition(s, fd) == static_cast<int64_t>(std::filesystem::file_size(path));
+         ::close(fd);
+         return ok;
+       }},
+      {"rename, unlink", Op::kRename,
+       [&](Syscalls& s) {
+         const std::string other = dir_.Join("g");
+         Spit(other, "x");
+         return RenameRetryingEintr(s, other.c_str(), dir_.Join("h").c_str()) == 0 &&
+                UnlinkRetryingEintr(s, dir_.Join("h").c_str()) == 0;
+       }},
+      {"rmdir", Op::kRmDir,
+       [&](Syscalls& s) {
+         ::mkdir(dir_.Join("e").c_str(), 0700);
+         return RmDirRetryingEintr(s, dir_.Join("e").c_str()) == 0;
+       }},
+      {"make temp", Op::kMakeTemp,
+       [&](Syscalls& s) {
+         std::string t = dir_.Join("t.XXXXXX");
+         int fd = MakeTempRetryingEintr(s, &t[0]);
+         if (fd >= 0) ::close(fd);
+         return fd >= 0 && ::unlink(t.c_str()) == 0;
+       }},
   };
   for (const Case& c : cases) {
     FaultInjectingSyscalls sys;

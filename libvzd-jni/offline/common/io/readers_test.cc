@@ -2,8 +2,11 @@
 // the caching reader.
 #include <string.h>
 
+#include <atomic>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -195,6 +198,35 @@ TEST(CachingReaderTest, EvictionKeepsTheMostRecentAndThePinned) {
   held.reset();
   again.reset();
   EXPECT_LE(cache.total_bytes(), 4 * kMiB);
+}
+
+// Several threads over one cache, with eviction going on: every block holds
+// the bytes asked for.
+TEST(CachingReaderTest, SharedAcrossThreads) {
+  std::string bytes(1 << 16, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + (i >> 8));
+  CachingReaderCache cache(4096);
+  std::vector<std::unique_ptr<CachingReader>> readers;
+  for (int r = 0; r < 2; ++r) readers.push_back(std::make_unique<CachingReader>(&cache, ReaderOver(bytes)));
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 rng(t);
+      for (int i = 0; i < 2000; ++i) {
+        const int64_t offset = (rng() % 64) * 1024;
+        const int64_t length = 256 + (rng() % 3) * 256;
+        std::unique_ptr<MemBlock> block = readers[rng() % 2]->ReadBlock(offset, length);
+        if (block == nullptr || block->AsStringPiece() != StringPiece(bytes.data() + offset, length)) {
+          ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(0, mismatches.load());
+  EXPECT_LE(cache.total_bytes(), 4096);
+  EXPECT_EQ(0, cache.pinned_bytes());
 }
 
 TEST(CachingReaderTest, BlocksOutliveTheirReader) {
