@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "base/logging.h"
 #include "util/coding/varint.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word loads below are little-endian");
@@ -198,6 +199,8 @@ emit_remainder:
 size_t CompressStream(Source* source, Sink* sink) {
   size_t written = 0;
   size_t left = source->Available();
+  // The preamble holds 32 bits; a longer input would be written corrupt.
+  CHECK_LE(left, size_t{0xffffffff}) << "zipko input of 4 GiB or more";
   char preamble[kMaxVarint32Bytes];
   const char* preamble_end = EncodeVarint32ToArray(preamble, static_cast<uint32_t>(left));
   sink->Append(preamble, static_cast<size_t>(preamble_end - preamble));

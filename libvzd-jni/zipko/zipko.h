@@ -32,7 +32,8 @@ constexpr size_t kBlockSize = 1 << 16;
 // The most bytes that compressing `n` bytes can produce.
 constexpr size_t MaxCompressedSize(size_t n) { return 32 + n + n / 6; }
 
-// Compresses everything `source` has into `sink`; returns the bytes written.
+// Compresses everything `source` has (under 4 GiB; more is a fatal error)
+// into `sink`; returns the bytes written.
 size_t CompressStream(Source* source, Sink* sink);
 // `output` must hold MaxCompressedSize(length) bytes.
 void CompressToBuffer(const char* input, size_t length, char* output, size_t* compressed_length);
