@@ -16,4 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/usr/aarch64-linux-gnu)
+# The programs run against the arm64 multiarch libraries under /, whose
+# loader matches their libc; mixing the cross toolchain's loader with the
+# multiarch libc hangs every thread start and fork.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/)
