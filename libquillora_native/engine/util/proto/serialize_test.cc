@@ -1,0 +1,255 @@
+#include "engine/util/proto/serialize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "orvane/log_capture.h"
+
+namespace quillora {
+namespace util {
+namespace {
+
+// The texts of the log lines written since the last call, without prefixes.
+std::vector<std::string> LoggedTexts() {
+  std::vector<std::string> texts;
+  for (const auto& record : orvane_platform::TakeLogRecords()) {
+    EXPECT_EQ(record.priority, 6) << record.text;  // ERROR
+    const size_t end = record.text.find("] ");
+    texts.push_back(end == std::string::npos ? record.text : record.text.substr(end + 2));
+  }
+  return texts;
+}
+
+class SerializeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orvane_platform::SetLogEcho(false);
+    orvane_platform::TakeLogRecords();
+  }
+  void TearDown() override { orvane_platform::SetLogEcho(true); }
+};
+
+std::string Encode(const std::string& bytes) {
+  return Base64Encode(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+TEST_F(SerializeTest, Base64EncodeRfcVectors) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
+      {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\xfe\x00", 3), "//4A"},
+      {std::string("\xfb\xef\xbe", 3), "++++"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(Encode(r.first), r.second) << r.second;
+}
+
+TEST_F(SerializeTest, Base64DecodeAcceptedAndRejected) {
+  struct Row {
+    const char* text;
+    bool ok;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"", true, ""},
+      {"Zm9vYmFy", true, "foobar"},
+      {"Zm9vYg==", true, "foob"},
+      {"Zm9vYg", true, "foob"},      // padding optional
+      {"Zm9vYmE", true, "fooba"},
+      {"Zm9vY", true, "foo"},        // a single leftover character adds nothing
+      {"Zg==garbage!!", true, "f"},  // stops at the first "="
+      {"Zg=\n ", true, "f"},
+      {"=Zm9v", true, ""},
+      {"//4A", true, std::string("\xff\xfe\x00", 3)},
+      {"Zm9v\nYmFy", false, ""},
+      {"Zm9v YmFy", false, ""},
+      {"Zm9v-", false, ""},
+      {"Zm9v_", false, ""},
+      {"Zm9v{", false, ""},  // above 'z'
+      {"Zm9v*", false, ""},  // below '+'
+      {"Zm9v\x80", false, ""},
+  };
+  for (const Row& r : rows) {
+    std::string out = "unchanged";
+    EXPECT_EQ(Base64Decode(r.text, &out), r.ok) << r.text;
+    EXPECT_EQ(out, r.ok ? r.bytes : std::string("unchanged")) << r.text;
+  }
+  EXPECT_TRUE(LoggedTexts().empty());
+}
+
+TEST_F(SerializeTest, Base64RoundTripsEveryLength) {
+  std::string bytes;
+  for (int n = 0; n < 70; ++n) {
+    std::string decoded;
+    ASSERT_TRUE(Base64Decode(Encode(bytes), &decoded));
+    EXPECT_EQ(decoded, bytes);
+    bytes += static_cast<char>(n * 37 + 11);
+  }
+}
+
+TEST_F(SerializeTest, ProtoTextRoundTripAndFailures) {
+  proto::AffineTransform transform;
+  transform.set_tx(3.5f);
+  transform.set_rotation(0.25f);
+  const std::string text = EncodeProto(transform);
+  EXPECT_EQ(text, Encode(transform.SerializeAsString()));
+  proto::AffineTransform decoded;
+  ASSERT_TRUE(DecodeProto(text, &decoded));
+  EXPECT_EQ(decoded.tx(), 3.5f);
+  EXPECT_EQ(decoded.rotation(), 0.25f);
+  EXPECT_FALSE(decoded.has_scale_x());
+  EXPECT_TRUE(LoggedTexts().empty());
+
+  EXPECT_FALSE(DecodeProto("not base64!", &decoded));
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"could not Base64Decode encoded proto"});
+  // A field with wire type 7 never parses.
+  EXPECT_FALSE(DecodeProto(Encode("\x0f\x01"), &decoded));
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"could not parse proto"});
+}
+
+TEST_F(SerializeTest, DefaultTransformReadsAsIdentity) {
+  glm::mat4 m(7.0f);
+  EXPECT_TRUE(ReadFromProto(proto::AffineTransform(), &m));
+  EXPECT_EQ(m, glm::mat4(1.0f));
+}
+
+TEST_F(SerializeTest, TransformIsTranslationRotationScale) {
+  proto::AffineTransform t;
+  t.set_tx(10.0f);
+  t.set_ty(-4.0f);
+  t.set_scale_x(2.0f);
+  t.set_scale_y(3.0f);
+  t.set_rotation(0.5f);
+  glm::mat4 m;
+  ASSERT_TRUE(ReadFromProto(t, &m));
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  EXPECT_EQ(m[0][0], 2.0f * c);
+  EXPECT_EQ(m[0][1], 2.0f * s);
+  EXPECT_EQ(m[1][0], -(3.0f * s));
+  EXPECT_EQ(m[1][1], 3.0f * c);
+  EXPECT_EQ(m[3][0], 10.0f);
+  EXPECT_EQ(m[3][1], -4.0f);
+  EXPECT_EQ(m[2][2], 1.0f);
+  EXPECT_EQ(m[3][3], 1.0f);
+  EXPECT_EQ(m[2][0], 0.0f);
+}
+
+TEST_F(SerializeTest, NonInvertibleTransformsAreRejected) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  proto::AffineTransform zero_scale;
+  zero_scale.set_scale_x(0.0f);
+  proto::AffineTransform not_numbers;
+  not_numbers.set_scale_y(nan);
+  not_numbers.set_rotation(nan);
+  for (const proto::AffineTransform* t : {&zero_scale, &not_numbers}) {
+    glm::mat4 m(5.0f);
+    EXPECT_FALSE(ReadFromProto(*t, &m));
+    EXPECT_EQ(m, glm::mat4(1.0f));
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Rejecting non-invertible transform matrix."});
+  }
+}
+
+TEST_F(SerializeTest, BundleTransform) {
+  proto::ElementBundle bundle;
+  glm::mat4 m(5.0f);
+  EXPECT_FALSE(ReadFromProto(bundle, &m));
+  EXPECT_EQ(m, glm::mat4(1.0f));
+  EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Bundle missing transform"});
+
+  bundle.mutable_transform()->set_scale_y(0.0f);
+  m = glm::mat4(5.0f);
+  EXPECT_FALSE(ReadFromProto(bundle, &m));
+  EXPECT_EQ(m, glm::mat4(1.0f));
+  EXPECT_EQ(LoggedTexts(), (std::vector<std::string>{"Rejecting non-invertible transform matrix.",
+                                                      "Failed to read the AffineTransform"}));
+
+  bundle.mutable_transform()->set_scale_y(2.0f);
+  bundle.mutable_transform()->set_ty(1.0f);
+  ASSERT_TRUE(ReadFromProto(bundle, &m));
+  EXPECT_EQ(m[1][1], 2.0f);
+  EXPECT_EQ(m[3][1], 1.0f);
+  EXPECT_TRUE(LoggedTexts().empty());
+}
+
+void ExpectNear(const glm::mat4& a, const glm::mat4& b) {
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], 1e-5f) << c << "," << r;
+  }
+}
+
+TEST_F(SerializeTest, ValidMatrixRoundTrips) {
+  proto::AffineTransform t;
+  t.set_tx(-12.5f);
+  t.set_ty(3.0f);
+  t.set_scale_x(1.5f);
+  t.set_scale_y(0.75f);
+  t.set_rotation(-2.0f);
+  glm::mat4 m;
+  ASSERT_TRUE(ReadFromProto(t, &m));
+  proto::AffineTransform written;
+  WriteToProto(&written, m);
+  EXPECT_TRUE(LoggedTexts().empty());
+  glm::mat4 back;
+  ASSERT_TRUE(ReadFromProto(written, &back));
+  ExpectNear(back, m);
+  EXPECT_NEAR(written.rotation(), -2.0f, 1e-6f);
+}
+
+TEST_F(SerializeTest, WritesAllFiveFieldsEvenAtDefaults) {
+  proto::AffineTransform written;
+  written.set_rotation(9.0f);
+  WriteToProto(&written, glm::mat4(1.0f));
+  EXPECT_TRUE(written.has_tx() && written.has_ty() && written.has_scale_x() &&
+              written.has_scale_y() && written.has_rotation());
+  EXPECT_EQ(written.scale_x(), 1.0f);
+  EXPECT_EQ(written.rotation(), 0.0f);
+}
+
+TEST_F(SerializeTest, NegativeScaleIsWrittenPositive) {
+  glm::mat4 m(1.0f);
+  m[0][0] = -2.0f;
+  proto::AffineTransform written;
+  WriteToProto(&written, m);
+  EXPECT_TRUE(LoggedTexts().empty());  // valid, but not representable
+  EXPECT_EQ(written.scale_x(), 2.0f);
+  EXPECT_EQ(written.scale_y(), 1.0f);
+  EXPECT_FLOAT_EQ(written.rotation(), static_cast<float>(M_PI));
+  glm::mat4 back;
+  ASSERT_TRUE(ReadFromProto(written, &back));
+  EXPECT_NEAR(back[0][0], -2.0f, 1e-5f);
+  EXPECT_NEAR(back[1][1], -1.0f, 1e-5f);  // not the original 1
+}
+
+TEST_F(SerializeTest, InvalidMatricesAreLoggedAndWritten) {
+  glm::mat4 sheared(1.0f);
+  sheared[1][0] = 0.5f;
+  sheared[3][0] = 4.0f;
+  glm::mat4 lifted(1.0f);
+  lifted[3][2] = 2.0f;
+  for (const glm::mat4* m : {&sheared, &lifted}) {
+    proto::AffineTransform written;
+    WriteToProto(&written, *m);
+    EXPECT_EQ(LoggedTexts(), std::vector<std::string>{"Matrix is not a valid element transform."});
+    EXPECT_EQ(written.scale_x(), 1.0f);
+    EXPECT_EQ(written.scale_y(), std::sqrt((*m)[1][0] * (*m)[1][0] + 1.0f));
+    EXPECT_EQ(written.tx(), (*m)[3][0]);
+    EXPECT_EQ(written.rotation(), 0.0f);
+  }
+}
+
+TEST_F(SerializeTest, PendingMutations) {
+  proto::Snapshot snapshot;
+  EXPECT_FALSE(HasPendingMutations(snapshot));
+  snapshot.add_redo_action();
+  EXPECT_FALSE(HasPendingMutations(snapshot));
+  snapshot.add_undo_action();
+  EXPECT_TRUE(HasPendingMutations(snapshot));
+}
+
+}  // namespace
+}  // namespace util
+}  // namespace quillora
