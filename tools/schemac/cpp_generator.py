@@ -483,7 +483,9 @@ class MessageGen:
                 w('  clear_has_%s();' % f.f.name)
                 w('}')
                 w('inline const %s& %s::%s() const {' % (t, cls, n))
-                w('  return %s != nullptr ? *%s : *%s::internal_default_instance();' % (mem, mem, t))
+                w('  // An absent sub-message reads as the default instance, also when a')
+                w('  // cleared object is kept for reuse.')
+                w('  return %s ? *%s : *%s::internal_default_instance();' % (self.has_expr(f), mem, t))
                 w('}')
                 w('inline %s* %s::mutable_%s() {' % (t, cls, n))
                 w('  set_has_%s();' % f.f.name)
@@ -899,7 +901,24 @@ class MessageGen:
         w('  size_t total_size = _internal_metadata_.unknown_fields().size();')
         if self.m.extension_ranges:
             w('  total_size += _extensions_.ComputeByteSize();')
+        required = [f for f in self.by_number if f.f.label == 'required']
+        if required:
+            # Fast path: every required field present, no has-bit tests.
+            masks = {}
+            for f in required:
+                masks[f.has_bit // 32] = masks.get(f.has_bit // 32, 0) | (1 << (f.has_bit % 32))
+            w('  if (%s) {' % ' && '.join('(_has_bits_[%d] & 0x%08xu) == 0x%08xu' % (word, mask, mask)
+                                         for word, mask in sorted(masks.items())))
+            for f in required:
+                w('    total_size += %d + %s;' % (f.tag_size(), self.value_size(f, self.value_ref(f))))
+            w('  } else {')
+            for f in required:
+                w('    if (%s) total_size += %d + %s;' % (
+                    self.has_expr(f), f.tag_size(), self.value_size(f, self.value_ref(f))))
+            w('  }')
         for f in self.by_number:
+            if f.f.label == 'required':
+                continue
             if f.repeated:
                 self.repeated_size(f, w)
             elif f.oneof is None:
