@@ -60,6 +60,7 @@ class RepeatedScalarField {
   void AddAlreadyReserved(const T& value) { rep_->elements[current_size_++] = value; }
   // Appends `n` elements, which the caller fills, within the reserved room.
   T* AddNAlreadyReserved(int n) {
+    if (n == 0) return data();
     T* first = &rep_->elements[current_size_];
     current_size_ += n;
     return first;
