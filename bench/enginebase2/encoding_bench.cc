@@ -1,0 +1,64 @@
+// Base64 of collaboration-layer texts, against a plain copy of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/util/proto/serialize.h"
+
+namespace {
+
+std::string Bytes(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 131 + 7);
+  return s;
+}
+
+void BM_Base64Encode(benchmark::State& state) {
+  const std::string bytes = Bytes(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        quillora::util::Base64Encode(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Base64Encode)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+void BM_Base64Decode(benchmark::State& state) {
+  const std::string bytes = Bytes(static_cast<size_t>(state.range(0)));
+  const std::string text =
+      quillora::util::Base64Encode(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  std::string out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quillora::util::Base64Decode(text, &out));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Base64Decode)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+void BM_CopyBaseline(benchmark::State& state) {
+  const std::string bytes = Bytes(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::string copy(bytes);
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CopyBaseline)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+void BM_TransformRoundTrip(benchmark::State& state) {
+  quillora::proto::AffineTransform t;
+  t.set_tx(3.0f);
+  t.set_scale_x(2.0f);
+  t.set_rotation(0.7f);
+  glm::mat4 m;
+  quillora::proto::AffineTransform out;
+  for (auto _ : state) {
+    quillora::util::ReadFromProto(t, &m);
+    quillora::util::WriteToProto(&out, m);
+    benchmark::DoNotOptimize(out.rotation());
+  }
+}
+BENCHMARK(BM_TransformRoundTrip);
+
+}  // namespace
