@@ -24,52 +24,53 @@ int Base64Value(char c) {
 }  // namespace
 
 std::string Base64Encode(const char* data, uint32_t length) {
-  std::string out;
-  out.reserve(4 * ((static_cast<size_t>(length) + 2) / 3));
+  std::string out(4 * ((static_cast<size_t>(length) + 2) / 3), '=');
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  char* o = &out[0];
   uint32_t i = 0;
-  for (; length - i >= 3; i += 3) {
+  for (; length - i >= 3; i += 3, o += 4) {
     const unsigned b0 = bytes[i], b1 = bytes[i + 1], b2 = bytes[i + 2];
-    out += kAlphabet[b0 >> 2];
-    out += kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
-    out += kAlphabet[((b1 & 15) << 2) | (b2 >> 6)];
-    out += kAlphabet[b2 & 63];
+    o[0] = kAlphabet[b0 >> 2];
+    o[1] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    o[2] = kAlphabet[((b1 & 15) << 2) | (b2 >> 6)];
+    o[3] = kAlphabet[b2 & 63];
   }
   const uint32_t left = length - i;
-  if (left > 0) {
+  if (left > 0) {  // the rest of the group stays "="
     const unsigned b0 = bytes[i];
     const unsigned b1 = left == 2 ? bytes[i + 1] : 0;
-    out += kAlphabet[b0 >> 2];
-    out += kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
-    out += left == 2 ? kAlphabet[(b1 & 15) << 2] : '=';
-    out += '=';
+    o[0] = kAlphabet[b0 >> 2];
+    o[1] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    if (left == 2) o[2] = kAlphabet[(b1 & 15) << 2];
   }
   return out;
 }
 
 bool Base64Decode(const std::string& text, std::string* out) {
-  std::string bytes;
-  bytes.reserve(text.size() / 4 * 3 + 2);
+  size_t end = text.find('=');
+  if (end == std::string::npos) end = text.size();
+  // Every 4 values give 3 bytes; k leftover values give k - 1.
+  const size_t full = end / 4;
+  const size_t rest = end % 4;
+  std::string bytes(full * 3 + (rest > 0 ? rest - 1 : 0), '\0');
+  char* o = bytes.empty() ? nullptr : &bytes[0];
   unsigned group[4] = {0, 0, 0, 0};
-  int count = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    const int value = Base64Value(c);
+  for (size_t i = 0; i < end; ++i) {
+    const int value = Base64Value(text[i]);
     if (value < 0) return false;
-    group[count++] = static_cast<unsigned>(value);
-    if (count == 4) {
-      bytes += static_cast<char>((group[0] << 2) | (group[1] >> 4));
-      bytes += static_cast<char>(((group[1] & 15) << 4) | (group[2] >> 2));
-      bytes += static_cast<char>(((group[2] & 3) << 6) | group[3]);
-      count = 0;
+    group[i % 4] = static_cast<unsigned>(value);
+    if (i % 4 == 3) {
+      *o++ = static_cast<char>((group[0] << 2) | (group[1] >> 4));
+      *o++ = static_cast<char>(((group[1] & 15) << 4) | (group[2] >> 2));
+      *o++ = static_cast<char>(((group[2] & 3) << 6) | group[3]);
     }
   }
-  if (count > 0) {
-    for (int k = count; k < 4; ++k) group[k] = 0;
+  if (rest > 0) {
+    for (size_t k = rest; k < 4; ++k) group[k] = 0;
     const char last[3] = {static_cast<char>((group[0] << 2) | (group[1] >> 4)),
                           static_cast<char>(((group[1] & 15) << 4) | (group[2] >> 2)),
                           static_cast<char>(((group[2] & 3) << 6) | group[3])};
-    bytes.append(last, static_cast<size_t>(count - 1));
+    for (size_t k = 0; k + 1 < rest; ++k) *o++ = last[k];
   }
   if (out != nullptr) out->swap(bytes);
   return true;
