@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "orvane/log_capture.h"
 #include "serix/arena.h"
 #include "serix/io/coded_stream.h"
 #include "shared/common/geom/camera.sx.h"
@@ -21,6 +22,7 @@
 #include "wireless/qestral/proto/paint_parameters.sx.h"
 #include "wireless/qestral/proto/search_index_encodings.sx.h"
 #include "wireless/qestral/proto/suggestion.sx.h"
+#include "wireless/qestral/proto/suggest_searchbox_stats.sx.h"
 #include "wireless/qestral/proto/summaries.sx.h"
 #include "wireless/qestral/proto/transcode_formats.sx.h"
 
@@ -86,7 +88,12 @@ TEST(RectTest, BothCornersWithBothFieldsAreRequired) {
   EXPECT_EQ(lo_only, Bytes("\x0a\x0a\x0d\xff\xff\xff\xff\x15\x02\x00\x00\x00", 12));
   terrast::RectProto parsed;
   EXPECT_TRUE(ParsePartial(&parsed, lo_only));
+  orvane_platform::TakeLogRecords();
   EXPECT_FALSE(parsed.ParseFromString(lo_only));
+  const auto records = orvane_platform::TakeLogRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].tag, "libserix-native");
+  EXPECT_NE(records[0].text.find("terrast.RectProto"), std::string::npos);
 
   rect.mutable_hi()->set_latitude_e7(5);
   EXPECT_FALSE(rect.IsInitialized());
@@ -293,6 +300,30 @@ TEST(SearchEncodingsTest, NonZeroDefaultsAndUndeclaredEnumValues) {
   EXPECT_EQ(source.SerializeAsString(), Bytes("\x1a\x00\x22\x02\x20\x01", 6));
   source.clear_ungrouped();
   EXPECT_TRUE(source.has_grouped());
+}
+
+// Repeated scalars accept a mix of packed blocks and single values, keep
+// input order and are written one value per tag.
+TEST(RepeatedScalarTest, PackedAndUnpackedInputMix) {
+  vzd::OfflineResourceProto resource;
+  ASSERT_TRUE(resource.ParseFromString(Bytes("\x32\x02\x01\x02\x30\x03", 6)));
+  ASSERT_EQ(resource.values_6_size(), 3);
+  EXPECT_EQ(resource.values_6(2), 3u);
+  EXPECT_EQ(resource.SerializeAsString(), Bytes("\x30\x01\x30\x02\x30\x03", 6));
+
+  vzd::SuggestSearchboxStatsProto stats;
+  ASSERT_TRUE(stats.ParseFromString(Bytes("\x90\x01\x09\x92\x01\x02\x07\x08", 8)));
+  ASSERT_EQ(stats.values_18_size(), 3);
+  EXPECT_EQ(stats.values_18(0), 9u);
+  EXPECT_EQ(stats.values_18(2), 8u);
+  EXPECT_EQ(stats.SerializeAsString(), Bytes("\x90\x01\x09\x90\x01\x07\x90\x01\x08", 9));
+
+  carmo_paint::NativeClientProperties properties;
+  ASSERT_TRUE(properties.ParseFromString(Bytes("\x50\x05\x52\x01\x06\x18\x01", 7)));
+  ASSERT_EQ(properties.values_10_size(), 2);
+  EXPECT_EQ(properties.values_10(1), 6);
+  EXPECT_EQ(properties.unknown_fields(), Bytes("\x18\x01", 2));
+  EXPECT_EQ(properties.SerializeAsString(), Bytes("\x50\x05\x50\x06\x18\x01", 6));
 }
 
 TEST(TimeScheduleTest, PassesAnyContentThrough) {
