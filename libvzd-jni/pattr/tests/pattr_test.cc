@@ -3,6 +3,7 @@
 #include "pattr/pattr.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -199,6 +200,21 @@ TEST(PattrTest, ReplaceAll) {
   EXPECT_EQ(s, "banana");
 }
 
+TEST(PattrTest, ReplaceAllSeesTheWholeStringAsContext) {
+  PATTR start("^a");
+  std::string s = "aaa";
+  EXPECT_EQ(PATTR::ReplaceAll(&s, start, "x"), 1);
+  EXPECT_EQ(s, "xaa");
+  PATTR word("\\bo");
+  s = "oo oo";
+  EXPECT_EQ(PATTR::ReplaceAll(&s, word, "0"), 2);
+  EXPECT_EQ(s, "0o 0o");
+  PATTR latin1("x*", PatternOptions(kLatin1Preset));
+  s = "\xc3\xa9";
+  EXPECT_EQ(PATTR::ReplaceAll(&s, latin1, "."), 3);
+  EXPECT_EQ(s, ".\xc3.\xa9.");
+}
+
 TEST(PattrTest, RewriteHelpers) {
   EXPECT_EQ(PATTR::HighestRewriteGroup("a\\3b\\1"), 3);
   EXPECT_EQ(PATTR::HighestRewriteGroup("\\\\1"), 0);
@@ -313,6 +329,28 @@ TEST(PattrTest, SmallDfaBudgetFallsBackToCaptureEngines) {
   EXPECT_EQ(d, "ddd");
   EXPECT_TRUE(PATTR::MatchAnywhere(std::string(20000, 'a') + "cd", re));
   EXPECT_FALSE(PATTR::MatchAnywhere(std::string(20000, 'a') + "c", re));
+}
+
+TEST(PattrTest, SharedAcrossThreads) {
+  PATTR re("(\\w+)@(\\w+)\\.com");
+  std::vector<std::thread> threads;
+  std::vector<int> good(4, 0);
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([&re, &good, t] {
+      for (int i = 0; i < 200; i++) {
+        std::string user = "u" + std::to_string(t * 1000 + i);
+        std::string text = "mail " + user + "@host.com now";
+        std::string u, h;
+        Targets targets(&u, &h);
+        if (PATTR::MatchAnywhere(text, re, targets.data(), targets.n()) && u == user &&
+            h == "host") {
+          good[t]++;
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(good, std::vector<int>(4, 200));
 }
 
 }  // namespace
