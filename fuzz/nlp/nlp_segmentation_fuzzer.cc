@@ -19,6 +19,7 @@
 #include "nlp/tuxo/components/segmentation/mobile/model_provider.h"
 #include "nlp/tuxo/components/segmentation/mobile/segmentation_features.h"
 #include "nlp/tuxo/components/segmentation/mobile/text_segmenter.h"
+#include "serix/io/coded_stream.h"
 
 namespace nlp_tuxo {
 namespace mobile {
@@ -40,13 +41,22 @@ class FuzzProvider : public SegmentationModelProvider {
   SegmentationVocabulary bigrams_;
 };
 
+// The checking parse without its error log (which would flood the run): a
+// complete, initialised message or false.
+bool ParseQuietly(const std::string& bytes, ::zentrik::serix::MessageLite* message) {
+  ::zentrik::serix::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                               static_cast<int>(bytes.size()));
+  return message->MergePartialFromCodedStream(&input) && input.ConsumedEntireMessage() &&
+         message->IsInitialized();
+}
+
 template <typename M>
 void RoundTrip(const std::string& bytes) {
   M message;
-  if (!message.ParseFromString(bytes)) return;
+  if (!ParseQuietly(bytes, &message)) return;
   const std::string once = message.SerializeAsString();
   M again;
-  FUZZ_ASSERT(again.ParseFromString(once));
+  FUZZ_ASSERT(ParseQuietly(once, &again));
   FUZZ_ASSERT(again.SerializeAsString() == once);
 }
 
@@ -137,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RoundTrip<Sentence>(bytes);
 
   Sentence parsed;
-  if (parsed.ParseFromString(bytes)) {
+  if (ParseQuietly(bytes, &parsed)) {
     EvaluateFeatures(parsed);
     Walk(&parsed, std::string());
   }
