@@ -339,6 +339,13 @@ TEST(MatchersTest, OnePassTest) {
   EXPECT_TRUE(Compile("(\\d+)-(\\d+)", kPerlFlags)->prog->CheckOnePass());
   EXPECT_FALSE(Compile("(a*)(a*)", kPerlFlags)->prog->CheckOnePass());
   EXPECT_FALSE(Compile("(a|b)*a", kPerlFlags)->prog->CheckOnePass());
+  // Node indexes must fit 16 bits: 64,998 kBytes instructions (the literal's
+  // plus the unanchored loop's) are too many.
+  auto limit = [](int n) {
+    return Compile(std::string(n, 'a'), kPerlFlags, 8 << 20)->prog->CheckOnePass();
+  };
+  EXPECT_TRUE(limit(64996));
+  EXPECT_FALSE(limit(64997));
   // The parser factors a|ab into a(?:|b), which is one-pass.
   EXPECT_TRUE(Compile("a|ab", kPerlFlags)->prog->CheckOnePass());
 }
