@@ -217,6 +217,18 @@ TEST(EncodedPayloadTest, OutOfSetEncryptionAndCompressionReadZeroAndAreRefused) 
   EXPECT_EQ(Decode(p), R::kUnsupportedEncryption);
 }
 
+TEST(EncodedPayloadTest, ColumnarBytesAreRebuiltBeforeParsing) {
+  // The column-split form of field 1 = 7: the root's tags (8, then the end
+  // tag 0) in column 197, the field's value in column 223, no byte columns.
+  const std::string columnar("\x02" "\xc5\x02\x08\x00" "\xdf\x01\x07" "\x00", 9);
+  Payload p = Plain(columnar);
+  p.set_columnar(true);
+  RoutileDatasetMetadata target;
+  ASSERT_EQ(DecodeEncodedPayload(p, kKey, &target), R::kOk);
+  EXPECT_EQ(target.dataset_id(), 7);
+  EXPECT_EQ(target.SerializeAsString(), std::string("\x08\x07", 2));
+}
+
 TEST(EncodedPayloadTest, MissingRequiredFieldsFailTheParse) {
   // A routile note whose name lacks its required text.
   RoutilesForCell cell;
