@@ -1,0 +1,299 @@
+#include "offline/common/resource/resource_input_stream.h"
+
+#include <zlib.h>
+
+#include <string>
+
+#include "crypto/digest/digest.h"
+#include "gtest/gtest.h"
+#include "offline/common/compression/compression.h"
+#include "offline/common/encryption/aes_ctr.h"
+
+namespace carmo_vzd_offline {
+namespace common {
+namespace {
+
+using zentrik::serix::io::ArrayInputStream;
+
+const std::string kKey = "resource-key-16b";
+const std::string kNonce = "twelve-bytes";
+
+std::string Sha256(const std::string& s) {
+  velcrypt::DigestContext ctx;
+  velcrypt::DigestContextInit(&ctx);
+  uint8_t out[32];
+  unsigned n = 0;
+  velcrypt::DigestBegin(&ctx, velcrypt::Sha256Digest());
+  velcrypt::DigestUpdate(&ctx, s.data(), s.size());
+  velcrypt::DigestEnd(&ctx, out, &n);
+  velcrypt::DigestContextCleanup(&ctx);
+  return std::string(reinterpret_cast<char*>(out), n);
+}
+
+std::string Varint(uint32_t v) {
+  std::string s;
+  while (v >= 0x80) {
+    s.push_back(static_cast<char>(v | 0x80));
+    v >>= 7;
+  }
+  s.push_back(static_cast<char>(v));
+  return s;
+}
+
+std::string CtrEncrypt(const std::string& plain) {
+  auto e = std::move(MakeAesCtrEncryptor(kKey, kNonce)).value();
+  std::string out(plain.size(), '\0');
+  if (!plain.empty()) {
+    EXPECT_TRUE(e->Encrypt(plain.size(), reinterpret_cast<const uint8_t*>(plain.data()),
+                           out.size(), reinterpret_cast<uint8_t*>(&out[0])).ok());
+  }
+  return out;
+}
+
+// A test-only writer of resource files and their verification info.
+struct ResourceFile {
+  std::string file;
+  std::string verification;
+};
+
+ResourceFile Make(const std::string& header_block, const std::string& payload, int chunk = 64) {
+  ResourceFile r;
+  r.file = Varint(static_cast<uint32_t>(header_block.size())) + header_block + payload;
+  FileVerificationInfo info;
+  info.set_chunk_size(chunk);
+  for (size_t at = 0; at < r.file.size(); at += chunk) info.add_chunk_digests(Sha256(r.file.substr(at, chunk)));
+  r.verification = info.SerializeAsString();
+  return r;
+}
+
+std::string WithChecksum(const ResourceResponseHeader& header) {
+  std::string block = header.SerializeAsString();
+  const uint32_t sum = static_cast<uint32_t>(
+      adler32(1, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size())));
+  block.push_back('\x2d');
+  for (int i = 0; i < 4; ++i) block.push_back(static_cast<char>(sum >> (8 * i)));
+  return block;
+}
+
+ResourceResponseHeader Header(int compression, bool encrypted) {
+  ResourceResponseHeader h;
+  if (compression >= 0) h.mutable_payload_encoding()->set_compression(static_cast<ResourcePayloadEncoding::Compression>(compression));
+  if (encrypted) h.mutable_payload_encoding()->set_encryption_nonce(kNonce);
+  return h;
+}
+
+// A file given byte for byte, with correct digests.
+ResourceFile Raw(const std::string& bytes) {
+  ResourceFile r;
+  r.file = bytes;
+  FileVerificationInfo info;
+  info.set_chunk_size(64);
+  for (size_t at = 0; at < bytes.size(); at += 64) info.add_chunk_digests(Sha256(bytes.substr(at, 64)));
+  r.verification = info.SerializeAsString();
+  return r;
+}
+
+struct Outcome {
+  std::string payload;
+  int code;  // logged code, -1 for OK
+};
+
+Outcome ReadAll(const ResourceFile& r, const std::string& key, int block = 50) {
+  auto source = std::make_unique<ArrayInputStream>(r.file.data(), static_cast<int>(r.file.size()), block);
+  ResourceInputStream stream(std::move(source), key, r.verification);
+  Outcome o;
+  const void* data;
+  int size;
+  while (stream.Next(&data, &size)) o.payload.append(static_cast<const char*>(data), size);
+  Status s = stream.status();
+  o.code = s.ok() ? -1 : s.logged_code();
+  return o;
+}
+
+const std::string kPayload = [] {
+  std::string s;
+  for (int i = 0; i < 3000; ++i) s += static_cast<char>('A' + (i * 7) % 26);
+  return s;
+}();
+
+TEST(ResourceInputStreamTest, DecodesEveryEncoding) {
+  const std::string xz = XzCompress(kPayload.data(), kPayload.size(), 6);
+  const std::string half = kPayload.substr(0, 1000);
+  const std::string xz2 = XzCompress(half.data(), half.size(), 6) + XzCompress(kPayload.data() + 1000, 2000, 6);
+  const std::string gz = ZlibCompress(kPayload.data(), kPayload.size());
+  struct Case {
+    const char* name;
+    ResourceFile file;
+    std::string key;
+  } cases[] = {
+      {"plain", Make(Header(-1, false).SerializeAsString(), kPayload), ""},
+      {"checksummed", Make(WithChecksum(Header(0, false)), kPayload), ""},
+      {"xz", Make(Header(1, false).SerializeAsString(), xz), ""},
+      {"two xz streams", Make(Header(1, false).SerializeAsString(), xz2), ""},
+      {"zlib", Make(Header(2, false).SerializeAsString(), gz), ""},
+      {"encrypted xz", Make(Header(1, true).SerializeAsString(), CtrEncrypt(xz)), kKey},
+      {"encrypted plain", Make(Header(0, true).SerializeAsString(), CtrEncrypt(kPayload)), kKey},
+  };
+  for (const Case& c : cases) {
+    Outcome o = ReadAll(c.file, c.key);
+    EXPECT_EQ(-1, o.code) << c.name;
+    EXPECT_EQ(kPayload, o.payload) << c.name;
+  }
+  Outcome empty = ReadAll(Make(Header(0, false).SerializeAsString(), ""), "");
+  EXPECT_EQ(-1, empty.code);
+  EXPECT_TRUE(empty.payload.empty());
+}
+
+TEST(ResourceInputStreamTest, PayloadHeaderPartIsMerged) {
+  ResourceResponseHeader extra;
+  extra.set_delta_base_id("");
+  extra.set_value_1000000(42);
+  const std::string part = extra.SerializeAsString();
+  ResourceResponseHeader h = Header(0, false);
+  h.set_payload_header_length(static_cast<int>(part.size()));
+  ResourceFile r = Make(h.SerializeAsString(), part + kPayload);
+  auto source = std::make_unique<ArrayInputStream>(r.file.data(), static_cast<int>(r.file.size()));
+  ResourceInputStream stream(std::move(source), "", r.verification);
+  ASSERT_TRUE(stream.status().ok());
+  EXPECT_EQ(42, stream.header().value_1000000());
+  const void* data;
+  int size;
+  ASSERT_TRUE(stream.Next(&data, &size));
+  EXPECT_EQ(kPayload.substr(0, size), std::string(static_cast<const char*>(data), size));
+}
+
+TEST(ResourceInputStreamTest, ErrorCodes) {
+  const std::string plain_header = Header(0, false).SerializeAsString();
+  ResourceFile good = Make(plain_header, kPayload);
+  auto with_verification = [](ResourceFile f, const std::string& v) {
+    f.verification = v;
+    return f;
+  };
+  auto cut = [](ResourceFile f, size_t n) {
+    f.file.resize(n);
+    return f;
+  };
+  auto flip = [](ResourceFile f, size_t at) {
+    f.file[at] ^= 1;
+    return f;
+  };
+  std::string checksum_then_field = WithChecksum(Header(0, false));
+  checksum_then_field += std::string("\x30\x01", 2);  // payload_header_length after the checksum
+  ResourceResponseHeader bad_sum = Header(0, false);
+  bad_sum.set_header_checksum(12345);
+  ResourceResponseHeader short_part = Header(0, false);
+  short_part.set_payload_header_length(5000);
+  ResourceResponseHeader bad_part = Header(0, false);
+  bad_part.set_payload_header_length(3);
+  FileVerificationInfo zero_chunk;
+  zero_chunk.set_chunk_size(0);
+  zero_chunk.add_chunk_digests("x");
+  const std::string gz = ZlibCompress(kPayload.data(), kPayload.size());
+  const std::string xz = XzCompress(kPayload.data(), kPayload.size(), 6);
+  std::string bad_gz = gz;
+  bad_gz[gz.size() / 2] ^= 0x55;
+  std::string bad_xz = xz;
+  bad_xz[xz.size() / 2] ^= 0x55;
+  const std::string unknown_compression = std::string("\x1a\x02\x08\x07", 4);  // compression = 7
+  ResourceResponseHeader delta = Header(0, false);
+  delta.set_delta_base_id("base");
+  // A bad delta: wrong version.
+  ResourceFile bad_delta = Make(delta.SerializeAsString(), "\x02");
+
+  struct Case {
+    const char* name;
+    ResourceFile file;
+    std::string key;
+    int code;
+  } cases[] = {
+      {"verification unparsable", with_verification(good, "\xff\xff"), "", 202},
+      {"chunk size zero", with_verification(good, zero_chunk.SerializeAsString()), "", 202},
+      {"header length unreadable", Raw(""), "", 203},
+      {"header length cut", Raw("\x85"), "", 203},
+      {"header block short", Raw(Varint(10) + "abc"), "", 204},
+      {"header unparsable", Make("\xff\xff\xff", kPayload), "", 205},
+      {"checksum mismatch", Make(bad_sum.SerializeAsString(), kPayload), "", 207},
+      {"checksum not last", Make(checksum_then_field, kPayload), "", 207},
+      {"nonce without key", Make(Header(0, true).SerializeAsString(), kPayload), "", 208},
+      {"key without nonce", good, kKey, 209},
+      {"unknown compression", Make(unknown_compression, kPayload), "", 210},
+      {"payload header short", Make(short_part.SerializeAsString(), "abc"), "", 211},
+      {"payload header unparsable", Make(bad_part.SerializeAsString(), "\xff\xff\xff" + kPayload), "", 211},
+      {"next before delta base", Make(delta.SerializeAsString(), ""), "", 213},
+      {"digest mismatch", flip(good, good.file.size() - 3), "", 215},
+      {"digest mismatch in header", flip(good, 1), "", 215},
+      {"cut at chunk boundary", cut(good, 64 * 20), "", 215},
+      {"gzip damaged", Make(Header(2, false).SerializeAsString(), bad_gz), "", 218},
+      {"gzip cut short", Make(Header(2, false).SerializeAsString(), gz.substr(0, gz.size() / 2)), "", 218},
+      {"xz damaged", Make(Header(1, false).SerializeAsString(), bad_xz), "", 217},
+      {"xz cut short", Make(Header(1, false).SerializeAsString(), xz.substr(0, xz.size() / 2)), "", 217},
+      {"no verification", with_verification(good, ""), "", 220},
+      {"bad key length", Make(Header(0, true).SerializeAsString(), kPayload), "short", 300},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.code, ReadAll(c.file, c.key).code) << c.name;
+  }
+}
+
+TEST(ResourceInputStreamTest, StreamLevelErrors) {
+  {
+    ResourceInputStream stream(std::unique_ptr<zentrik::serix::io::ZeroCopyInputStream>(), "", "x");
+    EXPECT_EQ(200, stream.status().logged_code());
+  }
+  {
+    ResourceInputStream stream("/nonexistent/dir/file", "", "x");
+    EXPECT_EQ(5, stream.status().code());
+    EXPECT_EQ(201, stream.status().logged_code());
+  }
+  ResourceResponseHeader delta = Header(0, false);
+  delta.set_delta_base_id("base");
+  ResourceFile file = Make(delta.SerializeAsString(), "\x02");
+  {
+    auto source = std::make_unique<ArrayInputStream>(file.file.data(), static_cast<int>(file.file.size()));
+    ResourceInputStream stream(std::move(source), "", file.verification);
+    EXPECT_FALSE(stream.Skip(1));
+    EXPECT_EQ(214, stream.status().logged_code());
+  }
+  {
+    static const std::string base = "base";
+    auto source = std::make_unique<ArrayInputStream>(file.file.data(), static_cast<int>(file.file.size()));
+    ResourceInputStream stream(std::move(source), "", file.verification);
+    auto chain = std::make_unique<StreamChain>();
+    chain->Add(std::make_unique<ArrayInputStream>(base.data(), 4));
+    ASSERT_TRUE(stream.SetDeltaBase(std::move(chain)));
+    const void* data;
+    int size;
+    EXPECT_FALSE(stream.Next(&data, &size));
+    EXPECT_EQ(219, stream.status().logged_code());
+  }
+  {
+    ResourceFile plain = Make(Header(0, false).SerializeAsString(), kPayload);
+    auto source = std::make_unique<ArrayInputStream>(plain.file.data(), static_cast<int>(plain.file.size()));
+    ResourceInputStream stream(std::move(source), "", plain.verification);
+    EXPECT_FALSE(stream.SetDeltaBase(std::make_unique<StreamChain>()));
+    EXPECT_EQ(212, stream.status().logged_code());
+  }
+  {
+    // The decryptor's own error passes through unchanged.
+    ResourceResponseHeader h = Header(0, false);
+    h.mutable_payload_encoding()->set_encryption_nonce("eleven-byte");
+    ResourceFile f = Make(h.SerializeAsString(), kPayload);
+    EXPECT_EQ(301, ReadAll(f, kKey).code);
+  }
+}
+
+TEST(ResourceInputStreamTest, SkipToExactEnd) {
+  ResourceFile plain = Make(Header(0, false).SerializeAsString(), kPayload);
+  auto source = std::make_unique<ArrayInputStream>(plain.file.data(), static_cast<int>(plain.file.size()));
+  ResourceInputStream stream(std::move(source), "", plain.verification);
+  EXPECT_TRUE(stream.Skip(static_cast<int>(kPayload.size())));
+  EXPECT_EQ(static_cast<int64_t>(kPayload.size()), stream.ByteCount());
+  const void* data;
+  int size;
+  EXPECT_FALSE(stream.Next(&data, &size));
+  EXPECT_TRUE(stream.status().ok());
+}
+
+}  // namespace
+}  // namespace common
+}  // namespace carmo_vzd_offline
