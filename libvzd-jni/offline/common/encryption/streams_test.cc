@@ -8,6 +8,7 @@
 #include "offline/common/encryption/encrypted_input_stream.h"
 #include "offline/common/encryption/encrypted_reader.h"
 #include "offline/common/encryption/encrypted_writer.h"
+#include "offline/common/encryption/legacy_encrypted_input_stream.h"
 #include "offline/common/io/string_reader.h"
 #include "ovra/strings/memblock.h"
 #include "serix/io/zero_copy_stream_impl_lite.h"
@@ -238,6 +239,48 @@ TEST(EncryptedInputStreamTest, GcmSkipAndDamage) {
     stream.BackUp(1);  // no Next before
     EXPECT_TRUE(stream.failed());
     EXPECT_FALSE(stream.Next(&data, &size));
+  }
+}
+
+TEST(LegacyEncryptedInputStreamTest, DecryptsSkipsAndGivesBack) {
+  const std::string plain = Pattern(70000);
+  const std::string stored = CtrEncrypt(plain) + "tail";
+  ArrayInputStream input(stored.data(), static_cast<int>(stored.size()), 20000);
+  std::string out;
+  {
+    LegacyEncryptedInputStream stream(std::move(MakeAesCtrDecryptor(kKey, kCtrNonce)).value(), &input);
+    const void* data;
+    int size;
+    ASSERT_TRUE(stream.Next(&data, &size));
+    EXPECT_EQ(20000, size);
+    out.append(static_cast<const char*>(data), size);
+    stream.BackUp(5);
+    ASSERT_TRUE(stream.Next(&data, &size));
+    EXPECT_EQ(5, size);
+    ASSERT_TRUE(stream.Skip(30000));  // into the second input buffer and beyond
+    EXPECT_EQ(50000, stream.ByteCount());
+    while (static_cast<int64_t>(out.size()) < 20000 + 20000) {
+      ASSERT_TRUE(stream.Next(&data, &size));
+      out.append(static_cast<const char*>(data), std::min<size_t>(size, 40000 - out.size()));
+      if (out.size() == 40000) stream.BackUp(size - 10000);
+    }
+    EXPECT_EQ(60000, stream.ByteCount());
+    stream.BackUp(1);  // a second BackUp without Next: not allowed
+    EXPECT_TRUE(stream.failed());
+  }
+  EXPECT_EQ(plain.substr(0, 20000), out.substr(0, 20000));
+  EXPECT_EQ(plain.substr(50000, 10000), out.substr(20000, 10000));
+  {
+    ArrayInputStream again(stored.data(), static_cast<int>(stored.size()), 20000);
+    {
+      LegacyEncryptedInputStream stream(std::move(MakeAesCtrDecryptor(kKey, kCtrNonce)).value(), &again);
+      const void* data;
+      int size;
+      ASSERT_TRUE(stream.Next(&data, &size));
+      stream.BackUp(size - 100);
+    }
+    // The input reads on from the first byte not handed out.
+    EXPECT_EQ(100, again.ByteCount());
   }
 }
 
