@@ -46,7 +46,7 @@ TEST(RoutingMessagesTest, DefaultCellHeaderIsVersionOne) {
   carmo_vzd_offline::routing::RCellHeader header;
   EXPECT_EQ(header.version(), 1);
   EXPECT_FALSE(header.has_version());
-  EXPECT_EQ(header.cell_header().cell_id().x(), 0);  // default instances all the way down
+  EXPECT_EQ(header.routile_cell_header().cell_id().x(), 0);  // default instances all the way down
 }
 
 TEST(RoutingMessagesTest, PackedAccessPointKindsKeepValidValuesAndTheRestAsUnknown) {
