@@ -1,78 +1,33 @@
 #include "offline/common/resource/resource_input_stream.h"
 
-#include <zlib.h>
-
 #include <string>
 
-#include "crypto/digest/digest.h"
 #include "gtest/gtest.h"
 #include "offline/common/compression/compression.h"
-#include "offline/common/encryption/aes_ctr.h"
+#include "offline/common/resource/resource_file_writer.h"
 
 namespace carmo_vzd_offline {
 namespace common {
 namespace {
 
+using resource_testing::MakeResourceFile;
+using resource_testing::RawResourceFile;
+using resource_testing::ResourceFile;
+using resource_testing::Varint;
+using resource_testing::WithHeaderChecksum;
 using zentrik::serix::io::ArrayInputStream;
 
 const std::string kKey = "resource-key-16b";
 const std::string kNonce = "twelve-bytes";
 
-std::string Sha256(const std::string& s) {
-  velcrypt::DigestContext ctx;
-  velcrypt::DigestContextInit(&ctx);
-  uint8_t out[32];
-  unsigned n = 0;
-  velcrypt::DigestBegin(&ctx, velcrypt::Sha256Digest());
-  velcrypt::DigestUpdate(&ctx, s.data(), s.size());
-  velcrypt::DigestEnd(&ctx, out, &n);
-  velcrypt::DigestContextCleanup(&ctx);
-  return std::string(reinterpret_cast<char*>(out), n);
-}
-
-std::string Varint(uint32_t v) {
-  std::string s;
-  while (v >= 0x80) {
-    s.push_back(static_cast<char>(v | 0x80));
-    v >>= 7;
-  }
-  s.push_back(static_cast<char>(v));
-  return s;
-}
-
 std::string CtrEncrypt(const std::string& plain) {
-  auto e = std::move(MakeAesCtrEncryptor(kKey, kNonce)).value();
-  std::string out(plain.size(), '\0');
-  if (!plain.empty()) {
-    EXPECT_TRUE(e->Encrypt(plain.size(), reinterpret_cast<const uint8_t*>(plain.data()),
-                           out.size(), reinterpret_cast<uint8_t*>(&out[0])).ok());
-  }
+  std::string out = resource_testing::CtrEncrypt(kKey, kNonce, plain);
+  EXPECT_EQ(plain.size(), out.size());
   return out;
 }
 
-// A test-only writer of resource files and their verification info.
-struct ResourceFile {
-  std::string file;
-  std::string verification;
-};
-
-ResourceFile Make(const std::string& header_block, const std::string& payload, int chunk = 64) {
-  ResourceFile r;
-  r.file = Varint(static_cast<uint32_t>(header_block.size())) + header_block + payload;
-  FileVerificationInfo info;
-  info.set_chunk_size(chunk);
-  for (size_t at = 0; at < r.file.size(); at += chunk) info.add_chunk_digests(Sha256(r.file.substr(at, chunk)));
-  r.verification = info.SerializeAsString();
-  return r;
-}
-
-std::string WithChecksum(const ResourceResponseHeader& header) {
-  std::string block = header.SerializeAsString();
-  const uint32_t sum = static_cast<uint32_t>(
-      adler32(1, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size())));
-  block.push_back('\x2d');
-  for (int i = 0; i < 4; ++i) block.push_back(static_cast<char>(sum >> (8 * i)));
-  return block;
+ResourceFile Make(const std::string& header_block, const std::string& payload) {
+  return MakeResourceFile(header_block, payload);
 }
 
 ResourceResponseHeader Header(int compression, bool encrypted) {
@@ -82,16 +37,7 @@ ResourceResponseHeader Header(int compression, bool encrypted) {
   return h;
 }
 
-// A file given byte for byte, with correct digests.
-ResourceFile Raw(const std::string& bytes) {
-  ResourceFile r;
-  r.file = bytes;
-  FileVerificationInfo info;
-  info.set_chunk_size(64);
-  for (size_t at = 0; at < bytes.size(); at += 64) info.add_chunk_digests(Sha256(bytes.substr(at, 64)));
-  r.verification = info.SerializeAsString();
-  return r;
-}
+ResourceFile Raw(const std::string& bytes) { return RawResourceFile(bytes); }
 
 struct Outcome {
   std::string payload;
@@ -127,7 +73,7 @@ TEST(ResourceInputStreamTest, DecodesEveryEncoding) {
     std::string key;
   } cases[] = {
       {"plain", Make(Header(-1, false).SerializeAsString(), kPayload), ""},
-      {"checksummed", Make(WithChecksum(Header(0, false)), kPayload), ""},
+      {"checksummed", Make(WithHeaderChecksum(Header(0, false)), kPayload), ""},
       {"xz", Make(Header(1, false).SerializeAsString(), xz), ""},
       {"two xz streams", Make(Header(1, false).SerializeAsString(), xz2), ""},
       {"zlib", Make(Header(2, false).SerializeAsString(), gz), ""},
@@ -177,7 +123,7 @@ TEST(ResourceInputStreamTest, ErrorCodes) {
     f.file[at] ^= 1;
     return f;
   };
-  std::string checksum_then_field = WithChecksum(Header(0, false));
+  std::string checksum_then_field = WithHeaderChecksum(Header(0, false));
   checksum_then_field += std::string("\x30\x01", 2);  // payload_header_length after the checksum
   ResourceResponseHeader bad_sum = Header(0, false);
   bad_sum.set_header_checksum(12345);
