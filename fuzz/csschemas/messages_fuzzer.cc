@@ -40,13 +40,13 @@ void RoundTrip(const std::string& input, Arena* arena) {
   std::unique_ptr<M> owned(arena == nullptr ? message : nullptr);
   ::zentrik::serix::io::CodedInputStream stream(reinterpret_cast<const uint8_t*>(input.data()),
                                                 static_cast<int>(input.size()));
-  if (!message->MergePartialFromCodedStream(&stream)) return;
+  if (!message->MergeFieldsFrom(&stream)) return;
   const std::string once = message->SerializeAsString();
-  Check(message->ByteSizeLong() == once.size());
+  Check(message->ComputeByteSize() == once.size());
   M again;
   ::zentrik::serix::io::CodedInputStream second(reinterpret_cast<const uint8_t*>(once.data()),
                                                 static_cast<int>(once.size()));
-  Check(again.MergePartialFromCodedStream(&second));
+  Check(again.MergeFieldsFrom(&second));
   Check(again.SerializeAsString() == once);
   const M copy(*message);
   Check(copy.SerializeAsString() == once);

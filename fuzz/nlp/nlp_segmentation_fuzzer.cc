@@ -46,7 +46,7 @@ class FuzzProvider : public SegmentationModelProvider {
 bool ParseQuietly(const std::string& bytes, ::zentrik::serix::MessageLite* message) {
   ::zentrik::serix::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
                                                static_cast<int>(bytes.size()));
-  return message->MergePartialFromCodedStream(&input) && input.ConsumedEntireMessage() &&
+  return message->MergeFieldsFrom(&input) && input.ConsumedEntireMessage() &&
          message->IsInitialized();
 }
 

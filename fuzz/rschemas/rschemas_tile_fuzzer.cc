@@ -22,7 +22,7 @@ void DecodeInto(const wendric::RoadGraphTileProto::EncodedPayload& payload,
   if (target == nullptr) return;
   if (wendric::DecodeEncodedPayload(payload, kKey, target.get()) ==
       wendric::PayloadDecodeResult::kOk) {
-    target->ByteSizeLong();
+    target->ComputeByteSize();
     target->SerializeAsString();
   }
 }
@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   wendric::RoutilesForCell cell;
   zentrik::serix::io::CodedInputStream input(data, static_cast<int>(size));
-  if (cell.MergePartialFromCodedStream(&input) && input.ConsumedEntireMessage()) {
+  if (cell.MergeFieldsFrom(&input) && input.ConsumedEntireMessage()) {
     const std::string once = cell.SerializeAsString();
     wendric::RoutilesForCell again;
     zentrik::serix::io::CodedInputStream reparse(
         reinterpret_cast<const uint8_t*>(once.data()), static_cast<int>(once.size()));
-    if (!again.MergePartialFromCodedStream(&reparse) || again.SerializeAsString() != once) {
+    if (!again.MergeFieldsFrom(&reparse) || again.SerializeAsString() != once) {
       abort();
     }
   }

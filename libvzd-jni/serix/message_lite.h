@@ -62,17 +62,6 @@ class MessageLite {
   std::string SerializeAsString() const;
   bool SerializeToArray(void* data, int size) const;
 
-  // The names under which the schema descriptions of other subsystems know
-  // the operations above.
-  size_t ByteSizeLong() const { return ComputeByteSize(); }
-  void SerializeWithCachedSizes(io::CodedOutputStream* output) const { SerializeFields(output); }
-  bool MergePartialFromCodedStream(io::CodedInputStream* input) { return MergeFieldsFrom(input); }
-  void CheckTypeAndMergeFrom(const MessageLite& other) { MergeFromMessage(other); }
-  std::string InitializationErrorString() const { return MissingFieldsText(); }
-  void* GetMaybeArenaPointer() const { return GetArenaPointer(); }
-  bool AppendPartialToString(std::string* output) const { return AppendToString(output); }
-  bool SerializePartialToString(std::string* output) const { return SerializeToString(output); }
-
  protected:
   MessageLite(const MessageLite&) = default;
   MessageLite& operator=(const MessageLite&) = default;

@@ -238,20 +238,20 @@ namespace {
 TEST(ScalarsTest, AliasNamesOfTheBaseOperations) {
   schemac_test::Scalars m;
   m.set_s("abc");
-  EXPECT_EQ(m.ByteSizeLong(), 5u);
+  EXPECT_EQ(m.ComputeByteSize(), 5u);
   std::string out = "x";
-  EXPECT_TRUE(m.AppendPartialToString(&out));
+  EXPECT_TRUE(m.AppendToString(&out));
   EXPECT_EQ(out, "x\x72\x03" "abc");
-  EXPECT_TRUE(m.SerializePartialToString(&out));
+  EXPECT_TRUE(m.SerializeToString(&out));
   schemac_test::Scalars other;
-  other.CheckTypeAndMergeFrom(m);
+  other.MergeFromMessage(m);
   EXPECT_EQ(other.s(), "abc");
-  EXPECT_EQ(other.InitializationErrorString(), "(cannot determine missing fields for lite message)");
-  EXPECT_EQ(other.GetMaybeArenaPointer(), nullptr);
+  EXPECT_EQ(other.MissingFieldsText(), "(cannot determine missing fields for lite message)");
+  EXPECT_EQ(other.GetArenaPointer(), nullptr);
   zentrik::serix::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(out.data()),
                                           static_cast<int>(out.size()));
   schemac_test::Scalars parsed;
-  EXPECT_TRUE(parsed.MergePartialFromCodedStream(&in));
+  EXPECT_TRUE(parsed.MergeFieldsFrom(&in));
   EXPECT_EQ(parsed.s(), "abc");
 }
 

@@ -22,7 +22,7 @@ using ::zentrik::serix::io::CodedInputStream;
 bool ParsePartial(MessageLite* message, const std::string& bytes) {
   CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
                          static_cast<int>(bytes.size()));
-  return message->MergePartialFromCodedStream(&input) && input.ConsumedEntireMessage();
+  return message->MergeFieldsFrom(&input) && input.ConsumedEntireMessage();
 }
 
 class MessageTableTest : public ::testing::TestWithParam<MessageCase> {};
@@ -34,7 +34,7 @@ TEST_P(MessageTableTest, FreshMessageReadsDefaultsAndWritesNothing) {
   for (const FieldCase& f : c.fields) {
     EXPECT_TRUE(f.is_default(*message)) << "field " << f.number;
   }
-  EXPECT_EQ(message->ByteSizeLong(), 0u);
+  EXPECT_EQ(message->ComputeByteSize(), 0u);
   EXPECT_EQ(message->SerializeAsString(), "");
 }
 
@@ -46,7 +46,7 @@ TEST_P(MessageTableTest, EachFieldParsesRoundTripsAndClears) {
     ASSERT_TRUE(ParsePartial(message.get(), f.wire));
     EXPECT_TRUE(f.holds_sample(*message));
     EXPECT_EQ(c.unknown_fields(*message), "");
-    EXPECT_EQ(message->ByteSizeLong(), f.wire.size());
+    EXPECT_EQ(message->ComputeByteSize(), f.wire.size());
     EXPECT_EQ(message->SerializeAsString(), f.wire);
     message->Clear();
     EXPECT_TRUE(f.is_default(*message));

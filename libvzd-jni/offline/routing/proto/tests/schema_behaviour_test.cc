@@ -29,7 +29,7 @@ std::string B(std::initializer_list<int> bytes) {
 bool ParsePartial(MessageLite* message, const std::string& bytes) {
   CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
                          static_cast<int>(bytes.size()));
-  return message->MergePartialFromCodedStream(&input) && input.ConsumedEntireMessage();
+  return message->MergeFieldsFrom(&input) && input.ConsumedEntireMessage();
 }
 
 TEST(RoutingMessagesTest, TypeNamesCarryThePackage) {

@@ -112,7 +112,7 @@ def field_case(field, cls, classes):
         else:
             lines.append('    FieldCaseOf<M>(%d, %s, %s,' % (field.number, c_bytes(wire), c_bytes(b'')))
             # Clear keeps a sub-message allocated, so "default" is absent and empty.
-            lines.append('      [](const M& m) { return !m.has_%s() && m.%s().ByteSizeLong() == 0; },'
+            lines.append('      [](const M& m) { return !m.has_%s() && m.%s().ComputeByteSize() == 0; },'
                          % (n, n))
             lines.append('      [](const M& m) { return m.has_%s(); }),' % n)
         return lines

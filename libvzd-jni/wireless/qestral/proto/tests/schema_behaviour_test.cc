@@ -37,7 +37,7 @@ std::string Bytes(const char* data, size_t size) { return std::string(data, size
 bool ParsePartial(MessageLite* message, const std::string& bytes) {
   CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
                          static_cast<int>(bytes.size()));
-  return message->MergePartialFromCodedStream(&input) && input.ConsumedEntireMessage();
+  return message->MergeFieldsFrom(&input) && input.ConsumedEntireMessage();
 }
 
 // A length-delimited field around `payload`.
@@ -59,21 +59,21 @@ TEST(TileCoordinateTest, SizeFastPathAndPartialSizesAgree) {
   EXPECT_FALSE(tile.IsInitialized());
   tile.set_zoom(3);
   tile.set_x(200);
-  EXPECT_EQ(tile.ByteSizeLong(), 2u + 3u);
+  EXPECT_EQ(tile.ComputeByteSize(), 2u + 3u);
   EXPECT_EQ(tile.SerializeAsString(), Bytes("\x08\x03\x10\xc8\x01", 5));
   tile.set_y(-1);
   EXPECT_TRUE(tile.IsInitialized());
-  EXPECT_EQ(tile.ByteSizeLong(), 2u + 3u + 11u);
+  EXPECT_EQ(tile.ComputeByteSize(), 2u + 3u + 11u);
   EXPECT_EQ(tile.SerializeAsString().size(), 16u);
   tile.set_tile_size(512);
-  EXPECT_EQ(tile.ByteSizeLong(), 16u + 3u);
+  EXPECT_EQ(tile.ComputeByteSize(), 16u + 3u);
   tile.clear_zoom();
-  EXPECT_EQ(tile.ByteSizeLong(), 3u + 11u + 3u);
+  EXPECT_EQ(tile.ComputeByteSize(), 3u + 11u + 3u);
   EXPECT_EQ(tile.SerializeAsString(), Bytes("\x10\xc8\x01\x18\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01\x20\x80\x04", 17));
   tile.Clear();
   EXPECT_EQ(tile.zoom(), 0);
   EXPECT_EQ(tile.tile_size(), 256);
-  EXPECT_EQ(tile.ByteSizeLong(), 0u);
+  EXPECT_EQ(tile.ComputeByteSize(), 0u);
 
   carmo_util::TileCoordinateProto copy(tile);
   EXPECT_EQ(copy.tile_size(), 256);
@@ -330,14 +330,14 @@ TEST(TimeScheduleTest, PassesAnyContentThrough) {
   const std::string stored = Bytes("\x08\x96\x01\x12\x03\x61\x62\x63\x1d\x01\x02\x03\x04\xa0\x1f\x07", 16);
   terrast::TimeScheduleProto schedule;
   ASSERT_TRUE(schedule.ParseFromString(stored));
-  EXPECT_EQ(schedule.ByteSizeLong(), stored.size());
+  EXPECT_EQ(schedule.ComputeByteSize(), stored.size());
   EXPECT_EQ(schedule.SerializeAsString(), stored);
   terrast::TimeScheduleProto merged;
   merged.MergeFrom(schedule);
   merged.MergeFrom(schedule);
   EXPECT_EQ(merged.SerializeAsString(), stored + stored);
   merged.Clear();
-  EXPECT_EQ(merged.ByteSizeLong(), 0u);
+  EXPECT_EQ(merged.ComputeByteSize(), 0u);
   EXPECT_FALSE(schedule.ParseFromString(Bytes("\x08\x96", 2)));
 
   Arena arena;

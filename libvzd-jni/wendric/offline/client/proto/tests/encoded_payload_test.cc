@@ -200,7 +200,7 @@ TEST(EncodedPayloadTest, RefusedCombinations) {
     RoutileDatasetMetadata target;
     EXPECT_EQ(DecodeEncodedPayload(c.payload, c.key, &target), c.want)
         << PayloadDecodeResultName(DecodeEncodedPayload(c.payload, c.key, &target));
-    EXPECT_EQ(target.ByteSizeLong(), 0u);
+    EXPECT_EQ(target.ComputeByteSize(), 0u);
   }
 }
 
