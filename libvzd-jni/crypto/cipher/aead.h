@@ -28,7 +28,7 @@ struct AeadSpec {
 
 struct AeadContext {
   const AeadSpec* spec;
-  void* state;  // owned by the spec's functions
+  void* state;  // owned by the cipher spec's functions
 };
 
 // AES-128-GCM: key 16, nonce 12, overhead 16, tags of 1-16 bytes.
@@ -37,7 +37,7 @@ const AeadSpec* Aes128Gcm();
 size_t AeadKeyLength(const AeadSpec* spec);
 size_t AeadNonceLength(const AeadSpec* spec);
 
-// `tag_length` 0 means the spec's maximum.
+// `tag_length` 0 means the cipher spec's maximum.
 int AeadContextInit(AeadContext* ctx, const AeadSpec* spec, const uint8_t* key,
                     size_t key_length, size_t tag_length);
 void AeadContextCleanup(AeadContext* ctx);

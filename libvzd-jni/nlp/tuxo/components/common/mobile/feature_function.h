@@ -1,5 +1,5 @@
 // Feature functions: created by registered type name from a descriptor,
-// configured and initialised from a task specification, and evaluated on an
+// configured and initialised from a task spec, and evaluated on an
 // object (a sentence or a parser state) at an optional focus.
 //
 // Order of use for one extractor: create the top-level functions, Configure

@@ -1,4 +1,4 @@
-// The task-specification, sentence and network messages: defaults, closed
+// The task-spec, sentence and network messages: defaults, closed
 // enums, groups, extensions and large field numbers on the wire.
 #include <string>
 

@@ -1,5 +1,5 @@
 // The network files' one-time initialisation runs while the library loads, so
-// that their extensions (and the task specification's default instances that
+// that their extensions (and the task spec's default instances that
 // the package extension needs) are registered before any network message is
 // parsed.
 #include "nlp/tuxo/components/common/mobile/embedding_network.sx.h"

@@ -1,4 +1,4 @@
-// Named parameters of a task specification.
+// Named parameters of a task spec.
 #ifndef NLP_TUXO_COMPONENTS_COMMON_MOBILE_TASK_PARAMETERS_H_
 #define NLP_TUXO_COMPONENTS_COMMON_MOBILE_TASK_PARAMETERS_H_
 

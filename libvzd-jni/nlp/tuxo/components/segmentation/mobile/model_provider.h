@@ -36,7 +36,7 @@ void UnregisterSegmentationModelProvider(const std::string& name);
 // The provider registered under exactly `name`, or null.
 SegmentationModelProvider* FindSegmentationModelProvider(const std::string& name);
 
-// The provider named by the spec's first provider parameter; null for a null
+// The provider named by the task spec's first provider parameter; null for a null
 // spec, a spec without the parameter or an unregistered name.
 SegmentationModelProvider* GetSegmentationModelProvider(const TaskSpec* spec);
 
