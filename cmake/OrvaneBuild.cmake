@@ -137,7 +137,7 @@ endfunction()
 # bounded libFuzzer run over the same corpus.
 function(orv_fuzzer)
   cmake_parse_arguments(A "" "NAME;CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
-  if(NOT A_RUNS)
+  if(NOT DEFINED A_RUNS)
     set(A_RUNS 20000)
   endif()
   if(A_CORPUS AND NOT IS_ABSOLUTE ${A_CORPUS})
