@@ -13,7 +13,7 @@
 #include "nlp/tuxo/components/common/mobile/embedding_network.sx.h"
 #include "nlp/tuxo/components/common/mobile/embedding_network_package.sx.h"
 #include "nlp/tuxo/components/common/mobile/sentence.sx.h"
-#include "nlp/tuxo/components/common/mobile/task_spec.sx.h"
+#include "nlp/tuxo/components/common/mobile/task_definition.sx.h"
 #include "nlp/tuxo/components/segmentation/mobile/binary_segment_transitions.h"
 #include "nlp/tuxo/components/segmentation/mobile/character_tokens.h"
 #include "nlp/tuxo/components/segmentation/mobile/model_provider.h"

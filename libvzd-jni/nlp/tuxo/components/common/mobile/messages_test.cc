@@ -7,7 +7,7 @@
 #include "nlp/tuxo/components/common/mobile/embedding_network_package.sx.h"
 #include "nlp/tuxo/components/common/mobile/sentence.sx.h"
 #include "nlp/tuxo/components/common/mobile/task_parameters.h"
-#include "nlp/tuxo/components/common/mobile/task_spec.sx.h"
+#include "nlp/tuxo/components/common/mobile/task_definition.sx.h"
 #include "serix/arena.h"
 
 namespace nlp_tuxo {

@@ -4,7 +4,7 @@
 // parsed.
 #include "nlp/tuxo/components/common/mobile/embedding_network.sx.h"
 #include "nlp/tuxo/components/common/mobile/embedding_network_package.sx.h"
-#include "nlp/tuxo/components/common/mobile/task_spec.sx.h"
+#include "nlp/tuxo/components/common/mobile/task_definition.sx.h"
 
 namespace nlp_tuxo {
 namespace mobile {

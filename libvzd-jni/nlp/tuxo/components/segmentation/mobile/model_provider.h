@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "nlp/tuxo/components/common/mobile/task_spec.sx.h"
+#include "nlp/tuxo/components/common/mobile/task_definition.sx.h"
 
 namespace nlp_tuxo {
 namespace mobile {
