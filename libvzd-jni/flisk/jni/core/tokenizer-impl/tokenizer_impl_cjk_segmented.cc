@@ -140,7 +140,10 @@ void TokenizerImplCJKSegmented::Rewind(const Token& token, size_t n) {
   const ptrdiff_t a = run_start - text_;
   const ptrdiff_t b = run_end - text_;
 
+  // An unsegmented rewind moves the cursor outside the run; the run is
+  // entered afresh if the cursor lands on it again.
   if (target_offset < a) {
+    in_segmented_region_ = false;
     RewindUnsegmented(token, n);
     if (unchanged()) {
       if (cursor_ < run_start) {
@@ -155,6 +158,7 @@ void TokenizerImplCJKSegmented::Rewind(const Token& token, size_t n) {
   } else if (target_offset < b) {
     delegate->Rewind(token, n);
     if (delegate->cursor() == run_end) {
+      in_segmented_region_ = false;
       RewindUnsegmented(token, n);
       if (unchanged() && run_start < cursor_ && cursor_ < run_end) {
         Log(kLogWarning, nullptr, "Delegate rewound to end, but not parent.");
@@ -164,6 +168,7 @@ void TokenizerImplCJKSegmented::Rewind(const Token& token, size_t n) {
       cursor_ = delegate->cursor();
     }
   } else {
+    in_segmented_region_ = false;
     RewindUnsegmented(token, n);
     if (unchanged()) MoveDelegateToEnd();
   }

@@ -28,10 +28,9 @@ bool TokenizerImplLangUtilSegmenter::Next(Token* token) {
 
 bool TokenizerImplLangUtilSegmenter::AdvanceToTokenStart() {
   if (words_used()) return false;
-  if (started_) {
-    AdvanceToTokenEnd();
-    if (words_used()) return false;
-  }
+  // A started word has not been handed out yet (a rewind stopped on it): the
+  // cursor already stands on its start.
+  if (started_) return true;
   started_ = true;
   cursor_ = words_[index_].start;
   return true;

@@ -23,9 +23,13 @@ bool Contains(const std::string_view (&set)[N], const std::string& value) {
   return false;
 }
 
+// TODO(flisk): AppendLowercasedUtf8 once it is in; the sets are ASCII, so
+// ASCII lowering matches the same texts.
 std::string Lowercased(const char* begin, const char* end) {
-  std::string lowered;
-  AppendLowercasedUtf8(begin, static_cast<size_t>(end - begin), &lowered);
+  std::string lowered(begin, end);
+  for (char& b : lowered) {
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+  }
   return lowered;
 }
 
@@ -160,14 +164,14 @@ bool TokenizerImplUrl::AdvanceToTokenStart() { return valid_ && NextTokenStart(f
 
 bool TokenizerImplUrl::AdvanceToTokenEnd() {
   if (!valid_ || cursor_ >= text_end_) return false;
-  const Component& component = components_[current_component_idx_ == -1 ? 0 : current_component_idx_];
   if (in_host() || in_path()) {
+    const Component& component = components_[current_component_idx_];
     const char separator = Separator();
     const char* p = cursor_;
     while (p < component.end && *p != separator) ++p;
     cursor_ = p;
   } else {
-    cursor_ = component.end;
+    cursor_ = components_[current_component_idx_].end;
   }
   return true;
 }
