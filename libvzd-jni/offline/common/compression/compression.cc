@@ -111,7 +111,7 @@ std::string XzCompress(const char* input, size_t length, uint32_t preset) {
 
 bool XzDecodeToBuffer(const char* input, size_t input_length, size_t expected_size,
                       char* output) {
-  uint64_t memory_limit = std::numeric_limits<uint64_t>::max();
+  uint64_t memory_limit = kXzMemoryLimit;
   size_t in_pos = 0;
   size_t out_pos = 0;
   uint8_t none;

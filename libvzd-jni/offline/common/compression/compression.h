@@ -26,11 +26,16 @@ bool ZlibInflateToBuffer(const char* input, size_t input_length, char* output,
 // remaining input could inflate to (refused before anything is allocated).
 bool InflateLengthPrefixed(const char* input, size_t input_length, std::string* output);
 
+// The most memory an xz decoder of outside data may use: the largest
+// standard dictionary (64 MiB, preset 9) and the decoder's own state fit;
+// a stream that asks for more is refused before anything is allocated.
+constexpr uint64_t kXzMemoryLimit = uint64_t{72} << 20;
+
 // One xz stream with a CRC64 check at the given liblzma preset; empty on
 // failure.
 std::string XzCompress(const char* input, size_t length, uint32_t preset);
 // True only when one whole xz stream decoded to exactly `expected_size`
-// bytes.
+// bytes within kXzMemoryLimit.
 bool XzDecodeToBuffer(const char* input, size_t input_length, size_t expected_size,
                       char* output);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "offline/common/compression/xz_stream_testing.h"
 #include "util/coding/varint.h"
 
 namespace carmo_vzd_offline {
@@ -149,6 +150,28 @@ TEST(XzTest, RoundTripAndExactSize) {
   }
   std::string out(4, '\0');
   EXPECT_FALSE(XzDecodeToBuffer("not xz", 6, 4, &out[0]));
+}
+
+TEST(XzTest, MemoryLimit) {
+  const std::string input = Sample(5000);
+  const std::string xz = XzCompress(input.data(), input.size(), 0);
+  struct Case {
+    uint32_t dictionary;
+    bool ok;
+  };
+  // 64 MiB, preset 9's dictionary, fits the limit with the decoder's state;
+  // the next declarable size, 96 MiB, does not.
+  const Case cases[] = {{1u << 20, true}, {64u << 20, true}, {96u << 20, false}, {3u << 30, false}};
+  for (const Case& c : cases) {
+    const std::string declared = compression_testing::WithDictionarySize(xz, c.dictionary);
+    ASSERT_FALSE(declared.empty()) << c.dictionary;
+    std::string out(input.size(), '\0');
+    EXPECT_EQ(c.ok, XzDecodeToBuffer(declared.data(), declared.size(), input.size(), &out[0]))
+        << c.dictionary;
+    if (c.ok) {
+      EXPECT_EQ(input, out);
+    }
+  }
 }
 
 TEST(Crc32Test, StandardValues) {

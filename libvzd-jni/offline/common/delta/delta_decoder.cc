@@ -52,18 +52,35 @@ const CodeTable& DefaultCodeTable() {
   return *table;
 }
 
-// Grows `buffer` to at least `length` bytes; false when memory runs out.
-bool Reserve(std::vector<uint8_t>* buffer, uint32_t length) {
-  if (buffer->size() >= length) return true;
-  try {
-    buffer->resize(length);
-  } catch (const std::bad_alloc&) {
-    std::vector<uint8_t>().swap(*buffer);
-    try {
-      buffer->resize(length);
-    } catch (const std::bad_alloc&) {
-      return false;
+// The first allocation of a window buffer; later ones double it.
+constexpr size_t kFirstBufferGrowth = 64 << 10;
+
+// Reads `length` bytes into the front of `buffer`, growing it only as the
+// bytes arrive, so a length the input declares but cannot back costs no
+// memory. The buffer keeps its size for later windows.
+bool ReadInto(zentrik::serix::io::CodedInputStream* in, std::vector<uint8_t>* buffer,
+              uint32_t length) {
+  uint32_t done = 0;
+  while (done < length) {
+    if (buffer->size() <= done) {
+      const size_t grown =
+          std::min<size_t>(length, std::max(kFirstBufferGrowth, buffer->size() * 2));
+      try {
+        buffer->resize(grown);
+      } catch (const std::bad_alloc&) {
+        if (done > 0) return false;
+        // Nothing read yet: the old bytes need not be kept while growing.
+        std::vector<uint8_t>().swap(*buffer);
+        try {
+          buffer->resize(grown);
+        } catch (const std::bad_alloc&) {
+          return false;
+        }
+      }
     }
+    const uint32_t n = static_cast<uint32_t>(std::min<size_t>(length, buffer->size())) - done;
+    if (!in->ReadRaw(buffer->data() + done, static_cast<int>(n))) return false;
+    done += n;
   }
   return true;
 }
@@ -108,15 +125,10 @@ bool DeltaDecoder::OpenWindow() {
       if (!base_.Skip(static_cast<int>(n))) return Fail();
       left -= n;
     }
-    const int64_t half_limit = size_limit_ / 2;
-    if (source_length > half_limit || data_length > half_limit ||
-        source_length > static_cast<uint32_t>(INT_MAX) ||
-        data_length > static_cast<uint32_t>(INT_MAX)) {
-      return Fail();
-    }
-    if (!Reserve(&source_, source_length) || !Reserve(&data_, data_length)) return Fail();
-    if (!base_.ReadRaw(source_.data(), static_cast<int>(source_length))) return Fail();
-    if (!delta_.ReadRaw(data_.data(), static_cast<int>(data_length))) return Fail();
+    const int64_t buffer_limit = std::min<int64_t>(size_limit_ / 2, kMaxWindowBuffer);
+    if (source_length > buffer_limit || data_length > buffer_limit) return Fail();
+    if (!ReadInto(&base_, &source_, source_length)) return Fail();
+    if (!ReadInto(&delta_, &data_, data_length)) return Fail();
     source_length_ = source_length;
     data_length_ = data_length;
     window_start_ = position_;

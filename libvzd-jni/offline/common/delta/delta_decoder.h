@@ -23,9 +23,14 @@ namespace common {
 class DeltaDecoder : public zentrik::serix::io::ZeroCopyInputStream {
  public:
   static constexpr int kRunChunk = 1024;
+  // The largest source segment, and the largest data section, of one window.
+  // Together they bound the decoder's memory to 64 MiB; a window the server
+  // makes stays far below.
+  static constexpr uint32_t kMaxWindowBuffer = 32 << 20;
 
   // Neither stream is owned. Output beyond `size_limit` bytes, or a window
-  // buffer above half of it, is an error.
+  // buffer above half of it or above kMaxWindowBuffer, is an error. Window
+  // buffers grow as their bytes arrive, never ahead of the input.
   DeltaDecoder(int64_t size_limit, zentrik::serix::io::ZeroCopyInputStream* base,
                zentrik::serix::io::ZeroCopyInputStream* delta);
 

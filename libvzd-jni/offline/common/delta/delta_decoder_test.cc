@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,52 @@ TEST(DeltaDecoderTest, MalformedDeltas) {
   Result r = Decode(base, kVersion + good);
   EXPECT_FALSE(r.error);
   EXPECT_EQ("ab", r.output);
+}
+
+// The window buffers' cap: a source segment and a data section of exactly
+// kMaxWindowBuffer bytes decode, one byte more is refused.
+TEST(DeltaDecoderTest, WindowBufferCap) {
+  const uint32_t cap = DeltaDecoder::kMaxWindowBuffer;
+  std::string base(cap + 1, '\0');
+  for (size_t i = 0; i < base.size(); i += 4093) base[i] = static_cast<char>(i >> 12);
+  std::string data = base.substr(1);
+  std::reverse(data.begin(), data.end());
+  struct Case {
+    const char* name;
+    uint32_t source_length;
+    uint32_t data_length;
+    bool ok;
+  } cases[] = {
+      {"both at the cap", cap, cap, true},
+      {"source segment above the cap", cap + 1, 1, false},
+      {"data section above the cap", 1, cap + 1, false},
+  };
+  for (const Case& c : cases) {
+    // COPY the whole source segment, then ADD the whole data section.
+    const std::string section = c.data_length <= data.size() ? data.substr(0, c.data_length)
+                                                             : data + std::string(1, 'd');
+    uint32_t sum = static_cast<uint32_t>(
+        adler32(1, reinterpret_cast<const Bytef*>(base.data()), c.source_length));
+    sum = static_cast<uint32_t>(adler32(sum, reinterpret_cast<const Bytef*>(section.data()),
+                                        static_cast<uInt>(section.size())));
+    std::string delta = kVersion;
+    PutVarint(&delta, 0);
+    PutVarint(&delta, c.source_length);
+    for (int i = 0; i < 4; ++i) delta.push_back(static_cast<char>(sum >> (8 * i)));
+    PutVarint(&delta, c.data_length);
+    PutVarint(&delta, 2);
+    delta += section + OpV(CopyExplicit(0), {c.source_length, 0}) + OpV(kAddExplicit, {c.data_length});
+
+    ArrayInputStream base_stream(base.data(), static_cast<int>(base.size()));
+    ArrayInputStream delta_stream(delta.data(), static_cast<int>(delta.size()));
+    DeltaDecoder decoder(INT64_MAX, &base_stream, &delta_stream);
+    const void* chunk;
+    int size;
+    while (decoder.Next(&chunk, &size)) {
+    }
+    EXPECT_EQ(c.ok, !decoder.error()) << c.name;
+    EXPECT_EQ(c.ok ? int64_t{c.source_length} + c.data_length : 0, decoder.ByteCount()) << c.name;
+  }
 }
 
 TEST(DeltaDecoderTest, BackUpAndSkip) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "offline/common/compression/compression.h"
 #include "offline/common/delta/delta_decoder.h"
 #include "offline/common/encryption/encrypted_input_stream.h"
 #include "offline/common/io/syscalls.h"
@@ -122,8 +123,10 @@ class ResourceInputStream : public zentrik::serix::io::ZeroCopyInputStream {
  public:
   // The largest chunk of verification info accepted from a file.
   static constexpr int32_t kMaxChunkSize = 64 << 20;
-  // Bounds on what a downloaded file may make the decoders use.
-  static constexpr uint64_t kXzMemoryLimit = uint64_t{512} << 20;
+  // Bounds on what a downloaded file may make the decoders do: the xz
+  // decoder's memory, and the delta's output (its window buffers are bounded
+  // by the delta decoder itself).
+  static constexpr uint64_t kXzMemoryLimit = common::kXzMemoryLimit;
   static constexpr int64_t kMaxDeltaOutput = int64_t{16} << 30;
 
   ResourceInputStream(const std::string& path, const std::string& key,

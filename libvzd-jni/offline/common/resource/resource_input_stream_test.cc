@@ -1,10 +1,18 @@
 #include "offline/common/resource/resource_input_stream.h"
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "offline/common/compression/compression.h"
+#include "offline/common/compression/xz_stream_testing.h"
 #include "offline/common/resource/resource_file_writer.h"
+
+// The address sanitizer's allocation hooks, when the test runs under it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, size_t),
+    void (*free_hook)(const volatile void*)) __attribute__((weak));
 
 namespace carmo_vzd_offline {
 namespace common {
@@ -56,6 +64,30 @@ Outcome ReadAll(const ResourceFile& r, const std::string& key, int block = 50) {
   return o;
 }
 
+// The largest single allocation made while a probe is active.
+class LargestAllocation {
+ public:
+  static bool Available() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
+    return installed;
+  }
+  LargestAllocation() {
+    largest_ = 0;
+    active_ = true;
+  }
+  ~LargestAllocation() { active_ = false; }
+  size_t bytes() const { return largest_; }
+
+ private:
+  static void OnMalloc(const volatile void*, size_t size) {
+    if (active_ && size > largest_) largest_ = size;
+  }
+  static void OnFree(const volatile void*) {}
+  static inline std::atomic<bool> active_{false};
+  static inline std::atomic<size_t> largest_{0};
+};
+
 const std::string kPayload = [] {
   std::string s;
   for (int i = 0; i < 3000; ++i) s += static_cast<char>('A' + (i * 7) % 26);
@@ -67,6 +99,9 @@ TEST(ResourceInputStreamTest, DecodesEveryEncoding) {
   const std::string half = kPayload.substr(0, 1000);
   const std::string xz2 = XzCompress(half.data(), half.size(), 6) + XzCompress(kPayload.data() + 1000, 2000, 6);
   const std::string gz = ZlibCompress(kPayload.data(), kPayload.size());
+  const std::string xz_64m_dictionary = compression_testing::WithDictionarySize(
+      XzCompress(kPayload.data(), kPayload.size(), 0), 64u << 20);
+  ASSERT_FALSE(xz_64m_dictionary.empty());
   struct Case {
     const char* name;
     ResourceFile file;
@@ -79,6 +114,8 @@ TEST(ResourceInputStreamTest, DecodesEveryEncoding) {
       {"zlib", Make(Header(2, false).SerializeAsString(), gz), ""},
       {"encrypted xz", Make(Header(1, true).SerializeAsString(), CtrEncrypt(xz)), kKey},
       {"encrypted plain", Make(Header(0, true).SerializeAsString(), CtrEncrypt(kPayload)), kKey},
+      // The largest standard dictionary fits the xz memory limit.
+      {"xz, 64 MiB dictionary", Make(Header(1, false).SerializeAsString(), xz_64m_dictionary), ""},
   };
   for (const Case& c : cases) {
     Outcome o = ReadAll(c.file, c.key);
@@ -140,6 +177,9 @@ TEST(ResourceInputStreamTest, ErrorCodes) {
   bad_gz[gz.size() / 2] ^= 0x55;
   std::string bad_xz = xz;
   bad_xz[xz.size() / 2] ^= 0x55;
+  const std::string xz_96m_dictionary = compression_testing::WithDictionarySize(
+      XzCompress(kPayload.data(), kPayload.size(), 0), 96u << 20);
+  ASSERT_FALSE(xz_96m_dictionary.empty());
   const std::string unknown_compression = std::string("\x1a\x02\x08\x07", 4);  // compression = 7
   ResourceResponseHeader delta = Header(0, false);
   delta.set_delta_base_id("base");
@@ -173,6 +213,7 @@ TEST(ResourceInputStreamTest, ErrorCodes) {
       {"gzip cut short", Make(Header(2, false).SerializeAsString(), gz.substr(0, gz.size() / 2)), "", 218},
       {"xz damaged", Make(Header(1, false).SerializeAsString(), bad_xz), "", 217},
       {"xz cut short", Make(Header(1, false).SerializeAsString(), xz.substr(0, xz.size() / 2)), "", 217},
+      {"xz dictionary above the memory limit", Make(Header(1, false).SerializeAsString(), xz_96m_dictionary), "", 217},
       {"no verification", with_verification(good, ""), "", 220},
       {"bad key length", Make(Header(0, true).SerializeAsString(), kPayload), "short", 300},
   };
@@ -225,6 +266,38 @@ TEST(ResourceInputStreamTest, StreamLevelErrors) {
     h.mutable_payload_encoding()->set_encryption_nonce("eleven-byte");
     ResourceFile f = Make(h.SerializeAsString(), kPayload);
     EXPECT_EQ(301, ReadAll(f, kKey).code);
+  }
+}
+
+// Deltas whose window declares a data section far larger than the bytes
+// that follow: the stream fails without allocating what was declared.
+TEST(ResourceInputStreamTest, DeclaredDeltaWindowIsNotAllocatedAhead) {
+  if (!LargestAllocation::Available()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+  const std::string delta_header("\x03\x32\x01\x61", 4);  // delta_base_id "a"
+  // Version 1, one window of base skip 70, source length 255, a checksum,
+  // data length 132565531 and 97 instructions, then 5 bytes.
+  const std::string above_cap("\x01\x46\xff\x01\xff\x00\x00\x03\x9b\x94\x9b\x3f\x61\x31\x01\x00\x00\x00", 18);
+  // The same without the base skip and with a data length of exactly the
+  // window cap: the data section is read, and grows only as bytes arrive.
+  std::string at_cap = std::string("\x01\x00\xff\x01\xff\x00\x00\x03", 8) +
+                       Varint(DeltaDecoder::kMaxWindowBuffer) + std::string("\x61\x31\x01\x00\x00\x00", 6);
+  static const std::string base(300, 'b');
+  for (const std::string& delta : {above_cap, at_cap}) {
+    ResourceFile r = RawResourceFile(delta_header + delta, 128);
+    LargestAllocation probe;
+    {
+      auto source = std::make_unique<ArrayInputStream>(r.file.data(), static_cast<int>(r.file.size()), 100);
+      ResourceInputStream stream(std::move(source), "", r.verification);
+      ASSERT_TRUE(stream.status().ok());
+      auto chain = std::make_unique<StreamChain>();
+      chain->Add(std::make_unique<ArrayInputStream>(base.data(), static_cast<int>(base.size())));
+      ASSERT_TRUE(stream.SetDeltaBase(std::move(chain)));
+      const void* data;
+      int size;
+      EXPECT_FALSE(stream.Next(&data, &size));
+      EXPECT_EQ(219, stream.status().logged_code());
+    }
+    EXPECT_LT(probe.bytes(), size_t{1} << 20) << delta.size();
   }
 }
 
