@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,35 @@ TEST(LanguageSegmenterTest, AttachingNullDetachesAndDestroys) {
   EXPECT_TRUE(segmenter.Segment(text.data(), text.size(), &words));
   EXPECT_THAT(WordTexts(text, words), ElementsAre("xy", "z"));
   EXPECT_EQ(0, observed.calls);
+}
+
+TEST(LanguageSegmenterTest, SegmentersOnSeveralThreadsShareTheBreaker) {
+  orvane_platform::SetLogEcho(false);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> texts = {
+      {"ab 中文", {"ab", "中", "文"}},
+      {"東京tower 2020年", {"東", "京tower", "2020", "年"}},
+      {"ไทย๚ ok", {"ไทย", "ok"}},
+      {"x-y", {"x", "y"}},
+  };
+  std::vector<int> mismatches(texts.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < texts.size(); ++t) {
+    threads.emplace_back([&, t] {
+      LanguageSegmenter segmenter;
+      SegmentedWords words;
+      const std::string& text = texts[t].first;
+      for (int i = 0; i < 500; ++i) {
+        segmenter.Segment(text.data(), text.size(), &words);
+        std::vector<std::string> got;
+        for (const SegmentedWord& word : words) got.emplace_back(word.start, word.length);
+        if (got != texts[t].second) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  orvane_platform::TakeLogRecords();
+  orvane_platform::SetLogEcho(true);
+  EXPECT_EQ(std::vector<int>(texts.size(), 0), mismatches);
 }
 
 }  // namespace
