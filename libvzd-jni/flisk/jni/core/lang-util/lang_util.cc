@@ -31,9 +31,10 @@ void LogBoundsAllocationFailure(size_t values) {
   Log(kLogError, nullptr, "Unable to allocate bounds array, size: %zu", values);
 }
 
-// Calls the one-byte entry and widens its bounds. 0 on any failure.
+// Calls the one-byte entry and widens its bounds. 0 on any failure;
+// *out_of_memory tells when widening failed, which ends the whole call.
 int64_t BreakWithByteBounds(ByteBoundsBreakIntoWordsEntry entry, const char* text,
-                            size_t length, uint32_t** bounds) {
+                            size_t length, uint32_t** bounds, bool* out_of_memory) {
   uint8_t* byte_bounds = nullptr;
   const int64_t count = entry(text, length, bounds != nullptr ? &byte_bounds : nullptr);
   if (count <= 0 || bounds == nullptr) {
@@ -48,6 +49,7 @@ int64_t BreakWithByteBounds(ByteBoundsBreakIntoWordsEntry entry, const char* tex
   if (wide == nullptr) {
     LogBoundsAllocationFailure(static_cast<size_t>(values));
     free(byte_bounds);
+    *out_of_memory = true;
     return 0;
   }
   for (uint64_t i = 0; i < values; ++i) wide[i] = byte_bounds[i];
@@ -69,7 +71,9 @@ int64_t LangUtil::BreakIntoWords(const char* text, size_t length, uint32_t** bou
   if (bounds != nullptr) *bounds = nullptr;
   int64_t count;
   if (byte_bounds_entry_ != nullptr) {
-    count = BreakWithByteBounds(byte_bounds_entry_, text, length, bounds);
+    bool out_of_memory = false;
+    count = BreakWithByteBounds(byte_bounds_entry_, text, length, bounds, &out_of_memory);
+    if (out_of_memory) return 0;
   } else {
     count = entry_(text, length, bounds);
   }
