@@ -211,6 +211,8 @@ bool TokenizerImplQuery::NextUnsegmented(Token* token) {
   return false;
 }
 
+void TokenizerImplQuery::Rewind(const Token& token, size_t n) { RewindUnsegmented(token, n); }
+
 void TokenizerImplQuery::RewindUnsegmented(const Token& token, size_t n) {
   FLISK_CHECK_EQ(token.type, Token::REGULAR);
   cursor_ = token.text;

@@ -17,6 +17,10 @@ class TokenizerImplQuery : public TokenizerImplPlain {
   TokenizerImplQuery(const char* text, size_t length, LanguageSegmenter* segmenter);
   ~TokenizerImplQuery() override;
 
+  // Always replays the query from its start (RewindUnsegmented), also when
+  // the target lies in a segmented run: word indexes and field states are
+  // only known from a reading that starts at the text start.
+  void Rewind(const Token& token, size_t n) override;
   bool AdvanceToTokenEnd() override;
   void ResetState() override;
 
