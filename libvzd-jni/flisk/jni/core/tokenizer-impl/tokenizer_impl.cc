@@ -37,6 +37,10 @@ int TokenizerImpl::ReadChar(const char* p, Rune* c) const {
     *c = 0;
     return 0;
   }
+  if (static_cast<unsigned char>(*p) < 0x80) {
+    *c = static_cast<unsigned char>(*p);
+    return 1;
+  }
   ptrdiff_t remaining = text_end_ - p;
   int length = DecodeRuneBounded(c, p, remaining > kUtfMax ? kUtfMax : static_cast<int>(remaining));
   if (length == 0) {  // cut off by the end of the text
