@@ -67,7 +67,6 @@ bool TokenizerImplCJKSegmented::Next(Token* token) {
     // The run's words are used but characters of no word remain (a Thai run
     // ending in punctuation): go on after the run.
     SkipRestOfRun();
-    token->Reset();
   }
 }
 
