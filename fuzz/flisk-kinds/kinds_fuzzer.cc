@@ -1,0 +1,93 @@
+// Input: one byte choosing where to rewind, one byte of rewind distance, then
+// the text. Each kind reads the whole text, is rewound once to a position
+// inside it and reads the rest again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "flisk/jni/core/lang-util/language_segmenter.h"
+#include "flisk/jni/core/tokenizer-impl/tokenizer_impl.h"
+#include "flisk/jni/core/tokenizer-impl/url_component_parser.h"
+#include "orvane/log_capture.h"
+
+namespace {
+
+constexpr size_t kMaxText = 4096;
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// Reads tokens until none is left; each lies inside the text. No kind hands
+// out more than a few tokens per byte, so a longer walk never ends.
+void Drain(flisk::TokenizerImpl* tokenizer, const char* text, size_t size,
+           std::vector<const char*>* starts) {
+  const size_t limit = 8 * size + 16;
+  flisk::Token token;
+  for (size_t count = 0;; ++count) {
+    Check(count <= limit);
+    token.Reset();
+    if (!tokenizer->Next(&token)) break;
+    Check(token.text >= text && token.text <= text + size);
+    Check(token.length <= static_cast<uint64_t>(text + size - token.text));
+    Check(tokenizer->cursor() >= text && tokenizer->cursor() <= text + size);
+    if (starts != nullptr && token.text < text + size) starts->push_back(token.text);
+  }
+}
+
+void CheckComponents(const char* text, int32_t size) {
+  flisk::url::Parsed parsed;
+  flisk::url::ParseStandardUrl(text, size, &parsed);
+  for (int type = 0; type < flisk::url::Parsed::kComponentCount; ++type) {
+    const flisk::url::Component& component = parsed.component(type);
+    if (!component.is_valid()) {
+      Check(component.begin == 0);
+      continue;
+    }
+    Check(component.len >= 0 && component.begin >= 0 && component.end() <= size);
+  }
+  flisk::url::Component scheme;
+  if (flisk::url::ExtractScheme(text, size, &scheme)) {
+    Check(scheme.begin >= 0 && scheme.len >= 0 && scheme.end() < size);
+    Check(text[scheme.end()] == ':');
+  }
+}
+
+}  // namespace
+
+// The tokenizers log malformed input; keep those lines off standard error.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orvane_platform::SetLogEcho(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2 || size > kMaxText + 2) return 0;
+  const uint8_t where = data[0];
+  const size_t n = data[1];
+  // An exact copy, so that any read past the text is caught.
+  const size_t text_size = size - 2;
+  std::unique_ptr<char[]> copy(new char[text_size == 0 ? 1 : text_size]);
+  for (size_t i = 0; i < text_size; ++i) copy[i] = static_cast<char>(data[i + 2]);
+  const char* text = copy.get();
+
+  CheckComponents(text, static_cast<int32_t>(text_size));
+
+  flisk::LanguageSegmenter segmenter;
+  for (int kind = flisk::kTokenizerPlain; kind <= flisk::kTokenizerUrl; ++kind) {
+    auto tokenizer = flisk::CreateTokenizer(kind, text, text_size, &segmenter);
+    std::vector<const char*> starts;
+    Drain(tokenizer.get(), text, text_size, &starts);
+    if (starts.empty()) continue;
+    // Rewinding takes a REGULAR token (the kinds' own check); any start of a
+    // token of this text will do.
+    flisk::Token at;
+    at.text = starts[where % starts.size()];
+    tokenizer->Rewind(at, n);
+    Drain(tokenizer.get(), text, text_size, nullptr);
+    tokenizer->Reset();
+    Drain(tokenizer.get(), text, text_size, nullptr);
+  }
+  return 0;
+}
