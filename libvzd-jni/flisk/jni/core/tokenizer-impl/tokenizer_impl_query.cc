@@ -42,7 +42,7 @@ TokenizerImplQuery::TokenizerImplQuery(const char* text, size_t length,
 TokenizerImplQuery::~TokenizerImplQuery() = default;
 
 void TokenizerImplQuery::ClearTokenState() {
-  special_type_ = 0;
+  syntax_type_ = 0;
   non_field_ = false;
   single_cjk_char_ = false;
 }
@@ -50,7 +50,7 @@ void TokenizerImplQuery::ClearTokenState() {
 void TokenizerImplQuery::ResetState() {
   word_index_ = 0;
   state_ = kNormal;
-  special_type_ = 0;
+  syntax_type_ = 0;
   non_field_ = false;
   TokenizerImplPlain::ResetState();
 }
@@ -58,7 +58,7 @@ void TokenizerImplQuery::ResetState() {
 void TokenizerImplQuery::FinishToken(Token* token) { token->group = static_cast<int32_t>(word_index_); }
 
 void TokenizerImplQuery::OnRegionExit() {
-  special_type_ = 0;
+  syntax_type_ = 0;
   non_field_ = false;
 }
 
@@ -78,11 +78,11 @@ bool TokenizerImplQuery::AdvanceToTokenStartUnsegmented(Rune c, int length) {
       Rune next;
       if (ReadChar(cursor_ + length, &next) == 0) next = ' ';
       if (IsWordStart(next)) {
-        special_type_ = Token::QUERY_EXCLUDE;
+        syntax_type_ = Token::QUERY_EXCLUDE;
         start = true;
       }
     } else if (settings::query_parentheses && (c == '(' || c == ')')) {
-      special_type_ = c == '(' ? Token::QUERY_OPEN_PAREN : Token::QUERY_CLOSE_PAREN;
+      syntax_type_ = c == '(' ? Token::QUERY_OPEN_PAREN : Token::QUERY_CLOSE_PAREN;
       start = true;
     }
     if (IsQuerySpace(c)) {
@@ -98,8 +98,8 @@ bool TokenizerImplQuery::AdvanceToTokenStartUnsegmented(Rune c, int length) {
 
 bool TokenizerImplQuery::AdvanceToTokenEnd() {
   if (state_ == kRereading) return TokenizerImplCJKSegmented::AdvanceToTokenEnd();
-  if (special_type_ == Token::QUERY_EXCLUDE || special_type_ == Token::QUERY_OPEN_PAREN ||
-      special_type_ == Token::QUERY_CLOSE_PAREN) {
+  if (syntax_type_ == Token::QUERY_EXCLUDE || syntax_type_ == Token::QUERY_OPEN_PAREN ||
+      syntax_type_ == Token::QUERY_CLOSE_PAREN) {
     Rune c;
     cursor_ += ReadCharAtCursor(&c);  // an operator of one character
     return true;
@@ -139,7 +139,7 @@ bool TokenizerImplQuery::AdvanceToTokenEnd() {
       Rune next;
       ReadChar(p + 1, &next);
       if (!IsQuerySpace(next)) {
-        special_type_ = Token::QUERY_FIELD;
+        syntax_type_ = Token::QUERY_FIELD;
         cursor_ = p;
         return true;
       }
@@ -184,16 +184,16 @@ bool TokenizerImplQuery::NextUnsegmented(Token* token) {
     }
 
     if (state_ != kRereading) {
-      if (special_type_ == Token::QUERY_FIELD) {
+      if (syntax_type_ == Token::QUERY_FIELD) {
         if (Equals(*token, kTagKeyword)) {
-          special_type_ = Token::QUERY_TAG;
+          syntax_type_ = Token::QUERY_TAG;
           state_ = kTagValue;
         } else {
           state_ = kFieldValue;
         }
-      } else if (special_type_ == 0) {
+      } else if (syntax_type_ == 0) {
         if (Equals(*token, kOrKeyword)) {
-          special_type_ = Token::QUERY_OR;
+          syntax_type_ = Token::QUERY_OR;
         } else if (single_cjk_char_ && state_ != kTagValue) {
           // Read the word again, split into segmented and plain parts.
           state_ = kRereading;
@@ -203,8 +203,8 @@ bool TokenizerImplQuery::NextUnsegmented(Token* token) {
         }
       }
     }
-    token->type = special_type_ == 0 && single_cjk_char_ ? static_cast<uint32_t>(Token::SEGMENTED)
-                                                         : special_type_;
+    token->type = syntax_type_ == 0 && single_cjk_char_ ? static_cast<uint32_t>(Token::SEGMENTED)
+                                                         : syntax_type_;
     ClearTokenState();
     return true;
   }

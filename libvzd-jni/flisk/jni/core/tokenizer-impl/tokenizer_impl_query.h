@@ -45,7 +45,7 @@ class TokenizerImplQuery : public TokenizerImplPlain {
 
   uint32_t word_index_ = 0;
   State state_ = kNormal;
-  uint32_t special_type_ = 0;  // 0 or one of the QUERY_* types
+  uint32_t syntax_type_ = 0;  // 0 or one of the QUERY_* types
   bool non_field_ = false;     // a character no field name may hold was seen
 };
 

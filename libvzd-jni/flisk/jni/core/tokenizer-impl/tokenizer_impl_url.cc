@@ -7,6 +7,7 @@
 #include "flisk/jni/core/log-util/check.h"
 #include "flisk/jni/core/log-util/logger.h"
 #include "flisk/jni/core/tokenizer-impl/url_component_parser.h"
+#include "flisk/jni/core/tokenizer-impl/utf8_lowercase.h"
 
 namespace flisk {
 namespace {
@@ -23,13 +24,9 @@ bool Contains(const std::string_view (&set)[N], const std::string& value) {
   return false;
 }
 
-// TODO(flisk): AppendLowercasedUtf8 once it is in; the sets are ASCII, so
-// ASCII lowering matches the same texts.
 std::string Lowercased(const char* begin, const char* end) {
-  std::string lowered(begin, end);
-  for (char& b : lowered) {
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-  }
+  std::string lowered;
+  AppendLowercasedUtf8(begin, static_cast<size_t>(end - begin), &lowered);
   return lowered;
 }
 

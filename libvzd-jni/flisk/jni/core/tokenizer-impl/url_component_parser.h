@@ -47,15 +47,15 @@ struct Parsed {
 
 // Moves *begin forward and *end backward over bytes <= 0x20, never past each
 // other.
-void TrimUrl(const char* spec, int32_t* begin, int32_t* end);
+void TrimUrl(const char* text, int32_t* begin, int32_t* end);
 
 // Finds the scheme: the bytes from the first byte above 0x20 up to the first
 // ":" (possibly none). False when only such bytes remain or there is no colon.
-bool ExtractScheme(const char* spec, int32_t length, Component* scheme);
+bool ExtractScheme(const char* text, int32_t length, Component* scheme);
 
-// Splits spec[0, length) into scheme, user name, password, host, port, path,
+// Splits text[0, length) into scheme, user name, password, host, port, path,
 // query and fragment.
-void ParseStandardUrl(const char* spec, int32_t length, Parsed* parsed);
+void ParseStandardUrl(const char* text, int32_t length, Parsed* parsed);
 
 }  // namespace url
 }  // namespace flisk

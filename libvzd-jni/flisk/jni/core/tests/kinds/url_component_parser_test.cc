@@ -14,15 +14,15 @@ namespace url {
 namespace {
 
 // A component as its text, or "<absent>".
-std::string Text(const std::string& spec, const Component& component) {
+std::string Text(const std::string& text, const Component& component) {
   if (!component.is_valid()) return "<absent>";
   EXPECT_GE(component.begin, 0);
-  EXPECT_LE(component.end(), static_cast<int32_t>(spec.size()));
-  return spec.substr(component.begin, component.len);
+  EXPECT_LE(component.end(), static_cast<int32_t>(text.size()));
+  return text.substr(component.begin, component.len);
 }
 
 struct ParseCase {
-  std::string spec;
+  std::string text;
   // scheme, user name, password, host, port, path, query, fragment
   std::vector<std::string> components;
 };
@@ -30,14 +30,14 @@ struct ParseCase {
 class ParseStandardUrlTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseStandardUrlTest, Components) {
-  const std::string& spec = GetParam().spec;
+  const std::string& text = GetParam().text;
   Parsed parsed;
-  ParseStandardUrl(spec.data(), static_cast<int32_t>(spec.size()), &parsed);
+  ParseStandardUrl(text.data(), static_cast<int32_t>(text.size()), &parsed);
   std::vector<std::string> texts;
   for (int type = 0; type < Parsed::kComponentCount; ++type) {
-    texts.push_back(Text(spec, parsed.component(type)));
+    texts.push_back(Text(text, parsed.component(type)));
   }
-  EXPECT_THAT(texts, ::testing::ElementsAreArray(GetParam().components)) << spec;
+  EXPECT_THAT(texts, ::testing::ElementsAreArray(GetParam().components)) << text;
 }
 
 const char kAbsent[] = "<absent>";
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtractSchemeTest, Cases) {
   struct {
-    std::string spec;
+    std::string text;
     bool found;
     int32_t begin;
     int32_t len;
@@ -81,18 +81,18 @@ TEST(ExtractSchemeTest, Cases) {
   };
   for (const auto& c : cases) {
     Component scheme;
-    EXPECT_EQ(ExtractScheme(c.spec.data(), static_cast<int32_t>(c.spec.size()), &scheme), c.found)
-        << c.spec;
+    EXPECT_EQ(ExtractScheme(c.text.data(), static_cast<int32_t>(c.text.size()), &scheme), c.found)
+        << c.text;
     if (c.found) {
-      EXPECT_EQ(scheme.begin, c.begin) << c.spec;
-      EXPECT_EQ(scheme.len, c.len) << c.spec;
+      EXPECT_EQ(scheme.begin, c.begin) << c.text;
+      EXPECT_EQ(scheme.len, c.len) << c.text;
     }
   }
 }
 
 TEST(TrimUrlTest, Cases) {
   struct {
-    std::string spec;
+    std::string text;
     int32_t begin;
     int32_t end;
   } cases[] = {
@@ -103,10 +103,10 @@ TEST(TrimUrlTest, Cases) {
   };
   for (const auto& c : cases) {
     int32_t begin = 0;
-    int32_t end = static_cast<int32_t>(c.spec.size());
-    TrimUrl(c.spec.data(), &begin, &end);
-    EXPECT_EQ(begin, c.begin) << c.spec;
-    EXPECT_EQ(end, c.end) << c.spec;
+    int32_t end = static_cast<int32_t>(c.text.size());
+    TrimUrl(c.text.data(), &begin, &end);
+    EXPECT_EQ(begin, c.begin) << c.text;
+    EXPECT_EQ(end, c.end) << c.text;
   }
 }
 
