@@ -45,6 +45,7 @@ void TokenizerImplQuery::ClearTokenState() {
   syntax_type_ = 0;
   non_field_ = false;
   single_cjk_char_ = false;
+  abbreviation_ = false;
 }
 
 void TokenizerImplQuery::ResetState() {
@@ -203,6 +204,7 @@ bool TokenizerImplQuery::NextUnsegmented(Token* token) {
         }
       }
     }
+    token->abbreviation = abbreviation_;  // only the plain rules of a word read again find one
     token->type = syntax_type_ == 0 && single_cjk_char_ ? static_cast<uint32_t>(Token::SEGMENTED)
                                                          : syntax_type_;
     ClearTokenState();

@@ -95,6 +95,24 @@ TEST(QueryTokenizerTest, NoSegmenterMakesEachCjkCharacterAToken) {
               ElementsAre(Tok{"ab", R, 0}, Tok{"\xE4\xB8\xAD", S, 0}, Tok{"\xE6\x96\x87", S, 0}));
 }
 
+// A word read again with segmented runs follows the plain rules, which may
+// find an abbreviation.
+TEST(QueryTokenizerTest, WordReadAgainKeepsAnAbbreviation) {
+  const std::string text = "\xE4\xB8\xADU.S.A. x";
+  LanguageSegmenter segmenter;
+  auto tokenizer = CreateTokenizer(kTokenizerQuery, text.data(), text.size(), &segmenter);
+  std::vector<Tok> tokens;
+  std::vector<bool> abbreviations;
+  Token token;
+  while (tokenizer->Next(&token)) {
+    tokens.push_back(testing_util::ToTok(token));
+    abbreviations.push_back(token.abbreviation);
+    token.Reset();
+  }
+  EXPECT_THAT(tokens, ElementsAre(Tok{"\xE4\xB8\xAD", S, 0}, Tok{"U.S.A.", R, 0}, Tok{"x", R, 1}));
+  EXPECT_THAT(abbreviations, ElementsAre(false, true, false));
+}
+
 // Rewinding replays the query from its start: word indexes and states are
 // those of a first reading.
 TEST(QueryTokenizerTest, RewindStandsOnTheFirstTokenAtOrAfterTheTarget) {
