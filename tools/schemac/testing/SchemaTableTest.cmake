@@ -8,7 +8,8 @@
 # Adds two tests:
 #   <prefix>_message_table_test  every table message against its generated
 #       class; MESSAGES is the number of messages the tables list. The cases
-#       are generated into SHARDS (default 4) sources compiled in parallel.
+#       are generated into SHARDS (default 4) sources compiled in parallel;
+#       the test itself (message_table_test.cc) is compiled once for all.
 #       SHORT_NAMES names the test parameters without the package.
 #   <prefix>_schema_tables_test  the schema files against the tables; PLAIN
 #       and RUNTIME_VERSION add the checks of check_schema_tables.py.
@@ -51,16 +52,12 @@ function(orv_schema_table_test)
   add_custom_command(
     OUTPUT ${cases}
     COMMAND ${ORV_PYTHON3} ${harness}/make_message_cases.py --out-dir ${out_dir}
-            --shards ${A_SHARDS} ${flags} ${tables}
+            --shards ${A_SHARDS} --expect-messages ${A_MESSAGES} ${flags} ${tables}
     DEPENDS ${tables} ${harness}/make_message_cases.py ${harness}/schema_tables.py
     COMMENT "message table cases of ${A_NAME}"
     VERBATIM)
   set(test ${A_NAME}_message_table_test)
-  orv_test(NAME ${test} SOURCES ${harness}/message_table_test.cc ${cases} DEPS ${A_DEPS})
-  if(TARGET ${test})
-    target_include_directories(${test} PRIVATE ${harness})
-    target_compile_definitions(${test} PRIVATE ORV_SCHEMA_TABLE_MESSAGES=${A_MESSAGES})
-  endif()
+  orv_test(NAME ${test} SOURCES ${cases} DEPS orv_schema_table_test_main ${A_DEPS})
 
   set(check_flags "")
   if(A_PLAIN)

@@ -86,14 +86,18 @@ void ExpectHolds(const FieldCase& f, const MessageLite& m, int n) {
   Observed o = Look(f, m);
   EXPECT_EQ(o.count, n) << Where(f);
   EXPECT_EQ(o.values, SampleTexts(f, n)) << Where(f);
-  if (!IsRepeated(f) && f.kind == Kind::kMessage) EXPECT_FALSE(o.shared_default) << Where(f);
+  if (f.kind == Kind::kMessage) {
+    EXPECT_FALSE(o.shared_default) << Where(f);
+  }
 }
 
 void ExpectAbsent(const FieldCase& f, const MessageLite& m) {
   Observed o = Look(f, m);
   EXPECT_EQ(o.count, 0) << Where(f);
   EXPECT_EQ(o.values, DefaultTexts(f)) << Where(f);
-  if (!IsRepeated(f) && f.kind == Kind::kMessage) EXPECT_TRUE(o.shared_default) << Where(f);
+  if (f.kind == Kind::kMessage) {
+    EXPECT_EQ(o.shared_default, !IsRepeated(f)) << Where(f);
+  }
 }
 
 // Values outside the valid set: next to each valid value (so just outside
@@ -320,8 +324,8 @@ INSTANTIATE_TEST_SUITE_P(AllMessages, MessageTableTest, ::testing::ValuesIn(AllM
                          });
 
 TEST(MessageTableCoverageTest, EveryTableMessageHasACase) {
-  // The count the test's build gives, held against what the tables yield.
-  EXPECT_EQ(AllMessageCases().size(), static_cast<size_t>(ORV_SCHEMA_TABLE_MESSAGES));
+  // The count the test's build states, held against what the tables yield.
+  EXPECT_EQ(AllMessageCases().size(), ExpectedMessageCount());
 }
 
 }  // namespace

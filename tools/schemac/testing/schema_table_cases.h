@@ -24,7 +24,7 @@ enum class Kind { kScalar, kEnum, kMessage };
 struct Observed {
   int count = 0;  // 0 or 1 for a singular field (its presence)
   std::vector<std::string> values;  // a singular field's getter result, or the elements
-  // Singular message fields: the getter gives the type's default instance.
+  // Message fields: the getter, or an element, is the type's default instance.
   bool shared_default = false;
 
   void Singular(bool has, std::string value) {
@@ -109,6 +109,8 @@ struct MessageCase {
 inline void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.type_name; }
 
 std::vector<MessageCase> AllMessageCases();
+// The number of messages the test's build says the tables list.
+size_t ExpectedMessageCount();
 
 }  // namespace orv_schema_testing
 
