@@ -89,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tokenizer->Reset();
     Drain(tokenizer.get(), text, text_size, nullptr);
   }
+  orvane_platform::TakeLogRecords();  // the captured log lines of this input
   return 0;
 }
