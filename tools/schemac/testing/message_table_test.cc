@@ -11,32 +11,10 @@
 
 #include "gtest/gtest.h"
 #include "schema_table_cases.h"
-#include "serix/io/coded_stream.h"
+#include "wire_bytes.h"
 
 namespace orv_schema_testing {
 namespace {
-
-using ::zentrik::serix::io::CodedInputStream;
-
-std::string Varint(uint64_t v) {
-  std::string out;
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-  return out;
-}
-
-std::string SignedVarint(int v) { return Varint(static_cast<uint64_t>(static_cast<int64_t>(v))); }
-
-std::string Key(int number, int wire) { return Varint((static_cast<uint64_t>(number) << 3) | wire); }
-
-std::string LittleEndian(uint64_t bits, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
-  return out;
-}
 
 std::string Where(const FieldCase& f) {
   return std::string("field ") + f.name + " (" + std::to_string(f.number) + ")";
@@ -56,7 +34,7 @@ std::string Unpacked(const FieldCase& f, int n) {
 std::string Packed(const FieldCase& f, int n) {
   std::string payload;
   for (int i = 0; i < n; ++i) payload += f.sample[i % 2].str();
-  return Key(f.number, 2) + Varint(payload.size()) + payload;
+  return LengthDelimited(f.number, payload);
 }
 
 // The samples as the message writes them.
@@ -131,9 +109,7 @@ class MessageTableTest : public ::testing::TestWithParam<MessageCase> {
   bool Parse(MessageLite* m, const std::string& bytes) const {
     if (!Case().parse_partial) return m->ParseFromString(bytes);
     m->Clear();
-    CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
-                           static_cast<int>(bytes.size()));
-    return m->MergeFieldsFrom(&input) && input.ConsumedEntireMessage();
+    return ParsePartial(m, bytes);
   }
   void ExpectOthersAbsent(const MessageLite& m, const FieldCase* except) const {
     for (const FieldCase& g : Case()) {
@@ -199,7 +175,7 @@ TEST_P(MessageTableTest, RepeatedScalarsAcceptBothForms) {
     ASSERT_TRUE(Parse(m.get(), Packed(f, 2) + Unpacked(f, 1)));
     EXPECT_EQ(Look(f, *m).count, 3);
     // An empty packed list adds nothing and writes nothing.
-    ASSERT_TRUE(Parse(m.get(), Key(f.number, 2) + Varint(0)));
+    ASSERT_TRUE(Parse(m.get(), LengthDelimited(f.number, "")));
     EXPECT_EQ(Look(f, *m).count, 0);
     EXPECT_EQ(m->SerializeAsString(), "");
   }
@@ -308,7 +284,7 @@ TEST_P(MessageTableTest, UndefinedEnumValuesGoToTheUnknownFields) {
           f.sample[0].str() + bad_value + f.sample[1].str() + bad_value;
       for (const std::string& input :
            {good_entry + bad_entry + Key(f.number, 0) + f.sample[1].str() + bad_entry,
-            Key(f.number, 2) + Varint(packed_payload.size()) + packed_payload}) {
+            LengthDelimited(f.number, packed_payload)}) {
         ASSERT_TRUE(Parse(m.get(), input));
         ExpectHolds(f, *m, 2);
         EXPECT_EQ(Unknown(*m), bad_entry + bad_entry);
