@@ -8,28 +8,22 @@
 #include "offline/routing/proto/routing_protos.sx.h"
 #include "offline/routing/proto/tests/maneuver_extension_test.sx.h"
 #include "offline/routing/proto/trip_update_token.sx.h"
-#include "serix/io/coded_stream.h"
 #include "wendric/offline/client/proto/routile_note.sx.h"
 #include "wendric/offline/client/proto/routile_road_graph_tile.sx.h"
 #include "wendric/offline/client/proto/routile_snaptile.sx.h"
 #include "wendric/offline/client/proto/routile_tiles.sx.h"
 #include "wendric/shared/describer/proto/describer_protos.sx.h"
+#include "wire_bytes.h"
 
 namespace {
 
 using ::zentrik::serix::MessageLite;
-using ::zentrik::serix::io::CodedInputStream;
+using ::orv_schema_testing::ParsePartial;
 
 std::string B(std::initializer_list<int> bytes) {
   std::string s;
   for (int b : bytes) s += static_cast<char>(b);
   return s;
-}
-
-bool ParsePartial(MessageLite* message, const std::string& bytes) {
-  CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
-                         static_cast<int>(bytes.size()));
-  return message->MergeFieldsFrom(&input) && input.ConsumedEntireMessage();
 }
 
 TEST(RoutingMessagesTest, TypeNamesCarryThePackage) {
