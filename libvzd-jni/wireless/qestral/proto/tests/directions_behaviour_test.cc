@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "wire_bytes.h"
 #include "orvane/log_capture.h"
 #include "serix/arena.h"
 #include "serix/io/coded_stream.h"
@@ -29,28 +30,11 @@ namespace cd = ::carmo_tarvex::directions;
 namespace vd = ::vzd::directions;
 using ::zentrik::serix::Arena;
 using ::zentrik::serix::MessageLite;
-using ::zentrik::serix::io::CodedInputStream;
 
-bool ParsePartial(MessageLite* message, const std::string& bytes) {
-  CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
-                         static_cast<int>(bytes.size()));
-  return message->MergeFieldsFrom(&input) && input.ConsumedEntireMessage();
-}
-
-std::string Varint(uint64_t v) {
-  std::string out;
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-  return out;
-}
-std::string Key(int number, int wire) { return Varint(static_cast<uint64_t>(number) << 3 | wire); }
-std::string VarintField(int number, uint64_t v) { return Key(number, 0) + Varint(v); }
-std::string Nest(int number, const std::string& payload) {
-  return Key(number, 2) + Varint(payload.size()) + payload;
-}
+using ::orv_schema_testing::Key;
+using ::orv_schema_testing::LengthDelimited;
+using ::orv_schema_testing::ParsePartial;
+using ::orv_schema_testing::VarintField;
 
 // ---------------------------------------------------------------------------
 // Required fields below the top: a guidance event without its kind, a
@@ -250,31 +234,31 @@ std::function<std::unique_ptr<MessageLite>()> Maker() {
 
 std::vector<PassThroughCase> PassThroughCases() {
   const std::string ext_varint = VarintField(1000, 7);
-  const std::string ext_bytes = Nest(1000, "xy");
+  const std::string ext_bytes = LengthDelimited(1000, "xy");
   const std::string ext_fixed64 = Key(1000, 1) + std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
   const std::string unknown_30 = VarintField(30, 1);
   return {
       {"place details request: extension, then unknown 30", Maker<::vzd::TarvexPlaceDetailsRequestProto>(),
-       ext_varint + unknown_30 + Nest(2, "q") + Nest(1, "id"),
-       Nest(1, "id") + Nest(2, "q"), ext_varint + unknown_30},
+       ext_varint + unknown_30 + LengthDelimited(2, "q") + LengthDelimited(1, "id"),
+       LengthDelimited(1, "id") + LengthDelimited(2, "q"), ext_varint + unknown_30},
       {"place details request: unknown 30, then extension", Maker<::vzd::TarvexPlaceDetailsRequestProto>(),
        unknown_30 + VarintField(14, 0) + ext_bytes,
        VarintField(14, 0), unknown_30 + ext_bytes},
       {"place details response", Maker<::vzd::TarvexPlaceDetailsResponseProto>(),
-       ext_bytes + Nest(1, Nest(3, "Cafe")) + unknown_30,
-       Nest(1, Nest(3, "Cafe")), ext_bytes + unknown_30},
+       ext_bytes + LengthDelimited(1, LengthDelimited(3, "Cafe")) + unknown_30,
+       LengthDelimited(1, LengthDelimited(3, "Cafe")), ext_bytes + unknown_30},
       {"directions request wrapper", Maker<vd::TarvexDirectionsRequestProto>(),
-       ext_fixed64 + VarintField(9, 1) + unknown_30 + Nest(1, ""),
-       Nest(1, "") + VarintField(9, 1), ext_fixed64 + unknown_30},
+       ext_fixed64 + VarintField(9, 1) + unknown_30 + LengthDelimited(1, ""),
+       LengthDelimited(1, "") + VarintField(9, 1), ext_fixed64 + unknown_30},
       {"directions response wrapper, with an undefined field 20 value", Maker<vd::TarvexDirectionsResponseProto>(),
-       VarintField(20, 3) + ext_varint + Nest(1, Nest(5, "ev")),
-       Nest(1, Nest(5, "ev")), VarintField(20, 3) + ext_varint},
+       VarintField(20, 3) + ext_varint + LengthDelimited(1, LengthDelimited(5, "ev")),
+       LengthDelimited(1, LengthDelimited(5, "ev")), VarintField(20, 3) + ext_varint},
       {"directions request: field 2 among fields 1 and 3", Maker<vd::DirectionsRequest>(),
-       Nest(3, "") + VarintField(2, 5) + VarintField(99, 1) + Nest(1, Nest(1, "home")),
-       Nest(1, Nest(1, "home")) + Nest(3, ""), VarintField(2, 5) + VarintField(99, 1)},
+       LengthDelimited(3, "") + VarintField(2, 5) + VarintField(99, 1) + LengthDelimited(1, LengthDelimited(1, "home")),
+       LengthDelimited(1, LengthDelimited(1, "home")) + LengthDelimited(3, ""), VarintField(2, 5) + VarintField(99, 1)},
       {"trip: field 1000 of another wire type after field 33", Maker<cd::Trip>(),
-       ext_fixed64 + VarintField(33, 4) + Nest(7, "a") + Nest(7, "a"),
-       Nest(7, "a") + Nest(7, "a") + VarintField(33, 4), ext_fixed64},
+       ext_fixed64 + VarintField(33, 4) + LengthDelimited(7, "a") + LengthDelimited(7, "a"),
+       LengthDelimited(7, "a") + LengthDelimited(7, "a") + VarintField(33, 4), ext_fixed64},
   };
 }
 
@@ -296,7 +280,7 @@ TEST(ExtensionNumberTest, UnregisteredFieldsFollowTheKnownFieldsInReadOrder) {
 
 TEST(ExtensionNumberTest, DirectionsRequestKeepsItsFieldsAroundTheExtensionNumber) {
   vd::DirectionsRequest request;
-  ASSERT_TRUE(request.ParseFromString(Nest(3, "") + VarintField(2, 5) + Nest(1, Nest(1, "home"))));
+  ASSERT_TRUE(request.ParseFromString(LengthDelimited(3, "") + VarintField(2, 5) + LengthDelimited(1, LengthDelimited(1, "home"))));
   ASSERT_EQ(request.waypoint_queries_size(), 1);
   EXPECT_EQ(request.waypoint_queries(0).query(), "home");
   EXPECT_TRUE(request.has_camera());
@@ -308,14 +292,14 @@ TEST(ExtensionNumberTest, DirectionsRequestKeepsItsFieldsAroundTheExtensionNumbe
 
 TEST(CannedMessageTest, TheLastMemberReadIsTheOneKept) {
   cd::CannedMessage message;
-  ASSERT_TRUE(message.ParseFromString(Nest(1, VarintField(1, 12)) + Nest(3, Nest(4, "turn"))));
+  ASSERT_TRUE(message.ParseFromString(LengthDelimited(1, VarintField(1, 12)) + LengthDelimited(3, LengthDelimited(4, "turn"))));
   EXPECT_EQ(message.message_case(), cd::CannedMessage::kPredefinedMessage);
   EXPECT_FALSE(message.has_maneuver_message());
   EXPECT_EQ(message.predefined_message().text(), "turn");
-  EXPECT_EQ(message.SerializeAsString(), Nest(3, Nest(4, "turn")));
+  EXPECT_EQ(message.SerializeAsString(), LengthDelimited(3, LengthDelimited(4, "turn")));
 
   // The same member twice merges.
-  ASSERT_TRUE(message.ParseFromString(Nest(2, VarintField(3, 200)) + Nest(2, "")));
+  ASSERT_TRUE(message.ParseFromString(LengthDelimited(2, VarintField(3, 200)) + LengthDelimited(2, "")));
   EXPECT_EQ(message.message_case(), cd::CannedMessage::kDistanceMessage);
   EXPECT_EQ(message.distance_message().distance(), 200);
 
@@ -336,13 +320,13 @@ TEST(CannedMessageTest, TheLastMemberReadIsTheOneKept) {
 }
 
 TEST(LaneGuidanceTest, CarriesWhateverItReceivesUnchanged) {
-  const std::string input = VarintField(1, 3) + Nest(2, "lanes") + VarintField(1, 4) +
+  const std::string input = VarintField(1, 3) + LengthDelimited(2, "lanes") + VarintField(1, 4) +
                             Key(9, 5) + std::string("\x01\x00\x00\x00", 4);
   cd::Step step;
-  ASSERT_TRUE(step.ParseFromString(Nest(13, input) + Nest(13, "")));
+  ASSERT_TRUE(step.ParseFromString(LengthDelimited(13, input) + LengthDelimited(13, "")));
   ASSERT_EQ(step.lane_guidances_size(), 2);
   EXPECT_EQ(step.lane_guidances(0).unknown_fields(), input);
-  EXPECT_EQ(step.SerializeAsString(), Nest(13, input) + Nest(13, ""));
+  EXPECT_EQ(step.SerializeAsString(), LengthDelimited(13, input) + LengthDelimited(13, ""));
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +338,7 @@ TEST(PlaceTest, FieldsOfBothHasBitWordsAreWrittenInNumberOrder) {
   place.set_kind_49(::vzd::TarvexPlaceProto::KIND49_FOUND);
   place.set_feature_id("0x0:0x1f");
   place.set_flag_16(true);
-  const std::string expected = Nest(2, "0x0:0x1f") + VarintField(16, 1) + VarintField(49, 2) +
+  const std::string expected = LengthDelimited(2, "0x0:0x1f") + VarintField(16, 1) + VarintField(49, 2) +
                                VarintField(98, 1);
   EXPECT_EQ(place.SerializeAsString(), expected);
   ::vzd::TarvexPlaceProto parsed;
@@ -367,7 +351,7 @@ TEST(PlaceTest, FieldsOfBothHasBitWordsAreWrittenInNumberOrder) {
   ::vzd::TarvexPlaceProto merged;
   merged.set_flag_94(true);
   merged.MergeFrom(parsed);
-  EXPECT_EQ(merged.SerializeAsString(), Nest(2, "0x0:0x1f") + VarintField(16, 1) +
+  EXPECT_EQ(merged.SerializeAsString(), LengthDelimited(2, "0x0:0x1f") + VarintField(16, 1) +
                                             VarintField(49, 2) + VarintField(94, 1) +
                                             VarintField(98, 1));
   merged.Clear();
@@ -381,7 +365,7 @@ TEST(PlaceTest, FieldsOfBothHasBitWordsAreWrittenInNumberOrder) {
 
 TEST(DefaultsTest, ARequestWithoutTravelModeOptionsReadsTravelModeSix) {
   vd::TarvexDirectionsRequestProto request;
-  ASSERT_TRUE(request.ParseFromString(Nest(1, Nest(6, VarintField(3, 0)))));
+  ASSERT_TRUE(request.ParseFromString(LengthDelimited(1, LengthDelimited(6, VarintField(3, 0)))));
   const vd::Options& options = request.directions_request().options();
   EXPECT_FALSE(options.flag_3());
   EXPECT_FALSE(options.has_travel_mode_options());
@@ -426,7 +410,7 @@ TEST(ArenaTest, WaypointMessagesAndTheirPartsLiveOnTheArena) {
   query->mutable_lat_lng()->set_lat_degrees(48.1);
   EXPECT_EQ(query->lat_lng().GetArenaPointer(), &arena);
   EXPECT_EQ(query->entity_kind(), cd::ENTITY_KIND_4);
-  ASSERT_TRUE(query->ParseFromString(Nest(1, "Elm Road") + VarintField(6, 3) + VarintField(6, 1)));
+  ASSERT_TRUE(query->ParseFromString(LengthDelimited(1, "Elm Road") + VarintField(6, 3) + VarintField(6, 1)));
   EXPECT_EQ(query->resolution(), cd::WaypointQuery::RESOLUTION_FIXED);
   EXPECT_EQ(query->unknown_fields(), VarintField(6, 1));
 

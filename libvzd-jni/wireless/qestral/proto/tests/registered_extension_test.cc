@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "wire_bytes.h"
 #include "wireless/qestral/proto/directions_trip.sx.h"
 #include "wireless/qestral/proto/directions_wrappers.sx.h"
 #include "wireless/qestral/proto/place_details_request.sx.h"
@@ -14,20 +15,9 @@ namespace {
 namespace cd = ::carmo_tarvex::directions;
 namespace vd = ::vzd::directions;
 
-std::string Varint(uint64_t v) {
-  std::string out;
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-  return out;
-}
-std::string Key(int number, int wire) { return Varint(static_cast<uint64_t>(number) << 3 | wire); }
-std::string VarintField(int number, uint64_t v) { return Key(number, 0) + Varint(v); }
-std::string Nest(int number, const std::string& payload) {
-  return Key(number, 2) + Varint(payload.size()) + payload;
-}
+using ::orv_schema_testing::Key;
+using ::orv_schema_testing::LengthDelimited;
+using ::orv_schema_testing::VarintField;
 
 class RegisteredExtensionTest : public ::testing::Test {
  protected:
@@ -36,15 +26,15 @@ class RegisteredExtensionTest : public ::testing::Test {
 };
 
 TEST_F(RegisteredExtensionTest, DirectionsRequestWritesFieldTwoBetweenOneAndThree) {
-  const std::string marker = Nest(2, VarintField(1, 5));
+  const std::string marker = LengthDelimited(2, VarintField(1, 5));
   vd::DirectionsRequest request;
-  ASSERT_TRUE(request.ParseFromString(Nest(3, "") + VarintField(99, 1) + marker +
-                                      Nest(1, Nest(1, "home"))));
+  ASSERT_TRUE(request.ParseFromString(LengthDelimited(3, "") + VarintField(99, 1) + marker +
+                                      LengthDelimited(1, LengthDelimited(1, "home"))));
   ASSERT_TRUE(request.HasExtension(vzd::testing::request_marker));
   EXPECT_EQ(request.GetExtension(vzd::testing::request_marker).value(), 5);
   EXPECT_EQ(request.unknown_fields(), VarintField(99, 1));
   EXPECT_EQ(request.SerializeAsString(),
-            Nest(1, Nest(1, "home")) + marker + Nest(3, "") + VarintField(99, 1));
+            LengthDelimited(1, LengthDelimited(1, "home")) + marker + LengthDelimited(3, "") + VarintField(99, 1));
 
   vd::DirectionsRequest built;
   built.set_flag_14(true);
@@ -52,17 +42,17 @@ TEST_F(RegisteredExtensionTest, DirectionsRequestWritesFieldTwoBetweenOneAndThre
   built.add_waypoint_queries()->set_query("home");
   built.mutable_camera();
   EXPECT_EQ(built.SerializeAsString(),
-            Nest(1, Nest(1, "home")) + marker + Nest(3, "") + VarintField(14, 1));
+            LengthDelimited(1, LengthDelimited(1, "home")) + marker + LengthDelimited(3, "") + VarintField(14, 1));
 }
 
 TEST_F(RegisteredExtensionTest, TripWritesFieldThousandAfterThirtyThreeAndBeforeUnknownFields) {
-  const std::string marker = Nest(1000, VarintField(1, 8) + Nest(2, "t"));
+  const std::string marker = LengthDelimited(1000, VarintField(1, 8) + LengthDelimited(2, "t"));
   cd::Trip trip;
   ASSERT_TRUE(trip.ParseFromString(VarintField(500, 2) + marker + VarintField(33, 4) +
-                                   Nest(1, Nest(2, "Route"))));
+                                   LengthDelimited(1, LengthDelimited(2, "Route"))));
   EXPECT_EQ(trip.GetExtension(vzd::testing::trip_marker).text(), "t");
   EXPECT_EQ(trip.SerializeAsString(),
-            Nest(1, Nest(2, "Route")) + VarintField(33, 4) + marker + VarintField(500, 2));
+            LengthDelimited(1, LengthDelimited(2, "Route")) + VarintField(33, 4) + marker + VarintField(500, 2));
   EXPECT_EQ(trip.ComputeByteSize(), trip.SerializeAsString().size());
 }
 
