@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "flisk/jni/core/lang-util/language_segmenter.h"
-#include "flisk/jni/core/tokenizer-impl/normalization_variants.h"
+#include "flisk/jni/core/string-util/normalization_variants.h"
 #include "flisk/jni/core/tokenizer-impl/text_tokenizer.h"
 #include "flisk/jni/core/tokenizer-impl/tokenizer_impl.h"
-#include "flisk/jni/core/tokenizer-impl/utf8_lowercase.h"
+#include "flisk/jni/core/string-util/utf8_lowercase.h"
 #include "orvane/log_capture.h"
 
 namespace {

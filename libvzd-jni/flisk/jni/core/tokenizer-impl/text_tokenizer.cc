@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "flisk/jni/core/tokenizer-impl/utf8_lowercase.h"
+#include "flisk/jni/core/string-util/utf8_lowercase.h"
 
 namespace flisk {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "flisk/jni/core/tokenizer-impl/stop_words.h"
+#include "flisk/jni/core/string-util/stop_words.h"
 #include "flisk/jni/core/tokenizer-impl/tokenizer_impl.h"
 
 namespace flisk {

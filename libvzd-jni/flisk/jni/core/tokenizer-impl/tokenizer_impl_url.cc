@@ -7,7 +7,7 @@
 #include "flisk/jni/core/log-util/check.h"
 #include "flisk/jni/core/log-util/logger.h"
 #include "flisk/jni/core/tokenizer-impl/url_component_parser.h"
-#include "flisk/jni/core/tokenizer-impl/utf8_lowercase.h"
+#include "flisk/jni/core/string-util/utf8_lowercase.h"
 
 namespace flisk {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "flisk/jni/core/tests/core/test_segmenters.h"
-#include "flisk/jni/core/tokenizer-impl/normalization_variants.h"
-#include "flisk/jni/core/tokenizer-impl/stop_words.h"
-#include "flisk/jni/core/tokenizer-impl/utf8_lowercase.h"
+#include "flisk/jni/core/string-util/normalization_variants.h"
+#include "flisk/jni/core/string-util/stop_words.h"
+#include "flisk/jni/core/string-util/utf8_lowercase.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 

@@ -1,11 +1,11 @@
-#include "flisk/jni/core/tokenizer-impl/stop_words.h"
+#include "flisk/jni/core/string-util/stop_words.h"
 
 #include <string.h>
 
 namespace flisk {
 namespace {
 
-#include "flisk/jni/core/tokenizer-impl/stop_word_table.inc"
+#include "flisk/jni/core/string-util/stop_word_table.inc"
 
 constexpr size_t kStopWordCount = sizeof(kStopWords) / sizeof(kStopWords[0]);
 

@@ -1,6 +1,6 @@
 // The stop-word table of the tokenizers.
-#ifndef FLISK_JNI_CORE_TOKENIZER_IMPL_STOP_WORDS_H_
-#define FLISK_JNI_CORE_TOKENIZER_IMPL_STOP_WORDS_H_
+#ifndef FLISK_JNI_CORE_STRING_UTIL_STOP_WORDS_H_
+#define FLISK_JNI_CORE_STRING_UTIL_STOP_WORDS_H_
 
 #include <stddef.h>
 #include <stdint.h>
@@ -24,4 +24,4 @@ const StopWordEntry* StopWordTable(size_t* size);
 
 }  // namespace flisk
 
-#endif  // FLISK_JNI_CORE_TOKENIZER_IMPL_STOP_WORDS_H_
+#endif  // FLISK_JNI_CORE_STRING_UTIL_STOP_WORDS_H_

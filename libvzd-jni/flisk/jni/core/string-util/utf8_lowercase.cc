@@ -1,4 +1,4 @@
-#include "flisk/jni/core/tokenizer-impl/utf8_lowercase.h"
+#include "flisk/jni/core/string-util/utf8_lowercase.h"
 
 #include <ctype.h>
 #include <string.h>

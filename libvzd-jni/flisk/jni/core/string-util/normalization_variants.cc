@@ -1,4 +1,4 @@
-#include "flisk/jni/core/tokenizer-impl/normalization_variants.h"
+#include "flisk/jni/core/string-util/normalization_variants.h"
 
 #include <string.h>
 
@@ -10,7 +10,7 @@
 namespace flisk {
 namespace {
 
-#include "flisk/jni/core/tokenizer-impl/normalization_rules.inc"
+#include "flisk/jni/core/string-util/normalization_rules.inc"
 
 using RuleMap = std::multimap<Rune, const char*>;
 

@@ -1,6 +1,6 @@
 // UTF-8 lowercasing of token text.
-#ifndef FLISK_JNI_CORE_TOKENIZER_IMPL_UTF8_LOWERCASE_H_
-#define FLISK_JNI_CORE_TOKENIZER_IMPL_UTF8_LOWERCASE_H_
+#ifndef FLISK_JNI_CORE_STRING_UTIL_UTF8_LOWERCASE_H_
+#define FLISK_JNI_CORE_STRING_UTIL_UTF8_LOWERCASE_H_
 
 #include <stddef.h>
 
@@ -22,4 +22,4 @@ void ToLowerRunes(const char* text, std::vector<Rune>* runes);
 
 }  // namespace flisk
 
-#endif  // FLISK_JNI_CORE_TOKENIZER_IMPL_UTF8_LOWERCASE_H_
+#endif  // FLISK_JNI_CORE_STRING_UTIL_UTF8_LOWERCASE_H_

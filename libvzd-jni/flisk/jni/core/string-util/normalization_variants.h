@@ -1,7 +1,7 @@
 // Normalisation variants of a token: its text with accents removed and other
 // scripts transliterated, by per-character replacement rules.
-#ifndef FLISK_JNI_CORE_TOKENIZER_IMPL_NORMALIZATION_VARIANTS_H_
-#define FLISK_JNI_CORE_TOKENIZER_IMPL_NORMALIZATION_VARIANTS_H_
+#ifndef FLISK_JNI_CORE_STRING_UTIL_NORMALIZATION_VARIANTS_H_
+#define FLISK_JNI_CORE_STRING_UTIL_NORMALIZATION_VARIANTS_H_
 
 #include <string>
 #include <vector>
@@ -33,4 +33,4 @@ const NormalizationRule* NormalizationRules(size_t* size);
 
 }  // namespace flisk
 
-#endif  // FLISK_JNI_CORE_TOKENIZER_IMPL_NORMALIZATION_VARIANTS_H_
+#endif  // FLISK_JNI_CORE_STRING_UTIL_NORMALIZATION_VARIANTS_H_
