@@ -256,9 +256,15 @@ std::vector<PassThroughCase> PassThroughCases() {
       {"directions request: field 2 among fields 1 and 3", Maker<vd::DirectionsRequest>(),
        LengthDelimited(3, "") + VarintField(2, 5) + VarintField(99, 1) + LengthDelimited(1, LengthDelimited(1, "home")),
        LengthDelimited(1, LengthDelimited(1, "home")) + LengthDelimited(3, ""), VarintField(2, 5) + VarintField(99, 1)},
-      {"trip: field 1000 of another wire type after field 33", Maker<cd::Trip>(),
-       ext_fixed64 + VarintField(33, 4) + LengthDelimited(7, "a") + LengthDelimited(7, "a"),
-       LengthDelimited(7, "a") + LengthDelimited(7, "a") + VarintField(33, 4), ext_fixed64},
+      {"trip: field 1000 of another wire type after field 33, among string lists", Maker<cd::Trip>(),
+       LengthDelimited(12, "z") + LengthDelimited(7, "a") + ext_fixed64 + LengthDelimited(12, "y") +
+           VarintField(33, 4) + LengthDelimited(11, "c") + LengthDelimited(7, "b") +
+           LengthDelimited(12, "z") + LengthDelimited(11, "c") + LengthDelimited(7, "a"),
+       // Each list keeps the order and the duplicates of its input.
+       LengthDelimited(7, "a") + LengthDelimited(7, "b") + LengthDelimited(7, "a") +
+           LengthDelimited(11, "c") + LengthDelimited(11, "c") + LengthDelimited(12, "z") +
+           LengthDelimited(12, "y") + LengthDelimited(12, "z") + VarintField(33, 4),
+       ext_fixed64},
   };
 }
 
@@ -381,6 +387,104 @@ TEST(DefaultsTest, ARequestWithoutTravelModeOptionsReadsTravelModeSix) {
   // What the natives preset is written even though it is not the default.
   directions.set_status(cd::DIRECTIONS_STATUS_NO_ROUTE);
   EXPECT_EQ(directions.SerializeAsString(), VarintField(4, 4));
+}
+
+// Fields whose non-zero default is also the first value the table-driven
+// test writes: here they are given another value, so that presence, the
+// value written and the default that Clear brings back are all seen.
+struct OtherThanDefaultCase {
+  const char* name;
+  std::function<std::unique_ptr<MessageLite>()> make;
+  int default_value;
+  std::function<void(MessageLite*)> set_other;   // sets the value that is not the default
+  std::function<int(const MessageLite&)> value;  // reads the field
+  std::function<bool(const MessageLite&)> has;
+  std::string written;  // the field as written with the other value
+};
+
+// A boolean field whose default is true, set to false.
+template <typename M>
+OtherThanDefaultCase OtherThanDefault(const char* name, void (M::*set)(bool),
+                                      bool (M::*get)() const, bool (M::*has)() const,
+                                      int number) {
+  return {name,
+          Maker<M>(),
+          true,
+          [set](MessageLite* m) { (static_cast<M*>(m)->*set)(false); },
+          [get](const MessageLite& m) { return int((static_cast<const M&>(m).*get)()); },
+          [has](const MessageLite& m) { return (static_cast<const M&>(m).*has)(); },
+          VarintField(number, 0)};
+}
+
+std::vector<OtherThanDefaultCase> OtherThanDefaultCases() {
+  using ::vzd::TarvexLocationDetailsRequestProto;
+  using ::vzd::TarvexPlaceDetailsRequestProto;
+  using ::vzd::TarvexSearchRequestProto;
+  using ::vzd::TarvexSearchResponseProto;
+  std::vector<OtherThanDefaultCase> cases = {
+      OtherThanDefault("travel mode options field 3", &cd::TravelModeOptions::set_flag_3,
+                       &cd::TravelModeOptions::flag_3, &cd::TravelModeOptions::has_flag_3, 3),
+      OtherThanDefault("driving options field 3", &cd::DrivingOptions::set_flag_3,
+                       &cd::DrivingOptions::flag_3, &cd::DrivingOptions::has_flag_3, 3),
+      OtherThanDefault("driving options field 4", &cd::DrivingOptions::set_flag_4,
+                       &cd::DrivingOptions::flag_4, &cd::DrivingOptions::has_flag_4, 4),
+      OtherThanDefault("driving options field 6", &cd::DrivingOptions::set_flag_6,
+                       &cd::DrivingOptions::flag_6, &cd::DrivingOptions::has_flag_6, 6),
+      OtherThanDefault("step field 24", &cd::Step::set_flag_24, &cd::Step::flag_24,
+                       &cd::Step::has_flag_24, 24),
+      OtherThanDefault("options field 3", &vd::Options::set_flag_3, &vd::Options::flag_3,
+                       &vd::Options::has_flag_3, 3),
+      OtherThanDefault("options field 25", &vd::Options::set_flag_25, &vd::Options::flag_25,
+                       &vd::Options::has_flag_25, 25),
+      OtherThanDefault("search request field 26", &TarvexSearchRequestProto::set_flag_26,
+                       &TarvexSearchRequestProto::flag_26, &TarvexSearchRequestProto::has_flag_26, 26),
+      OtherThanDefault("search response has_more_results", &TarvexSearchResponseProto::set_has_more_results,
+                       &TarvexSearchResponseProto::has_more_results,
+                       &TarvexSearchResponseProto::has_has_more_results, 2),
+      OtherThanDefault("place details request field 14", &TarvexPlaceDetailsRequestProto::set_flag_14,
+                       &TarvexPlaceDetailsRequestProto::flag_14,
+                       &TarvexPlaceDetailsRequestProto::has_flag_14, 14),
+      OtherThanDefault("location details request field 13", &TarvexLocationDetailsRequestProto::set_flag_13,
+                       &TarvexLocationDetailsRequestProto::flag_13,
+                       &TarvexLocationDetailsRequestProto::has_flag_13, 13),
+  };
+  cases.push_back({"step field 9", Maker<cd::Step>(), 3,
+                   [](MessageLite* m) { static_cast<cd::Step*>(m)->set_kind_9(cd::Step::KIND9_1); },
+                   [](const MessageLite& m) { return int(static_cast<const cd::Step&>(m).kind_9()); },
+                   [](const MessageLite& m) { return static_cast<const cd::Step&>(m).has_kind_9(); },
+                   VarintField(9, 1)});
+  cases.push_back({"notice field 1", Maker<cd::Notice>(), 2,
+                   [](MessageLite* m) { static_cast<cd::Notice*>(m)->set_kind_1(cd::Notice::KIND1_0); },
+                   [](const MessageLite& m) { return int(static_cast<const cd::Notice&>(m).kind_1()); },
+                   [](const MessageLite& m) { return static_cast<const cd::Notice&>(m).has_kind_1(); },
+                   VarintField(1, 0)});
+  return cases;
+}
+
+TEST(DefaultsTest, AnotherValueIsWrittenAndClearBringsTheDefaultBack) {
+  for (const OtherThanDefaultCase& c : OtherThanDefaultCases()) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<MessageLite> m = c.make();
+    EXPECT_FALSE(c.has(*m));
+    EXPECT_EQ(c.value(*m), c.default_value);
+
+    c.set_other(m.get());
+    EXPECT_TRUE(c.has(*m));
+    EXPECT_NE(c.value(*m), c.default_value);
+    EXPECT_EQ(m->SerializeAsString(), c.written);
+    m->Clear();
+    EXPECT_FALSE(c.has(*m));
+    EXPECT_EQ(c.value(*m), c.default_value);
+    EXPECT_EQ(m->SerializeAsString(), "");
+
+    // The same through parsing, and into a message that is then cleared.
+    ASSERT_TRUE(m->ParseFromString(c.written));
+    EXPECT_TRUE(c.has(*m));
+    EXPECT_NE(c.value(*m), c.default_value);
+    EXPECT_EQ(m->SerializeAsString(), c.written);
+    m->Clear();
+    EXPECT_EQ(c.value(*m), c.default_value);
+  }
 }
 
 TEST(DefaultsTest, UnsetSubMessagesReadAsDefaultInstancesAllTheWayDown) {
