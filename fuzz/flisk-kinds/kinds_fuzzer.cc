@@ -1,9 +1,15 @@
-// Input: one byte choosing where to rewind, one byte of rewind distance, then
-// the text. Each kind reads the whole text, is rewound once to a position
-// inside it and reads the rest again.
+// Input: one byte choosing the tokenizer kind, one byte choosing where to
+// rewind, one byte of rewind distance, then the text. The kind reads the whole
+// text, is rewound once to a position inside it, reads the rest again, and
+// after a reset reads the same tokens as the first time.
+//
+// One kind per input rather than all of them: the coverage of eight kinds in
+// one run made nearly every input look new to the fuzzer, whose bookkeeping
+// of that coverage then took most of the time.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "flisk/jni/core/lang-util/language_segmenter.h"
@@ -19,10 +25,13 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+// (text, length, type, group, abbreviation) of a token.
+using Read = std::tuple<const char*, uint64_t, uint32_t, int32_t, bool>;
+
 // Reads tokens until none is left; each lies inside the text. No kind hands
 // out more than a few tokens per byte, so a longer walk never ends.
 void Drain(flisk::TokenizerImpl* tokenizer, const char* text, size_t size,
-           std::vector<const char*>* starts) {
+           std::vector<Read>* reads) {
   const size_t limit = 8 * size + 16;
   flisk::Token token;
   for (size_t count = 0;; ++count) {
@@ -32,7 +41,9 @@ void Drain(flisk::TokenizerImpl* tokenizer, const char* text, size_t size,
     Check(token.text >= text && token.text <= text + size);
     Check(token.length <= static_cast<uint64_t>(text + size - token.text));
     Check(tokenizer->cursor() >= text && tokenizer->cursor() <= text + size);
-    if (starts != nullptr && token.text < text + size) starts->push_back(token.text);
+    if (reads != nullptr) {
+      reads->emplace_back(token.text, token.length, token.type, token.group, token.abbreviation);
+    }
   }
 }
 
@@ -63,23 +74,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2 || size > kMaxText + 2) return 0;
-  const uint8_t where = data[0];
-  const size_t n = data[1];
+  constexpr size_t kHeader = 3;
+  if (size < kHeader || size > kMaxText + kHeader) return 0;
+  const int kind = flisk::kTokenizerPlain + (data[0] & 7);
+  const uint8_t where = data[1];
+  const size_t n = data[2];
   // An exact copy, so that any read past the text is caught.
-  const size_t text_size = size - 2;
+  const size_t text_size = size - kHeader;
   std::unique_ptr<char[]> copy(new char[text_size == 0 ? 1 : text_size]);
-  for (size_t i = 0; i < text_size; ++i) copy[i] = static_cast<char>(data[i + 2]);
+  for (size_t i = 0; i < text_size; ++i) copy[i] = static_cast<char>(data[i + kHeader]);
   const char* text = copy.get();
 
-  CheckComponents(text, static_cast<int32_t>(text_size));
+  if (kind == flisk::kTokenizerUrl) CheckComponents(text, static_cast<int32_t>(text_size));
 
   flisk::LanguageSegmenter segmenter;
-  for (int kind = flisk::kTokenizerPlain; kind <= flisk::kTokenizerUrl; ++kind) {
-    auto tokenizer = flisk::CreateTokenizer(kind, text, text_size, &segmenter);
-    std::vector<const char*> starts;
-    Drain(tokenizer.get(), text, text_size, &starts);
-    if (starts.empty()) continue;
+  auto tokenizer = flisk::CreateTokenizer(kind, text, text_size, &segmenter);
+  std::vector<Read> first_reading;
+  Drain(tokenizer.get(), text, text_size, &first_reading);
+  std::vector<const char*> starts;
+  for (const Read& read : first_reading) {
+    if (std::get<0>(read) < text + text_size) starts.push_back(std::get<0>(read));
+  }
+  if (!starts.empty()) {
     // Rewinding takes a REGULAR token (the kinds' own check); any start of a
     // token of this text will do.
     flisk::Token at;
@@ -87,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tokenizer->Rewind(at, n);
     Drain(tokenizer.get(), text, text_size, nullptr);
     tokenizer->Reset();
-    Drain(tokenizer.get(), text, text_size, nullptr);
+    std::vector<Read> second_reading;
+    Drain(tokenizer.get(), text, text_size, &second_reading);
+    Check(second_reading == first_reading);
   }
   orvane_platform::TakeLogRecords();  // the captured log lines of this input
   return 0;
