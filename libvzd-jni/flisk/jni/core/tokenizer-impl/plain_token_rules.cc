@@ -20,7 +20,10 @@ Rune CharAt(const char* p, const char* end, int* length) {
   return c;
 }
 
-bool IsSpaceCommaSemicolon(char b) { return b == ' ' || b == ',' || b == ';'; }
+// An ASCII space (isspace), "," or ";": what may follow a dotted abbreviation.
+bool IsSpaceCommaSemicolon(char b) {
+  return IsAsciiSpace(static_cast<unsigned char>(b)) || b == ',' || b == ';';
+}
 
 size_t SpacedAbbreviationLength(const char* s, size_t size) {
   for (size_t p = 2;; p += 2) {
@@ -35,7 +38,7 @@ size_t DottedAbbreviationLength(const char* s, size_t size) {
   size_t p = 2;
   while (p + 1 < size && IsAsciiLetter(s[p]) && s[p + 1] == '.') p += 2;
   if (p >= size) return p;
-  if (s[p] == ' ' || s[p] == ',' || s[p] == ';') return p;
+  if (IsSpaceCommaSemicolon(s[p])) return p;
   if (!IsAsciiLetter(s[p])) return 0;
   if (p + 1 >= size) return p + 1;
   if (IsSpaceCommaSemicolon(s[p + 1])) return p + 1;

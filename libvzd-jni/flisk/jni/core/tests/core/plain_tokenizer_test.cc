@@ -42,6 +42,8 @@ TEST_F(PlainTokenizerTest, WordMode) {
       {"a. b", {"a", "b"}},
       {"a.b.c", {"a.b.c/A"}},
       {"U.S, x", {"U.S/A", "x"}},
+      {"U.S.A.\nwas", {"U.S.A./A", "was"}},  // any ASCII space ends a dotted abbreviation
+      {"a.b\tc", {"a.b/A", "c"}},
       {"A B C", {"A B C/A"}},
       {"a b cd", {"a b/A", "cd"}},
       {"see A B, then", {"see", "A B/A", "then"}},
