@@ -87,6 +87,9 @@ void TokenizerImpl::CommonRewind(const Token& token, size_t n) {
     if (!passed_any || !IsWordStart(passed)) return;  // already on a token start
     AdvanceToTokenEnd();
     AdvanceToTokenStart();
+    // The flags describe the token just skipped, which nobody takes.
+    single_cjk_char_ = false;
+    abbreviation_ = false;
   } else {
     AdvanceToTokenStart();
   }

@@ -52,6 +52,15 @@ TEST_F(LoggerTest, ExplicitTagEchoesWithPriorityLetterTagAndTime) {
   EXPECT_EQ(orvane_platform::TakeLogRecords().size(), 7u);
 }
 
+TEST_F(LoggerTest, ResultIsThePlatformLogsOrTheEchoedNewlines) {
+  // The platform stand-in answers with the length of the text it wrote.
+  EXPECT_EQ(Log(kLogDebug, nullptr, "%s", "abcdef"), 6);
+  ::testing::internal::CaptureStderr();
+  int echoed = Log(kLogDebug, "tagx", "%s", "abcdef");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(echoed, 1);  // fprintf of the final "\n"
+}
+
 TEST_F(LoggerTest, StringPrintfAppends) {
   std::string s = "x=";
   StringPrintf(&s, "%d", 42);

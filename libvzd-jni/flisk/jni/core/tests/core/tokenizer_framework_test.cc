@@ -108,6 +108,17 @@ TEST_F(TokenizerFrameworkTest, RewindLandsOnATokenStart) {
   }
 }
 
+// A rewind that lands inside a token skips to the next token start; what it
+// found out about the skipped token (here an abbreviation) is not the next
+// token's.
+TEST_F(TokenizerFrameworkTest, RewindForgetsTheSkippedToken) {
+  const std::string text = "xa.b.c yy";
+  auto tokenizer = CreateTokenizer(kTokenizerPlain, text.data(), text.size(), &segmenter_);
+  Token yy = TokenAt(tokenizer.get(), 7);
+  tokenizer->Rewind(yy, 6);  // onto "a", inside "xa.b.c"
+  EXPECT_THAT(DrainTokens(tokenizer.get(), text), ElementsAre("yy"));
+}
+
 TEST_F(TokenizerFrameworkTest, RewindIntoAndAroundASegmentedRun) {
   // Offsets: ab 0-1, run 3-11 (three characters of 3 bytes), cd 13-14.
   const std::string text = "ab \u4e2d\u6587\u5b57 cd";
