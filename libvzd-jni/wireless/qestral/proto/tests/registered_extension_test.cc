@@ -83,6 +83,19 @@ TEST_F(RegisteredExtensionTest, AnIncompleteExtensionLeavesItsHoldersUninitializ
   request.ClearExtension(vzd::testing::place_marker);
   EXPECT_FALSE(request.HasExtension(vzd::testing::place_marker));
   EXPECT_EQ(request.SerializeAsString(), "");
+
+  // The directions request's extension, seen through the request wrapper.
+  vd::TarvexDirectionsRequestProto wrapper;
+  vd::DirectionsRequest* inner = wrapper.mutable_directions_request();
+  inner->MutableExtension(vzd::testing::request_marker)->set_text("no value");
+  EXPECT_FALSE(inner->IsInitialized());
+  EXPECT_FALSE(wrapper.IsInitialized());
+  vd::TarvexDirectionsRequestProto parsed_wrapper;
+  EXPECT_FALSE(parsed_wrapper.ParseFromString(wrapper.SerializeAsString()));
+  inner->MutableExtension(vzd::testing::request_marker)->set_value(3);
+  EXPECT_TRUE(wrapper.IsInitialized());
+  ASSERT_TRUE(parsed_wrapper.ParseFromString(wrapper.SerializeAsString()));
+  EXPECT_EQ(parsed_wrapper.directions_request().GetExtension(vzd::testing::request_marker).value(), 3);
 }
 
 }  // namespace
