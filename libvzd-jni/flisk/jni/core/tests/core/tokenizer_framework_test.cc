@@ -153,6 +153,35 @@ TEST_F(TokenizerFrameworkTest, RewindInsideARunFromATokenOfTheRun) {
   EXPECT_THAT(DrainTokens(tokenizer.get(), text), ElementsAre("\u4e2d/S", "\u6587/S", "\u5b57/S"));
 }
 
+// A segmenter whose run ends in an empty word: the first character is a word,
+// then an empty word stands at the run end.
+class EmptyLastWordSegmenter : public LanguageSegmenter {
+ public:
+  bool Segment(const char* text, size_t length, SegmentedWords* words) override {
+    words->assign({{text, 3}, {text + length, 0}});
+    return true;
+  }
+};
+
+// The delegate is rewound to its run end while the unsegmented rewind stops
+// inside the run (after a Thai currency sign, which starts no word): the
+// parent follows the delegate and says so.
+TEST_F(TokenizerFrameworkTest, DelegateRewoundToItsEndTakesTheParentAlong) {
+  // Offsets: x 0, run 2-10 (three characters of 3 bytes), y 12.
+  const std::string text = "x \u0e44\u0e3f\u0e17 y";
+  EmptyLastWordSegmenter segmenter;
+  auto tokenizer = CreateTokenizer(kTokenizerPlain, text.data(), text.size(), &segmenter);
+  Token y = TokenAt(tokenizer.get(), 12);
+  orvane_platform::TakeLogRecords();
+  tokenizer->Rewind(y, 4);  // the target is the last character of the run
+  auto records = orvane_platform::TakeLogRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].priority, 5);
+  EXPECT_EQ(records[0].text, "Delegate rewound to end, but not parent.");
+  EXPECT_EQ(tokenizer->cursor(), text.data() + 11);
+  EXPECT_THAT(DrainTokens(tokenizer.get(), text), ElementsAre("y"));
+}
+
 using TokenizerFrameworkDeathTest = TokenizerFrameworkTest;
 
 TEST_F(TokenizerFrameworkDeathTest, RewindChecksItsToken) {
