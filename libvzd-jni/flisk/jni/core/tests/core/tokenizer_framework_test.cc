@@ -4,6 +4,7 @@
 #include "flisk/jni/core/tests/core/test_segmenters.h"
 #include "flisk/jni/core/tests/core/tokenizer_test_util.h"
 #include "flisk/jni/core/tokenizer-impl/tokenizer_impl.h"
+#include "flisk/jni/core/tokenizer-impl/tokenizer_impl_lang_util_segmenter.h"
 #include "flisk/jni/core/tokenizer-impl/tokenizer_impl_plain.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -151,6 +152,37 @@ TEST_F(TokenizerFrameworkTest, RewindInsideARunFromATokenOfTheRun) {
   token.type = Token::REGULAR;          // Rewind takes regular tokens only
   tokenizer->Rewind(token, 3);
   EXPECT_THAT(DrainTokens(tokenizer.get(), text), ElementsAre("\u4e2d/S", "\u6587/S", "\u5b57/S"));
+}
+
+// The delegate of one run on its own: its tokens are the run's words, and a
+// rewind stops on the first word at or after the target.
+TEST_F(TokenizerFrameworkTest, DelegateWalksAndRewindsTheRunsWords) {
+  // The run is the first 9 bytes (three characters); " ab" follows it.
+  const std::string text = "\u4e2d\u6587\u5b57 ab";
+  TokenizerImplLangUtilSegmenter delegate(text.data(), 9, &segmenter_);
+  ASSERT_TRUE(delegate.segmented());
+  EXPECT_FALSE(delegate.AdvanceToTokenEnd());  // no word started
+  EXPECT_THAT(DrainTokens(&delegate, text), ElementsAre("\u4e2d/S", "\u6587/S", "\u5b57/S"));
+  EXPECT_EQ(delegate.cursor(), delegate.text_end());
+
+  struct Case {
+    size_t token_offset, n;
+    std::vector<std::string> rest;
+  } cases[] = {
+      {6, 0, {"\u5b57/S"}},
+      {6, 2, {"\u5b57/S"}},                          // mid-character: the next word
+      {6, 3, {"\u6587/S", "\u5b57/S"}},               // on a word start
+      {6, 6, {"\u4e2d/S", "\u6587/S", "\u5b57/S"}},   // back to the run start
+      {6, 50, {"\u4e2d/S", "\u6587/S", "\u5b57/S"}},
+      {10, 1, {}},                                   // at the run end: all words used
+      {10, 4, {"\u5b57/S"}},
+  };
+  for (const Case& c : cases) {
+    Token token;
+    token.text = text.data() + c.token_offset;
+    delegate.Rewind(token, c.n);
+    EXPECT_EQ(DrainTokens(&delegate, text), c.rest) << c.token_offset << " " << c.n;
+  }
 }
 
 // A segmenter whose run ends in an empty word: the first character is a word,
