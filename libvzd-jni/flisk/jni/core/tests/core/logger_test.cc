@@ -31,6 +31,7 @@ auto Record(int priority, const std::string& tag, const std::string& text) {
 TEST_F(LoggerTest, DefaultTagGoesToPlatformLogOnly) {
   ASSERT_TRUE(LogEnabled(kLogDebug));
   ASSERT_TRUE(LogEnabled(kLogVerbose));
+  EXPECT_FALSE(LogEnabled(1));  // below the minimum priority, verbose
   ::testing::internal::CaptureStderr();
   Log(kLogDebug, nullptr, "took %.3fms", 1.5);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
