@@ -54,6 +54,10 @@ void TokenizerImplQuery::ResetState() {
   syntax_type_ = 0;
   non_field_ = false;
   TokenizerImplPlain::ResetState();
+  // The base stands in a run that starts the text, but this kind enters a
+  // run only when it reads a word again (state 3): the word is read whole
+  // first, as by a fresh tokenizer.
+  in_segmented_region_ = false;
 }
 
 void TokenizerImplQuery::FinishToken(Token* token) { token->group = static_cast<int32_t>(word_index_); }

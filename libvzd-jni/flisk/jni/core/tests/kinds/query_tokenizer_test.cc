@@ -113,6 +113,28 @@ TEST(QueryTokenizerTest, WordReadAgainKeepsAnAbbreviation) {
   EXPECT_THAT(abbreviations, ElementsAre(false, true, false));
 }
 
+// A reset reads the query as a fresh tokenizer would, also when the text
+// starts with a segmented run: its words are read again only from state 3.
+TEST(QueryTokenizerTest, ResetReadsTheSameTokensAgain) {
+  const std::string texts[] = {
+      "\xE4\xB8\xAD" "z/ x",
+      "\xE0\xB8\xB2" "z/",
+      "\xE4\xB8\xAD\xE6\x96\x87 a/b tag:x",
+  };
+  for (const std::string& text : texts) {
+    LanguageSegmenter segmenter;
+    auto tokenizer = CreateTokenizer(kTokenizerQuery, text.data(), text.size(), &segmenter);
+    const std::vector<Tok> first = Drain(tokenizer.get());
+    tokenizer->Reset();
+    EXPECT_THAT(Drain(tokenizer.get()), ElementsAreArray(first)) << text;
+  }
+  // The first text, for the record: the word holds a segmentable character,
+  // so it is read again with the plain rules, where "/" ends a word.
+  const std::string text = texts[0];
+  EXPECT_THAT(QueryTokens(text), ElementsAre(Tok{"\xE4\xB8\xAD", S, 0}, Tok{"z", R, 0},
+                                             Tok{"x", R, 1}));
+}
+
 // Rewinding replays the query from its start: word indexes and states are
 // those of a first reading.
 TEST(QueryTokenizerTest, RewindStandsOnTheFirstTokenAtOrAfterTheTarget) {
