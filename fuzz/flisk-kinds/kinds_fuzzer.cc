@@ -1,7 +1,8 @@
 // Input: one byte choosing the tokenizer kind, one byte choosing where to
 // rewind, one byte of rewind distance, then the text. The kind reads the whole
-// text, is rewound once to a position inside it, reads the rest again, and
-// after a reset reads the same tokens as the first time.
+// text, is rewound once to a position inside it, reads the rest again (which,
+// where the kind promises it, are the tokens of the first reading from the
+// target on), and after a reset reads the same tokens as the first time.
 //
 // One kind per input rather than all of them: the coverage of eight kinds in
 // one run made nearly every input look new to the fuzzer, whose bookkeeping
@@ -44,6 +45,24 @@ void Drain(flisk::TokenizerImpl* tokenizer, const char* text, size_t size,
     if (reads != nullptr) {
       reads->emplace_back(token.text, token.length, token.type, token.group, token.abbreviation);
     }
+  }
+}
+
+// Whether a rewind by n hands out exactly the tokens of the first reading
+// from the first one that starts at or after the target. The query and
+// address kinds replay the text, so this holds for any n; the structured-text
+// and URL kinds hold it when the target is a token start. The word-based
+// kinds may stand a token later when two tokens touch.
+bool RewindReplaysFrom(int kind, size_t n) {
+  switch (kind) {
+    case flisk::kTokenizerQuery:
+    case flisk::kTokenizerRfc822:
+      return true;
+    case flisk::kTokenizerStructuredText:
+    case flisk::kTokenizerUrl:
+      return n == 0;
+    default:
+      return false;
   }
 }
 
@@ -101,7 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     flisk::Token at;
     at.text = starts[where % starts.size()];
     tokenizer->Rewind(at, n);
-    Drain(tokenizer.get(), text, text_size, nullptr);
+    std::vector<Read> rest;
+    Drain(tokenizer.get(), text, text_size, &rest);
+    if (RewindReplaysFrom(kind, n)) {
+      const char* target = static_cast<size_t>(at.text - text) <= n ? text : at.text - n;
+      size_t first = 0;
+      while (std::get<0>(first_reading[first]) < target) ++first;
+      Check(rest == std::vector<Read>(first_reading.begin() + first, first_reading.end()));
+    }
     tokenizer->Reset();
     std::vector<Read> second_reading;
     Drain(tokenizer.get(), text, text_size, &second_reading);
