@@ -110,6 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto tokenizer = flisk::CreateTokenizer(kind, text, text_size, &segmenter);
   std::vector<Read> first_reading;
   Drain(tokenizer.get(), text, text_size, &first_reading);
+  if (kind == flisk::kTokenizerQuery || kind == flisk::kTokenizerRfc822) {
+    // Word and entry indexes only grow along the text.
+    for (size_t i = 1; i < first_reading.size(); ++i) {
+      Check(std::get<3>(first_reading[i - 1]) <= std::get<3>(first_reading[i]));
+    }
+  }
   std::vector<const char*> starts;
   for (const Read& read : first_reading) {
     if (std::get<0>(read) < text + text_size) starts.push_back(std::get<0>(read));
