@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "copy_baseline.h"
 #include "wireless/qestral/proto/compact_polyline.h"
 #include "wireless/qestral/proto/directions_wrappers.sx.h"
 #include "wireless/qestral/proto/search.sx.h"
@@ -114,16 +115,6 @@ const ::vzd::TarvexSearchResponseProto& TenPlaces() {
   return *response;
 }
 
-void Memcpy(benchmark::State& state, const std::string& bytes) {
-  std::string copy(bytes.size(), '\0');
-  for (auto _ : state) {
-    std::memcpy(&copy[0], bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
-}
-
 void BM_SerializeDirections3Trips500Steps(benchmark::State& state) {
   const auto& response = DirectionsResponse();
   std::string out;
@@ -136,7 +127,7 @@ void BM_SerializeDirections3Trips500Steps(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * out.size());
 }
 void BM_MemcpyDirections3Trips500Steps(benchmark::State& state) {
-  Memcpy(state, DirectionsResponse().SerializeAsString());
+  orv_bench::CopyBaseline(state, DirectionsResponse().SerializeAsString());
 }
 
 void BM_ParseTenPlaceResponse(benchmark::State& state) {
@@ -149,7 +140,7 @@ void BM_ParseTenPlaceResponse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
 }
 void BM_MemcpyTenPlaceResponse(benchmark::State& state) {
-  Memcpy(state, TenPlaces().SerializeAsString());
+  orv_bench::CopyBaseline(state, TenPlaces().SerializeAsString());
 }
 
 constexpr int kPolylinePoints = 100000;

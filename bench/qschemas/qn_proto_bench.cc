@@ -6,6 +6,7 @@
 #include <string>
 
 #include "benchmark/benchmark.h"
+#include "copy_baseline.h"
 #include "proto/document.sx.h"
 #include "proto/export.sx.h"
 
@@ -75,16 +76,6 @@ void Serialize(benchmark::State& state, const T& message) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * out.size());
 }
 
-void Memcpy(benchmark::State& state, const std::string& bytes) {
-  std::string copy(bytes.size(), '\0');
-  for (auto _ : state) {
-    std::memcpy(&copy[0], bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
-}
-
 const proto::Snapshot& Snapshot() {
   static const proto::Snapshot* snapshot = new proto::Snapshot(MakeSnapshot());
   return *snapshot;
@@ -98,12 +89,12 @@ const proto::StrokeOutline& Outline() {
 void BM_ParseSnapshot1000Strokes(benchmark::State& state) { Parse(state, Snapshot()); }
 void BM_SerializeSnapshot1000Strokes(benchmark::State& state) { Serialize(state, Snapshot()); }
 void BM_MemcpySnapshot1000Strokes(benchmark::State& state) {
-  Memcpy(state, Snapshot().SerializeAsString());
+  orv_bench::CopyBaseline(state, Snapshot().SerializeAsString());
 }
 void BM_ParseStrokeOutline100kFloats(benchmark::State& state) { Parse(state, Outline()); }
 void BM_SerializeStrokeOutline100kFloats(benchmark::State& state) { Serialize(state, Outline()); }
 void BM_MemcpyStrokeOutline100kFloats(benchmark::State& state) {
-  Memcpy(state, Outline().SerializeAsString());
+  orv_bench::CopyBaseline(state, Outline().SerializeAsString());
 }
 
 BENCHMARK(BM_ParseSnapshot1000Strokes);
