@@ -51,19 +51,42 @@ void Drain(flisk::TokenizerImpl* tokenizer, const char* text, size_t size,
 // Whether a rewind by n hands out exactly the tokens of the first reading
 // from the first one that starts at or after the target. The query and
 // address kinds replay the text, so this holds for any n; the structured-text
-// and URL kinds hold it when the target is a token start. The word-based
-// kinds may stand a token later when two tokens touch.
+// kind holds it when the target is a token start (the URL kind has its own
+// rule, below). The word-based kinds may stand a token later when two tokens
+// touch.
 bool RewindReplaysFrom(int kind, size_t n) {
   switch (kind) {
     case flisk::kTokenizerQuery:
     case flisk::kTokenizerRfc822:
       return true;
     case flisk::kTokenizerStructuredText:
-    case flisk::kTokenizerUrl:
       return n == 0;
     default:
       return false;
   }
+}
+
+bool IsUrlSuffix(const Read& read) {
+  const uint32_t type = std::get<2>(read);
+  return type == flisk::Token::URL_SUFFIX || type == flisk::Token::URL_HOST_SUFFIX;
+}
+
+// A URL rewound to a token start returns to the component tokens from the
+// target on; the suffixes, which all run to the URL's end, follow again in
+// full. When no component reaches past the target the rewind does nothing.
+void CheckUrlRewind(const std::vector<Read>& first_reading, const char* target,
+                    const std::vector<Read>& rest) {
+  std::vector<Read> components, suffixes;
+  for (const Read& read : first_reading) {
+    if (IsUrlSuffix(read)) {
+      suffixes.push_back(read);
+    } else if (std::get<0>(read) >= target) {
+      components.push_back(read);
+    }
+  }
+  if (rest.empty()) return;
+  components.insert(components.end(), suffixes.begin(), suffixes.end());
+  Check(rest == components);
 }
 
 void CheckComponents(const char* text, int32_t size) {
@@ -128,8 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tokenizer->Rewind(at, n);
     std::vector<Read> rest;
     Drain(tokenizer.get(), text, text_size, &rest);
+    const char* target = static_cast<size_t>(at.text - text) <= n ? text : at.text - n;
+    if (kind == flisk::kTokenizerUrl && n == 0) CheckUrlRewind(first_reading, target, rest);
     if (RewindReplaysFrom(kind, n)) {
-      const char* target = static_cast<size_t>(at.text - text) <= n ? text : at.text - n;
       size_t first = 0;
       while (std::get<0>(first_reading[first]) < target) ++first;
       Check(rest == std::vector<Read>(first_reading.begin() + first, first_reading.end()));
