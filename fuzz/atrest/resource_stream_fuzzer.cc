@@ -7,25 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "crypto/digest/digest.h"
+#include "offline/common/resource/resource_file_writer.h"
 #include "offline/common/resource/resource_input_stream.h"
 #include "serix/io/zero_copy_stream_impl_lite.h"
-
-namespace {
-
-std::string Sha256(const uint8_t* p, size_t n) {
-  velcrypt::DigestContext ctx;
-  velcrypt::DigestContextInit(&ctx);
-  uint8_t out[32];
-  unsigned size = 0;
-  velcrypt::DigestBegin(&ctx, velcrypt::Sha256Digest());
-  velcrypt::DigestUpdate(&ctx, p, n);
-  velcrypt::DigestEnd(&ctx, out, &size);
-  velcrypt::DigestContextCleanup(&ctx);
-  return std::string(reinterpret_cast<char*>(out), size);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace carmo_vzd_offline::common;
@@ -37,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FileVerificationInfo info;
   info.set_chunk_size(chunk);
   for (size_t at = 0; at < size; at += chunk) {
-    info.add_chunk_digests(Sha256(data + at, std::min<size_t>(chunk, size - at)));
+    info.add_chunk_digests(resource_testing::Sha256(
+        std::string(reinterpret_cast<const char*>(data) + at, std::min<size_t>(chunk, size - at))));
   }
   auto source = std::make_unique<zentrik::serix::io::ArrayInputStream>(
       data, static_cast<int>(size), 100);
