@@ -4,6 +4,7 @@
 # benchmark binary (for example --benchmark_filter=Hash).
 set -euo pipefail
 cd "$(dirname "$0")"
+. scripts/build-env.sh
 scripts/install-deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=ON >/dev/null
 cmake --build build/bench

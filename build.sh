@@ -3,6 +3,7 @@
 # build/release/lib: libvzd-jni.so and libquillora_native.so.
 set -euo pipefail
 cd "$(dirname "$0")"
+. scripts/build-env.sh
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=OFF
 cmake --build build/release --target vzd-jni quillora_native
