@@ -248,14 +248,20 @@ const LanguageCode& LanguageCodeConverter::Publish(std::unique_ptr<LanguageCode>
     auto it = cache->find(key);
     if (it != cache->end()) return *it->second;  // another thread won; `code` is dropped
   }
-  const LanguageCode* published = code.get();
-  // A full cache still hands out the right code, only uncached: it lives on
-  // with the others, but the next conversion of the tag parses it again.
-  if (static_cast<int64_t>(cache->size()) < FLAGS_language_code_cache_capacity) {
-    for (const std::string& key : keys) (*cache)[key] = published;
+  // A full cache publishes nothing more: every published code stays cached,
+  // so a tag always gives its one object and memory stays bounded.
+  if (static_cast<int64_t>(cache->size()) >= FLAGS_language_code_cache_capacity) {
+    return *undetermined_code_;
   }
+  const LanguageCode* published = code.get();
+  for (const std::string& key : keys) (*cache)[key] = published;
   owned_.push_back(std::move(code));
   return *published;
+}
+
+bool LanguageCodeConverter::IsFull(const Cache& cache) const {
+  base::MutexLock lock(&mutex_);
+  return static_cast<int64_t>(cache.size()) >= FLAGS_language_code_cache_capacity;
 }
 
 bool LanguageCodeConverter::KeepAfterFailure(ParsingStatus status, const LanguageCode& code,
@@ -279,6 +285,8 @@ const LanguageCode& LanguageCodeConverter::FromOtherFolded(const std::string& te
     if (const LanguageCode* hit = Lookup(normalized, precache, folded_cache_)) return *hit;
   }
 
+  // Caches only grow, so a tag missed by a full cache can only give "und".
+  if (IsFull(folded_cache_)) return *undetermined_code_;
   std::unique_ptr<LanguageCode> code(new LanguageCode());
   ParsingStatus status = InternalParse(normalized, code.get(), FOLD_SYNONYMS);
   if (!KeepAfterFailure(status, *code, strict)) return *undetermined_code_;
@@ -313,6 +321,7 @@ const LanguageCode& LanguageCodeConverter::FromOtherNonFolded(const std::string&
   NormalizeAndTestLanguageTag(folded.ToString(), &folded_key);
   if (folded_key == normalized || grandfathered_tags_.count(normalized)) return folded;
 
+  if (IsFull(non_folded_cache_)) return *undetermined_code_;
   std::unique_ptr<LanguageCode> code(new LanguageCode());
   ParsingStatus status = InternalParse(normalized, code.get(), DISTINGUISH_SYNONYMS);
   if (!KeepAfterFailure(status, *code, strict)) return *undetermined_code_;

@@ -43,7 +43,7 @@ enum SynonymMode {
 };
 
 // The number of keys each conversion cache holds at most. Once a cache is
-// full, new tags still convert but are no longer cached.
+// full, tags it does not hold convert to "und".
 extern int32_t FLAGS_language_code_cache_capacity;
 
 // Texts longer than this are not tags: they convert to "und".
@@ -114,9 +114,10 @@ class LanguageCodeConverter : public CodeConverter<const LanguageCode&, const st
   const LanguageCode* Lookup(const std::string& key, const Cache* precache,
                              const Cache& cache) const;
   // Publishes `code` under `keys` unless one of them already has a code, which
-  // is then returned instead. A full cache leaves `code` uncached but alive.
+  // is then returned instead. A full cache drops `code` and gives "und".
   const LanguageCode& Publish(std::unique_ptr<LanguageCode> code,
                               const std::vector<std::string>& keys, Cache* cache) const;
+  bool IsFull(const Cache& cache) const;
   // A parse result that is kept or discarded as a failed parse demands.
   bool KeepAfterFailure(ParsingStatus status, const LanguageCode& code, bool strict) const;
 
@@ -139,7 +140,7 @@ class LanguageCodeConverter : public CodeConverter<const LanguageCode&, const st
   const LanguageCode* undetermined_code_;
   // Guards both caches and `owned_`.
   mutable base::Mutex mutex_;
-  // Every published code, cached or not.
+  // Every published code; each is cached.
   mutable std::vector<std::unique_ptr<LanguageCode>> owned_;
 };
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "alloc/allocation_probe.h"
 
 namespace i18n_identifiers {
 namespace {
@@ -292,17 +296,70 @@ TEST(LanguageCodeConverter, LongTextsAreNotTags) {
   EXPECT_NE(&UndeterminedLanguageCode(), &Converter().FromOther(tag));
 }
 
-TEST(LanguageCodeConverter, FullCacheStillConverts) {
+// Sets the cache capacity for one test.
+class CacheCapacity {
+ public:
+  explicit CacheCapacity(int32_t capacity) : saved_(FLAGS_language_code_cache_capacity) {
+    FLAGS_language_code_cache_capacity = capacity;
+  }
+  ~CacheCapacity() { FLAGS_language_code_cache_capacity = saved_; }
+
+ private:
+  const int32_t saved_;
+};
+
+TEST(LanguageCodeConverter, FullCacheGivesUndeterminedForNewTags) {
   const LanguageCode& cached = Converter().FromOther("fr-CA");
-  const int32_t saved = FLAGS_language_code_cache_capacity;
-  FLAGS_language_code_cache_capacity = 0;
+  const LanguageCode& cached_non_folded = Converter().FromOtherInMode("zu-za", DISTINGUISH_SYNONYMS);
+  CacheCapacity full(0);
   EXPECT_EQ(&cached, &Converter().FromOther("fr-CA"));
   EXPECT_EQ(&cached, &Converter().FromOther("FR_ca"));
-  const LanguageCode& fresh = Converter().FromOther("gsw-LI-u-ca-buddhist");
-  EXPECT_EQ("gsw-LI-u-ca-buddhist", fresh.ToString());
-  EXPECT_EQ("gsw-u-ca-buddhist", fresh.parent().ToString());
-  EXPECT_EQ("zu-ZA", Converter().FromOtherInMode("zu-za", DISTINGUISH_SYNONYMS).ToString());
-  FLAGS_language_code_cache_capacity = saved;
+  EXPECT_EQ(&cached_non_folded, &Converter().FromOtherInMode("zu-za", DISTINGUISH_SYNONYMS));
+  EXPECT_EQ(&UndeterminedLanguageCode(), &Converter().FromOther("gsw-LI-u-ca-buddhist"));
+  EXPECT_EQ(&UndeterminedLanguageCode(), &Converter().FromOtherLenient("gsw-LI-u-ca-chinese"));
+  EXPECT_EQ(&UndeterminedLanguageCode(),
+            &Converter().FromOtherInMode("mo-x-full", DISTINGUISH_SYNONYMS));
+  // Precached tags are unaffected.
+  EXPECT_EQ("en-US", Converter().FromOther("en-US").ToString());
+}
+
+// Past the capacity new tags cost nothing that outlives their conversion, and
+// every tag that made it into the cache keeps its one object.
+TEST(LanguageCodeConverter, FullCacheKeepsMemoryFlatAcrossThreads) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the sanitizer's hooks";
+  constexpr int kThreads = 8;
+  constexpr int kTagsPerThread = 2000;
+  auto tag = [](int thread, int i) {
+    char text[32];
+    snprintf(text, sizeof(text), "en-x-%02x%06x", thread, i);
+    return std::string(text);
+  };
+  // Fill the cache up to a small capacity, then remember what it holds.
+  CacheCapacity capacity(0);
+  FLAGS_language_code_cache_capacity = static_cast<int32_t>(1 << 30);
+  std::vector<const LanguageCode*> early;
+  for (int i = 0; i < 50; ++i) early.push_back(&Converter().FromOther(tag(99, i)));
+  FLAGS_language_code_cache_capacity = 0;
+
+  std::vector<std::thread> threads;
+  threads.reserve(kThreads);
+  std::vector<int> undetermined(kThreads, 0);
+  orv_testing::AllocationProbe probe;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kTagsPerThread; ++i) {
+        if (&Converter().FromOther(tag(t, i)) == &UndeterminedLanguageCode()) ++undetermined[t];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  // Threads keep a little runtime state; a code kept per tag would be megabytes.
+  EXPECT_LT(probe.live_bytes(), 16 << 10);
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(kTagsPerThread, undetermined[t]);
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(early[i], &Converter().FromOther(tag(99, i)));
+    EXPECT_EQ(tag(99, i), early[i]->ToString());
+  }
 }
 
 TEST(LanguageCodeConverter, ThreadsPublishOneCode) {

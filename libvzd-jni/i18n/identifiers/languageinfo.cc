@@ -29,7 +29,8 @@ static_assert(sizeof(kLikelySubtags) / sizeof(kLikelySubtags[0]) == 1799, "likel
 // not mark right to left.
 constexpr int32_t kIcuPhlv = 124;
 
-// The maximised and minimised form of each tag asked about; never shrinks.
+// The maximised and minimised form of each tag asked about, for at most
+// FLAGS_language_code_cache_capacity tags; never shrinks.
 struct LikelyCache {
   base::Mutex mutex;
   std::unordered_map<std::string, std::pair<const LanguageCode*, const LanguageCode*>> forms;
@@ -183,10 +184,14 @@ std::pair<const LanguageCode*, const LanguageCode*> LikelyForms(const LanguageCo
   cache.mutex.UnlockShared();
   base::MutexLock lock(&cache.mutex);
   it = cache.forms.find(tag);
-  if (it == cache.forms.end()) {
-    it = cache.forms.emplace(tag, std::make_pair(Maximize(code), Minimize(code))).first;
+  if (it != cache.forms.end()) return it->second;
+  auto forms = std::make_pair(Maximize(code), Minimize(code));
+  // Bounded like the converter's caches: past the bound the forms are
+  // computed for each call and nothing is kept.
+  if (static_cast<int64_t>(cache.forms.size()) < FLAGS_language_code_cache_capacity) {
+    cache.forms.emplace(tag, forms);
   }
-  return it->second;
+  return forms;
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "alloc/allocation_probe.h"
 
 namespace i18n_identifiers {
 namespace {
@@ -91,6 +95,42 @@ TEST(LanguageInfo, ConcurrentQueries) {
   }
   EXPECT_EQ("uz-Arab-AF", results[4]);
   EXPECT_EQ("zh-Hant-PA", results[7]);
+}
+
+// Past its bound the likely-subtags cache keeps nothing: asking about many
+// new tags from many threads leaves no memory behind.
+TEST(LanguageInfo, BoundedCacheKeepsMemoryFlat) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the sanitizer's hooks";
+  constexpr int kThreads = 8;
+  constexpr int kTagsPerThread = 250;
+  const int32_t saved = FLAGS_language_code_cache_capacity;
+  std::vector<const LanguageCode*> codes;
+  for (int i = 0; i < kThreads * kTagsPerThread; ++i) {
+    char tag[32];
+    snprintf(tag, sizeof(tag), "en-x-77%06x", i);
+    codes.push_back(&Code(tag));
+  }
+  FLAGS_language_code_cache_capacity = 0;
+  {
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    orv_testing::AllocationProbe probe;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = t * kTagsPerThread; i < (t + 1) * kTagsPerThread; ++i) {
+          LanguageInfo::GetInstance().GetMaximized(*codes[i]);
+          LanguageInfo::GetInstance().GetMinimized(*codes[i]);
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    // Threads keep a little runtime state; forms kept per tag would be far more.
+    EXPECT_LT(probe.live_bytes(), 16 << 10);
+  }
+  FLAGS_language_code_cache_capacity = saved;
+  // Nothing was kept for those tags: within the bound they are computed afresh.
+  EXPECT_EQ(codes[0], LanguageInfo::GetInstance().GetMinimized(*codes[0]));
+  EXPECT_EQ("en-Latn-US-x-77000000", TagOrNull(LanguageInfo::GetInstance().GetMaximized(*codes[0])));
 }
 
 }  // namespace

@@ -1,18 +1,13 @@
 #include "offline/common/resource/resource_input_stream.h"
 
-#include <atomic>
 #include <cstddef>
 #include <string>
 
+#include "alloc/allocation_probe.h"
 #include "gtest/gtest.h"
 #include "offline/common/compression/compression.h"
 #include "offline/common/compression/xz_stream_testing.h"
 #include "offline/common/resource/resource_file_writer.h"
-
-// The address sanitizer's allocation hooks, when the test runs under it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, size_t),
-    void (*free_hook)(const volatile void*)) __attribute__((weak));
 
 namespace carmo_vzd_offline {
 namespace common {
@@ -63,30 +58,6 @@ Outcome ReadAll(const ResourceFile& r, const std::string& key, int block = 50) {
   o.code = s.ok() ? -1 : s.logged_code();
   return o;
 }
-
-// The largest single allocation made while a probe is active.
-class LargestAllocation {
- public:
-  static bool Available() {
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                  __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
-    return installed;
-  }
-  LargestAllocation() {
-    largest_ = 0;
-    active_ = true;
-  }
-  ~LargestAllocation() { active_ = false; }
-  size_t bytes() const { return largest_; }
-
- private:
-  static void OnMalloc(const volatile void*, size_t size) {
-    if (active_ && size > largest_) largest_ = size;
-  }
-  static void OnFree(const volatile void*) {}
-  static inline std::atomic<bool> active_{false};
-  static inline std::atomic<size_t> largest_{0};
-};
 
 const std::string kPayload = [] {
   std::string s;
@@ -272,7 +243,7 @@ TEST(ResourceInputStreamTest, StreamLevelErrors) {
 // Deltas whose window declares a data section far larger than the bytes
 // that follow: the stream fails without allocating what was declared.
 TEST(ResourceInputStreamTest, DeclaredDeltaWindowIsNotAllocatedAhead) {
-  if (!LargestAllocation::Available()) GTEST_SKIP() << "needs the address sanitizer's hooks";
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the address sanitizer's hooks";
   const std::string delta_header("\x03\x32\x01\x61", 4);  // delta_base_id "a"
   // Version 1, one window of base skip 70, source length 255, a checksum,
   // data length 132565531 and 97 instructions, then 5 bytes.
@@ -284,7 +255,7 @@ TEST(ResourceInputStreamTest, DeclaredDeltaWindowIsNotAllocatedAhead) {
   static const std::string base(300, 'b');
   for (const std::string& delta : {above_cap, at_cap}) {
     ResourceFile r = RawResourceFile(delta_header + delta, 128);
-    LargestAllocation probe;
+    orv_testing::AllocationProbe probe;
     {
       auto source = std::make_unique<ArrayInputStream>(r.file.data(), static_cast<int>(r.file.size()), 100);
       ResourceInputStream stream(std::move(source), "", r.verification);
@@ -297,7 +268,7 @@ TEST(ResourceInputStreamTest, DeclaredDeltaWindowIsNotAllocatedAhead) {
       EXPECT_FALSE(stream.Next(&data, &size));
       EXPECT_EQ(219, stream.status().logged_code());
     }
-    EXPECT_LT(probe.bytes(), size_t{1} << 20) << delta.size();
+    EXPECT_LT(probe.largest_block(), size_t{1} << 20) << delta.size();
   }
 }
 
