@@ -127,14 +127,19 @@ class RepetitionWalker : public Regexp::Walker<int> {
 
 }  // namespace
 
+// What one range of a class builder costs: a node of its ordered set, and
+// the span it becomes in the finished class.
+constexpr int64_t kClassRangeCost = 48 + sizeof(RuneSpan);
+
 // The parser's working state.
 class ParseStack {
  public:
-  ParseStack(ParseFlagSet flags, StringPiece whole, ParseStatus* status)
+  ParseStack(ParseFlagSet flags, StringPiece whole, ParseStatus* status, int64_t memory_budget)
       : flags_(flags),
         whole_(whole),
         status_(status),
-        rune_max_((flags & kLatin1) ? 0xFF : kRuneMax) {}
+        rune_max_((flags & kLatin1) ? 0xFF : kRuneMax),
+        tree_budget_(memory_budget > 0 ? memory_budget * kParseBudgetFactor : 0) {}
   ParseStack(const ParseStack&) = delete;
   ParseStack& operator=(const ParseStack&) = delete;
   ~ParseStack();
@@ -181,12 +186,19 @@ class ParseStack {
   bool ParseClassChar(StringPiece* s, Rune* r, StringPiece whole_class);
   bool ParseClassRange(StringPiece* s, RuneSpan* rr, StringPiece whole_class);
 
+  // Counts `bytes` against the tree budget; false (with the status set) once
+  // the tree has grown past it.
+  bool ChargeTree(int64_t bytes);
+
   ParseFlagSet flags_;
   StringPiece whole_;
   ParseStatus* status_;
   Regexp* top_ = nullptr;
   int ngroups_ = 0;
   Rune rune_max_;
+  // Bytes the tree may take (0: no bound) and an estimate of what it takes.
+  int64_t tree_budget_;
+  int64_t tree_bytes_ = 0;
 };
 
 namespace {
@@ -241,7 +253,19 @@ bool ParseStack::PushRegexp(Regexp* re) {
   if (!re->IsMarker()) re->simple_ = IsSimple(re);
   re->stack_link_ = top_;
   top_ = re;
-  return true;
+  // Charged once on the stack, so a refused node is freed with the stack.
+  int64_t bytes = sizeof(Regexp);
+  if (re->kind() == kClass && re->class_builder() != nullptr) {
+    bytes += sizeof(ClassBuilder) + int64_t{re->class_builder()->range_count()} * kClassRangeCost;
+  }
+  return ChargeTree(bytes);
+}
+
+bool ParseStack::ChargeTree(int64_t bytes) {
+  tree_bytes_ += bytes;
+  if (tree_budget_ <= 0 || tree_bytes_ <= tree_budget_) return true;
+  Fail(kPatternTooLarge, StringPiece());
+  return false;
 }
 
 bool ParseStack::PushLiteral(Rune r) {
@@ -256,7 +280,7 @@ bool ParseStack::PushLiteral(Rune r) {
     return PushRegexp(re);
   }
   if (r == '\n' && (flags_ & kNewlineNeverMatches)) return PushLeaf(kNothing, flags_);
-  if (MaybeConcatString(r, flags_)) return true;
+  if (MaybeConcatString(r, flags_)) return ChargeTree(sizeof(Rune));
   return PushRegexp(Regexp::Char(r, flags_));
 }
 
@@ -855,7 +879,8 @@ bool ParseStack::ParseCharClass(StringPiece* sp) {
   return PushRegexp(re);
 }
 
-Regexp* Regexp::Parse(StringPiece pattern, ParseFlagSet flags, ParseStatus* status) {
+Regexp* Regexp::Parse(StringPiece pattern, ParseFlagSet flags, ParseStatus* status,
+                      int64_t memory_budget) {
   ParseStatus local;
   if (status == nullptr) status = &local;
   status->set_code(kSuccess);
@@ -872,7 +897,7 @@ Regexp* Regexp::Parse(StringPiece pattern, ParseFlagSet flags, ParseStatus* stat
     }
     t = StringPiece(*utf8);
   }
-  ParseStack ps(flags, t, status);
+  ParseStack ps(flags, t, status, memory_budget);
 
   if (flags & kLiteralPattern) {
     while (!t.empty()) {

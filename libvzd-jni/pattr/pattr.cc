@@ -215,6 +215,16 @@ PATTR::PATTR(const std::string& pattern) { Init(pattern, PatternOptions()); }
 
 PATTR::PATTR(StringPiece pattern, const PatternOptions& options) { Init(pattern, options); }
 
+namespace {
+
+// The tree of a pattern without a budget is held to the default one: its
+// program is bounded too, by the default instruction limit.
+int64_t ParseBudget(int64_t memory_budget) {
+  return memory_budget > 0 ? memory_budget : PatternOptions().memory_budget;
+}
+
+}  // namespace
+
 void PATTR::Init(StringPiece pattern, const PatternOptions& options) {
   base::RunOnce(&empty_string_once, &InitEmptyString);
   error_.store(empty_string, std::memory_order_relaxed);
@@ -223,10 +233,10 @@ void PATTR::Init(StringPiece pattern, const PatternOptions& options) {
 
   ParseStatus status;
   entire_regexp_ = Regexp::Parse(pattern_, static_cast<ParseFlagSet>(options_.ParseFlags()),
-                                 &status);
+                                 &status, ParseBudget(options_.memory_budget));
   if (entire_regexp_ == nullptr) {
     int code = status.code();
-    if (code < kSuccess || code > kGroupNameInvalid) code = kInternal;
+    if (code < kSuccess || code > kPatternTooLarge) code = kInternal;
     error_.store(new std::string(status.Text()), std::memory_order_relaxed);
     error_code_.store(code, std::memory_order_relaxed);
     error_fragment_ = status.fragment().ToString();

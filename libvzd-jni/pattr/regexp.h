@@ -41,6 +41,11 @@ enum RegexpKind : uint8_t {
 };
 
 constexpr int kMaxChildren = 65535;
+// The parse tree of a pattern may take this many times the pattern's memory
+// budget. A class node costs far more than the instructions it compiles to
+// (a tree node per range against shared UTF-8 suffixes), so the tree of any
+// pattern whose program fits the budget stays well inside this.
+constexpr int64_t kParseBudgetFactor = 8;
 constexpr int kMaxRepeat = 1000;
 
 // The outcome of a parse: a code and the fragment of the pattern it blames.
@@ -75,8 +80,12 @@ class Regexp {
   template <typename T>
   class Walker;
 
-  // Parses a whole pattern; null on failure, with status filled in.
-  static Regexp* Parse(StringPiece pattern, ParseFlagSet flags, ParseStatus* status);
+  // Parses a whole pattern; null on failure, with status filled in. A
+  // positive `memory_budget` bounds the parser's own structures: a tree that
+  // would need more than kParseBudgetFactor times the budget fails with
+  // kPatternTooLarge while it is being built.
+  static Regexp* Parse(StringPiece pattern, ParseFlagSet flags, ParseStatus* status,
+                       int64_t memory_budget = 0);
 
   // Builders. Each takes over the references of the children it is given.
   static Regexp* Sequence(Regexp** children, int n, ParseFlagSet flags);

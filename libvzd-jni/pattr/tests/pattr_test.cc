@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "alloc/allocation_probe.h"
 #include "gtest/gtest.h"
 #include "pattr/program.h"
 
@@ -282,6 +283,40 @@ TEST(PattrTest, TooLargeForBudget) {
   EXPECT_EQ(re.error_code(), kPatternTooLarge);
   EXPECT_EQ(re.error(), "pattern too large - compile failed");
   EXPECT_FALSE(PATTR::MatchAnywhere(std::string(1000, 'a'), re));
+}
+
+std::string Repeat(const std::string& unit, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += unit;
+  return s;
+}
+
+// Each large class costs the parser far more than its three pattern bytes:
+// the tree is held to the budget while it is built, not only the program.
+TEST(PattrTest, ParseTreeCountsAgainstBudget) {
+  for (const char* prefix : {"", "(?i)"}) {
+    orv_testing::AllocationProbe probe;
+    {
+      PATTR re(prefix + Repeat("\\pL", 40000));
+      EXPECT_FALSE(re.ok()) << prefix;
+      EXPECT_EQ(re.error_code(), kPatternTooLarge) << prefix;
+      EXPECT_EQ(re.error(), "pattern too large - compile failed") << prefix;
+      EXPECT_EQ(re.error_fragment(), "") << prefix;
+      EXPECT_FALSE(PATTR::MatchAnywhere("a", re));
+    }
+    if (orv_testing::AllocationProbe::Available()) {
+      // Eight times the 8 MiB budget, and the builder's working slack.
+      EXPECT_LT(probe.peak_bytes(), int64_t{96} << 20) << prefix;
+    }
+  }
+  // Patterns whose programs fit the budget parse as before.
+  PATTR fits(Repeat("\\pL", 400));
+  EXPECT_TRUE(fits.ok()) << fits.error();
+  EXPECT_TRUE(PATTR::MatchWhole(Repeat("\xc3\xa9", 400), fits));
+  PatternOptions small;
+  small.memory_budget = 1 << 20;
+  PATTR small_fits(Repeat("[a-z]", 1000), small);
+  EXPECT_TRUE(small_fits.ok()) << small_fits.error();
 }
 
 TEST(PattrTest, OptionsAndPresets) {
