@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc/allocation_probe.h"
 #include "gtest/gtest.h"
 #include "util/coding/varint.h"
 
@@ -200,6 +201,29 @@ TEST(ColumnarDecoderTest, NestingDepth) {
       EXPECT_EQ(plain, out);
     }
   }
+}
+
+// A large payload deep down is written once: no level copies its child.
+TEST(ColumnarDecoderTest, DeepLargePayloadCostsLinearMemory) {
+  const size_t kPayload = 10 << 20;
+  std::vector<Field> message = {{2, 2, 0, std::string(kPayload, 'p'), {}}};
+  for (int d = 0; d < 99; ++d) message = {{1, 7, 0, "", std::move(message)}};
+  Columns columns;
+  const std::string plain = Split(message, kColumnarRootContext, &columns);
+  message.clear();
+  const std::string input = columns.Serialize();
+  columns = Columns();
+  std::string out;
+  {
+    orv_testing::AllocationProbe probe;
+    ASSERT_TRUE(DecodeColumnarMessage(input, &out));
+    if (orv_testing::AllocationProbe::Available()) {
+      // The output itself, and little else.
+      EXPECT_LT(probe.peak_bytes(), static_cast<int64_t>(kPayload + (1 << 20)));
+    }
+  }
+  EXPECT_EQ(plain.size(), out.size());
+  EXPECT_TRUE(plain == out);
 }
 
 }  // namespace
