@@ -8,11 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/build-env.sh
+trap 'print_phase_summary ./test-aarch64.sh' EXIT
 phase "install dependencies" scripts/install-deps.sh
 phase "install aarch64 dependencies" scripts/install-aarch64-deps.sh
 phase "register qemu-user" scripts/register-aarch64-binfmt.sh
-ccache_snapshot
-trap 'print_phase_summary ./test-aarch64.sh' EXIT
 jobs=$(nproc)
 phase "configure aarch64" cmake -S . -B build/aarch64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \

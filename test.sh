@@ -7,9 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/build-env.sh
-phase "install dependencies" scripts/install-deps.sh
-ccache_snapshot
 trap 'print_phase_summary ./test.sh' EXIT
+phase "install dependencies" scripts/install-deps.sh
 jobs=$(nproc)
 
 fuzz_args=()

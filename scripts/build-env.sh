@@ -9,29 +9,26 @@ export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-40G}"
 
+# Every compilation of this run appends its outcome here: the hit rate it
+# gives is this run's own, whatever else shares the cache.
+mkdir -p build
+export CCACHE_STATSLOG="$repo_root/build/ccache-stats-$$.log"
+: > "$CCACHE_STATSLOG"
+
 phase_names=()
 phase_seconds=()
 run_started=$SECONDS
-ccache_before=""
 
-# phase NAME COMMAND...: runs COMMAND and records how long it took.
+# phase NAME COMMAND...: runs COMMAND and records how long it took, also
+# when it fails (the failure then ends the script as usual).
 phase() {
   local name=$1; shift
-  local start=$SECONDS
-  "$@"
+  local start=$SECONDS rc=0
+  "$@" || rc=$?
   phase_names+=("$name")
   phase_seconds+=($((SECONDS - start)))
-}
-
-# The cache's counters at the start, so the summary shows this run's hits.
-ccache_snapshot() {
-  if command -v ccache >/dev/null 2>&1; then
-    ccache_before=$(ccache --print-stats 2>/dev/null || true)
-  fi
-}
-
-ccache_stat() {  # ccache_stat STATS KEY
-  printf '%s\n' "$1" | awk -v k="$2" '$1 == k { print $2; found = 1 } END { if (!found) print 0 }'
+  if [ "$rc" -ne 0 ]; then phase_names[-1]+=" (failed: $rc)"; fi
+  return "$rc"
 }
 
 print_phase_summary() {
@@ -43,19 +40,16 @@ print_phase_summary() {
     printf '  %-40s %6ss\n' "${phase_names[$i]}" "${phase_seconds[$i]}"
   done
   printf '  %-40s %6ss\n' "total" "$((SECONDS - run_started))"
-  if command -v ccache >/dev/null 2>&1; then
-    local now direct pre miss hits total
-    now=$(ccache --print-stats 2>/dev/null || true)
-    direct=$(( $(ccache_stat "$now" direct_cache_hit) - $(ccache_stat "$ccache_before" direct_cache_hit) ))
-    pre=$(( $(ccache_stat "$now" preprocessed_cache_hit) - $(ccache_stat "$ccache_before" preprocessed_cache_hit) ))
-    miss=$(( $(ccache_stat "$now" cache_miss) - $(ccache_stat "$ccache_before" cache_miss) ))
-    hits=$((direct + pre))
-    total=$((hits + miss))
-    if [ "$total" -gt 0 ]; then
-      printf '  compiler cache: %d of %d compilations hit (%d%%), %s\n' \
-        "$hits" "$total" $((100 * hits / total)) "$CCACHE_DIR"
-    else
-      printf '  compiler cache: no compilations ran, %s\n' "$CCACHE_DIR"
-    fi
+  if [ -s "$CCACHE_STATSLOG" ]; then
+    awk -v dir="$CCACHE_DIR" '
+      $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits++ }
+      $1 == "cache_miss" { misses++ }
+      END {
+        total = hits + misses
+        if (total > 0) printf "  compiler cache: %d of %d compilations hit (%d%%), %s\n", hits, total, 100 * hits / total, dir
+      }' "$CCACHE_STATSLOG"
+  else
+    echo "  compiler cache: no compilations ran"
   fi
+  rm -f "$CCACHE_STATSLOG"
 }

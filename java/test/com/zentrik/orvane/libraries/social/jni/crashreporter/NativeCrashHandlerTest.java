@@ -12,6 +12,8 @@ import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.TimeUnit;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
 import org.junit.Test;
 
 /**
@@ -26,6 +28,7 @@ public class NativeCrashHandlerTest {
   private static final int SEGV_ACCERR = 2;
   private static final long FAULT_ADDRESS = 0xdeadbeefL;
   private static final String VM_CRASH_BANNER = "A fatal error has been detected";
+  private static final Pattern REPORT = Pattern.compile("REPORT -?\\d+ -?\\d+ -?\\d+ \\S+");
 
   /** What the child printed and how it ended. */
   private static final class Child {
@@ -37,12 +40,16 @@ public class NativeCrashHandlerTest {
       this.exitValue = exitValue;
     }
 
+    /**
+     * The report lines, in order. The VM's signal checks (-Xcheck:jni) write their warnings from
+     * another thread into the same output, so a report may begin in the middle of one of their
+     * lines; each report itself is written at once.
+     */
     List<String> reports() {
       List<String> out = new ArrayList<>();
-      for (String line : output.split("\n")) {
-        if (line.startsWith("REPORT ")) {
-          out.add(line);
-        }
+      Matcher m = REPORT.matcher(output);
+      while (m.find()) {
+        out.add(m.group());
       }
       return out;
     }
