@@ -8,10 +8,13 @@
 #   orv_exports(DELIVERABLE vzd|quillora SYMBOLS ...)
 #       Names (or shell patterns) the deliverable exports from its dynamic
 #       symbol table. Everything else stays hidden.
-#   orv_test(NAME n SOURCES ... [DEPS ...] [GL] [JVM] [ENVIRONMENT ...])
+#   orv_test(NAME n SOURCES ... [DEPS ...] [GL] [JVM] [THREADS] [ENVIRONMENT ...])
 #       A GoogleTest executable run by ctest. GL sets up surfaceless Mesa EGL,
 #       JVM links libjvm for tests that start an embedded Java VM. Both are
 #       left out where ORV_HOST_RUNTIME_TESTS is off (the cross build).
+#       THREADS marks a test that starts threads: the ThreadSanitizer
+#       configuration (ORV_TSAN) builds and runs only those, through the
+#       target orv_thread_tests.
 #   orv_benchmark(NAME n SOURCES ... [DEPS ...])
 #   orv_fuzzer(NAME n SOURCES ... [DEPS ...] [CORPUS dir] [RUNS n])
 #   orv_jni_test_library(NAME n SOURCES ... [DEPS ...])
@@ -21,6 +24,7 @@ include_guard(GLOBAL)
 
 set(ORV_GEN_DIR ${PROJECT_BINARY_DIR}/gen)
 set(ORV_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/testing/lsan.supp)
+set(ORV_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/testing/tsan.supp)
 
 function(orv_tree_of dir out_root out_key)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
@@ -86,6 +90,10 @@ function(orv_test_environment out)
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
       "LSAN_OPTIONS=suppressions=${ORV_LSAN_SUPPRESSIONS}:print_suppressions=0")
   endif()
+  if(ORV_TSAN)
+    list(APPEND env
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${ORV_TSAN_SUPPRESSIONS}")
+  endif()
   set(${out} ${env} PARENT_SCOPE)
 endfunction()
 
@@ -96,8 +104,11 @@ function(orv_test)
   if(NOT ORV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GL;JVM" "NAME" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "GL;JVM;THREADS" "NAME" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if((A_GL OR A_JVM) AND NOT ORV_HOST_RUNTIME_TESTS)
+    return()
+  endif()
+  if(ORV_TSAN AND NOT A_THREADS)
     return()
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
@@ -119,6 +130,9 @@ function(orv_test)
   endif()
   add_test(NAME ${A_NAME} COMMAND ${A_NAME})
   set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "${env}")
+  if(ORV_TSAN)
+    add_dependencies(orv_thread_tests ${A_NAME})
+  endif()
 endfunction()
 
 function(orv_benchmark)
@@ -151,7 +165,7 @@ function(orv_fuzzer)
     add_dependencies(fuzzers ${A_NAME})
     return()
   endif()
-  if(NOT ORV_TESTS)
+  if(NOT ORV_TESTS OR ORV_TSAN)
     return()
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
