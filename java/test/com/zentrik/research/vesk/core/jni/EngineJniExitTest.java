@@ -48,19 +48,22 @@ public class EngineJniExitTest {
 
   @Test
   public void failingPlatformBitmapCallsAreReportedAndEndWithStatusOne() throws Exception {
-    String location = " in quillora::orvane::OrvaneClientBitmap::";
+    String constructor =
+        " in quillora::orvane::OrvaneClientBitmap::OrvaneClientBitmap(JNIEnv*, jobject) at"
+            + " orvane_client_bitmap.cc:";
     assertEnded(
         ChildVm.run(null, "bitmap-fail-info", "-2"),
         1,
-        "Failed to get info for image, error code -2" + location,
-        "orvane_client_bitmap.cc:");
+        "Failed to get info for image, error code -2" + constructor);
     assertEnded(
         ChildVm.run(null, "bitmap-fail-lock", "-3"),
         1,
-        "Failed to lock pixels and get image data pointer, code -3" + location);
+        "Failed to lock pixels and get image data pointer, code -3" + constructor);
     assertEnded(
         ChildVm.run(null, "bitmap-fail-unlock", "-1"),
         1,
-        "Failed to release lock on pixels, code -1" + location);
+        "Failed to release lock on pixels, code -1 in virtual"
+            + " quillora::orvane::OrvaneClientBitmap::~OrvaneClientBitmap() at"
+            + " orvane_client_bitmap.cc:");
   }
 }

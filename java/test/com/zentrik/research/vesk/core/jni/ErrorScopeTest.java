@@ -39,7 +39,7 @@ public class ErrorScopeTest {
     assertSame(RuntimeException.class, e.getClass());
     assertEquals("exit", e.getMessage());
     List<String> logs = EngineJniProbe.logs();
-    assertEquals(logs.toString(), 2, count(logs, "E expected i < 0 in "));
+    assertEquals(logs.toString(), 2, count(logs, "] expected i < 0 in "));
     // The second failure is only logged.
     assertEquals(logs.toString(), 1, count(logs, "Host exception \"exit\" dropped"));
     // A native without failures raises nothing.
@@ -52,7 +52,7 @@ public class ErrorScopeTest {
         thrownBy(() -> EngineJniProbe.parseCommandThenFailCheck(new byte[] {(byte) 0xff}));
     assertEquals("Failed to parse Command proto", e.getMessage());
     // The check failing after it only logs.
-    assertEquals(1, EngineJniProbe.logsContaining("E expected parsed in ").size());
+    assertEquals(1, EngineJniProbe.logsContaining("] expected parsed in ").size());
     assertTrue(EngineJniProbe.parseCommandThenFailCheck(new byte[0]));
   }
 
@@ -81,7 +81,7 @@ public class ErrorScopeTest {
   public void aFailureOnAThreadWithoutScopeIsOnlyLogged() {
     EngineJniProbe.failCheckOnWorkerThread();
     List<String> logs = EngineJniProbe.logs();
-    assertEquals(logs.toString(), 1, count(logs, "E expected 1 + 1 == 3 in "));
+    assertEquals(logs.toString(), 1, count(logs, "] expected 1 + 1 == 3 in "));
     assertEquals(logs.toString(), 1, count(logs, "exit called outside a native call"));
   }
 

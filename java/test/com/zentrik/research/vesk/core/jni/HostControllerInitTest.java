@@ -44,7 +44,7 @@ public class HostControllerInitTest {
   public void withoutOnFlagChangedTheLookupStopsAfterTenWithTheErrorPending() throws Exception {
     ChildVm child = ChildVm.run(compileWithout(Set.of("onFlagChanged")), "init-class");
     assertEquals(child.output, 0, child.exitValue);
-    assertTrue(child.output, child.output.contains("THROWN java.lang.NoSuchMethodError: onFlagChanged"));
+    assertTrue(child.output, child.output.contains("THROWN java.lang.NoSuchMethodError: Lcom/zentrik/research/vesk/core/jni/HostControllerImpl;.onFlagChanged(IZ)V"));
   }
 
   @Test
@@ -52,7 +52,7 @@ public class HostControllerInitTest {
     ChildVm child =
         ChildVm.run(compileWithout(Set.of("handleElementsRemoved", "onFlagChanged")), "init-class");
     assertTrue(
-        child.output, child.output.contains("THROWN java.lang.NoSuchMethodError: handleElementsRemoved"));
+        child.output, child.output.contains("THROWN java.lang.NoSuchMethodError: Lcom/zentrik/research/vesk/core/jni/HostControllerImpl;.handleElementsRemoved([B[B)V"));
   }
 
   /** A directory holding a HostControllerImpl without the named methods. */

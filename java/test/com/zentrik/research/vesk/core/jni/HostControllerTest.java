@@ -145,7 +145,7 @@ public class HostControllerTest {
     byte[] withoutUuid = new Wire().bytes(2, ELEMENT).bytes(3, TRANSFORM).build();
     EngineJniProbe.elementAdded(controller, withoutUuid, "", SOURCE);
     assertEquals(List.of(), recorder.calls);
-    assertEquals(1, EngineJniProbe.logsContaining("E missing uuid").size());
+    assertEquals(1, EngineJniProbe.logsContaining("] missing uuid").size());
   }
 
   @Test
@@ -293,8 +293,8 @@ public class HostControllerTest {
     assertTrue(
         logs.toString(),
         logs.get(0)
-            .startsWith(
-                "E expected j_host_controller != nullptr in"
+            .contains(
+                "] expected j_host_controller != nullptr in"
                     + " quillora::orvane::OrvaneHostController::OrvaneHostController(JNIEnv*,"
                     + " jobject, std::string) at orvane_host_controller.cc:"));
     assertEquals(

@@ -36,7 +36,7 @@ public class JniUtilitiesTest {
     assertArrayEquals(new boolean[] {false, false}, EngineJniProbe.checkJniException(false));
     assertEquals(0, EngineJniProbe.logs().size());
     assertArrayEquals(new boolean[] {true, false}, EngineJniProbe.checkJniException(true));
-    assertEquals(1, EngineJniProbe.logsContaining("E CheckJNIException reporting:").size());
+    assertEquals(1, EngineJniProbe.logsContaining("] CheckJNIException reporting:").size());
   }
 
   @Test

@@ -61,9 +61,9 @@ public class OrvaneClientBitmapTest {
       } catch (RuntimeException e) {
         assertEquals(check, "exit", e.getMessage());
       }
-      List<String> reports = EngineJniProbe.logsContaining("E expected ");
+      List<String> reports = EngineJniProbe.logsContaining("] expected ");
       assertEquals(check + ": " + reports, 1, reports.size());
-      assertTrue(reports.get(0), reports.get(0).startsWith("E expected " + check + VALIDATE));
+      assertTrue(reports.get(0), reports.get(0).contains("] expected " + check + VALIDATE));
       // Refused: never locked, nothing written.
       assertEquals(check, 0, bitmap.lockCount);
       for (int i = 0; i < bitmap.pixels.capacity(); i++) {
