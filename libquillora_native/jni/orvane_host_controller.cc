@@ -112,50 +112,42 @@ void OrvaneHostController::CallVoid(JNIEnv* env, HostMethod method,
   jni::CheckJNIExceptionOrDie(env);
 }
 
+void OrvaneHostController::CallWithMessages(
+    JNIEnv* env, HostMethod method,
+    std::initializer_list<const zentrik::serix::MessageLite*> messages) {
+  std::vector<jvalue> args;
+  for (const zentrik::serix::MessageLite* message : messages) {
+    args.push_back(Object(jni::SerializeToJavaByteArray(env, *message)));
+  }
+  QN_LOG(kLogCategoryHostBridge, "calling HostControllerImpl::%s", kHostMethods[method].name);
+  env->CallVoidMethodA(host_, GetHostMethodId(method), args.data());
+  for (const jvalue& array : args) env->DeleteLocalRef(array.l);
+  jni::CheckJNIExceptionOrDie(env);
+}
+
 void OrvaneHostController::ElementAdded(const proto::ElementBundle& bundle, const std::string&,
                                         const proto::SourceDetails& source) {
   if (!HasHost(kHandleElementCreated)) return;
   jni::ScopedEnv scoped(jni::GetJavaVm());
-  JNIEnv* env = scoped.env();
   proto::PlenkElementBundle plenk;
   if (!BundleToPlenk(bundle, &plenk)) return;  // the conversion logged why
-  jbyteArray bundle_bytes = jni::SerializeToJavaByteArray(env, bundle);
-  jbyteArray plenk_bytes = jni::SerializeToJavaByteArray(env, plenk);
-  jbyteArray source_bytes = jni::SerializeToJavaByteArray(env, source);
-  CallVoid(env, kHandleElementCreated,
-           {Object(bundle_bytes), Object(plenk_bytes), Object(source_bytes)});
-  env->DeleteLocalRef(bundle_bytes);
-  env->DeleteLocalRef(plenk_bytes);
-  env->DeleteLocalRef(source_bytes);
+  CallWithMessages(scoped.env(), kHandleElementCreated, {&bundle, &plenk, &source});
 }
 
 void OrvaneHostController::ElementsMutated(const proto::ElementMutation& mutation,
                                            const proto::SourceDetails& source) {
   if (!HasHost(kHandleElementsMutated)) return;
   jni::ScopedEnv scoped(jni::GetJavaVm());
-  JNIEnv* env = scoped.env();
   proto::PlenkElementMutation plenk;
   if (!MutationToPlenk(mutation, &plenk)) return;
-  jbyteArray mutation_bytes = jni::SerializeToJavaByteArray(env, mutation);
-  jbyteArray plenk_bytes = jni::SerializeToJavaByteArray(env, plenk);
-  jbyteArray source_bytes = jni::SerializeToJavaByteArray(env, source);
-  CallVoid(env, kHandleElementsMutated,
-           {Object(mutation_bytes), Object(plenk_bytes), Object(source_bytes)});
-  env->DeleteLocalRef(mutation_bytes);
-  env->DeleteLocalRef(plenk_bytes);
-  env->DeleteLocalRef(source_bytes);
+  CallWithMessages(scoped.env(), kHandleElementsMutated, {&mutation, &plenk, &source});
 }
 
 void OrvaneHostController::ElementsRemoved(const proto::ElementIdList& ids,
                                            const proto::SourceDetails& source) {
   if (!HasHost(kHandleElementsRemoved)) return;
   jni::ScopedEnv scoped(jni::GetJavaVm());
-  JNIEnv* env = scoped.env();
-  jbyteArray ids_bytes = jni::SerializeToJavaByteArray(env, ids);
-  jbyteArray source_bytes = jni::SerializeToJavaByteArray(env, source);
-  CallVoid(env, kHandleElementsRemoved, {Object(ids_bytes), Object(source_bytes)});
-  env->DeleteLocalRef(ids_bytes);
-  env->DeleteLocalRef(source_bytes);
+  CallWithMessages(scoped.env(), kHandleElementsRemoved, {&ids, &source});
 }
 
 void OrvaneHostController::ImageExportComplete(uint32_t width_px, uint32_t height_px,
@@ -184,10 +176,7 @@ void OrvaneHostController::ImageExportComplete(uint32_t width_px, uint32_t heigh
 void OrvaneHostController::ToolEvent(const proto::ToolEvent& tool_event) {
   if (!HasHost(kOnToolEvent)) return;
   jni::ScopedEnv scoped(jni::GetJavaVm());
-  JNIEnv* env = scoped.env();
-  jbyteArray bytes = jni::SerializeToJavaByteArray(env, tool_event);
-  CallVoid(env, kOnToolEvent, {Object(bytes)});
-  env->DeleteLocalRef(bytes);
+  CallWithMessages(scoped.env(), kOnToolEvent, {&tool_event});
 }
 
 void OrvaneHostController::SequencePointReached(int32_t sequence_point_id) {

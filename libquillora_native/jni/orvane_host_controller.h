@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/public/listeners.h"
+#include "serix/message_lite.h"
 
 namespace quillora {
 namespace orvane {
@@ -80,6 +81,9 @@ class OrvaneHostController : public GLHost {
   bool HasHost(HostMethod method) const;
   // Logs the call and makes it; then any host exception ends the process.
   void CallVoid(JNIEnv* env, HostMethod method, std::initializer_list<jvalue> args);
+  // The same with one new byte array per message, serialized in order.
+  void CallWithMessages(JNIEnv* env, HostMethod method,
+                        std::initializer_list<const zentrik::serix::MessageLite*> messages);
 
   std::string platform_id_;
   jobject host_ = nullptr;  // global reference
