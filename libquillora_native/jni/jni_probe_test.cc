@@ -353,3 +353,7 @@ PROBE(void, nullHostController)(JNIEnv* env, jclass, jintArray out) {
   const jint fps = static_cast<jint>(controller.GetTargetFPS());
   env->SetIntArrayRegion(out, 0, 1, &fps);
 }
+
+PROBE(void, failRegistration)(JNIEnv* env, jclass clazz) {
+  jni::HandleRegistrationError(env, clazz, "jni/registration.h");
+}

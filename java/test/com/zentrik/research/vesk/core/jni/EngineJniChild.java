@@ -21,8 +21,22 @@ public final class EngineJniChild {
       System.out.flush();
       return;
     }
+    if (mode.equals("raise-before-install")) {
+      // NativeStaticHelpers' method is not known yet.
+      System.loadLibrary("qn_jni_probe");
+      try {
+        EngineJniProbe.raiseWithoutScope("early");
+      } catch (RuntimeException e) {
+        System.out.println("THROWN " + e);
+      }
+      System.out.flush();
+      return;
+    }
     EngineJniProbe.load();
     switch (mode) {
+      case "registration-error":
+        EngineJniProbe.failRegistration();
+        break;
       case "check-or-die":
         EngineJniProbe.throwThenCheckOrDie();
         break;

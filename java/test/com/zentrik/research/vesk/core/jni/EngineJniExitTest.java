@@ -66,4 +66,19 @@ public class EngineJniExitTest {
             + " quillora::orvane::OrvaneClientBitmap::~OrvaneClientBitmap() at"
             + " orvane_client_bitmap.cc:");
   }
+
+  @Test
+  public void aRegistrationErrorStopsTheProcessThroughTheFatalLog() throws Exception {
+    ChildVm child = ChildVm.run(null, "registration-error");
+    assertTrue(child.output, child.output.contains("HandleRegistrationError"));
+    assertTrue(child.output, !child.output.contains("SURVIVED"));
+    assertTrue(child.output, child.exitValue != 0);
+  }
+
+  @Test
+  public void beforeNativeStaticHelpersIsKnownTheExceptionIsRaisedDirectly() throws Exception {
+    ChildVm child = ChildVm.run(null, "raise-before-install");
+    assertEquals(child.output, 0, child.exitValue);
+    assertTrue(child.output, child.output.contains("THROWN java.lang.RuntimeException: early"));
+  }
 }

@@ -96,4 +96,6 @@ final class EngineJniProbe {
   static native String platformId(long controller);
 
   static native void nullHostController(int[] fps);
+
+  static native void failRegistration();
 }

@@ -2,11 +2,13 @@ package com.zentrik.research.vesk.core.jni;
 
 import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertNotNull;
 import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertSame;
 import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
+import java.lang.ref.WeakReference;
 import java.util.ArrayList;
 import java.util.List;
 import orvane.graphics.Bitmap;
@@ -299,6 +301,31 @@ public class HostControllerTest {
                     + " jobject, std::string) at orvane_host_controller.cc:"));
     assertEquals(
         1, logs.stream().filter(l -> l.contains("setTargetFPS not called")).count());
+  }
+
+  @Test
+  public void theControllerKeepsItsHostObjectAliveUntilItIsFreed() throws Exception {
+    List<WeakReference<HostControllerImpl>> weak = new ArrayList<>();
+    long other = newControllerOnUnreferencedHost(weak);
+    collect();
+    assertNotNull("released while held", weak.get(0).get());
+    EngineJniProbe.freeController(other);
+    for (int i = 0; i < 20 && weak.get(0).get() != null; i++) {
+      collect();
+    }
+    assertNull("still held after the controller was freed", weak.get(0).get());
+  }
+
+  /** Only the controller's reference keeps the host object once this returns. */
+  private static long newControllerOnUnreferencedHost(List<WeakReference<HostControllerImpl>> weak) {
+    HostControllerImpl host = new HostControllerImpl(new Recorder());
+    weak.add(new WeakReference<>(host));
+    return EngineJniProbe.newController(host, "");
+  }
+
+  private static void collect() throws InterruptedException {
+    System.gc();
+    Thread.sleep(10);
   }
 
   private static byte[] filled(int size) {
