@@ -199,20 +199,24 @@ public class HostControllerTest {
   @Test
   public void anExportThatDoesNotFitItsBitmapCopiesNothing() {
     Object[][] cases = {
-      {Bitmap.createRgba8888(3, 2), 24}, // the factory's bitmap has another shape
-      {new Bitmap(2, 3, 8, Bitmap.FORMAT_RGBA_4444), 24}, // refused by validation
-      {Bitmap.createRgba8888(2, 3), 20}, // too few bytes
-      {Bitmap.createRgba8888(2, 3), 28}, // too many bytes
+      // bitmap, bytes exported, whether validation reports the bitmap
+      {Bitmap.createRgba8888(3, 2), 24, false}, // the factory's bitmap has another shape
+      {new Bitmap(2, 3, 8, Bitmap.FORMAT_RGBA_4444), 24, true},
+      {Bitmap.createRgba8888(2, 3), 20, false}, // too few bytes
+      {Bitmap.createRgba8888(2, 3), 28, false}, // too many bytes
     };
     for (Object[] c : cases) {
       Bitmap made = (Bitmap) c[0];
       NativeStaticHelpers.setBitmapFactory((w, h) -> made);
       recorder.calls.clear();
+      boolean reported = false;
       try {
         EngineJniProbe.imageExportComplete(controller, 2, 3, filled((Integer) c[1]), 3);
       } catch (RuntimeException refusedByValidation) {
         assertEquals("exit", refusedByValidation.getMessage());
+        reported = true;
       }
+      assertEquals(c[2], reported);
       assertEquals(List.of("onImageExportComplete 3"), recorder.calls);
       assertSame(made, recorder.bitmap);
       assertEquals(0, made.lockCount);
