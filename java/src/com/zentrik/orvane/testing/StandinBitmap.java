@@ -6,7 +6,7 @@ import java.nio.ByteBuffer;
  * A bitmap as the native bitmap stand-in sees it: a description, a direct pixel
  * buffer, a count of outstanding locks and forced failure results (0 = succeed).
  */
-public final class StandinBitmap {
+public class StandinBitmap {
   public static final int FORMAT_NONE = 0;
   public static final int FORMAT_RGBA_8888 = 1;
   public static final int FORMAT_RGB_565 = 4;
