@@ -142,10 +142,21 @@ void Camera::Translate(glm::vec2 d) {
 
 void Camera::CenterOn(glm::vec2 p) { Translate(VisibleWorldRect().Center() - p); }
 
-glm::vec4 Camera::TranslateCoords(glm::vec4 v, CoordType from, CoordType to) const {
-  QN_EXPECT(IsDistCoordType(from) == IsDistCoordType(to));
-  if (from == to) return v;
-  return FromWorld(ToWorld(v, from), to);
+glm::vec4 Camera::TranslateCoords(glm::vec4 v, CoordType from_type, CoordType to_type) const {
+  // Tested first so that the usual call costs no out-of-line check.
+  if (IsDistCoordType(from_type) != IsDistCoordType(to_type)) {
+    QN_EXPECT(IsDistCoordType(from_type) == IsDistCoordType(to_type));
+  }
+  if (from_type == to_type) return v;
+  // Input positions and drawing take these every sample: one product, as the
+  // general path would compute it.
+  if (from_type == CoordType::ScreenPosition && to_type == CoordType::WorldPosition) {
+    return screen_to_world_ * v;
+  }
+  if (from_type == CoordType::WorldPosition && to_type == CoordType::ScreenPosition) {
+    return world_to_screen_ * v;
+  }
+  return FromWorld(ToWorld(v, from_type), to_type);
 }
 
 glm::vec4 Camera::ToWorld(glm::vec4 v, CoordType from) const {
@@ -158,18 +169,24 @@ glm::vec4 Camera::ToWorld(glm::vec4 v, CoordType from) const {
     case CoordType::WorldPosition:
       return v;
     case CoordType::CentimeterDistance:
-      return TranslateCoords(v * kInchesPerCm * ppi_, CoordType::ScreenDistance,
-                             CoordType::WorldDistance);
-    case CoordType::DpDistance: {
-      const glm::vec4 pixels = TranslateCoords(v * kCmPerDp, CoordType::CentimeterDistance,
-                                               CoordType::ScreenDistance);
-      const glm::vec4 snapped(SnapToPixels(pixels.x), SnapToPixels(pixels.y),
-                              SnapToPixels(pixels.z), SnapToPixels(pixels.w));
-      return TranslateCoords(snapped, CoordType::ScreenDistance, CoordType::WorldDistance);
-    }
+    case CoordType::DpDistance:
+      return PhysicalToWorld(v, from);
   }
   QN_EXPECT(false);
   return glm::vec4(0.0f);
+}
+
+// Kept apart from ToWorld, which stays small enough to inline.
+glm::vec4 Camera::PhysicalToWorld(glm::vec4 v, CoordType from) const {
+  if (from == CoordType::CentimeterDistance) {
+    return TranslateCoords(v * kInchesPerCm * ppi_, CoordType::ScreenDistance,
+                           CoordType::WorldDistance);
+  }
+  const glm::vec4 pixels =
+      TranslateCoords(v * kCmPerDp, CoordType::CentimeterDistance, CoordType::ScreenDistance);
+  const glm::vec4 snapped(SnapToPixels(pixels.x), SnapToPixels(pixels.y), SnapToPixels(pixels.z),
+                          SnapToPixels(pixels.w));
+  return TranslateCoords(snapped, CoordType::ScreenDistance, CoordType::WorldDistance);
 }
 
 glm::vec4 Camera::FromWorld(glm::vec4 w, CoordType to) const {
@@ -182,14 +199,19 @@ glm::vec4 Camera::FromWorld(glm::vec4 w, CoordType to) const {
     case CoordType::WorldPosition:
       return w;
     case CoordType::CentimeterDistance:
-      return TranslateCoords(w, CoordType::WorldDistance, CoordType::ScreenDistance) *
-             (1.0f / ppi_) * kCmPerInch;
     case CoordType::DpDistance:
-      return TranslateCoords(w, CoordType::WorldDistance, CoordType::CentimeterDistance) *
-             kDpPerCm;
+      return WorldToPhysical(w, to);
   }
   QN_EXPECT(false);
   return w;
+}
+
+glm::vec4 Camera::WorldToPhysical(glm::vec4 w, CoordType to) const {
+  if (to == CoordType::CentimeterDistance) {
+    return TranslateCoords(w, CoordType::WorldDistance, CoordType::ScreenDistance) *
+           (1.0f / ppi_) * kCmPerInch;
+  }
+  return TranslateCoords(w, CoordType::WorldDistance, CoordType::CentimeterDistance) * kDpPerCm;
 }
 
 glm::vec2 Camera::ConvertPosition(glm::vec2 p, CoordType from, CoordType to) const {

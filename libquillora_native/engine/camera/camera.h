@@ -67,7 +67,7 @@ class Camera {
   // Positions convert only to positions, distances only to distances (an
   // engine check). Only dp to world snaps: to whole screen pixels, at least
   // one, sign kept.
-  glm::vec4 TranslateCoords(glm::vec4 v, CoordType from, CoordType to) const;
+  glm::vec4 TranslateCoords(glm::vec4 v, CoordType from_type, CoordType to_type) const;
   glm::vec2 ConvertPosition(glm::vec2 p, CoordType from, CoordType to) const;
   float ConvertDistance(float d, CoordType from, CoordType to) const;
   // Converts both stored corners, without re-ordering.
@@ -99,6 +99,9 @@ class Camera {
   void RecalculateMatrices();
   glm::vec4 ToWorld(glm::vec4 v, CoordType from) const;
   glm::vec4 FromWorld(glm::vec4 w, CoordType to) const;
+  // Centimetres and dp, through screen pixels.
+  glm::vec4 PhysicalToWorld(glm::vec4 v, CoordType from) const;
+  glm::vec4 WorldToPhysical(glm::vec4 w, CoordType to) const;
 
   float ppi_ = kDefaultPpi;
   glm::vec3 wnd_{0.0f};  // screen width and height in pixels, 0
