@@ -5,24 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/types/testing/fake_uuid_check.h"
 #include "engine/util/dbg/testing/report_capture.h"
 #include "engine/util/globals/constants.h"
 
 namespace quillora {
 namespace {
 
+using testing::FakeIsValidUuid;
 using testing::ReportCapture;
-
-// Stands in for the document validation's rule: 1 to 40 characters of
-// [0-9a-fA-F-].
-bool FakeIsValidUuid(const std::string& uuid) {
-  if (uuid.empty() || uuid.size() > 40) return false;
-  for (const char c : uuid) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex && c != '-') return false;
-  }
-  return true;
-}
 
 proto::ElementBundle FullMessage(const std::string& uuid) {
   proto::ElementBundle message;
