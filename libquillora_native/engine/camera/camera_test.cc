@@ -103,7 +103,8 @@ TEST(CameraTest, PositionsAndDistancesDoNotMix) {
   EXPECT_EQ(capture.TakeReports(), 1);
   const auto texts = capture.TakeTexts();
   ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts[0].rfind("expected IsDistCoordType(from_type) == IsDistCoordType(to_type) in ", 0), 0u)
+  EXPECT_EQ(
+      texts[0].rfind("expected IsDistCoordType(from_type) == IsDistCoordType(to_type) in ", 0), 0u)
       << texts[0];
 
   EXPECT_EQ(camera.TranslateCoords({1, 2, 3, 4}, static_cast<CoordType>(9),

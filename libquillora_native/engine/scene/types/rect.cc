@@ -50,37 +50,27 @@ rect rect::Translate(glm::vec2 d) const {
 
 rect rect::SetCenter(glm::vec2 center) const { return Translate(center - Center()); }
 
-rect rect::MoveLeftTo(float x) const {
+rect rect::WithXs(float left, float right) const {
   rect r = *this;
-  const float width = Width();
-  r.smaller.x = x;
-  r.larger.x = x + width;
+  r.smaller.x = left;
+  r.larger.x = right;
   return r;
 }
 
-rect rect::MoveRightTo(float x) const {
+rect rect::WithYs(float bottom, float top) const {
   rect r = *this;
-  const float width = Width();
-  r.larger.x = x;
-  r.smaller.x = x - width;
+  r.smaller.y = bottom;
+  r.larger.y = top;
   return r;
 }
 
-rect rect::MoveTopTo(float y) const {
-  rect r = *this;
-  const float height = Height();
-  r.larger.y = y;
-  r.smaller.y = y - height;
-  return r;
-}
+rect rect::MoveLeftTo(float x) const { return WithXs(x, x + Width()); }
 
-rect rect::MoveBottomTo(float y) const {
-  rect r = *this;
-  const float height = Height();
-  r.smaller.y = y;
-  r.larger.y = y + height;
-  return r;
-}
+rect rect::MoveRightTo(float x) const { return WithXs(x - Width(), x); }
+
+rect rect::MoveTopTo(float y) const { return WithYs(y - Height(), y); }
+
+rect rect::MoveBottomTo(float y) const { return WithYs(y, y + Height()); }
 
 rect rect::Inset(glm::vec2 d) const {
   rect r = *this;

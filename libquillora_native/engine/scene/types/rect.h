@@ -86,6 +86,10 @@ class rect {
   rect ExpandedToAspectRatio(float a) const;
   rect ExpandedToMinSize(glm::vec2 size) const;
 
+  // Copies with the stored x values, or y values, replaced.
+  rect WithXs(float left, float right) const;
+  rect WithYs(float bottom, float top) const;
+
   glm::vec2 larger{0.0f, 0.0f};   // Right, Top
   glm::vec2 smaller{0.0f, 0.0f};  // Left, Bottom
 };
