@@ -7,15 +7,15 @@
 
 #include <glm/vec4.hpp>
 
-namespace quillora {
+#include "engine/scene/types/element_id.h"
 
-// The handle of an element in the scene; 0 means no element.
-using ElementId = uint32_t;
+namespace quillora {
 
 // The uuid text of no element.
 inline const std::string kInvalidUuid = "";
 
-inline constexpr ElementId kInvalidElementId = 0;
+// The id of no element: add on top, below nothing.
+inline constexpr ElementId kInvalidElementId{0};
 
 // The colour of selection rectangles; the manipulation tool draws it with
 // alpha 0.3.

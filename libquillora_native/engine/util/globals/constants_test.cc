@@ -11,7 +11,8 @@ namespace {
 TEST(EngineConstantsTest, Values) {
   EXPECT_EQ(kInvalidUuid, "");
   static_assert(sizeof(ElementId) == 4, "element ids are 32-bit");
-  EXPECT_EQ(kInvalidElementId, 0u);
+  EXPECT_EQ(kInvalidElementId.value(), 0u);
+  EXPECT_EQ(kInvalidElementId.ToString(), "0");
   EXPECT_EQ(kSelectionBlue.r, 0.259f);
   EXPECT_EQ(kSelectionBlue.g, 0.522f);
   EXPECT_EQ(kSelectionBlue.b, 0.957f);

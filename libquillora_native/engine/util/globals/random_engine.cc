@@ -1,5 +1,7 @@
 #include "engine/util/globals/random_engine.h"
 
+#include <cmath>
+
 namespace quillora {
 namespace {
 
@@ -21,6 +23,13 @@ void GlobalRandomEngine::Seed(uint64_t seed) {
 uint64_t GlobalRandomEngine::Next() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_engine();
+}
+
+double RandomUniform(double a, double b) {
+  const double unit = static_cast<double>(GlobalRandomEngine::Next()) * 0x1p-64;
+  const double value = a + (b - a) * unit;
+  // unit itself may round up to 1, and the sum may round up to b.
+  return a < b && value >= b ? std::nextafter(b, a) : value;
 }
 
 }  // namespace quillora

@@ -31,6 +31,10 @@ class GlobalRandomEngine {
   static std::mt19937_64& Engine();
 };
 
+// a + (b - a) * (the next 64-bit value * 2^-64): a value in [a, b). A result
+// that rounding brings up to b becomes the largest double below b.
+double RandomUniform(double a, double b);
+
 }  // namespace quillora
 
 #endif  // ENGINE_UTIL_GLOBALS_RANDOM_ENGINE_H_

@@ -59,5 +59,27 @@ TEST(GlobalRandomEngineTest, ConcurrentDrawsShareOneSequenceWithoutLossOrRepeat)
   EXPECT_EQ(all, expected);
 }
 
+TEST(RandomUniformTest, ScalesTheNextValueIntoTheRange) {
+  GlobalRandomEngine::Seed(123);
+  std::mt19937_64 reference(123);
+  for (int i = 0; i < 1000; ++i) {
+    const double want = -2.0 + 5.0 * (static_cast<double>(reference()) * 0x1p-64);
+    const double got = RandomUniform(-2.0, 3.0);
+    ASSERT_EQ(got, want) << i;
+    ASSERT_GE(got, -2.0);
+    ASSERT_LT(got, 3.0);
+  }
+}
+
+TEST(RandomUniformTest, NeverReachesTheUpperBound) {
+  // Doubles near 1e16 are 2 apart: without care about half the draws would
+  // round up to b.
+  const double a = 1e16;
+  const double b = a + 2.0;
+  GlobalRandomEngine::Seed(9);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(RandomUniform(a, b), a) << i;
+  EXPECT_EQ(RandomUniform(4.0, 4.0), 4.0);  // an empty range gives a
+}
+
 }  // namespace
 }  // namespace quillora
