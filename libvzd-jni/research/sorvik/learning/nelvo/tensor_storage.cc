@@ -1,4 +1,5 @@
 // Tensor shapes, storage and their conversion to and from TensorProto.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -59,9 +60,14 @@ void TensorBase::SetShape(int32_t batch, int32_t height, int32_t width, int32_t 
   CHECK_AT(kTensorStorageSource, 87, height >= 0);
   CHECK_AT(kTensorStorageSource, 88, width >= 0);
   CHECK_AT(kTensorStorageSource, 89, depth >= 0);
-  // The product is taken in 64 bits: count() and every byte size derived
-  // from it must fit.
-  const int64_t element_count = static_cast<int64_t>(batch) * height * width * depth;
+  // count() and every byte size derived from it must fit: the product is
+  // taken in 64 bits, held at 2^31 between the factors so that it cannot
+  // overflow there either.
+  constexpr int64_t kAboveInt32 = int64_t{1} << 31;
+  int64_t element_count = batch;
+  for (const int32_t factor : {height, width, depth}) {
+    element_count = std::min(element_count, kAboveInt32) * factor;
+  }
   CHECK_AT(kTensorStorageSource, 92, element_count <= std::numeric_limits<int32_t>::max())
       << "Tensor of " << batch << " x " << height << " x " << width << " x " << depth
       << " elements is too large.";

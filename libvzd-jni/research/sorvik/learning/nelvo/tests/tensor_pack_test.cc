@@ -35,6 +35,7 @@ class TensorPackTest : public ::testing::Test {
   std::string Write(const std::string& bytes) { return dir_.Write("pack", bytes); }
   ScratchDirectory dir_;
 };
+using TensorPackDeathTest = TensorPackTest;
 
 TEST_F(TensorPackTest, HeaderAloneIsAnEmptyPack) {
   const std::string bytes = PackWriter().Bytes();
@@ -112,7 +113,7 @@ const std::string kEndianness =
     "Check failed: magic_number == kTensorPackHeaderMagic Magic number incorrect. Are you "
     "reading & writing between architectures with different endianness?";
 
-TEST_F(TensorPackTest, EveryBrokenLayoutStopsAtItsCheck) {
+TEST_F(TensorPackDeathTest, EveryBrokenLayoutStopsAtItsCheck) {
   const std::vector<BadPack> cases = {
       {"a byte after the last record", [](PackWriter* w) { w->set_trailer("x"); }, "tensor_pack",
        197, "Check failed: p == mmapped_array_ + length_ "},
@@ -162,7 +163,7 @@ TEST_F(TensorPackTest, EveryBrokenLayoutStopsAtItsCheck) {
   }
 }
 
-TEST_F(TensorPackTest, NamesAndPaddingPastTheEndAreFatal) {
+TEST_F(TensorPackDeathTest, NamesAndPaddingPastTheEndAreFatal) {
   // A name that reaches past the end: the header promises 100 bytes.
   PackWriter w;
   w.Add("abc", {0, 0, 0, 0}, {});
@@ -177,7 +178,7 @@ TEST_F(TensorPackTest, NamesAndPaddingPastTheEndAreFatal) {
                FatalPattern("tensor_pack", 79, "Check failed: end - p >= padding "));
 }
 
-TEST_F(TensorPackTest, FilesThatCannotBeMappedOrReadAreFatal) {
+TEST_F(TensorPackDeathTest, FilesThatCannotBeMappedOrReadAreFatal) {
   EXPECT_DEATH(TensorPack pack(Write("")),
                FatalPattern("tensor_pack", 132, "Check failed: mmapped_array_ != ((void *)-1) "));
   EXPECT_DEATH(TensorPack pack(Write(std::string("\x48\x8d\xb4\x41\xd8\x78\x4d\xd5", 8))),
@@ -186,7 +187,7 @@ TEST_F(TensorPackTest, FilesThatCannotBeMappedOrReadAreFatal) {
                FatalPattern("tensor_pack", 120, "Check failed: fd_ != -1 "));
 }
 
-TEST_F(TensorPackTest, AskingForANameThePackDoesNotHoldIsFatal) {
+TEST_F(TensorPackDeathTest, AskingForANameThePackDoesNotHoldIsFatal) {
   PackWriter w;
   w.Add("w", {1, 1, 1, 1}, {1});
   TensorPack pack(Write(w.Bytes()));
