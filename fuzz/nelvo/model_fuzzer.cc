@@ -20,7 +20,13 @@ void Convert(const TensorProto& proto) {
   nelvo_fuzz::RunUntilFatal([&] {
     Tensor<float> t;
     t.FromProto(proto);
-    if (t.count() != proto.batch() * proto.height() * proto.width() * proto.depth()) abort();
+    // With no zero dimension every partial product is at most count().
+    const bool empty = proto.batch() == 0 || proto.height() == 0 || proto.width() == 0 ||
+                       proto.depth() == 0;
+    const int64_t count = empty ? 0
+                                : int64_t{proto.batch()} * proto.height() * proto.width() *
+                                      proto.depth();
+    if (t.count() != count) abort();
     if (t.storage_count() < t.count()) abort();
     TensorProto back;
     t.ToProto(&back);

@@ -59,8 +59,10 @@ class TensorBase {
   int32_t height() const { return height_; }
   int32_t width() const { return width_; }
   int32_t depth() const { return depth_; }
-  // Fits int32: every way of setting a shape checks the product.
-  int32_t count() const { return batch_ * height_ * width_ * depth_; }
+  // batch * height * width * depth, which every way of setting a shape
+  // checks to fit int32 (taken once there: a zero dimension may stand beside
+  // others whose product alone would not fit).
+  int32_t count() const { return count_; }
 
   template <class T>
   bool IsOfType() const {
@@ -75,6 +77,7 @@ class TensorBase {
   int32_t height_ = 0;
   int32_t width_ = 0;
   int32_t depth_ = 0;
+  int32_t count_ = 0;
 };
 
 template <class T>

@@ -75,6 +75,7 @@ void TensorBase::SetShape(int32_t batch, int32_t height, int32_t width, int32_t 
   height_ = height;
   width_ = width;
   depth_ = depth;
+  count_ = static_cast<int32_t>(element_count);
 }
 
 void TensorBase::Resize(int32_t batch, int32_t height, int32_t width, int32_t depth,
@@ -117,10 +118,7 @@ void Tensor<T>::ResizeStorage(int32_t n, bool discard_data) {
 template <class T>
 std::unique_ptr<TensorBase> Tensor<T>::Clone() const {
   std::unique_ptr<Tensor<T>> copy(new Tensor<T>());
-  copy->batch_ = batch_;
-  copy->height_ = height_;
-  copy->width_ = width_;
-  copy->depth_ = depth_;
+  copy->SetShape(batch_, height_, width_, depth_);
   copy->ResizeStorage(count(), false);
   if (count() > 0) std::memcpy(copy->data_, data_, static_cast<size_t>(count()) * sizeof(T));
   return copy;

@@ -88,6 +88,16 @@ TEST(TensorTest, ResizeKeepsTheFirstValuesAndZeroesTheRest) {
   EXPECT_EQ(std::vector<int>(u.data(), u.data() + 5), (std::vector<int>{7, 0, 0, 0, 0}));
 }
 
+TEST(TensorTest, AZeroDimensionMakesAnEmptyTensorBesideAnyOthers) {
+  Tensor<float> t;
+  t.Resize(131072, 131072, 0, 65536, false);
+  EXPECT_EQ(t.count(), 0);
+  EXPECT_EQ(t.storage_count(), 0);
+  std::unique_ptr<TensorBase> copy = t.Clone();
+  EXPECT_EQ(copy->count(), 0);
+  EXPECT_EQ(copy->height(), 131072);
+}
+
 TEST(TensorTest, BorrowedTensorKeepsItsCountAndClonesIntoAnOwningCopy) {
   float values[4] = {1.5f, -2.0f, 3.0f, 4.0f};
   {
