@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -40,6 +41,27 @@ TensorProto Int8Tensor(const std::string& name, Shape shape, const std::vector<i
   for (int8_t c : codes) bytes.push_back(static_cast<char>(c));
   t.set_compressed_data(bytes);
   return t;
+}
+
+uint16_t FloatToHalf(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const uint16_t sign = static_cast<uint16_t>((bits >> 16) & 0x8000u);
+  const uint32_t magnitude = bits & 0x7fffffffu;
+  if (magnitude > 0x7f800000u) return static_cast<uint16_t>(sign | 0x7e00u);  // NaN
+  if (magnitude >= 0x477ff000u) return static_cast<uint16_t>(sign | 0x7c00u);  // overflow
+  const int exponent = static_cast<int>(magnitude >> 23) - 127;
+  // The value in units of the half's last place at its exponent (2^-24 for
+  // subnormals), rounded to nearest, ties to even.
+  const int shift = exponent < -14 ? 13 + (-14 - exponent) : 13;
+  if (shift > 24) return sign;
+  const uint32_t mantissa = exponent < -126 ? (magnitude & 0x7fffffu) : ((magnitude & 0x7fffffu) | 0x800000u);
+  uint32_t units = mantissa >> shift;
+  const uint32_t rest = mantissa & ((1u << shift) - 1);
+  const uint32_t half_unit = 1u << (shift - 1);
+  if (rest > half_unit || (rest == half_unit && (units & 1u) != 0)) ++units;
+  if (exponent < -14) return static_cast<uint16_t>(sign | units);  // subnormal (may round up to normal)
+  return static_cast<uint16_t>(sign | (((exponent + 15) << 10) + (units - 0x400u)));
 }
 
 TensorProto Float16Tensor(const std::string& name, Shape shape,

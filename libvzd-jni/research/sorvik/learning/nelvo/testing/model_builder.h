@@ -33,6 +33,9 @@ TensorProto PlainTensor(const std::string& name, Shape shape, const std::vector<
 // One signed byte per value, value = code * scale (INT8).
 TensorProto Int8Tensor(const std::string& name, Shape shape, const std::vector<int8_t>& codes,
                        float scale);
+// The half-precision number nearest to `value` (ties to even; beyond the
+// largest half, infinity; NaN stays NaN).
+uint16_t FloatToHalf(float value);
 // Half-precision values, low byte first (FLOAT16).
 TensorProto Float16Tensor(const std::string& name, Shape shape,
                           const std::vector<uint16_t>& halves);

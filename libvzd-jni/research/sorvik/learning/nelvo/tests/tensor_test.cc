@@ -161,6 +161,25 @@ TEST(TensorTest, FromProtoConvertsEveryHalfOfTheData) {
   }
 }
 
+TEST(TensorTest, TheBuildersHalvesConvertBackToTheirValues) {
+  // The test builder encodes FLOAT16 parameters from floats: every finite
+  // half survives the trip, values between halves round to the nearest.
+  for (uint32_t h = 0; h <= 0xffff; ++h) {
+    const float f = HalfToFloat(static_cast<uint16_t>(h));
+    if (std::isnan(f)) {
+      EXPECT_TRUE(std::isnan(HalfToFloat(testing::FloatToHalf(f))));
+      continue;
+    }
+    ASSERT_EQ(testing::FloatToHalf(f), h) << std::hex << h;
+  }
+  EXPECT_EQ(testing::FloatToHalf(1.0f + std::ldexp(1.0f, -11)), 0x3C00);  // tie to even
+  EXPECT_EQ(testing::FloatToHalf(1.0f + 3 * std::ldexp(1.0f, -11)), 0x3C02);
+  EXPECT_EQ(testing::FloatToHalf(std::ldexp(1.0f, -25)), 0x0000);  // tie to even zero
+  EXPECT_EQ(testing::FloatToHalf(std::ldexp(1.5f, -25)), 0x0001);
+  EXPECT_EQ(testing::FloatToHalf(65520.0f), 0x7C00);
+  EXPECT_EQ(testing::FloatToHalf(-1e-30f), 0x8000);
+}
+
 TEST(TensorTest, ToProtoWritesShapeAndValuesOnly) {
   Tensor<unsigned char> u;
   u.Resize(1, 1, 1, 2, false);
