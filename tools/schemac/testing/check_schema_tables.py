@@ -7,7 +7,8 @@
 Every schema file named in the tables is parsed with the schema compiler's
 own parser; its package, arena option, imports, messages (all of them,
 nested ones included), enums and their values (where the table lists
-enums), extension ranges, field numbers, names, labels, packing, types, enum
+enums), extension ranges, extension fields (scope, extended type, number,
+name, label and type), field numbers, names, labels, packing, types, enum
 value sets, defaults and oneof groups must be exactly those of the table.
 
 --plain: the files must also say syntax "proto2" and hold no file options,
@@ -141,6 +142,8 @@ def check_file(parser, tfile, root, plain):
             if got != sorted(values):
                 problems.append('%s: enum %s values %s, table %s' % (where, name, got, sorted(values)))
 
+    problems += extension_problems(schema, tfile)
+
     parsed = {m.full_name: m for m in schema.all_messages()}
     for name in parsed:
         if name not in tfile.messages:
@@ -188,6 +191,41 @@ def check_file(parser, tfile, root, plain):
                 else explicit_default(f)
             if not same_default(f.kind, row.default, schema_default):
                 problems.append('%s: default %r, table %r' % (here, schema_default, row.default))
+    return problems
+
+
+def extension_problems(schema, tfile):
+    """The extension fields the schema declares against the table's."""
+    where = tfile.path
+    problems = []
+
+    def key(scope, number):
+        return '%s extension %d' % (scope or 'file scope', number)
+
+    parsed = {}
+    for f in schema.all_extensions():
+        scope = f.scope.full_name if f.scope is not None else None
+        parsed[key(scope, f.number)] = f
+    wanted = {key(e.scope, e.field.number): e for e in tfile.extensions}
+    for name in sorted(set(parsed) - set(wanted)):
+        problems.append('%s: %s is not in the table' % (where, name))
+    for name, e in wanted.items():
+        f = parsed.get(name)
+        if f is None:
+            problems.append('%s: %s is missing' % (where, name))
+            continue
+        got = {'name': f.name, 'label': f.label, 'kind': kind_of(f),
+               'extends': f.extendee.full_name,
+               'type': f.type.full_name if f.type is not None else None}
+        want = {'name': e.field.name, 'label': e.field.label, 'kind': e.field.kind,
+                'extends': e.extendee, 'type': e.field.type_name}
+        if f.kind == 'enum':
+            got['type'] = None
+            got['enum values'] = sorted({v for _, v in f.type.values})
+            want['enum values'] = e.field.enum_values
+        for k in got:
+            if got[k] != want.get(k):
+                problems.append('%s: %s: %s %r, table %r' % (where, name, k, got[k], want.get(k)))
     return problems
 
 

@@ -24,10 +24,15 @@ message Outer {
   oneof pick { string s = 4; Inner inner = 5; }
   extensions 100 to max;
 }
-message Inner { required bool flag = 1; }
+message Inner {
+  required bool flag = 1;
+  extend Outer { optional Inner ext = 100; }
+}
+extend Outer { optional Inner top = 101; }
 '''
 
 WORDS = '''file a.proto t.p
+extend t.p.Outer 101 top optional t.p.Inner
 message t.p.Outer
   1 count optional int32 default=5
   2 xs repeated sint32 packed
@@ -37,6 +42,7 @@ message t.p.Outer
   extensions 100 max
 message t.p.Inner
   1 flag required bool
+  extend t.p.Outer 100 ext optional t.p.Inner
 '''
 
 PLAIN_SCHEMA = '''syntax = "proto2";
@@ -82,24 +88,54 @@ class WordTableTest(unittest.TestCase):
     def test_matching_schema_passes(self):
         self.assertEqual(check({'a.proto': SCHEMA}, WORDS), [])
 
+    def test_reader_keeps_extension_scopes(self):
+        with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False) as f:
+            f.write(WORDS)
+        (tfile,) = schema_tables.read(f.name)
+        self.assertEqual([(e.scope, e.extendee, e.field.number, e.field.type_name)
+                          for e in tfile.extensions],
+                         [(None, 't.p.Outer', 101, 't.p.Inner'),
+                          ('t.p.Inner', 't.p.Outer', 100, 't.p.Inner')])
+
     def test_each_mismatch_is_reported(self):
+        # (table, a word of the report, the number of reports): a changed
+        # extension kind also changes its type, a moved number leaves the
+        # declared one unlisted.
         cases = [
-            (WORDS.replace('default=5', 'default=6'), 'default'),
-            (WORDS.replace('  2 xs repeated sint32 packed', '  2 xs repeated sint32'), 'packed'),
-            (WORDS.replace('enum{1,2}', 'enum{1,2,3}'), 'enum values'),
-            (WORDS.replace('oneof=pick\n  5', 'oneof=other\n  5'), 'oneof'),
-            (WORDS.replace('1 flag required', '1 flag optional'), 'label'),
-            (WORDS.replace('t.p.Inner oneof', 't.p.Outer oneof'), 'type'),
-            (WORDS.replace('  extensions 100 max\n', ''), 'extensions'),
-            (WORDS.replace('  3 mode optional enum{1,2}\n', ''), 'not in the table'),
-            (WORDS.replace('file a.proto t.p', 'file a.proto t.q'), 'package'),
-            (WORDS.replace('file a.proto t.p', 'file a.proto t.p arena'), 'arena'),
-            (WORDS + 'message t.p.Gone\n', 'missing'),
+            (WORDS.replace('default=5', 'default=6'), 'default', 1),
+            (WORDS.replace('  2 xs repeated sint32 packed', '  2 xs repeated sint32'), 'packed', 1),
+            (WORDS.replace('enum{1,2}', 'enum{1,2,3}'), 'enum values', 1),
+            (WORDS.replace('oneof=pick\n  5', 'oneof=other\n  5'), 'oneof', 1),
+            (WORDS.replace('1 flag required', '1 flag optional'), 'label', 1),
+            (WORDS.replace('t.p.Inner oneof', 't.p.Outer oneof'), 'type', 1),
+            (WORDS.replace('  extensions 100 max\n', ''), 'extensions', 1),
+            (WORDS.replace('  3 mode optional enum{1,2}\n', ''), 'not in the table', 1),
+            (WORDS.replace('file a.proto t.p', 'file a.proto t.q'), 'package', 1),
+            (WORDS.replace('file a.proto t.p', 'file a.proto t.p arena'), 'arena', 1),
+            (WORDS + 'message t.p.Gone\n', 'missing', 1),
+            (WORDS.replace('100 ext optional', '100 other optional'), 'name', 1),
+            (WORDS.replace('t.p.Outer 100 ext', 't.p.Inner 100 ext'), 'extends', 1),
+            (WORDS.replace('100 ext optional t.p.Inner', '100 ext optional t.p.Outer'), 'type', 1),
+            (WORDS.replace('100 ext optional t.p.Inner', '100 ext optional int32'), 'kind', 2),
+            (WORDS.replace('100 ext optional', '102 ext optional'), 'missing', 2),
         ]
-        for table, word in cases:
+        for table, word, count in cases:
             problems = check({'a.proto': SCHEMA}, table)
-            self.assertEqual(len(problems), 1, (word, problems))
-            self.assertIn(word, problems[0])
+            self.assertEqual(len(problems), count, (word, problems))
+            self.assertTrue(any(word in p for p in problems), (word, problems))
+
+    def test_extension_scopes_are_told_apart(self):
+        # An extension without its row is reported; one listed in another
+        # scope is both missing there and unlisted where it is.
+        problems = check({'a.proto': SCHEMA}, WORDS.replace('  extend t.p.Outer 100', '#'))
+        self.assertEqual(problems, ['a.proto: t.p.Inner extension 100 is not in the table'])
+        problems = check({'a.proto': SCHEMA},
+                         WORDS.replace('extend t.p.Outer 101 top optional t.p.Inner\n', '')
+                         .replace('message t.p.Inner\n', 'message t.p.Inner\n'
+                                  '  extend t.p.Outer 101 top optional t.p.Inner\n'))
+        self.assertEqual(sorted(problems),
+                         ['a.proto: file scope extension 101 is not in the table',
+                          'a.proto: t.p.Inner extension 101 is missing'])
 
 
 class PipeTableTest(unittest.TestCase):

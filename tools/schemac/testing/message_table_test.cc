@@ -1,7 +1,9 @@
 // Every message of the field tables against its generated class: type name
 // and initialization, defaults while absent, the tag and value bytes of each
 // field, round trips, copies and Clear, both forms of repeated scalars, field
-// order and merging, mistyped and unknown fields, undefined enum values.
+// order and merging, mistyped and unknown fields, undefined enum values; and
+// every extension field through its identifier: registered at its number,
+// written after the known fields and before the unknown ones.
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -41,6 +43,8 @@ std::string Packed(const FieldCase& f, int n) {
 std::string Declared(const FieldCase& f) {
   return f.label == Label::kPacked ? Packed(f, 2) : Unpacked(f, SampleCount(f));
 }
+
+std::string Unknown(const ExtensionCase& c, const MessageLite& m) { return c.unknown_fields(m); }
 
 Observed Look(const FieldCase& f, const MessageLite& m) {
   Observed o;
@@ -296,6 +300,90 @@ TEST_P(MessageTableTest, UndefinedEnumValuesGoToTheUnknownFields) {
 
 INSTANTIATE_TEST_SUITE_P(AllMessages, MessageTableTest, ::testing::ValuesIn(AllMessageCases()),
                          [](const ::testing::TestParamInfo<MessageCase>& info) {
+                           return std::string(info.param.param_name);
+                         });
+
+class ExtensionTableTest : public ::testing::TestWithParam<ExtensionCase> {
+ protected:
+  const ExtensionCase& Case() const { return GetParam(); }
+  std::unique_ptr<MessageLite> NewExtendee() const {
+    return std::unique_ptr<MessageLite>(Case().extendee_default().New());
+  }
+  // The extended type's case, when the tables list it.
+  const MessageCase* ExtendeeCase() const {
+    static const std::vector<MessageCase> all = AllMessageCases();
+    for (const MessageCase& m : all) {
+      if (std::string(m.type_name) == Case().extendee_type_name) return &m;
+    }
+    return nullptr;
+  }
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ExtensionTableTest);
+
+TEST_P(ExtensionTableTest, IdentifierNamesTheNumberAndAMessageType) {
+  const ExtensionCase& c = Case();
+  EXPECT_EQ(c.identifier_number, c.number);
+  EXPECT_EQ(c.identifier_type, 11);
+  EXPECT_EQ(c.extendee_default().GetTypeName(), c.extendee_type_name);
+}
+
+TEST_P(ExtensionTableTest, AbsentExtensionReadsTheTypesDefaultInstance) {
+  const ExtensionCase& c = Case();
+  auto m = NewExtendee();
+  EXPECT_FALSE(c.has(*m));
+  EXPECT_EQ(&c.get(*m), &c.type_default());
+  EXPECT_FALSE(c.has(c.extendee_default()));
+}
+
+TEST_P(ExtensionTableTest, RegisteredExtensionIsWrittenBetweenKnownAndUnknownFields) {
+  const ExtensionCase& c = Case();
+  const std::string entry = LengthDelimited(c.number, "");
+  // The extended type's highest field below the number, and a number it
+  // does not use, when the tables list the type.
+  std::string known, unknown;
+  if (const MessageCase* m = ExtendeeCase()) {
+    std::set<int> numbers;
+    const FieldCase* top = nullptr;
+    for (const FieldCase& f : *m) {
+      numbers.insert(f.number);
+      if (f.number < c.number && (top == nullptr || f.number > top->number)) top = &f;
+    }
+    if (top != nullptr) known = Declared(*top);
+    int unused = 1;
+    while (numbers.count(unused) != 0) ++unused;
+    if (unused < c.number) unknown = Key(unused, 0) + Varint(5);
+  }
+  auto m = NewExtendee();
+  ASSERT_TRUE(ParsePartial(m.get(), unknown + entry + known));
+  EXPECT_TRUE(c.has(*m));
+  EXPECT_NE(&c.get(*m), &c.type_default());
+  EXPECT_EQ(Unknown(c, *m), unknown);
+  EXPECT_EQ(m->SerializeAsString(), known + entry + unknown);
+
+  std::unique_ptr<MessageLite> copy(m->New());
+  copy->MergeFromMessage(*m);
+  EXPECT_TRUE(c.has(*copy));
+  EXPECT_EQ(copy->SerializeAsString(), known + entry + unknown);
+
+  m->Clear();
+  EXPECT_FALSE(c.has(*m));
+  EXPECT_EQ(m->SerializeAsString(), "");
+}
+
+TEST_P(ExtensionTableTest, UnregisteredNumberOfTheRangeStaysUnknown) {
+  const ExtensionCase& c = Case();
+  if (c.unregistered_number == 0) GTEST_SKIP() << "every number of the range is taken";
+  const std::string entry = LengthDelimited(c.unregistered_number, Key(1, 0) + Varint(1));
+  auto m = NewExtendee();
+  ASSERT_TRUE(ParsePartial(m.get(), entry));
+  EXPECT_FALSE(c.has(*m));
+  EXPECT_EQ(Unknown(c, *m), entry);
+  EXPECT_EQ(m->SerializeAsString(), entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllExtensions, ExtensionTableTest,
+                         ::testing::ValuesIn(AllExtensionCases()),
+                         [](const ::testing::TestParamInfo<ExtensionCase>& info) {
                            return std::string(info.param.param_name);
                          });
 

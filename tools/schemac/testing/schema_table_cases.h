@@ -108,7 +108,27 @@ struct MessageCase {
 
 inline void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.type_name; }
 
+// A singular message extension field, seen through its identifier.
+struct ExtensionCase {
+  const char* param_name;  // the declaring scope and the field name
+  const char* extendee_type_name;
+  int number;  // the table's
+  int identifier_number;  // what the generated identifier says
+  int identifier_type;
+  // A number of the extended type's extension ranges that no extension of
+  // the tables takes, or 0 when every number is taken.
+  int unregistered_number;
+  const MessageLite& (*extendee_default)();
+  const std::string& (*unknown_fields)(const MessageLite&);
+  bool (*has)(const MessageLite&);
+  const MessageLite& (*get)(const MessageLite&);
+  const MessageLite& (*type_default)();
+};
+
+inline void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.param_name; }
+
 std::vector<MessageCase> AllMessageCases();
+std::vector<ExtensionCase> AllExtensionCases();
 // The number of messages the test's build says the tables list.
 size_t ExpectedMessageCount();
 

@@ -10,6 +10,9 @@ Word rows, one block per schema file:
   message <full type name>
     <number> <name> <label> <type> [default=<value>] [oneof=<group>] [packed]
   extensions <first> <last or max>
+  extend <extended type> <number> <name> <label> <type>
+                              an extension field declared in the scope of the
+                              message above it (at file scope before any message)
 
   <type> is a scalar kind, a full message type name, or enum{v,...} with the
   enum's complete set of valid values. A default is given only where the
@@ -52,6 +55,13 @@ class Field:
         self.oneof = oneof
 
 
+class Extension:
+    def __init__(self, scope, extendee, field):
+        self.scope = scope  # full name of the declaring message, or None at file scope
+        self.extendee = extendee  # full name of the extended message
+        self.field = field  # a Field; its number is the extension number
+
+
 class TableFile:
     def __init__(self, path, package, arena):
         self.path = path
@@ -60,6 +70,7 @@ class TableFile:
         self.runs = []
         self.messages = collections.OrderedDict()  # full name -> [Field]
         self.extension_ranges = {}  # full name -> [(first, last)]
+        self.extensions = []  # [Extension], in table order
         # Pipe tables list every enum: full name -> [(number, name)]; None where
         # the table does not list enums.
         self.enums = None
@@ -105,22 +116,30 @@ def _read_words(path, lines):
         elif words[0] == 'extensions':
             last = MAX_FIELD_NUMBER if words[2] == 'max' else int(words[2])
             files[-1].extension_ranges.setdefault(message, []).append((int(words[1]), last))
+        elif words[0] == 'extend':
+            if len(words) < 6:
+                raise ValueError('%s: malformed extend line' % where)
+            files[-1].extensions.append(Extension(message, words[1], _word_field(words[2:])))
         else:
             if message is None or len(words) < 4:
                 raise ValueError('%s: malformed line' % where)
-            extra = dict(w.split('=', 1) if '=' in w else (w, True) for w in words[4:])
-            type_ = words[3]
-            values = parse_enum_values(type_)
-            if values is not None:
-                kind, type_name = 'enum', None
-            elif type_ in SCALARS:
-                kind, type_name = type_, None
-            else:
-                kind, type_name = 'message', type_
-            files[-1].messages[message].append(Field(
-                int(words[0]), words[1], words[2], bool(extra.get('packed')), kind, type_name,
-                values, extra.get('default'), extra.get('oneof')))
+            files[-1].messages[message].append(_word_field(words))
     return files
+
+
+def _word_field(words):
+    """A field from <number> <name> <label> <type> [extras]."""
+    extra = dict(w.split('=', 1) if '=' in w else (w, True) for w in words[4:])
+    type_ = words[3]
+    values = parse_enum_values(type_)
+    if values is not None:
+        kind, type_name = 'enum', None
+    elif type_ in SCALARS:
+        kind, type_name = type_, None
+    else:
+        kind, type_name = 'message', type_
+    return Field(int(words[0]), words[1], words[2], bool(extra.get('packed')), kind, type_name,
+                 values, extra.get('default'), extra.get('oneof'))
 
 
 PIPE_LABELS = {'optional': ('optional', False), 'repeated': ('repeated', False),

@@ -1,0 +1,16 @@
+// The first registration initialiser of the operator set. It runs before
+// every other operator source's (it is the first source of
+// vzd_nelvo_operators) and, after its registrations, sets the process-wide
+// conv_flag_operators to the empty string.
+#include <string>
+
+#include "research/sorvik/learning/nelvo/operator_registration.h"
+#include "research/sorvik/learning/nelvo/settings.h"
+
+namespace sorvik {
+namespace nelvo {
+
+std::string conv_flag_operators;
+
+}  // namespace nelvo
+}  // namespace sorvik
