@@ -58,31 +58,31 @@ void NativeFinishLoopsFloat(JNIEnv* env, jclass, jfloatArray, jlong handle) {
   FromHandle(handle)->Release(env);
 }
 
-void NativePrepareForLoops(JNIEnv* env, jclass, jintArray coords, jint base, jlong handle) {
+// Pins `coords` for the loops of the next batch, releasing an earlier pin.
+template <typename Array, typename T>
+void Prepare(JNIEnv* env, Array coords, jint base, jlong handle, T* (JNIEnv::*get)(Array, jboolean*),
+             void (Tessellator::*set)(const T*, int32_t), bool is_float) {
   PinnedTessellator* p = FromHandle(handle);
   p->Release(env);
   p->tess->set_synthetic_base(base);
   if (coords == nullptr) return;
-  jint* elements = env->GetIntArrayElements(coords, nullptr);
+  T* elements = (env->*get)(coords, nullptr);
   if (elements == nullptr) return;
   p->pinned = static_cast<jarray>(env->NewGlobalRef(coords));
   p->elements = elements;
-  p->is_float = false;
-  p->tess->SetIntPoints(elements, env->GetArrayLength(coords) / 2);
+  p->is_float = is_float;
+  (p->tess.get()->*set)(elements, env->GetArrayLength(coords) / 2);
+}
+
+void NativePrepareForLoops(JNIEnv* env, jclass, jintArray coords, jint base, jlong handle) {
+  Prepare<jintArray, jint>(env, coords, base, handle, &JNIEnv::GetIntArrayElements,
+                           &Tessellator::SetIntPoints, false);
 }
 
 void NativePrepareForLoopsFloat(JNIEnv* env, jclass, jfloatArray coords, jint base,
                                 jlong handle) {
-  PinnedTessellator* p = FromHandle(handle);
-  p->Release(env);
-  p->tess->set_synthetic_base(base);
-  if (coords == nullptr) return;
-  jfloat* elements = env->GetFloatArrayElements(coords, nullptr);
-  if (elements == nullptr) return;
-  p->pinned = static_cast<jarray>(env->NewGlobalRef(coords));
-  p->elements = elements;
-  p->is_float = true;
-  p->tess->SetFloatPoints(elements, env->GetArrayLength(coords) / 2);
+  Prepare<jfloatArray, jfloat>(env, coords, base, handle, &JNIEnv::GetFloatArrayElements,
+                               &Tessellator::SetFloatPoints, true);
 }
 
 jint NativeNumSyntheticVertices(JNIEnv*, jclass, jlong handle) {

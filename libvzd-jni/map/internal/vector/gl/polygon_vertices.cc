@@ -21,29 +21,31 @@ void CornerOrder(const std::vector<int32_t>& corners, size_t t, bool reverse, in
   for (int k = 0; k < 3; ++k) out[k] = corners[3 * t + (reverse ? 2 - k : k)];
 }
 
-void AppendPolygonVertex(IntPoint p, int shift, uint8_t style, uint8_t kind,
-                         VertexDataBuilder* builder) {
-  VertexRecord<8> v;
+// A record whose first four bytes are the shifted 16-bit position.
+template <int N>
+VertexRecord<N> PositionRecord(IntPoint p, int shift) {
+  VertexRecord<N> v;
   v.U16(0, ShiftedCoordinate(p.x, shift));
   v.U16(2, ShiftedCoordinate(p.y, shift));
+  return v;
+}
+
+void AppendPolygonVertex(IntPoint p, int shift, uint8_t style, uint8_t kind,
+                         VertexDataBuilder* builder) {
+  VertexRecord<8> v = PositionRecord<8>(p, shift);
   v.U8(4, style);
   v.U8(5, kind);
   v.AppendTo(builder);
 }
 
 void AppendColouredVertex(IntPoint p, int shift, uint32_t argb, VertexDataBuilder* builder) {
-  VertexRecord<8> v;
-  v.U16(0, ShiftedCoordinate(p.x, shift));
-  v.U16(2, ShiftedCoordinate(p.y, shift));
+  VertexRecord<8> v = PositionRecord<8>(p, shift);
   v.U32(4, RgbaWordOfArgb(argb));
   v.AppendTo(builder);
 }
 
 void AppendPositionVertex(IntPoint p, int shift, VertexDataBuilder* builder) {
-  VertexRecord<4> v;
-  v.U16(0, ShiftedCoordinate(p.x, shift));
-  v.U16(2, ShiftedCoordinate(p.y, shift));
-  v.AppendTo(builder);
+  PositionRecord<4>(p, shift).AppendTo(builder);
 }
 
 int ShiftOf(const VertexDataBuilder* first, const VertexDataBuilder* second) {
@@ -66,9 +68,7 @@ void LineList(int32_t point_count, Emit emit) {
 
 void AppendPolylineVertex(IntPoint p, int shift, float across, float along,
                           VertexDataBuilder* builder) {
-  VertexRecord<12> v;
-  v.U16(0, ShiftedCoordinate(p.x, shift));
-  v.U16(2, ShiftedCoordinate(p.y, shift));
+  VertexRecord<12> v = PositionRecord<12>(p, shift);
   v.F32(4, across);
   v.F32(8, along);
   v.AppendTo(builder);

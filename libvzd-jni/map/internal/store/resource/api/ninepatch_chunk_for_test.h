@@ -13,6 +13,13 @@ struct ChunkSpec {
   int32_t padding[4] = {0, 0, 0, 0};  // left, right, top, bottom
   std::vector<int32_t> x_divs;        // start, end, start, end, ...
   std::vector<int32_t> y_divs;
+
+  void SetPadding(int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    padding[0] = left;
+    padding[1] = right;
+    padding[2] = top;
+    padding[3] = bottom;
+  }
 };
 
 inline std::vector<uint8_t> WriteChunk(const ChunkSpec& spec) {

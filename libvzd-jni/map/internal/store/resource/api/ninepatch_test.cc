@@ -120,10 +120,7 @@ TEST(NinepatchTest, RegionOrder) {
 TEST(NinepatchTest, BigEndianChunkEqualsLittleEndian) {
   const std::vector<uint32_t> pixels = Numbered(12 * 8);
   ChunkSpec spec;
-  spec.padding[0] = 1;
-  spec.padding[1] = 2;
-  spec.padding[2] = 1;
-  spec.padding[3] = 1;
+  spec.SetPadding(1, 2, 1, 1);
   spec.x_divs = {3, 5, 7, 9};
   spec.y_divs = {2, 5};
   ChunkSpec big = spec;
@@ -239,10 +236,7 @@ TEST(NinepatchTest, StretchedPixelsMatchAReference) {
 TEST(NinepatchTest, ContentRegionAfterStretching) {
   const std::vector<uint32_t> pixels = Numbered(10 * 10);
   ChunkSpec spec;
-  spec.padding[0] = 2;
-  spec.padding[1] = 2;
-  spec.padding[2] = 3;
-  spec.padding[3] = 1;
+  spec.SetPadding(2, 2, 3, 1);
   spec.x_divs = {4, 6};
   spec.y_divs = {4, 6};
   std::unique_ptr<Ninepatch> n = FromChunk(pixels, 10, 10, spec);

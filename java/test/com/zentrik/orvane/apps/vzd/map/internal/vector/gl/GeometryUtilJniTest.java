@@ -2,56 +2,17 @@ package com.zentrik.orvane.apps.vzd.map.internal.vector.gl;
 
 import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
-import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
-import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
-import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
 import java.nio.ByteBuffer;
-import java.nio.ByteOrder;
-import org.junit.After;
-import org.junit.Before;
-import org.junit.BeforeClass;
 import org.junit.Test;
 
-public class GeometryUtilJniTest {
+public class GeometryUtilJniTest extends TwoBuildersJniBase {
   private static final int COMPACT_12 = 0x61;
   private static final int FLOAT_20 = 0x11;
   private static final int FLOAT_28 = 0x311;
   private static final int SAMPLED_16 = 0x21;
   private static final int POLYGON_8 = 0x62;
-
-  private long b;
-  private long second;
-
-  @BeforeClass
-  public static void load() {
-    System.loadLibrary("vzd-jni");
-    assertTrue(NativeHelper.initialize(TestNativeException.class));
-    assertTrue(NativeVertexDataBuilder.nativeInitClass());
-    assertTrue(GeometryUtil.nativeInitClass());
-  }
-
-  @Before
-  public void create() {
-    b = NativeVertexDataBuilder.nativeInit();
-    second = NativeVertexDataBuilder.nativeInit();
-  }
-
-  @After
-  public void free() {
-    NativeVertexDataBuilder.nativeFinalize(b);
-    NativeVertexDataBuilder.nativeFinalize(second);
-  }
-
-  private static ByteBuffer bytesOf(long builder) {
-    int size =
-        NativeVertexDataBuilder.nativeGetVertexCount(builder)
-            * NativeVertexDataBuilder.nativeGetVertexSize(builder);
-    ByteBuffer out = ByteBuffer.allocateDirect(size).order(ByteOrder.LITTLE_ENDIAN);
-    NativeVertexDataBuilder.nativeBuild(builder, out, null);
-    return out;
-  }
 
   private static void expectOutOfRange(Runnable r) {
     try {
