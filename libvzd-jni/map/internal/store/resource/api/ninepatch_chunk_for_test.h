@@ -8,7 +8,7 @@
 
 namespace util_graphics_ninepatch {
 
-struct ChunkSpec {
+struct ChunkFields {
   bool big_endian = false;
   int32_t padding[4] = {0, 0, 0, 0};  // left, right, top, bottom
   std::vector<int32_t> x_divs;        // start, end, start, end, ...
@@ -22,23 +22,23 @@ struct ChunkSpec {
   }
 };
 
-inline std::vector<uint8_t> WriteChunk(const ChunkSpec& spec) {
+inline std::vector<uint8_t> WriteChunk(const ChunkFields& fields) {
   std::vector<uint8_t> chunk(32, 0);
-  chunk[0] = spec.big_endian ? 0 : 1;
-  chunk[1] = static_cast<uint8_t>(spec.x_divs.size());
-  chunk[2] = static_cast<uint8_t>(spec.y_divs.size());
+  chunk[0] = fields.big_endian ? 0 : 1;
+  chunk[1] = static_cast<uint8_t>(fields.x_divs.size());
+  chunk[2] = static_cast<uint8_t>(fields.y_divs.size());
   auto put = [&](size_t at, int32_t value) {
     const uint32_t v = static_cast<uint32_t>(value);
     if (chunk.size() < at + 4) chunk.resize(at + 4);
     for (int i = 0; i < 4; ++i) {
-      const int shift = spec.big_endian ? 24 - 8 * i : 8 * i;
+      const int shift = fields.big_endian ? 24 - 8 * i : 8 * i;
       chunk[at + i] = static_cast<uint8_t>(v >> shift);
     }
   };
-  for (int i = 0; i < 4; ++i) put(12 + 4 * i, spec.padding[i]);
+  for (int i = 0; i < 4; ++i) put(12 + 4 * i, fields.padding[i]);
   size_t at = 32;
-  for (int32_t v : spec.x_divs) put((at += 4) - 4, v);
-  for (int32_t v : spec.y_divs) put((at += 4) - 4, v);
+  for (int32_t v : fields.x_divs) put((at += 4) - 4, v);
+  for (int32_t v : fields.y_divs) put((at += 4) - 4, v);
   return chunk;
 }
 

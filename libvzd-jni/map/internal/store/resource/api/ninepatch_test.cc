@@ -18,8 +18,8 @@ std::vector<uint32_t> Numbered(int32_t count) {
 }
 
 std::unique_ptr<Ninepatch> FromChunk(const std::vector<uint32_t>& pixels, int32_t w, int32_t h,
-                                     const ChunkSpec& spec, int32_t step = 0) {
-  const std::vector<uint8_t> chunk = WriteChunk(spec);
+                                     const ChunkFields& fields, int32_t step = 0) {
+  const std::vector<uint8_t> chunk = WriteChunk(fields);
   return Ninepatch::CreateFromChunk(pixels.data(), pixels.size(), w, h, chunk.data(),
                                     chunk.size(), step);
 }
@@ -75,7 +75,7 @@ TEST(NinepatchTest, GuideContentComesFromBottomAndRight) {
 
 TEST(NinepatchTest, RefusedAtCreation) {
   const std::vector<uint32_t> pixels = Numbered(100);
-  ChunkSpec ok;
+  ChunkFields ok;
   ok.x_divs = {2, 4};
   ok.y_divs = {2, 4};
   ASSERT_NE(nullptr, FromChunk(pixels, 10, 10, ok));
@@ -87,13 +87,13 @@ TEST(NinepatchTest, RefusedAtCreation) {
                                                 chunk.size() - 1, 0));  // short for its pairs
   EXPECT_EQ(nullptr, Ninepatch::CreateFromChunk(pixels.data(), 100, 10, 10, chunk.data(), 31, 0));
   EXPECT_EQ(nullptr, Ninepatch::CreateFromChunk(pixels.data(), 100, 10, 10, nullptr, 0, 0));
-  ChunkSpec beyond = ok;
+  ChunkFields beyond = ok;
   beyond.x_divs = {8, 12};
   EXPECT_EQ(nullptr, FromChunk(pixels, 10, 10, beyond));
-  ChunkSpec backwards = ok;
+  ChunkFields backwards = ok;
   backwards.y_divs = {4, 2};
   EXPECT_EQ(nullptr, FromChunk(pixels, 10, 10, backwards));
-  ChunkSpec outside_content = ok;
+  ChunkFields outside_content = ok;
   outside_content.padding[0] = 5;  // content columns 5 .. 9, region 2 .. 4
   EXPECT_EQ(nullptr, FromChunk(pixels, 10, 10, outside_content));
   EXPECT_EQ(nullptr, Ninepatch::CreateFromGuides(pixels.data(), 100, 2, 50, 0));
@@ -110,22 +110,22 @@ TEST(NinepatchTest, RegionOrder) {
   } cases[] = {{{2, 4, 6, 8, 10, 12}, true}, {{2, 4, 3, 5}, false}, {{2, 4, 4, 6}, true},
                {{2, 4, 2, 4, 9}, false}};
   for (const Case& c : cases) {
-    ChunkSpec spec;
-    spec.x_divs = c.divs;
-    spec.y_divs = {0, 1};
-    EXPECT_EQ(c.valid, FromChunk(pixels, 16, 4, spec) != nullptr) << c.divs.size();
+    ChunkFields fields;
+    fields.x_divs = c.divs;
+    fields.y_divs = {0, 1};
+    EXPECT_EQ(c.valid, FromChunk(pixels, 16, 4, fields) != nullptr) << c.divs.size();
   }
 }
 
 TEST(NinepatchTest, BigEndianChunkEqualsLittleEndian) {
   const std::vector<uint32_t> pixels = Numbered(12 * 8);
-  ChunkSpec spec;
-  spec.SetPadding(1, 2, 1, 1);
-  spec.x_divs = {3, 5, 7, 9};
-  spec.y_divs = {2, 5};
-  ChunkSpec big = spec;
+  ChunkFields fields;
+  fields.SetPadding(1, 2, 1, 1);
+  fields.x_divs = {3, 5, 7, 9};
+  fields.y_divs = {2, 5};
+  ChunkFields big = fields;
   big.big_endian = true;
-  std::unique_ptr<Ninepatch> a = FromChunk(pixels, 12, 8, spec);
+  std::unique_ptr<Ninepatch> a = FromChunk(pixels, 12, 8, fields);
   std::unique_ptr<Ninepatch> b = FromChunk(pixels, 12, 8, big);
   ASSERT_NE(nullptr, a);
   ASSERT_NE(nullptr, b);
@@ -143,14 +143,14 @@ TEST(NinepatchTest, BigEndianChunkEqualsLittleEndian) {
 
 TEST(NinepatchTest, StepRoundsTheGrowth) {
   const std::vector<uint32_t> pixels = Numbered(10 * 10);
-  ChunkSpec spec;
-  spec.x_divs = {2, 5};
-  spec.y_divs = {2, 5};
-  std::unique_ptr<Ninepatch> n = FromChunk(pixels, 10, 10, spec, 4);
+  ChunkFields fields;
+  fields.x_divs = {2, 5};
+  fields.y_divs = {2, 5};
+  std::unique_ptr<Ninepatch> n = FromChunk(pixels, 10, 10, fields, 4);
   ASSERT_NE(nullptr, n);
   EXPECT_EQ(7, n->StretchedLength(3, 2.0));
   EXPECT_EQ(3, n->StretchedLength(3, 1.0));
-  std::unique_ptr<Ninepatch> plain = FromChunk(pixels, 10, 10, spec, 1);
+  std::unique_ptr<Ninepatch> plain = FromChunk(pixels, 10, 10, fields, 1);
   EXPECT_EQ(6, plain->StretchedLength(3, 2.0));
   // Requesting 13 × 10: dx 3 over a total of 3 is scale 2; 3 grows to 7.
   const StretchedSize size = n->StretchedDimensions(13, 10);
@@ -162,10 +162,10 @@ TEST(NinepatchTest, StepRoundsTheGrowth) {
 
 TEST(NinepatchTest, SmallRequestKeepsThePixels) {
   const std::vector<uint32_t> pixels = Numbered(10 * 10);
-  ChunkSpec spec;
-  spec.x_divs = {2, 5};
-  spec.y_divs = {2, 5};
-  std::unique_ptr<Ninepatch> n = FromChunk(pixels, 10, 10, spec);
+  ChunkFields fields;
+  fields.x_divs = {2, 5};
+  fields.y_divs = {2, 5};
+  std::unique_ptr<Ninepatch> n = FromChunk(pixels, 10, 10, fields);
   const StretchedSize size = n->StretchedDimensions(4, 10);
   EXPECT_EQ(10, size.width);
   EXPECT_EQ(1.0, size.x_scale);
@@ -205,13 +205,13 @@ std::vector<int64_t> ReferenceAxis(int32_t size, const std::vector<Region>& regi
 TEST(NinepatchTest, StretchedPixelsMatchAReference) {
   const int32_t w = 9, h = 7;
   const std::vector<uint32_t> pixels = Numbered(w * h);
-  ChunkSpec spec;
-  spec.padding[0] = 1;
-  spec.padding[1] = 1;
-  spec.x_divs = {1, 3, 5, 6};
-  spec.y_divs = {2, 5};
+  ChunkFields fields;
+  fields.padding[0] = 1;
+  fields.padding[1] = 1;
+  fields.x_divs = {1, 3, 5, 6};
+  fields.y_divs = {2, 5};
   for (int32_t step : {0, 3}) {
-    std::unique_ptr<Ninepatch> n = FromChunk(pixels, w, h, spec, step);
+    std::unique_ptr<Ninepatch> n = FromChunk(pixels, w, h, fields, step);
     ASSERT_NE(nullptr, n);
     for (auto request : {std::make_pair(20, 7), std::make_pair(9, 30), std::make_pair(31, 19)}) {
       std::vector<uint32_t> out;
@@ -235,11 +235,11 @@ TEST(NinepatchTest, StretchedPixelsMatchAReference) {
 
 TEST(NinepatchTest, ContentRegionAfterStretching) {
   const std::vector<uint32_t> pixels = Numbered(10 * 10);
-  ChunkSpec spec;
-  spec.SetPadding(2, 2, 3, 1);
-  spec.x_divs = {4, 6};
-  spec.y_divs = {4, 6};
-  std::unique_ptr<Ninepatch> n = FromChunk(pixels, 10, 10, spec);
+  ChunkFields fields;
+  fields.SetPadding(2, 2, 3, 1);
+  fields.x_divs = {4, 6};
+  fields.y_divs = {4, 6};
+  std::unique_ptr<Ninepatch> n = FromChunk(pixels, 10, 10, fields);
   ASSERT_NE(nullptr, n);
   // x: content 2 .. 8, region 4 .. 6 stretched by (2 + 4) / 2 = 3 to 6.
   // y: content 3 .. 9, region stretched by (2 + 4) / 2 = 3 as well.
@@ -250,7 +250,7 @@ TEST(NinepatchTest, ContentRegionAfterStretching) {
   EXPECT_EQ(12, region[2]);  // right
   EXPECT_EQ(13, region[3]);  // bottom
   // Content ending inside a region: columns 3 .. 5 of a region 4 .. 6.
-  ChunkSpec inside = spec;
+  ChunkFields inside = fields;
   inside.padding[1] = 5;  // content 2 .. 5
   std::unique_ptr<Ninepatch> m = FromChunk(pixels, 10, 10, inside);
   ASSERT_NE(nullptr, m);
