@@ -1,0 +1,121 @@
+package com.zentrik.orvane.apps.vzd.map.api.model;
+
+import static org.junit.Assert.assertArrayEquals;
+import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertNotEquals;
+import static org.junit.Assert.assertTrue;
+import static org.junit.Assert.fail;
+
+import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
+import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
+import org.junit.After;
+import org.junit.Before;
+import org.junit.BeforeClass;
+import org.junit.Test;
+
+public class NativeTessellatorJniTest {
+  private long t;
+
+  @BeforeClass
+  public static void load() {
+    System.loadLibrary("vzd-jni");
+    assertTrue(NativeHelper.initialize(TestNativeException.class));
+    assertTrue(NativeTessellator.nativeInitClass());
+  }
+
+  @Before
+  public void create() {
+    t = NativeTessellator.nativeInit();
+    assertNotEquals(0, t);
+  }
+
+  @After
+  public void destroy() {
+    NativeTessellator.nativeDestroyTessellator(t);
+    NativeTessellator.nativeDestroyTessellator(0);
+  }
+
+  private int[] indices() {
+    int[] out = new int[NativeTessellator.nativeNumIndices(t) + 1];
+    out[0] = -7;
+    NativeTessellator.nativeAppendIndices(out, 1, t);
+    assertEquals(-7, out[0]);
+    return out;
+  }
+
+  @Test
+  public void squareAndBowTieInIntegers() {
+    int[] coords = {5, 5, 0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 3, 3, 3, 0, 0, 3};
+    NativeTessellator.nativePrepareForLoops(coords, 40, t);
+    NativeTessellator.nativeAddLoop(1, 6, t); // closed: the last point repeats the first
+    int[] square = indices();
+    assertEquals(7, square.length);
+    for (int i = 1; i < 7; ++i) assertTrue(square[i] >= 1 && square[i] <= 4);
+    NativeTessellator.nativeAddLoop(6, 8, t); // two points: nothing
+    assertEquals(6, NativeTessellator.nativeNumIndices(t));
+    NativeTessellator.nativeAddLoop(5, 9, t); // (0,0) (3,3) (3,0) (0,3): a bow-tie
+    assertEquals(12, NativeTessellator.nativeNumIndices(t));
+    assertEquals(1, NativeTessellator.nativeNumSyntheticVertices(t));
+    int[] synthetic = new int[2];
+    NativeTessellator.nativeAppendSyntheticVertices(synthetic, 0, t);
+    assertArrayEquals(new int[] {1, 1}, synthetic);
+    int base = 0;
+    for (int i : indices()) if (i == 40) ++base;
+    assertEquals(2, base);
+    NativeTessellator.nativeFinishLoops(coords, t);
+    NativeTessellator.nativeClear(t);
+    assertEquals(0, NativeTessellator.nativeNumIndices(t));
+    assertEquals(0, NativeTessellator.nativeNumSyntheticVertices(t));
+  }
+
+  @Test
+  public void floatBowTieAndRenumbering() {
+    float[] coords = {0, 0, 3, 3, 3, 0, 0, 3};
+    NativeTessellator.nativePrepareForLoopsFloat(coords, 9, t);
+    NativeTessellator.nativeAddLoop(0, 4, t);
+    NativeTessellator.nativeFinishLoopsFloat(coords, t);
+    assertEquals(0, NativeTessellator.nativeNumSyntheticVertices(t));
+    float[] synthetic = new float[3];
+    NativeTessellator.nativeAppendSyntheticVerticesFloat(synthetic, 1, t);
+    assertArrayEquals(new float[] {0f, 1.5f, 1.5f}, synthetic, 0f);
+    NativeTessellator.nativeClear(t);
+    NativeTessellator.nativePrepareForLoopsFloat(coords, 30, t);
+    NativeTessellator.nativeAddLoop(0, 4, t);
+    int count = 0;
+    for (int i : indices()) if (i == 30) ++count;
+    assertEquals(2, count);
+    // Cleared without finishing: the pinned array is released all the same.
+    NativeTessellator.nativeClear(t);
+  }
+
+  @Test
+  public void rangesAndDestinationsAreChecked() {
+    int[] coords = {0, 0, 10, 0, 10, 10};
+    NativeTessellator.nativePrepareForLoops(coords, 0, t);
+    try {
+      NativeTessellator.nativeAddLoop(0, 4, t);
+      fail("loop beyond the points");
+    } catch (ArrayIndexOutOfBoundsException expected) {
+    }
+    try {
+      NativeTessellator.nativeAddLoop(-1, 3, t);
+      fail("loop before the points");
+    } catch (ArrayIndexOutOfBoundsException expected) {
+    }
+    assertEquals(0, NativeTessellator.nativeNumIndices(t));
+    NativeTessellator.nativeAddLoop(0, 3, t);
+    int[] small = new int[4];
+    try {
+      NativeTessellator.nativeAppendIndices(small, 2, t);
+      fail("destination too small");
+    } catch (ArrayIndexOutOfBoundsException expected) {
+    }
+    try {
+      NativeTessellator.nativeAppendIndices(new int[3], -1, t);
+      fail("negative offset");
+    } catch (ArrayIndexOutOfBoundsException expected) {
+    }
+    assertArrayEquals(new int[4], small);
+    NativeTessellator.nativeFinishLoops(coords, t);
+  }
+}

@@ -1,0 +1,73 @@
+// Triangulates polygon loops (possibly self-intersecting) with the GLU
+// tessellator. Input points keep their own indices; vertices the tessellator
+// creates at intersections are numbered from a base the caller chooses and
+// their coordinates are collected as integers or floats, matching the input.
+#ifndef VZD_MAP_API_MODEL_TESSELLATOR_H_
+#define VZD_MAP_API_MODEL_TESSELLATOR_H_
+
+#include <GL/glu.h>
+#include <stdint.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vzd_map {
+
+class Tessellator {
+ public:
+  // Null when the GLU tessellator cannot be created.
+  static std::unique_ptr<Tessellator> Create();
+  ~Tessellator();
+  Tessellator(const Tessellator&) = delete;
+  Tessellator& operator=(const Tessellator&) = delete;
+
+  // The points of the next loops: flat (x, y) pairs that stay valid until
+  // ClearPoints, Clear or another Set call. Setting one kind clears the other.
+  void SetIntPoints(const int32_t* xy, int32_t point_count);
+  void SetFloatPoints(const float* xy, int32_t point_count);
+  void ClearPoints();
+  void set_synthetic_base(int32_t base) { synthetic_base_ = base; }
+
+  // Tessellates points start .. end - 1 as one polygon of one contour; a loop
+  // of fewer than three points adds nothing. False, with nothing added, when
+  // the range lies outside the points set.
+  bool AddLoop(int32_t start, int32_t end);
+
+  // Empties the indices and synthetic vertices and clears the points.
+  void Clear();
+
+  const std::vector<int32_t>& indices() const { return indices_; }
+  const std::vector<int32_t>& int_synthetic() const { return int_synthetic_; }
+  const std::vector<float>& float_synthetic() const { return float_synthetic_; }
+  const int32_t* int_points() const { return int_points_; }
+  const float* float_points() const { return float_points_; }
+
+ private:
+  using Record = std::array<GLdouble, 3>;
+
+  explicit Tessellator(GLUtesselator* tess);
+
+  static void GLAPIENTRY OnVertex(void* vertex_data, void* polygon_data);
+  static void GLAPIENTRY OnCombine(GLdouble coords[3], void* neighbours[4], GLfloat weights[4],
+                                   void** out_data, void* polygon_data);
+
+  GLUtesselator* tess_;
+  std::vector<int32_t> int_synthetic_;
+  std::vector<float> float_synthetic_;
+  std::vector<int32_t> indices_;
+  std::map<const void*, int32_t> created_;
+  std::vector<std::unique_ptr<Record>> created_records_;
+  std::vector<Record> loop_;
+  int32_t loop_start_ = 0;
+  int32_t loop_end_ = 0;
+  const int32_t* int_points_ = nullptr;
+  const float* float_points_ = nullptr;
+  int32_t point_count_ = 0;
+  int32_t synthetic_base_ = 0;
+};
+
+}  // namespace vzd_map
+
+#endif  // VZD_MAP_API_MODEL_TESSELLATOR_H_

@@ -1,0 +1,344 @@
+#include "map/internal/vector/gl/road_vertices.h"
+
+#include <string.h>
+
+#include <cmath>
+
+#include "base/logging.h"
+#include "map/internal/vector/gl/vertex_record.h"
+
+namespace vzd_map {
+namespace {
+
+// 1 / (2 × 255 × √2): components in ±255√2 map to 0..1 around 0.5. The float
+// has the bits 0x3AB5BAAE.
+constexpr float kDirectionScale = 0x1.6B755Cp-10f;
+
+RoadPoint Add(RoadPoint a, RoadPoint b) { return {a.x + b.x, a.y + b.y}; }
+RoadPoint Sub(RoadPoint a, RoadPoint b) { return {a.x - b.x, a.y - b.y}; }
+RoadPoint Neg(RoadPoint a) { return {-a.x, -a.y}; }
+RoadPoint Scale(RoadPoint a, float k) { return {a.x * k, a.y * k}; }
+float Dot(RoadPoint a, RoadPoint b) { return a.x * b.x + a.y * b.y; }
+float Length(RoadPoint a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+
+// 255 × the unit vector of `v`; zero for a zero vector.
+RoadPoint Unit255(RoadPoint v) {
+  const float len = Length(v);
+  if (len == 0.0f) return {0.0f, 0.0f};
+  return {255.0f * (v.x / len), 255.0f * (v.y / len)};
+}
+
+RoadPoint Normal(RoadPoint d) { return Unit255({-d.y, d.x}); }
+
+bool ProjectsBelowHalf(RoadPoint x, RoadPoint c, RoadPoint q) {
+  const RoadPoint cq = Sub(q, c);
+  return Dot(Sub(x, c), cq) / Dot(cq, cq) < 0.5f;
+}
+
+class StripWriter {
+ public:
+  StripWriter(const std::vector<RoadRun>& runs, RoadLayout layout, uint8_t style,
+              const RoadColourWords* colours, VertexDataBuilder* builder)
+      : runs_(runs), layout_(layout), style_(style), colours_(colours), builder_(builder) {
+    // The float layouts start without offset and take a run's offset from the
+    // first run change on.
+    offset_ = layout_ == RoadLayout::kCompact ? runs_[0].offset : 0.0f;
+  }
+
+  // `v` rescaled to the current offset.
+  RoadPoint Off(RoadPoint v) const {
+    if (offset_ == 0.0f) return {0.0f, 0.0f};
+    const float len = Length(v);
+    if (len == 0.0f) return v;
+    return Scale(v, offset_ / len);
+  }
+
+  bool RunChangesAt(int32_t index) const {
+    return index >= runs_[run_].limit && run_ + 1 < runs_.size();
+  }
+  void ChangeRun() {
+    ++run_;
+    offset_ = runs_[run_].offset;
+  }
+
+  void Emit(RoadPoint q, RoadPoint dir, int code, float dist) {
+    const float scale = builder_->coord_scale();
+    const uint32_t run_value = static_cast<uint16_t>(runs_[run_].value);
+    if (layout_ == RoadLayout::kFloat) {
+      VertexRecord<28> v;
+      v.F32(0, scale * q.x);
+      v.F32(4, scale * q.y);
+      v.F32(8, dist);
+      v.U16(12, run_value);
+      v.U8(14, style_);
+      v.U8(15, code + (in_cap_ ? 8 : 0));
+      v.U16(16, EncodeDirection16Stored(dir.x));
+      v.U16(18, EncodeDirection16Stored(dir.y));
+      if (colours_ != nullptr) {
+        v.U32(20, colours_->high);
+        v.U32(24, colours_->low);
+      }
+      builder_->Append(v.bytes(), colours_ != nullptr ? 28 : 20);
+    } else {
+      VertexRecord<20> v;
+      v.U16(0, static_cast<uint16_t>(TruncToInt32(scale * q.x)));
+      v.U16(2, static_cast<uint16_t>(TruncToInt32(scale * q.y)));
+      v.U16(4, run_value);
+      v.U8(6, style_);
+      v.U8(7, code);
+      v.U16(8, PackDistance(dist * builder_->texture_coord_scale()));
+      v.U8(10, EncodeDirection8(dir.x));
+      v.U8(11, EncodeDirection8(dir.y));
+      if (colours_ != nullptr) {
+        v.U32(12, colours_->high);
+        v.U32(16, colours_->low);
+      }
+      builder_->Append(v.bytes(), colours_ != nullptr ? 20 : 12);
+    }
+  }
+
+  void Write(const std::vector<RoadPoint>& p, int start_cap, int end_cap) {
+    const size_t n = p.size();
+    auto capped = [](int cap) { return cap == 1 || cap == 2 || cap == 4; };
+    // Start.
+    {
+      const RoadPoint n0 = Normal(Sub(p[1], p[0]));
+      const RoadPoint t{-n0.y, n0.x};
+      const RoadPoint q = Add(p[0], Off(n0));
+      if (capped(start_cap)) {
+        in_cap_ = true;
+        Emit(q, Sub(t, n0), 1, -1.0f);
+        Emit(q, Sub(t, n0), 1, -1.0f);
+        Emit(q, Add(t, n0), 0, -1.0f);
+      } else {
+        Emit(q, Neg(n0), 3, 0.0f);
+      }
+      Emit(q, Neg(n0), 3, 0.0f);
+      Emit(q, n0, 2, 0.0f);
+      in_cap_ = false;
+    }
+    float dist = 0.0f;
+    for (size_t i = 1; i + 1 < n; ++i) {
+      const RoadPoint pp = p[i - 1], pc = p[i], pn = p[i + 1];
+      dist += Length(Sub(pc, pp));
+      const RoadPoint d = Sub(pc, pp);
+      const RoadPoint e = Sub(pn, pc);
+      const RoadPoint nd = Normal(d);
+      const RoadPoint ne = Normal(e);
+      RoadPoint m = Add(nd, ne);
+      const float cross = d.x * e.y - d.y * e.x;
+      const RoadPoint a = Add(pc, Off(nd));
+      const RoadPoint b = Add(pc, Off(m));
+      const RoadPoint c = Add(pc, Off(ne));
+      const bool change = RunChangesAt(static_cast<int32_t>(i));
+      if (layout_ == RoadLayout::kCompact && Dot(m, ne) > 1.0f && Dot(d, e) >= 0.0f) {
+        m = Scale(m, 65025.0f / Dot(m, ne));
+        const RoadPoint x = cross > 0.0f ? Add(pc, m) : Sub(pc, m);
+        if (ProjectsBelowHalf(x, pc, pp) && ProjectsBelowHalf(x, pc, pn)) {
+          Emit(Add(pc, Off(m)), Neg(m), 5, dist);
+          Emit(Add(pc, Off(m)), m, 4, dist);
+          if (change) {
+            ChangeRun();
+            Emit(Add(pc, Off(m)), Neg(m), 5, dist);
+            Emit(Add(pc, Off(m)), m, 4, dist);
+          }
+          continue;
+        }
+      }
+      Emit(a, Neg(nd), 5, dist);
+      Emit(a, nd, 4, dist);
+      const RoadPoint zero{0.0f, 0.0f};
+      if (cross > 0.0f) {
+        Emit(a, Neg(nd), 5, dist);
+        Emit(b, zero, 6, dist);
+        if (change) {
+          ChangeRun();
+          Emit(a, Neg(nd), 5, dist);
+          Emit(b, zero, 6, dist);
+        }
+      } else {
+        Emit(b, zero, 6, dist);
+        Emit(c, ne, 4, dist);
+        if (change) {
+          ChangeRun();
+          Emit(b, zero, 6, dist);
+          Emit(c, ne, 4, dist);
+        }
+      }
+      Emit(c, Neg(ne), 5, dist);
+      Emit(c, ne, 4, dist);
+    }
+    // End.
+    const RoadPoint last = Sub(p[n - 1], p[n - 2]);
+    dist += Length(last);
+    const RoadPoint nl = Normal(last);
+    const RoadPoint q = Add(p[n - 1], Off(nl));
+    if (capped(end_cap)) {
+      in_cap_ = true;
+      Emit(q, Neg(nl), 3, dist);
+      Emit(q, nl, 2, dist);
+      const float beyond = -(dist + 2.0f);
+      const RoadPoint forward = Unit255(last);
+      Emit(q, Sub(forward, nl), 1, beyond);
+      Emit(q, Add(forward, nl), 0, beyond);
+      Emit(q, Add(forward, nl), 0, beyond);
+      in_cap_ = false;
+    } else {
+      Emit(q, Neg(nl), 3, dist);
+      Emit(q, nl, 2, dist);
+      Emit(q, nl, 2, dist);
+    }
+  }
+
+ private:
+  const std::vector<RoadRun>& runs_;
+  const RoadLayout layout_;
+  const uint8_t style_;
+  const RoadColourWords* const colours_;
+  VertexDataBuilder* const builder_;
+  size_t run_ = 0;
+  float offset_ = 0.0f;
+  bool in_cap_ = false;  // the float layouts mark cap vertices with 8
+};
+
+std::vector<RoadRun> RunsOrDefault(const std::vector<RoadRun>& runs, size_t point_count) {
+  if (!runs.empty()) return runs;
+  return {RoadRun{static_cast<int32_t>(point_count), 0, 0.0f, 1.0f}};
+}
+
+}  // namespace
+
+uint8_t EncodeDirection8(float v) {
+  return static_cast<uint8_t>(TruncToInt32(((v * kDirectionScale) + 0.5f) * 255.0f));
+}
+
+uint16_t EncodeDirection16Stored(float v) {
+  const uint16_t value =
+      static_cast<uint16_t>(TruncToInt32(((v * kDirectionScale) + 0.5f) * 65535.0f));
+  return static_cast<uint16_t>((value >> 8) | (value << 8));
+}
+
+uint16_t PackDistance(double v) {
+  const double s = v >= 0 ? 1.0 : -1.0;
+  const double m = std::fmin(s * v, 131068.0);
+  return static_cast<uint16_t>(TruncToInt32(std::fmin((s * m + 131068.0) * 0.25, 65535.0)));
+}
+
+RoadColourWords ColourWordsOfWidths(const float widths[4]) {
+  RoadColourWords words{0, 0};
+  for (int i = 0; i < 4; ++i) {
+    const float q = widths[i] / 255.0f * 65535.0f;
+    const uint32_t bits = q > 0.0f ? static_cast<uint32_t>(TruncToInt32(q)) : 0u;
+    words.high |= ((bits >> 8) & 0xffu) << (8 * i);
+    words.low |= (bits & 0xffu) << (8 * i);
+  }
+  return words;
+}
+
+bool RoadPieces(const int32_t* breaks, int32_t break_count, int32_t point_count,
+                std::vector<std::pair<int32_t, int32_t>>* pieces) {
+  pieces->clear();
+  int32_t begin = 0;
+  for (int32_t k = 0; k < break_count; ++k) {
+    if (breaks[k] < 0 || breaks[k] > point_count) return false;
+    pieces->push_back({begin, breaks[k] > begin ? breaks[k] : begin});
+    begin = breaks[k];
+  }
+  pieces->push_back({begin, point_count});
+  return true;
+}
+
+int RoadLayoutSize(RoadLayout layout, bool colour_words) {
+  if (layout == RoadLayout::kFloat) return colour_words ? 28 : 20;
+  return colour_words ? 20 : 12;
+}
+
+void AddRoadStrip(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
+                  int start_cap, int end_cap, RoadLayout layout, uint8_t style,
+                  const RoadColourWords* colours, VertexDataBuilder* builder) {
+  if (points.size() >= 2) {
+    const std::vector<RoadRun> r = RunsOrDefault(runs, points.size());
+    StripWriter(r, layout, style, colours, builder).Write(points, start_cap, end_cap);
+  }
+  builder->FinishObject();
+}
+
+void AddSampledRoad(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
+                    float spacing, uint8_t style, VertexDataBuilder* builder) {
+  const size_t n = points.size();
+  if (n < 2) {
+    builder->FinishObject();
+    return;
+  }
+  const std::vector<RoadRun> r = RunsOrDefault(runs, n);
+  size_t run = 0;
+  float step = spacing * r[0].spacing_factor;
+  auto emit = [&](RoadPoint p, float dist) {
+    VertexRecord<kSampledRoadVertexSize> v;
+    v.F32(0, p.x);
+    v.F32(4, p.y);
+    v.F32(8, dist);
+    v.U16(12, static_cast<uint16_t>(r[run].value));
+    v.U8(14, style);
+    v.AppendTo(builder);
+  };
+  emit(points[0], 0.0f);
+  float s = 0.0f;
+  float passed = 0.0f;
+  size_t seg = 0;
+  while (step > 0.0f && s + step != s) {
+    s += step;
+    float len = Length(Sub(points[seg + 1], points[seg]));
+    bool ended = false;
+    while (s - passed > len) {
+      passed += len;
+      if (++seg + 1 >= n) {
+        ended = true;
+        break;
+      }
+      len = Length(Sub(points[seg + 1], points[seg]));
+    }
+    if (ended) break;
+    const float rest = s - passed;
+    const float f = len > 0.0f ? rest / len : 0.0f;
+    const RoadPoint d = Sub(points[seg + 1], points[seg]);
+    emit(Add(points[seg], Scale(d, f)), s);
+    if (static_cast<int64_t>(seg) >= r[run].limit && run + 1 < r.size()) {
+      ++run;
+      step = spacing * r[run].spacing_factor;
+    }
+  }
+  builder->FinishObject();
+}
+
+bool CopyRoadObjects(int32_t first, int32_t count, uint8_t style, int style_offset,
+                     const RoadColourWords* colours, int colour_offset,
+                     VertexDataBuilder* builder) {
+  const std::vector<uint32_t> ends = builder->object_ends();
+  if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > static_cast<int64_t>(ends.size())) {
+    return false;
+  }
+  const int stride = builder->stride();
+  std::vector<uint8_t> vertex(stride);
+  for (int32_t o = first; o < first + count; ++o) {
+    const uint32_t begin = o == 0 ? 0 : ends[o - 1];
+    const uint32_t end = ends[o];
+    for (uint32_t i = begin; i < end; ++i) {
+      const int64_t at = static_cast<int64_t>(i) * stride;
+      CHECK(at + stride <= builder->used());
+      memcpy(vertex.data(), builder->data() + at, stride);
+      if (style_offset < stride) vertex[style_offset] = style;
+      if (colours != nullptr && colour_offset + 8 <= stride) {
+        for (int b = 0; b < 4; ++b) {
+          vertex[colour_offset + b] = static_cast<uint8_t>(colours->high >> (8 * b));
+          vertex[colour_offset + 4 + b] = static_cast<uint8_t>(colours->low >> (8 * b));
+        }
+      }
+      builder->Append(vertex.data(), stride);
+    }
+    builder->FinishObject();
+  }
+  return true;
+}
+
+}  // namespace vzd_map
