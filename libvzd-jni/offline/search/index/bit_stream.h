@@ -71,6 +71,11 @@ class BitReader {
     return reinterpret_cast<const char*>(next_ - static_cast<uintptr_t>(available_ / 8));
   }
   const char* end() const { return reinterpret_cast<const char*>(end_); }
+  // The address, in bits, of the next bit to read; differences of two give
+  // the bits read between them.
+  uint64_t bit_address() const {
+    return static_cast<uint64_t>(next_) * 8 - static_cast<uint64_t>(available_);
+  }
   // False once the reader was asked for bits beyond its buffer or met a
   // malformed unary or gamma code.
   bool ok() const {
