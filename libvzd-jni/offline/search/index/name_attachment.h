@@ -20,7 +20,7 @@ common::StatusOr<std::unique_ptr<TokenAttachment>> MakeMinFixedNameAttachment(
 
 // The most documents with a code that one merge holds: stored data cannot
 // make a merge take memory out of proportion to its input.
-constexpr size_t kMaxMergedNameCodes = size_t{1} << 24;
+constexpr size_t kMaxMergedNameCodes = size_t{1} << 22;
 
 }  // namespace search
 }  // namespace carmo_vzd_offline

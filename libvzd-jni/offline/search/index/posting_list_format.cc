@@ -188,9 +188,10 @@ class InterpolativePostingListFormat : public PostingListFormat {
   std::unique_ptr<TokenAttachment> attachment_;
 };
 
-// Calls visit(tile value, section value) for the pairs of the header, in
-// order, until it returns false; the reader after the header, failed when
-// the header is damaged.
+// Calls visit(tile, section) for the pairs of the header, in order, until it
+// returns false; the reader after the header, failed when the header is
+// damaged. Every pair has a list of at least one byte behind the header, so
+// a header with more pairs than the data has bytes is damaged.
 template <typename Visit>
 BitReader WalkTermValueHeader(const char* data, const char* end, const Visit& visit) {
   const Interpolative::GammaHeader header;
@@ -200,13 +201,14 @@ BitReader WalkTermValueHeader(const char* data, const char* end, const Visit& vi
   tiles_end.SkipRange();
   BitReader at = tiles_end.reader();
   if (tiles.corrupt() || tiles_end.corrupt()) at.Fail();
+  uint64_t pairs_left = static_cast<uint64_t>(end - data);
   for (; at.ok() && !tiles.Done(); tiles.Next()) {
     const uint32_t t = tiles.value();
     InterpolativeDecoder sections;
     sections.Start(at, header);
     for (; !sections.Done(); sections.Next()) {
       const uint32_t s = sections.value();
-      if (t - 1 > 0xFFFF || s - 1 > 0x7FFFFFFF) {
+      if (t - 1 > 0xFFFF || s - 1 > 0x7FFFFFFF || pairs_left-- == 0) {
         at.Fail();
         return at;
       }
