@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "wire_bytes.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+using orv_schema_testing::HexBytes;
 
 std::string Code(const std::vector<uint32_t>& values) {
   BitEncoder e;
@@ -54,14 +46,14 @@ TEST(InterpolativeTest, WorkedExampleWithBothHeaders) {
   BitEncoder gamma;
   ASSERT_TRUE(EncodeSet(values, &gamma));
   EXPECT_EQ(gamma.size_in_bits(), 23u);
-  EXPECT_EQ(Hex(Code(values)), "CC 68 18");
+  EXPECT_EQ(HexBytes(Code(values)), "CC 68 18");
 
   BitEncoder fixed;
   ASSERT_TRUE(EncodeRunSet(Interpolative::FixedHeader{8}, RunsOf(values), &fixed).ok());
   std::string fixed_bytes;
   fixed.AppendTo(&fixed_bytes);
   EXPECT_EQ(fixed.size_in_bits(), 28u);
-  EXPECT_EQ(Hex(fixed_bytes), "4C 00 0D 03");
+  EXPECT_EQ(HexBytes(fixed_bytes), "4C 00 0D 03");
   InterpolativeDecoder d;
   d.Start(BitReader(fixed_bytes.data(), fixed_bytes.data() + fixed_bytes.size()),
           Interpolative::FixedHeader{8});
@@ -78,7 +70,7 @@ TEST(InterpolativeTest, WorkedExampleWithBothHeaders) {
 TEST(InterpolativeTest, ALongRunCostsNoBodyBits) {
   std::vector<uint32_t> values;
   for (uint32_t v = 1; v <= 1000; ++v) values.push_back(v);
-  EXPECT_EQ(Hex(Code(values)), "00 A2 1F");
+  EXPECT_EQ(HexBytes(Code(values)), "00 A2 1F");
   BitEncoder runs;
   ASSERT_TRUE(EncodeRunSet(Interpolative::GammaHeader(), {{1, 1000}}, &runs).ok());
   EXPECT_EQ(runs.size_in_bits(), 21u);
@@ -162,6 +154,25 @@ TEST(InterpolativeTest, MovesMatchASortedVectorModel) {
     ASSERT_EQ(run_bytes, code);
 
     ASSERT_EQ(ReadAll(StartOn(code)), values);
+
+    // SkipRange after Start lands on the last element, at the end of the text.
+    InterpolativeDecoder last = StartOn(code);
+    last.SkipRange();
+    if (values.size() > 1) {
+      ASSERT_EQ(last.value(), values.back());
+      ASSERT_EQ(last.index(), values.size() - 1);
+    }
+    ASSERT_EQ(last.reader().EndPosition(), code.data() + code.size());
+
+    // The same set behind a 32-bit fixed header.
+    BitEncoder fixed;
+    ASSERT_TRUE(EncodeRunSet(Interpolative::FixedHeader{32}, RunsOf(values), &fixed).ok());
+    std::string fixed_bytes;
+    fixed.AppendTo(&fixed_bytes);
+    InterpolativeDecoder fixed_decoder;
+    fixed_decoder.Start(BitReader(fixed_bytes.data(), fixed_bytes.data() + fixed_bytes.size()),
+                        Interpolative::FixedHeader{32});
+    ASSERT_EQ(ReadAll(fixed_decoder), values);
 
     InterpolativeDecoder by_runs = StartOn(code);
     std::vector<uint32_t> from_runs;

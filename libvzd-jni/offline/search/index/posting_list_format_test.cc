@@ -12,21 +12,13 @@
 #include "offline/search/index/prefix_varint.h"
 #include "offline/search/index/rel_token_attachment.h"
 #include "offline/search/proto/search_internal_protos.sx.h"
+#include "wire_bytes.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+using orv_schema_testing::HexBytes;
 
 std::unique_ptr<PostingListFormat> EmptyFormat() {
   return MakeGammaHeaderPostingListFormat(MakeEmptyTokenAttachment());
@@ -245,7 +237,7 @@ TEST(PostingListFormatTest, NameMergesKeepTheLargerCode) {
   e.Write(coder.Code(0.7f) - 1, 3);
   std::string bytes;
   e.AppendTo(&bytes);
-  EXPECT_EQ(Hex(merged), Hex(bytes));
+  EXPECT_EQ(HexBytes(merged), HexBytes(bytes));
 
   // Lists without codes merge into a one-bit section.
   std::string plain;
@@ -266,7 +258,7 @@ TEST(PostingListFormatTest, RelationSectionsAndRenumberedMerges) {
   token.mutable_rel_attachment()->add_value(9);
   std::string single;
   ASSERT_TRUE(format->EncodeSingleDoc(1, token, &single));
-  EXPECT_EQ(Hex(single), "03 06 00 01 07 00 01 09");
+  EXPECT_EQ(HexBytes(single), "03 06 00 01 07 00 01 09");
   DocumentProto_Token back;
   IteratorOver(*format, 0, single)->GetToken(&back);
   EXPECT_EQ(back.SerializeAsString(), token.SerializeAsString());
@@ -287,7 +279,7 @@ TEST(PostingListFormatTest, RelationSectionsAndRenumberedMerges) {
     const std::string lists =
         RelListOf({10, 20}, {{0, 1, v}}) + RelListOf(c.second, {{0, 1, v}});
     const std::string merged = MergePostingLists(*format, lists).value();
-    EXPECT_EQ(Hex(merged), Hex(RelListOf(c.merged_docs, c.merged_triples)));
+    EXPECT_EQ(HexBytes(merged), HexBytes(RelListOf(c.merged_docs, c.merged_triples)));
     auto it = IteratorOver(*format, 0, merged);
     std::vector<size_t> value_counts;
     for (; !it->done(); it->Next()) {

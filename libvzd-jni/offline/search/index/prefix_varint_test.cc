@@ -3,19 +3,11 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "wire_bytes.h"
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+using orv_schema_testing::HexBytes;
 
 struct VarintCase {
   uint64_t value;
@@ -54,14 +46,14 @@ TEST(PrefixVarintTest, BothFormsAtEveryLengthBoundary) {
     SCOPED_TRACE(c.value);
     std::string out64;
     PrefixVarint::Append64(&out64, c.value);
-    EXPECT_EQ(Hex(out64), c.form64);
+    EXPECT_EQ(HexBytes(out64), c.form64);
     uint64_t back64 = 0;
     EXPECT_EQ(PrefixVarint::Parse64(out64.data(), &back64), out64.data() + out64.size());
     EXPECT_EQ(back64, c.value);
     if (c.form32 == nullptr) continue;
     std::string out32;
     PrefixVarint::Append32(&out32, static_cast<uint32_t>(c.value));
-    EXPECT_EQ(Hex(out32), c.form32);
+    EXPECT_EQ(HexBytes(out32), c.form32);
     uint32_t back32 = 0;
     EXPECT_EQ(PrefixVarint::Parse32(out32.data(), &back32), out32.data() + out32.size());
     EXPECT_EQ(back32, c.value);

@@ -10,16 +10,7 @@ namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+using orv_schema_testing::HexBytes;
 
 std::string Bytes(std::initializer_list<int> bytes) {
   std::string out;
@@ -33,7 +24,7 @@ TEST(SearchWireFormsTest, DescriptorWithBlockTrieAndOneSection) {
   auto* section = descriptor.add_section();
   section->set_name("tag");
   section->set_attachment_type(NAME_ATTACHMENT);
-  EXPECT_EQ(Hex(descriptor.SerializeAsString()), "0A 02 10 01 12 07 0A 03 74 61 67 18 01");
+  EXPECT_EQ(HexBytes(descriptor.SerializeAsString()), "0A 02 10 01 12 07 0A 03 74 61 67 18 01");
 }
 
 TEST(SearchWireFormsTest, EmptyMessagesAndPresentDefaultsAreWritten) {
@@ -42,10 +33,10 @@ TEST(SearchWireFormsTest, EmptyMessagesAndPresentDefaultsAreWritten) {
   EXPECT_EQ(chunk.SerializeAsString(), "");
   InvertedIndexDescriptorProto_Format format;
   format.set_disk_format(false);
-  EXPECT_EQ(Hex(format.SerializeAsString()), "20 00");
+  EXPECT_EQ(HexBytes(format.SerializeAsString()), "20 00");
   InvertedIndexDescriptorProto_Format_Blob blob;
   blob.set_offset(0);
-  EXPECT_EQ(Hex(blob.SerializeAsString()), "08 00");
+  EXPECT_EQ(HexBytes(blob.SerializeAsString()), "08 00");
 }
 
 TEST(SearchWireFormsTest, UnknownEnumValuesAreKeptAfterTheKnownFields) {
@@ -53,19 +44,19 @@ TEST(SearchWireFormsTest, UnknownEnumValuesAreKeptAfterTheKnownFields) {
   ASSERT_TRUE(section.ParseFromString(Bytes({0x18, 0x03, 0x0A, 0x01, 0x61})));
   EXPECT_FALSE(section.has_attachment_type());
   EXPECT_EQ(section.name(), "a");
-  EXPECT_EQ(Hex(section.SerializeAsString()), "0A 01 61 18 03");
+  EXPECT_EQ(HexBytes(section.SerializeAsString()), "0A 01 61 18 03");
 
   DocumentProto_Section doc_section;
   ASSERT_TRUE(doc_section.ParseFromString(Bytes({0x10, 0x07})));
   EXPECT_FALSE(doc_section.has_attachment_type());
-  EXPECT_EQ(Hex(doc_section.SerializeAsString()), "10 07");
+  EXPECT_EQ(HexBytes(doc_section.SerializeAsString()), "10 07");
 }
 
 TEST(SearchWireFormsTest, UnknownFieldsSurviveAndRepeatsFollowTheRules) {
   InvertedIndexDescriptorProto_Format_Blob blob;
   ASSERT_TRUE(blob.ParseFromString(Bytes({0x48, 0x05, 0x08, 0x01, 0x08, 0x02})));
   EXPECT_EQ(blob.offset(), 2);
-  EXPECT_EQ(Hex(blob.SerializeAsString()), "08 02 48 05");
+  EXPECT_EQ(HexBytes(blob.SerializeAsString()), "08 02 48 05");
 
   // Two occurrences of a sub-message merge.
   InvertedIndexDescriptorProto descriptor;
@@ -81,7 +72,7 @@ TEST(SearchWireFormsTest, RelationValuesUnpackedOnWritePackedAccepted) {
   DocumentProto_Token_RelAttachment rel;
   rel.add_value(5);
   rel.add_value(300);
-  EXPECT_EQ(Hex(rel.SerializeAsString()), "08 05 08 AC 02");
+  EXPECT_EQ(HexBytes(rel.SerializeAsString()), "08 05 08 AC 02");
   DocumentProto_Token_RelAttachment packed;
   ASSERT_TRUE(packed.ParseFromString(Bytes({0x0A, 0x03, 0x05, 0xAC, 0x02})));
   ASSERT_EQ(packed.value_size(), 2);
@@ -96,20 +87,20 @@ TEST(SearchWireFormsTest, RelationValuesUnpackedOnWritePackedAccepted) {
 TEST(SearchWireFormsTest, FeatureRecords) {
   FeatureDataProto feature;
   feature.set_fprint(255);
-  EXPECT_EQ(Hex(feature.SerializeAsString()), "08 FF 01");
+  EXPECT_EQ(HexBytes(feature.SerializeAsString()), "08 FF 01");
   feature.set_fprint(-1);
-  EXPECT_EQ(Hex(feature.SerializeAsString()), "08 FF FF FF FF FF FF FF FF FF 01");
+  EXPECT_EQ(HexBytes(feature.SerializeAsString()), "08 FF FF FF FF FF FF FF FF FF 01");
 
   FeatureDataProto_Point point;
   point.set_lat(1.0f);
-  EXPECT_EQ(Hex(point.SerializeAsString()), "0D 00 00 80 3F");
+  EXPECT_EQ(HexBytes(point.SerializeAsString()), "0D 00 00 80 3F");
 
   FeatureDataProto_NumberRange range;
   range.add_number(1);
   range.add_number(2);
   range.add_value(3);
   range.add_value(4);
-  EXPECT_EQ(Hex(range.SerializeAsString()), "08 01 08 02 22 02 03 04");
+  EXPECT_EQ(HexBytes(range.SerializeAsString()), "08 01 08 02 22 02 03 04");
   FeatureDataProto_NumberRange other;
   ASSERT_TRUE(other.ParseFromString(Bytes({0x0A, 0x02, 0x01, 0x02, 0x20, 0x03, 0x20, 0x04})));
   EXPECT_EQ(other.SerializeAsString(), range.SerializeAsString());
@@ -118,26 +109,26 @@ TEST(SearchWireFormsTest, FeatureRecords) {
   conflated.add_located_id(7);
   conflated.add_delta_e6(-1);
   conflated.add_delta_e6(1);
-  EXPECT_EQ(Hex(conflated.SerializeAsString()), "0A 01 07 12 02 01 02");
+  EXPECT_EQ(HexBytes(conflated.SerializeAsString()), "0A 01 07 12 02 01 02");
 }
 
 TEST(SearchWireFormsTest, ConstraintsAndLanguages) {
   StopwordConstraintSetProto stopwords;
   stopwords.add_constraint()->set_language("en");
-  EXPECT_EQ(Hex(stopwords.SerializeAsString()), "0A 04 12 02 65 6E");
+  EXPECT_EQ(HexBytes(stopwords.SerializeAsString()), "0A 04 12 02 65 6E");
   stopwords.add_constraint();
-  EXPECT_EQ(Hex(stopwords.SerializeAsString()), "0A 04 12 02 65 6E 0A 00");
+  EXPECT_EQ(HexBytes(stopwords.SerializeAsString()), "0A 04 12 02 65 6E 0A 00");
 
   NearMeLanguagesProto near_me;
   near_me.add_language("en");
   near_me.add_language("");
-  EXPECT_EQ(Hex(near_me.SerializeAsString()), "0A 02 65 6E 0A 00");
+  EXPECT_EQ(HexBytes(near_me.SerializeAsString()), "0A 02 65 6E 0A 00");
 
   SpecialWordConstraintProto special;
   special.set_country("AU");
   special.set_street_language("en");
   special.set_before(true);
-  EXPECT_EQ(Hex(special.SerializeAsString()), "0A 02 41 55 12 02 65 6E 18 01");
+  EXPECT_EQ(HexBytes(special.SerializeAsString()), "0A 02 41 55 12 02 65 6E 18 01");
 }
 
 TEST(SearchWireFormsTest, NestedLogSectionsRoundTrip) {
