@@ -89,12 +89,10 @@ uint32_t BitReader::FetchWord() {
 uint32_t BitReader::ReadBitsSlow(int n) {
   if (available_ == 0 && n == 32) return FetchWord();
   const uint32_t w = FetchWord();
-  const int m = n - available_;  // 1 to 32
-  const uint32_t low = m == 32 ? w : w & ((uint32_t{1} << m) - 1);
-  const uint32_t result = (low << available_) | pending_;
-  pending_ = m == 32 ? 0 : w >> m;
+  const int m = n - available_;  // 1 to 31: available is above 0 or n below 32
+  const uint32_t result = ((w & ((uint32_t{1} << m) - 1)) << available_) | pending_;
+  pending_ = w >> m;
   available_ = 32 - m;
-  if (available_ == 32) available_ = 0;
   return result;
 }
 

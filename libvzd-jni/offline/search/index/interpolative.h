@@ -37,8 +37,10 @@ struct Interpolative {
       return first != 0 && width <= 32 && (width == 32 || first - 1 < (uint32_t{1} << width));
     }
     void Write(uint32_t first, BitEncoder* encoder) const { encoder->Write(first - 1, width); }
-    // 0, which no set holds, for a stored 2^32 - 1.
-    uint32_t Read(BitReader* reader) const { return reader->ReadBits(width) + 1; }
+    // 0, which no set holds, for a stored 2^32 - 1 or a width above 32.
+    uint32_t Read(BitReader* reader) const {
+      return width > 32 ? 0 : reader->ReadBits(width) + 1;
+    }
   };
 };
 
