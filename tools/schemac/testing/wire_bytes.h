@@ -41,6 +41,19 @@ inline std::string LengthDelimited(int number, const std::string& payload) {
   return Key(number, 2) + Varint(payload.size()) + payload;
 }
 
+// Upper-case hex pairs separated by spaces ("0A 02 10 01"), the notation of
+// written golden bytes.
+inline std::string HexBytes(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (!out.empty()) out += ' ';
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
 // Merges without the required-field check, as sub-messages are parsed.
 inline bool ParsePartial(::zentrik::serix::MessageLite* message, const std::string& bytes) {
   ::zentrik::serix::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
