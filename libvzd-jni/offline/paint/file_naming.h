@@ -1,0 +1,33 @@
+// How the tile store names its files after their keys, replaces files, and
+// copies a stream into a file.
+#ifndef VZD_OFFLINE_PAINT_FILE_NAMING_H_
+#define VZD_OFFLINE_PAINT_FILE_NAMING_H_
+
+#include <string>
+
+#include "offline/common/io/file_manager.h"
+#include "offline/common/statusor.h"
+#include "serix/io/zero_copy_stream.h"
+
+namespace carmo_vzd_offline {
+namespace paint {
+
+// The Base32 text of the key bytes, '=' padded. An empty key is 2/1010.
+common::StatusOr<std::string> FileNameForKey(const std::string& key);
+// The same text, for diagnostics only.
+std::string KeyText(const std::string& key);
+// Whether `name` is a text FileNameForKey can make, with or without the
+// temporary suffix.
+bool IsKeyFileName(const std::string& name);
+std::string TemporaryName(const std::string& name);
+// The file manager's rename, once more when the first attempt fails.
+bool RenameWithRetry(common::FileManager& files, const std::string& from, const std::string& to);
+// Writes every buffer of `input` raw to `output`: true when the input ended,
+// false as soon as the output fails.
+bool CopyStream(zentrik::serix::io::ZeroCopyInputStream* input,
+                zentrik::serix::io::ZeroCopyOutputStream* output);
+
+}  // namespace paint
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_PAINT_FILE_NAMING_H_
