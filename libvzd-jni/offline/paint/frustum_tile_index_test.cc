@@ -112,7 +112,7 @@ TEST(FrustumTileIndexTest, UnsupportedFrustumsHaveNoTiles) {
     EXPECT_EQ(index.TileCount(), 0);
     EXPECT_EQ(index.GroupCount(), 0);
   }
-  EXPECT_TRUE(FrustumTileIndex::IsSupported(Frustum(10, 1023, 0, {10, 21})));
+  EXPECT_TRUE(FrustumTileIndex::IsSupported(Frustum(10, 1023, 0, {10, 20})));
   // A group size below 1 makes no groups.
   EXPECT_EQ(FrustumTileIndex(Frustum(10, 5, 7, {10, 11}), 0).GroupCount(), 0);
 }
