@@ -3,7 +3,11 @@
 #include <fstream>
 
 #include "offline/common/resource/resource_file_writer.h"
+#include "offline/common/io/string_reader.h"
+#include "offline/paint/frustum_database.h"
+#include "offline/paint/frustum_streams.h"
 #include "offline/paint/frustum_tile_index.h"
+#include "serix/io/coded_stream.h"
 
 namespace carmo_vzd_offline {
 namespace paint {
@@ -63,6 +67,43 @@ std::string CanonicalDownload(const TileFrustumId& frustum, int group_size,
   }
   groups.back().set_last_group(true);
   return DownloadForm(header, groups);
+}
+
+std::string StoreFrustum(const std::string& download, uint32_t max_tiles, uint32_t max_bytes,
+                         bool* ok) {
+  std::string stored;
+  FrustumRegrouperFactory factory;
+  {
+    zentrik::serix::io::StringOutputStream out(&stored);
+    FrustumOutputStream frustum(&factory, max_tiles, max_bytes, &out);
+    {
+      zentrik::serix::io::CodedOutputStream coded(&frustum);
+      coded.WriteRaw(download.data(), static_cast<int>(download.size()));
+    }
+    *ok = frustum.FlushFrustum() && frustum.Finished() && frustum.status().ok();
+  }
+  return stored;
+}
+
+std::string RestoreDownload(const std::string& stored, bool* ok) {
+  common::StringReader reader(std::make_unique<StringDataMemBlock>(stored));
+  OfflineTileFrustumMetadata metadata;
+  *ok = ReadStoredTrailer(reader, &metadata).ok();
+  if (!*ok) return std::string();
+  FrustumRegrouperFactory factory;
+  zentrik::serix::io::ArrayInputStream source(stored.data(), static_cast<int>(stored.size()));
+  FrustumInputStream input(&factory, metadata, &source);
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const int n = input.Read(buffer, sizeof(buffer));
+    if (n < 0) {
+      *ok = false;
+      return out;
+    }
+    if (n == 0) return out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
 }
 
 ResourceFile WriteResourceFile(const std::string& dir, const std::string& name,

@@ -3,6 +3,8 @@
 #ifndef VZD_OFFLINE_PAINT_TESTING_PAINT_TESTING_H_
 #define VZD_OFFLINE_PAINT_TESTING_PAINT_TESTING_H_
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ std::string DownloadForm(const OfflineTileFrustumHeader& header,
 // record's, the last record flagged; an all-empty frustum is group 0 alone.
 std::string CanonicalDownload(const TileFrustumId& frustum, int group_size,
                               const std::vector<std::string>& tiles);
+
+// The stored form of a download form, written through FrustumOutputStream
+// with the given limits; `ok` false when any step failed.
+std::string StoreFrustum(const std::string& download, uint32_t max_tiles, uint32_t max_bytes,
+                         bool* ok);
+// The download form read back from a stored form; `ok` false on a failure.
+std::string RestoreDownload(const std::string& stored, bool* ok);
 
 struct ResourceFile {
   std::string path;
