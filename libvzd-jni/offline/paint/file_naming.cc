@@ -1,7 +1,9 @@
 #include "offline/paint/file_naming.h"
 
+#include "offline/common/compression/compression.h"
 #include "ovra/strings/base32.h"
 #include "serix/io/coded_stream.h"
+#include "util/coding/varint.h"
 
 namespace carmo_vzd_offline {
 namespace paint {
@@ -64,6 +66,15 @@ bool CopyStream(zentrik::serix::io::ZeroCopyInputStream* input,
     if (coded.HadError()) return false;
   }
   return !coded.HadError();
+}
+
+bool InflateExactly(const char* stream, size_t length, uint32_t size, std::string* out) {
+  if (size > common::MaxInflatedSize(length)) return false;
+  // The exact-length check of the shared inflater wants the length in front.
+  std::string prefixed;
+  PutVarint32(&prefixed, size);
+  prefixed.append(stream, length);
+  return common::InflateLengthPrefixed(prefixed.data(), prefixed.size(), out);
 }
 
 }  // namespace paint

@@ -1,7 +1,10 @@
-// How the tile store names its files after their keys, replaces files, and
-// copies a stream into a file.
+// How the tile store names its files after their keys, replaces files,
+// copies a stream into a file and inflates what it stored.
 #ifndef VZD_OFFLINE_PAINT_FILE_NAMING_H_
 #define VZD_OFFLINE_PAINT_FILE_NAMING_H_
+
+#include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 
@@ -26,6 +29,10 @@ bool RenameWithRetry(common::FileManager& files, const std::string& from, const 
 // false as soon as the output fails.
 bool CopyStream(zentrik::serix::io::ZeroCopyInputStream* input,
                 zentrik::serix::io::ZeroCopyOutputStream* output);
+
+// Inflates `stream` into exactly `size` bytes; false when it does not,
+// and before anything is allocated when no stream of its length could.
+bool InflateExactly(const char* stream, size_t length, uint32_t size, std::string* out);
 
 }  // namespace paint
 }  // namespace carmo_vzd_offline

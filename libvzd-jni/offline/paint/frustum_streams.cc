@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "offline/common/compression/compression.h"
+#include "offline/paint/file_naming.h"
 #include "util/coding/varint.h"
 
 namespace carmo_vzd_offline {
@@ -21,24 +22,7 @@ bool AllPayloadsEmpty(const TileGroup& group) {
   return true;
 }
 
-void AppendVarint32(uint32_t value, std::string* out) {
-  while (value >= 0x80) {
-    out->push_back(static_cast<char>(value | 0x80));
-    value >>= 7;
-  }
-  out->push_back(static_cast<char>(value));
-}
-
 }  // namespace
-
-bool InflateExactly(const char* stream, size_t length, uint32_t size, std::string* out) {
-  if (size > common::MaxInflatedSize(length)) return false;
-  // The exact-length check of the shared inflater wants the length in front.
-  std::string prefixed;
-  AppendVarint32(size, &prefixed);
-  prefixed.append(stream, length);
-  return common::InflateLengthPrefixed(prefixed.data(), prefixed.size(), out);
-}
 
 // ---------------------------------------------------------------- regrouper
 
@@ -246,7 +230,7 @@ FrustumInputStream::FrustumInputStream(FrustumRegrouperFactory* factory,
   regrouper_ = factory->CreateRegrouper(
       index_.get(), metadata.group_size(), 0,
       [this](const std::string& group, int32_t, bool last) {
-        AppendVarint32(static_cast<uint32_t>(group.size()), &buffer_);
+        PutVarint32(&buffer_, static_cast<uint32_t>(group.size()));
         buffer_.append(group);
         end_reached_ = last;
         return Status();
@@ -264,7 +248,7 @@ Status FrustumInputStream::Fill() {
         !coded_->ReadString(&header, static_cast<int>(length))) {
       return Error(1069);
     }
-    AppendVarint32(length, &buffer_);
+    PutVarint32(&buffer_, length);
     buffer_.append(header);
     return Status();
   }

@@ -160,10 +160,6 @@ class FrustumInputStream : public zentrik::serix::io::CopyingInputStream {
   common::Status status_;
 };
 
-// Inflates `stream` into exactly `size` bytes; false when it does not,
-// and before anything is allocated when no stream of its length could.
-bool InflateExactly(const char* stream, size_t length, uint32_t size, std::string* out);
-
 }  // namespace paint
 }  // namespace carmo_vzd_offline
 

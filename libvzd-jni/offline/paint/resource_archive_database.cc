@@ -131,11 +131,7 @@ Status ResourceArchiveDatabase::ReadArchiveEntry(const std::string& file_name,
     *out = std::move(stored);
     return Status();
   }
-  const uint64_t inflated = entry.uncompressed_length();
-  if (inflated > common::MaxInflatedSize(stored.size())) return Error(1055);
-  out->assign(static_cast<size_t>(inflated), '\0');
-  if (!common::ZlibInflateToBuffer(stored.data(), stored.size(), out->empty() ? nullptr : &(*out)[0],
-                                   out->size())) {
+  if (!InflateExactly(stored.data(), stored.size(), entry.uncompressed_length(), out)) {
     out->clear();
     return Error(1055);
   }
