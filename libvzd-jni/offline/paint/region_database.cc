@@ -301,7 +301,8 @@ Status PaintRegionDatabase::AddRegion(const std::string& resource_key,
   bool parsed;
   {
     zentrik::serix::io::CodedInputStream coded(input);
-    parsed = region.ParseFromCodedStream(&coded);
+    // The whole payload must be the region: one cut inside a field is refused.
+    parsed = region.ParseFromCodedStream(&coded) && coded.ConsumedEntireMessage();
   }
   VZD_RETURN_IF_ERROR(input->status());
   // Geometry from the download is checked before any use.
