@@ -284,5 +284,10 @@ std::unique_ptr<std::string> OfflinePaintClient::CachedTile(
   return copy;
 }
 
+int64_t OfflinePaintClient::TileCacheUnits() {
+  base::MutexLock lock(&mutex_);
+  return tile_cache_.total_units();
+}
+
 }  // namespace paint
 }  // namespace carmo_vzd_offline

@@ -67,6 +67,7 @@ class OfflinePaintClient : public common::OfflineDataProcessorInterface {
   // For the tests: the cached payload of a tile (pinned and released), or
   // null when it is not cached.
   std::unique_ptr<std::string> CachedTile(const carmo_util::TileCoordinateProto& tile);
+  int64_t TileCacheUnits();
 
  private:
   common::Status ImportFrustum(const std::string& key, common::ResourceInputStream* input);
