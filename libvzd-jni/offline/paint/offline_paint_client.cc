@@ -15,7 +15,6 @@ using common::StatusOr;
 
 namespace {
 
-constexpr int kResourceBlockSize = 0x10000;
 // The suffix mkstemp gives the temporaries of whole-file writes.
 constexpr size_t kAtomicSuffixLength = 7;  // "." and six characters
 
