@@ -2,6 +2,7 @@
 
 #include "offline/common/compression/compression.h"
 #include "ovra/strings/base32.h"
+#include "ovra/strings/path.h"
 #include "serix/io/coded_stream.h"
 #include "util/coding/varint.h"
 
@@ -54,6 +55,21 @@ std::string TemporaryName(const std::string& name) { return name + kTemporarySuf
 
 bool RenameWithRetry(common::FileManager& files, const std::string& from, const std::string& to) {
   return files.Rename(from, to) || files.Rename(from, to);
+}
+
+Status CommitTemporaryFile(common::FileManager& files, const std::string& temporary,
+                           const std::string& name, bool written, Status input_status,
+                           int copy_failed_code, int rename_failed_code) {
+  if (!written) {
+    files.DeleteFile(temporary);
+    if (!input_status.ok()) return input_status;
+    return Status(common::kUnknown, copy_failed_code);
+  }
+  if (!RenameWithRetry(files, temporary, name)) {
+    files.DeleteFile(temporary);
+    return Status(common::kUnknown, rename_failed_code);
+  }
+  return files.SyncDirectory(std::string(PathDirname(name)));
 }
 
 bool CopyStream(zentrik::serix::io::ZeroCopyInputStream* input,

@@ -25,6 +25,14 @@ bool IsKeyFileName(const std::string& name);
 std::string TemporaryName(const std::string& name);
 // The file manager's rename, once more when the first attempt fails.
 bool RenameWithRetry(common::FileManager& files, const std::string& from, const std::string& to);
+// Ends the write of `temporary`, which holds the copy of a download: when
+// `written` is false it is deleted and the input's error returned, else
+// `copy_failed_code`; otherwise it is renamed over `name` (2/`rename_failed_code`
+// when that fails twice, the temporary deleted) and the directory synced.
+common::Status CommitTemporaryFile(common::FileManager& files, const std::string& temporary,
+                                   const std::string& name, bool written,
+                                   common::Status input_status, int copy_failed_code,
+                                   int rename_failed_code);
 // Writes every buffer of `input` raw to `output`: true when the input ended,
 // false as soon as the output fails.
 bool CopyStream(zentrik::serix::io::ZeroCopyInputStream* input,

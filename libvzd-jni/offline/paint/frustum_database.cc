@@ -12,7 +12,6 @@
 #include "offline/common/io/writer_output_stream.h"
 #include "offline/paint/file_naming.h"
 #include "offline/paint/frustum_streams.h"
-#include "ovra/strings/path.h"
 #include "util/coding/varint.h"
 
 namespace carmo_vzd_offline {
@@ -250,17 +249,8 @@ StatusOr<OfflinePaintFrustumResource> PaintFrustumDatabase::WriteFrustum(
   }
   ok = writer->Close().ok() && ok;
   writer.reset();
-  if (!ok) {
-    files_->DeleteFile(temporary);
-    Status input_status = input->status();
-    if (!input_status.ok()) return input_status;
-    return Error(1016);
-  }
-  if (!RenameWithRetry(*files_, temporary, name)) {
-    files_->DeleteFile(temporary);
-    return Error(1017);
-  }
-  VZD_RETURN_IF_ERROR(files_->SyncDirectory(std::string(PathDirname(name))));
+  VZD_RETURN_IF_ERROR(
+      CommitTemporaryFile(*files_, temporary, name, ok, input->status(), 1016, 1017));
   return record;
 }
 

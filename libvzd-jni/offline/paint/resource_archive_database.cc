@@ -167,17 +167,8 @@ Status ResourceArchiveDatabase::AddArchive(const std::string& key,
   }
   ok = writer->Close().ok() && ok;
   writer.reset();
-  if (!ok) {
-    files_->DeleteFile(temporary);
-    Status input_status = input->status();
-    if (!input_status.ok()) return input_status;
-    return Error(1050);
-  }
-  if (!RenameWithRetry(*files_, temporary, name)) {
-    files_->DeleteFile(temporary);
-    return Error(1051);
-  }
-  VZD_RETURN_IF_ERROR(files_->SyncDirectory(std::string()));
+  VZD_RETURN_IF_ERROR(
+      CommitTemporaryFile(*files_, temporary, name, ok, input->status(), 1050, 1051));
   *list_.add_pending_archives() = std::move(archive);
   Status written = WriteList(list_);
   // Unlisted on disk, so unlisted here too: the next import of the key
