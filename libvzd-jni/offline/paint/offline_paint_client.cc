@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <set>
 #include <utility>
 
 #include "offline/paint/file_naming.h"
@@ -156,11 +157,16 @@ Status OfflinePaintClient::DeleteRegion(const std::string& region_id) {
 }
 
 // The region list drops its records first, so that no list on disk names a
-// frustum file deleted here.
+// frustum file deleted here; a frustum that a complete region still serves
+// keeps its file.
 Status OfflinePaintClient::DeleteResources(const std::vector<std::string>& keys) {
   base::MutexLock lock(&mutex_);
   VZD_RETURN_IF_ERROR(region_database_->DeleteResources(keys));
-  for (const std::string& key : keys) VZD_RETURN_IF_ERROR(frustum_database_->DeleteFrustum(key));
+  VZD_ASSIGN_OR_RETURN(const std::set<std::string> in_use,
+                       region_database_->FrustumKeysInUse(keys));
+  for (const std::string& key : keys) {
+    if (in_use.count(key) == 0) VZD_RETURN_IF_ERROR(frustum_database_->DeleteFrustum(key));
+  }
   return archive_database_->DeleteResources(keys);
 }
 

@@ -198,6 +198,25 @@ TEST_F(OfflinePaintClientTest, ImportServeAndDelete) {
   }
 }
 
+TEST_F(OfflinePaintClientTest, AFrustumAFinishedRegionServesKeepsItsFile) {
+  auto client = Open();
+  const TileFrustumId frustum = Frustum(4, 0, 0, {4, 5});
+  OfflinePaintRegion region;
+  region.set_region_id("r");
+  *region.add_frustum_groups() = OneGroup(frustum);
+  ASSERT_TRUE(Process(*client, "region-key", testing::RegionHeader(), region.SerializeAsString())
+                  .ok());
+  ASSERT_TRUE(Process(*client, "frustum-key", testing::FrustumHeader(frustum),
+                      CanonicalDownload(frustum, 4, {"", "a", "b", "tile", ""}))
+                  .ok());
+  ASSERT_TRUE(client->OnRegionProcessed("r", {"region-key", "frustum-key"}).ok());
+  ASSERT_TRUE(client->DeleteResources({"frustum-key"}).ok());
+  EXPECT_EQ(Fetch(*client, Tile(5, 1, 1)), "tile");
+  ASSERT_TRUE(client->DeleteRegion("r").ok());
+  ASSERT_TRUE(client->DeleteResources({"frustum-key"}).ok());
+  EXPECT_FALSE(std::filesystem::exists(b_.Join(KeyText("frustum-key"))));
+}
+
 TEST_F(OfflinePaintClientTest, RefusedImports) {
   auto client = Open();
   ResourceResponseHeader no_paint;

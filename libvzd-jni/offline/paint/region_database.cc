@@ -520,6 +520,28 @@ StatusOr<OfflinePaintFrustumResource> PaintRegionDatabase::FindFrustumResource(
   return it->second;
 }
 
+StatusOr<std::set<std::string>> PaintRegionDatabase::FrustumKeysInUse(
+    const std::vector<std::string>& keys) {
+  base::MutexLock lock(&mutex_);
+  VZD_RETURN_IF_ERROR(EnsureLoaded());
+  const std::set<std::string> asked(keys.begin(), keys.end());
+  std::set<std::string> in_use;
+  for (const OfflinePaintRegionListEntry& entry : list_.entries()) {
+    if (!entry.complete()) continue;
+    const std::string& id = entry.region().region_id();
+    VZD_RETURN_IF_ERROR(LoadRegionResources(id, false));
+    VZD_RETURN_IF_ERROR(WithResources(id, 1039, [&](const Resources& resources) {
+      for (const OfflinePaintFrustumGroupResources& r : resources.group_resources()) {
+        for (const OfflinePaintFrustumResource& record : r.frustums()) {
+          if (asked.count(record.resource_key()) != 0) in_use.insert(record.resource_key());
+        }
+      }
+      return Status();
+    }));
+  }
+  return in_use;
+}
+
 Status PaintRegionDatabase::AddUnassignedFrustum(const OfflinePaintFrustumResource& record) {
   base::MutexLock lock(&mutex_);
   VZD_RETURN_IF_ERROR(EnsureLoaded());

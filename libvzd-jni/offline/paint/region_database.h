@@ -55,6 +55,8 @@ class PaintRegionDatabase {
       const carmo_util::TileCoordinateProto& tile);
   virtual common::StatusOr<OfflinePaintFrustumResource> FindFrustumResource(
       const std::string& key, const TileFrustumId& frustum);
+  // Those of `keys` that fill a slot of a complete region.
+  common::StatusOr<std::set<std::string>> FrustumKeysInUse(const std::vector<std::string>& keys);
   virtual common::Status AddUnassignedFrustum(const OfflinePaintFrustumResource& record);
   virtual common::Status Commit();
   virtual void Clear();
