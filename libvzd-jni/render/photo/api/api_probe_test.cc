@@ -1,7 +1,8 @@
 // Natives of the Java test class PhotoApiProbe: fake requests and tasks that
 // record what the containers do to them, native-side calls of the service
 // interfaces (from a thread of its own, twice in a row), and the exception
-// table. The directors and containers themselves come from libvzd-jni.
+// table, and a surfaceless EGL context for Java tests that draw. The
+// directors and containers themselves come from libvzd-jni.
 #include <jni.h>
 #include <stdint.h>
 
@@ -10,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include <GLES2/gl2.h>
+
+#include "gl/egl_test_context.h"
 #include "render/photo/api/image.h"
 #include "render/photo/api/jni_errors.h"
 #include "render/photo/api/request.h"
@@ -187,4 +191,28 @@ extern "C" JNIEXPORT void JNICALL PROBE(throwCode)(JNIEnv* env, jclass, jint cod
   const std::string message(chars);
   env->ReleaseStringUTFChars(text, chars);
   api::ThrowJavaException(env, code, message.c_str());
+}
+
+// A surfaceless EGL context current on the calling Java thread, for Java tests
+// that draw.
+namespace {
+orv_testing::EglTestContext* g_egl = nullptr;
+}  // namespace
+
+extern "C" JNIEXPORT jboolean JNICALL PROBE(makeEglContextCurrent)(JNIEnv*, jclass, jint width,
+                                                                  jint height) {
+  delete g_egl;
+  g_egl = new orv_testing::EglTestContext;
+  return g_egl->Create(width, height) ? JNI_TRUE : JNI_FALSE;
+}
+
+extern "C" JNIEXPORT jint JNICALL PROBE(clearAndReadPixel)(JNIEnv*, jclass, jfloat red) {
+  glClearColor(red, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return g_egl->ReadPixels()[0];
+}
+
+extern "C" JNIEXPORT void JNICALL PROBE(releaseEglContext)(JNIEnv*, jclass) {
+  delete g_egl;
+  g_egl = nullptr;
 }

@@ -147,6 +147,14 @@ public class ContainersTest {
   }
 
   @Test
+  public void eglContextMadeCurrentFromJava() {
+    assertEquals(true, PhotoApiProbe.makeEglContextCurrent(16, 16));
+    assertEquals(255, PhotoApiProbe.clearAndReadPixel(1.0f));
+    assertEquals(0, PhotoApiProbe.clearAndReadPixel(0.0f));
+    PhotoApiProbe.releaseEglContext();
+  }
+
+  @Test
   public void photoAndIconHandles() {
     PhotoHandle none = PhotoHandle.getNullHandle();
     assertArrayEquals(new byte[0], none.getPhotoId());

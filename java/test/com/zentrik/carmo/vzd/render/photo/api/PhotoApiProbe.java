@@ -47,4 +47,12 @@ final class PhotoApiProbe {
   static native void completeCallback(long callback, int status, long handle);
 
   static native void throwCode(int code, String message);
+
+  /** Makes a surfaceless EGL pbuffer context current on this thread. */
+  static native boolean makeEglContextCurrent(int width, int height);
+
+  /** Clears to (red, 0, 0, 1) and reads the red byte of the first pixel back. */
+  static native int clearAndReadPixel(float red);
+
+  static native void releaseEglContext();
 }
