@@ -14,12 +14,15 @@
 #include <GLES2/gl2.h>
 
 #include "gl/egl_test_context.h"
+#include "render/photo/api/address.h"
 #include "render/photo/api/image.h"
 #include "render/photo/api/jni_errors.h"
 #include "render/photo/api/request.h"
 #include "render/photo/api/services.h"
 
 namespace api = vzd_photo::api;
+using vzd_photo::api::FromAddress;
+using vzd_photo::api::ToAddress;
 
 namespace {
 
@@ -28,15 +31,6 @@ struct Record {
   std::atomic<int> values[8]{};
 };
 enum Field { kAccepted, kCompletions, kImageWidth, kImagePixels, kRuns, kDestroyed, kVertices, kNullCompletions };
-
-template <typename T>
-T* FromAddress(jlong address) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(address));
-}
-template <typename T>
-jlong ToAddress(T* object) {
-  return static_cast<jlong>(reinterpret_cast<intptr_t>(object));
-}
 
 class FakeTileRequest : public api::Request<api::Tile, api::Image> {
  public:

@@ -7,27 +7,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "render/photo/api/address.h"
 #include "render/photo/api/image.h"
 #include "render/photo/api/jni_errors.h"
 #include "render/photo/api/request.h"
 
 namespace api = vzd_photo::api;
-
-namespace {
-
-template <typename T>
-T* FromAddress(jlong address) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(address));
-}
-
-template <typename T>
-jlong ToAddress(T* object) {
-  return static_cast<jlong>(reinterpret_cast<intptr_t>(object));
-}
-
-}  // namespace
-
-#define VZD_PHOTO_JNI(cls, name) Java_com_zentrik_carmo_vzd_render_photo_api_##cls##SwigJNI_##name
+using vzd_photo::api::FromAddress;
+using vzd_photo::api::ToAddress;
 
 // The container entry points common to one service; `Container` is the Java
 // class of its container.

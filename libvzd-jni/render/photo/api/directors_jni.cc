@@ -5,22 +5,15 @@
 #include <jni.h>
 #include <stdint.h>
 
+#include "render/photo/api/address.h"
 #include "render/photo/api/directors.h"
 #include "render/photo/api/jni_errors.h"
 
 namespace api = vzd_photo::api;
+using vzd_photo::api::FromAddress;
+using vzd_photo::api::ToAddress;
 
 namespace {
-
-template <typename T>
-T* FromAddress(jlong address) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(address));
-}
-
-template <typename T>
-jlong ToAddress(T* object) {
-  return static_cast<jlong>(reinterpret_cast<intptr_t>(object));
-}
 
 // Connects the director behind `address`, when it is one.
 template <typename Interface, typename DirectorType>
@@ -38,8 +31,6 @@ void ChangeOwnershipAt(JNIEnv* env, jlong address, jboolean java_takes) {
 constexpr char kNullHandle[] = "Attempt to dereference null vzd_photo::api::PhotoHandle";
 
 }  // namespace
-
-#define VZD_PHOTO_JNI(cls, name) Java_com_zentrik_carmo_vzd_render_photo_api_##cls##SwigJNI_##name
 
 // The entry points of one service director; `Name` is its Java class.
 #define VZD_PHOTO_SERVICE_ENTRY_POINTS(Name, Req, Resp, TypeText)                                   \

@@ -69,14 +69,6 @@ TEST(GenerateLevelTest, MalformedSizesStayWithinBudget) {
   for (const auto& mesh : meshes) EXPECT_LT(mesh->vertex_count(), 65536u);
 }
 
-api::Photo MakePhoto(int width, int height) {
-  api::Photo photo;
-  photo.mutable_id()->set_id("p");
-  photo.mutable_image_size()->set_width(width);
-  photo.mutable_image_size()->set_height(height);
-  return photo;
-}
-
 TEST(MeshManagerTest, LevelsZeroAndOneUseLevelTwoScheduledOnce) {
   auto metadata = std::make_shared<const Metadata>(MakePhoto(13312, 6656));
   auto manager = MeshManager::Make(metadata, 64, 6);

@@ -12,14 +12,6 @@ namespace vzd_photo {
 namespace pano {
 namespace {
 
-api::Photo MakePhoto(int width, int height) {
-  api::Photo photo;
-  photo.mutable_id()->set_id("p");
-  photo.mutable_image_size()->set_width(width);
-  photo.mutable_image_size()->set_height(height);
-  return photo;
-}
-
 carmo_shared::geom::Camera MakeCamera(float fov, int height) {
   carmo_shared::geom::Camera camera;
   camera.set_fov_degrees(fov);

@@ -1,5 +1,6 @@
-// Fake services for the panorama tests: a scheduler that keeps its tasks and
-// a tile service that answers at once with a solid image per tile.
+// Fakes for the panorama tests: a scheduler that keeps its tasks, a tile
+// service that answers at once with a solid image per tile, and photo
+// messages.
 #ifndef VZD_RENDER_PHOTO_PANO_TESTING_SERVICES_H_
 #define VZD_RENDER_PHOTO_PANO_TESTING_SERVICES_H_
 
@@ -12,9 +13,19 @@
 
 #include "render/photo/api/request.h"
 #include "render/photo/api/services.h"
+#include "render/photo/proto/portable_zaphro_proto.sx.h"
 
 namespace vzd_photo {
 namespace pano {
+
+// A photo "p" of the given image size and nothing else.
+inline api::Photo MakePhoto(int width, int height) {
+  api::Photo photo;
+  photo.mutable_id()->set_id("p");
+  photo.mutable_image_size()->set_width(width);
+  photo.mutable_image_size()->set_height(height);
+  return photo;
+}
 
 class KeepingScheduler : public api::SchedulingService {
  public:

@@ -1,54 +1,35 @@
 package com.zentrik.carmo.vzd.render.photo.api;
 
 /** Base class of Java implementations of Callback. */
-public class Callback {
-  private transient long swigCPtr;
-  protected transient boolean swigCMemOwn;
-
+public class Callback extends DirectorBase {
   protected Callback(long cPtr, boolean cMemoryOwn) {
-    swigCMemOwn = cMemoryOwn;
-    swigCPtr = cPtr;
+    super(cPtr, cMemoryOwn);
   }
 
   public Callback() {
     this(RendererSwigJNI.new_Callback(), true);
-    RendererSwigJNI.Callback_director_connect(this, swigCPtr, true, true);
+    RendererSwigJNI.Callback_director_connect(this, address(), true, true);
   }
 
   public static long getCPtr(Callback obj) {
-    return obj == null ? 0 : obj.swigCPtr;
+    return addressOf(obj);
   }
 
-  public synchronized void delete() {
-    if (swigCPtr != 0) {
-      if (swigCMemOwn) {
-        swigCMemOwn = false;
-        RendererSwigJNI.delete_Callback(swigCPtr);
-      }
-      swigCPtr = 0;
-    }
+  @Override
+  void deleteNative(long address) {
+    RendererSwigJNI.delete_Callback(address);
   }
 
-  protected void swigDirectorDisconnect() {
-    swigCMemOwn = false;
-    delete();
-  }
-
-  public void swigReleaseOwnership() {
-    swigCMemOwn = false;
-    RendererSwigJNI.Callback_change_ownership(this, swigCPtr, false);
-  }
-
-  public void swigTakeOwnership() {
-    swigCMemOwn = true;
-    RendererSwigJNI.Callback_change_ownership(this, swigCPtr, true);
+  @Override
+  void changeOwnershipNative(long address, boolean javaTakes) {
+    RendererSwigJNI.Callback_change_ownership(this, address, javaTakes);
   }
 
   public void onComplete(int status, PhotoHandle handle) {
     if (getClass() == Callback.class) {
-      RendererSwigJNI.Callback_onComplete(swigCPtr, this, status, PhotoHandle.getCPtr(handle), handle);
+      RendererSwigJNI.Callback_onComplete(address(), this, status, PhotoHandle.getCPtr(handle), handle);
     } else {
-      RendererSwigJNI.Callback_onCompleteSwigExplicitCallback(swigCPtr, this, status, PhotoHandle.getCPtr(handle), handle);
+      RendererSwigJNI.Callback_onCompleteSwigExplicitCallback(address(), this, status, PhotoHandle.getCPtr(handle), handle);
     }
   }
 }

@@ -1,54 +1,35 @@
 package com.zentrik.carmo.vzd.render.photo.api;
 
 /** Base class of Java implementations of ConnectivityService. */
-public class ConnectivityService {
-  private transient long swigCPtr;
-  protected transient boolean swigCMemOwn;
-
+public class ConnectivityService extends DirectorBase {
   protected ConnectivityService(long cPtr, boolean cMemoryOwn) {
-    swigCMemOwn = cMemoryOwn;
-    swigCPtr = cPtr;
+    super(cPtr, cMemoryOwn);
   }
 
   public ConnectivityService() {
     this(ConnectivityServiceSwigJNI.new_Service(), true);
-    ConnectivityServiceSwigJNI.ConnectivityService_director_connect(this, swigCPtr, true, true);
+    ConnectivityServiceSwigJNI.ConnectivityService_director_connect(this, address(), true, true);
   }
 
   public static long getCPtr(ConnectivityService obj) {
-    return obj == null ? 0 : obj.swigCPtr;
+    return addressOf(obj);
   }
 
-  public synchronized void delete() {
-    if (swigCPtr != 0) {
-      if (swigCMemOwn) {
-        swigCMemOwn = false;
-        ConnectivityServiceSwigJNI.delete_ConnectivityService(swigCPtr);
-      }
-      swigCPtr = 0;
-    }
+  @Override
+  void deleteNative(long address) {
+    ConnectivityServiceSwigJNI.delete_ConnectivityService(address);
   }
 
-  protected void swigDirectorDisconnect() {
-    swigCMemOwn = false;
-    delete();
-  }
-
-  public void swigReleaseOwnership() {
-    swigCMemOwn = false;
-    ConnectivityServiceSwigJNI.ConnectivityService_change_ownership(this, swigCPtr, false);
-  }
-
-  public void swigTakeOwnership() {
-    swigCMemOwn = true;
-    ConnectivityServiceSwigJNI.ConnectivityService_change_ownership(this, swigCPtr, true);
+  @Override
+  void changeOwnershipNative(long address, boolean javaTakes) {
+    ConnectivityServiceSwigJNI.ConnectivityService_change_ownership(this, address, javaTakes);
   }
 
   public void request(ConnectivityRequest request) {
-    ConnectivityServiceSwigJNI.ConnectivityService_request(swigCPtr, this, ConnectivityRequest.getCPtr(request), request);
+    ConnectivityServiceSwigJNI.ConnectivityService_request(address(), this, ConnectivityRequest.getCPtr(request), request);
   }
 
   public void cancel(AreaConnectivityRequest request) {
-    ConnectivityServiceSwigJNI.ConnectivityService_cancel(swigCPtr, this, request.toByteArray());
+    ConnectivityServiceSwigJNI.ConnectivityService_cancel(address(), this, request.toByteArray());
   }
 }

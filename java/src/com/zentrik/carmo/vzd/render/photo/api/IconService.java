@@ -1,54 +1,35 @@
 package com.zentrik.carmo.vzd.render.photo.api;
 
 /** Base class of Java implementations of IconService. */
-public class IconService {
-  private transient long swigCPtr;
-  protected transient boolean swigCMemOwn;
-
+public class IconService extends DirectorBase {
   protected IconService(long cPtr, boolean cMemoryOwn) {
-    swigCMemOwn = cMemoryOwn;
-    swigCPtr = cPtr;
+    super(cPtr, cMemoryOwn);
   }
 
   public IconService() {
     this(IconServiceSwigJNI.new_Service(), true);
-    IconServiceSwigJNI.IconService_director_connect(this, swigCPtr, true, true);
+    IconServiceSwigJNI.IconService_director_connect(this, address(), true, true);
   }
 
   public static long getCPtr(IconService obj) {
-    return obj == null ? 0 : obj.swigCPtr;
+    return addressOf(obj);
   }
 
-  public synchronized void delete() {
-    if (swigCPtr != 0) {
-      if (swigCMemOwn) {
-        swigCMemOwn = false;
-        IconServiceSwigJNI.delete_IconService(swigCPtr);
-      }
-      swigCPtr = 0;
-    }
+  @Override
+  void deleteNative(long address) {
+    IconServiceSwigJNI.delete_IconService(address);
   }
 
-  protected void swigDirectorDisconnect() {
-    swigCMemOwn = false;
-    delete();
-  }
-
-  public void swigReleaseOwnership() {
-    swigCMemOwn = false;
-    IconServiceSwigJNI.IconService_change_ownership(this, swigCPtr, false);
-  }
-
-  public void swigTakeOwnership() {
-    swigCMemOwn = true;
-    IconServiceSwigJNI.IconService_change_ownership(this, swigCPtr, true);
+  @Override
+  void changeOwnershipNative(long address, boolean javaTakes) {
+    IconServiceSwigJNI.IconService_change_ownership(this, address, javaTakes);
   }
 
   public void request(IconRequest request) {
-    IconServiceSwigJNI.IconService_request(swigCPtr, this, IconRequest.getCPtr(request), request);
+    IconServiceSwigJNI.IconService_request(address(), this, IconRequest.getCPtr(request), request);
   }
 
   public void cancel(IconSource request) {
-    IconServiceSwigJNI.IconService_cancel(swigCPtr, this, request.toByteArray());
+    IconServiceSwigJNI.IconService_cancel(address(), this, request.toByteArray());
   }
 }

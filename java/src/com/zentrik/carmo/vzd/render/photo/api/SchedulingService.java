@@ -1,50 +1,31 @@
 package com.zentrik.carmo.vzd.render.photo.api;
 
 /** Base class of Java implementations of SchedulingService. */
-public class SchedulingService {
-  private transient long swigCPtr;
-  protected transient boolean swigCMemOwn;
-
+public class SchedulingService extends DirectorBase {
   protected SchedulingService(long cPtr, boolean cMemoryOwn) {
-    swigCMemOwn = cMemoryOwn;
-    swigCPtr = cPtr;
+    super(cPtr, cMemoryOwn);
   }
 
   public SchedulingService() {
     this(SchedulingServiceSwigJNI.new_SchedulingService(), true);
-    SchedulingServiceSwigJNI.SchedulingService_director_connect(this, swigCPtr, true, true);
+    SchedulingServiceSwigJNI.SchedulingService_director_connect(this, address(), true, true);
   }
 
   public static long getCPtr(SchedulingService obj) {
-    return obj == null ? 0 : obj.swigCPtr;
+    return addressOf(obj);
   }
 
-  public synchronized void delete() {
-    if (swigCPtr != 0) {
-      if (swigCMemOwn) {
-        swigCMemOwn = false;
-        SchedulingServiceSwigJNI.delete_SchedulingService(swigCPtr);
-      }
-      swigCPtr = 0;
-    }
+  @Override
+  void deleteNative(long address) {
+    SchedulingServiceSwigJNI.delete_SchedulingService(address);
   }
 
-  protected void swigDirectorDisconnect() {
-    swigCMemOwn = false;
-    delete();
-  }
-
-  public void swigReleaseOwnership() {
-    swigCMemOwn = false;
-    SchedulingServiceSwigJNI.SchedulingService_change_ownership(this, swigCPtr, false);
-  }
-
-  public void swigTakeOwnership() {
-    swigCMemOwn = true;
-    SchedulingServiceSwigJNI.SchedulingService_change_ownership(this, swigCPtr, true);
+  @Override
+  void changeOwnershipNative(long address, boolean javaTakes) {
+    SchedulingServiceSwigJNI.SchedulingService_change_ownership(this, address, javaTakes);
   }
 
   public void scheduleTask(Task task) {
-    SchedulingServiceSwigJNI.SchedulingService_scheduleTask(swigCPtr, this, Task.getCPtr(task), task);
+    SchedulingServiceSwigJNI.SchedulingService_scheduleTask(address(), this, Task.getCPtr(task), task);
   }
 }

@@ -1,54 +1,35 @@
 package com.zentrik.carmo.vzd.render.photo.api;
 
 /** Base class of Java implementations of TextService. */
-public class TextService {
-  private transient long swigCPtr;
-  protected transient boolean swigCMemOwn;
-
+public class TextService extends DirectorBase {
   protected TextService(long cPtr, boolean cMemoryOwn) {
-    swigCMemOwn = cMemoryOwn;
-    swigCPtr = cPtr;
+    super(cPtr, cMemoryOwn);
   }
 
   public TextService() {
     this(TextServiceSwigJNI.new_Service(), true);
-    TextServiceSwigJNI.TextService_director_connect(this, swigCPtr, true, true);
+    TextServiceSwigJNI.TextService_director_connect(this, address(), true, true);
   }
 
   public static long getCPtr(TextService obj) {
-    return obj == null ? 0 : obj.swigCPtr;
+    return addressOf(obj);
   }
 
-  public synchronized void delete() {
-    if (swigCPtr != 0) {
-      if (swigCMemOwn) {
-        swigCMemOwn = false;
-        TextServiceSwigJNI.delete_TextService(swigCPtr);
-      }
-      swigCPtr = 0;
-    }
+  @Override
+  void deleteNative(long address) {
+    TextServiceSwigJNI.delete_TextService(address);
   }
 
-  protected void swigDirectorDisconnect() {
-    swigCMemOwn = false;
-    delete();
-  }
-
-  public void swigReleaseOwnership() {
-    swigCMemOwn = false;
-    TextServiceSwigJNI.TextService_change_ownership(this, swigCPtr, false);
-  }
-
-  public void swigTakeOwnership() {
-    swigCMemOwn = true;
-    TextServiceSwigJNI.TextService_change_ownership(this, swigCPtr, true);
+  @Override
+  void changeOwnershipNative(long address, boolean javaTakes) {
+    TextServiceSwigJNI.TextService_change_ownership(this, address, javaTakes);
   }
 
   public void request(TextRequest request) {
-    TextServiceSwigJNI.TextService_request(swigCPtr, this, TextRequest.getCPtr(request), request);
+    TextServiceSwigJNI.TextService_request(address(), this, TextRequest.getCPtr(request), request);
   }
 
   public void cancel(Text request) {
-    TextServiceSwigJNI.TextService_cancel(swigCPtr, this, request.toByteArray());
+    TextServiceSwigJNI.TextService_cancel(address(), this, request.toByteArray());
   }
 }

@@ -1,54 +1,35 @@
 package com.zentrik.carmo.vzd.render.photo.api;
 
 /** Base class of Java implementations of TileService. */
-public class TileService {
-  private transient long swigCPtr;
-  protected transient boolean swigCMemOwn;
-
+public class TileService extends DirectorBase {
   protected TileService(long cPtr, boolean cMemoryOwn) {
-    swigCMemOwn = cMemoryOwn;
-    swigCPtr = cPtr;
+    super(cPtr, cMemoryOwn);
   }
 
   public TileService() {
     this(TileServiceSwigJNI.new_Service(), true);
-    TileServiceSwigJNI.TileService_director_connect(this, swigCPtr, true, true);
+    TileServiceSwigJNI.TileService_director_connect(this, address(), true, true);
   }
 
   public static long getCPtr(TileService obj) {
-    return obj == null ? 0 : obj.swigCPtr;
+    return addressOf(obj);
   }
 
-  public synchronized void delete() {
-    if (swigCPtr != 0) {
-      if (swigCMemOwn) {
-        swigCMemOwn = false;
-        TileServiceSwigJNI.delete_TileService(swigCPtr);
-      }
-      swigCPtr = 0;
-    }
+  @Override
+  void deleteNative(long address) {
+    TileServiceSwigJNI.delete_TileService(address);
   }
 
-  protected void swigDirectorDisconnect() {
-    swigCMemOwn = false;
-    delete();
-  }
-
-  public void swigReleaseOwnership() {
-    swigCMemOwn = false;
-    TileServiceSwigJNI.TileService_change_ownership(this, swigCPtr, false);
-  }
-
-  public void swigTakeOwnership() {
-    swigCMemOwn = true;
-    TileServiceSwigJNI.TileService_change_ownership(this, swigCPtr, true);
+  @Override
+  void changeOwnershipNative(long address, boolean javaTakes) {
+    TileServiceSwigJNI.TileService_change_ownership(this, address, javaTakes);
   }
 
   public void request(TileRequest request) {
-    TileServiceSwigJNI.TileService_request(swigCPtr, this, TileRequest.getCPtr(request), request);
+    TileServiceSwigJNI.TileService_request(address(), this, TileRequest.getCPtr(request), request);
   }
 
   public void cancel(Tile request) {
-    TileServiceSwigJNI.TileService_cancel(swigCPtr, this, request.toByteArray());
+    TileServiceSwigJNI.TileService_cancel(address(), this, request.toByteArray());
   }
 }
