@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "render/photo/pano/mesh_manager.h"
@@ -131,6 +132,34 @@ TEST(MeshManagerTest, TaskOfAPhotoOrManagerThatIsGoneDoesNothing) {
   gone.reset();
   scheduler.RunAll();  // finds no manager
   SUCCEED();
+}
+
+// The worker publishes levels while the GL thread polls them: clean under
+// ThreadSanitizer, and a level is only read once it is complete.
+TEST(MeshManagerTest, WorkerPublishesLevelsTheGlThreadPolls) {
+  auto metadata = std::make_shared<const Metadata>(MakePhoto(13312, 6656));
+  auto manager = MeshManager::Make(metadata, 64, 6);
+  KeepingScheduler scheduler;
+  for (int level = 2; level <= 5; ++level) manager->GetMesh(level, &scheduler);
+  ASSERT_EQ(scheduler.tasks.size(), 4u);
+  std::thread worker([&scheduler] { scheduler.RunAll(); });
+  const size_t expected[] = {0, 0, 8, 0, 0, 338};  // levels 2 and 5 checked while polling
+  int ready = 0;
+  while (ready < 4) {
+    ready = 0;
+    for (int level = 2; level <= 5; ++level) {
+      const Patches* patches = manager->GetMesh(level, nullptr);
+      if (patches == nullptr) continue;
+      ++ready;
+      if (level == 2 || level == 5) {
+        EXPECT_EQ(patches->size(), expected[level]);
+      }
+      for (const auto& patch : *patches) ASSERT_NE(patch->mesh(), nullptr);
+    }
+  }
+  worker.join();
+  EXPECT_EQ(manager->GetMesh(4, nullptr)->size(), 13u * 7u);
+  manager->ReleaseBuffers();
 }
 
 }  // namespace
