@@ -41,7 +41,6 @@ class Request {
   // Cuts the link to the container, if any: later container calls are no-ops.
   void Unwrap();
 
-
  private:
   friend class RequestContainer<Req, Resp>;
   Container* container_ = nullptr;
