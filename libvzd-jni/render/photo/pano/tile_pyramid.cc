@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vzd_photo {
 namespace pano {
@@ -9,6 +10,15 @@ namespace pano {
 namespace {
 // Sizes are 32-bit, so no image needs more levels.
 constexpr int32_t kMaxLevel = 31;
+
+// Sizes come from photo metadata and may be zero or negative, which makes
+// tile positions infinite or NaN: those become 0 and large ones saturate.
+int32_t ToTileIndex(double v) {
+  if (std::isnan(v)) return 0;
+  if (v <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  if (v >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
 }  // namespace
 
 TilePyramid TilePyramid::Make(int32_t width, int32_t height, int32_t tile_width,
@@ -39,8 +49,8 @@ math::Vector2 TilePyramid::LevelSize(int32_t level) const {
 
 std::array<int32_t, 2> TilePyramid::TileCount(int32_t level) const {
   const double s = Scale(level);
-  return {static_cast<int32_t>(std::ceil(width / (tile_width * s))),
-          static_cast<int32_t>(std::ceil(height / (tile_height * s)))};
+  return {ToTileIndex(std::ceil(width / (tile_width * s))),
+          ToTileIndex(std::ceil(height / (tile_height * s)))};
 }
 
 math::Vector2 TilePyramid::TileSize(int32_t level) const {
@@ -66,8 +76,8 @@ TileCoord TileForBounds(const TilePyramid& pyramid, const math::Box& bounds, int
   TileCoord c;
   for (;;) {
     const math::Vector2 ts = pyramid.TileSize(z);
-    c = {static_cast<int32_t>(std::floor((bounds.min.x + half_u) / ts.x)),
-         static_cast<int32_t>(std::floor((bounds.min.y + half_v) / ts.y)), z};
+    c = {ToTileIndex(std::floor((bounds.min.x + half_u) / ts.x)),
+         ToTileIndex(std::floor((bounds.min.y + half_v) / ts.y)), z};
     const math::Vector2 o = pyramid.Origin(c), e = pyramid.Extent(c);
     const double end_u = o.x + e.x + half_u, end_v = o.y + e.y + half_v;
     if (z < 1) break;

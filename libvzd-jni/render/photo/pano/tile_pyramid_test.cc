@@ -58,6 +58,26 @@ TEST(TilePyramidTest, TileForBoundsIsTheFinestTileHoldingTheBounds) {
   }
 }
 
+// Malformed metadata sizes give infinite or NaN tile positions: they come out
+// as 0 or saturated, never as an undefined conversion.
+TEST(TilePyramidTest, MalformedSizesGiveBoundedTiles) {
+  struct Case {
+    int32_t width, height, tile_width, tile_height;
+  } cases[] = {{0, 0, 512, 512}, {0, 6656, 512, 512}, {-5, 100, 512, 512}, {13312, 6656, -512, 512},
+               {1 << 30, 1 << 30, 1, 1}};
+  for (const Case& c : cases) {
+    const TilePyramid p = TilePyramid::Make(c.width, c.height, c.tile_width, c.tile_height);
+    const TileCoord t = TileForBounds(p, UvBox(0.25, 0.25, 0.75, 0.75), p.max_level);
+    EXPECT_GE(t.level, 0) << c.width;
+    EXPECT_LE(t.level, p.max_level) << c.width;
+    p.TileCount(p.max_level);  // no undefined conversion (the sanitizers check)
+  }
+  const TilePyramid zero = TilePyramid::Make(0, 0, 512, 512);
+  const TileCoord t = TileForBounds(zero, UvBox(0.1, 0.1, 0.2, 0.2), 0);
+  EXPECT_EQ(0, t.x);
+  EXPECT_EQ(0, t.y);
+}
+
 TEST(TilePyramidTest, LastColumnTileIsTrimmedByOneAndAHalfPixels) {
   const TilePyramid p = TilePyramid::Make(13312, 6656, 512, 512);
   const TileCoord last{3, 0, 2};
