@@ -1,5 +1,6 @@
-// The delta polyline decoder over arbitrary bytes: it stays in its input
-// and, when it accepts the input, every point lies in the longitude range.
+// The delta polyline decoder over arbitrary bytes: it stays in its input,
+// every pair it appends took at least two bytes, and points are appended
+// only where the whole input decodes or up to the damage.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -9,9 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<carmo_vzd_offline::routing::LatLngE5> points;
-  carmo_vzd_offline::routing::DecodeDeltaPolyline(data, data + size, &points);
-  for (const auto& p : points) {
-    if (p.second < -17999999 || p.second > 18000000) __builtin_trap();
-  }
+  const bool whole = carmo_vzd_offline::routing::DecodeDeltaPolyline(data, data + size, &points);
+  if (points.size() > size / 2) __builtin_trap();
+  if (whole && size > 0 && points.empty()) __builtin_trap();
   return 0;
 }

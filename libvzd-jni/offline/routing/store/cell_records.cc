@@ -436,7 +436,9 @@ bool DecodePolylineGroupBlock(const uint8_t* bytes, const uint8_t* end, uint32_t
     Sizes s;
     uint32_t c_minus_1;
     if (!Read(&p, end, &c_minus_1) || !Read(&p, end, &s.p) || !Read(&p, end, &s.q)) return false;
-    if (c_minus_1 == UINT32_MAX) return false;
+    // c - 1 counts take at least c - 1 bytes: a larger c is not a block (and
+    // would make Decode build offsets far beyond its input).
+    if (c_minus_1 > s.q) return false;
     s.c = c_minus_1 + 1;
     total += uint64_t{s.p} + s.q;
     if (total > static_cast<uint64_t>(end - p)) return false;

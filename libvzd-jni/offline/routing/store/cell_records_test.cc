@@ -253,6 +253,12 @@ TEST(PolylineGroupTest, GroupsRoundTripAndSplitIntoPolylines) {
   }
   std::vector<PolylineGroup> g;
   EXPECT_FALSE(DecodePolylineGroupBlock(U(block), End(block) - 1, 2, &g));
+  // More polylines than the count list can hold is no block: refused
+  // before anything is built for them.
+  std::string huge;
+  search::PrefixVarint::Append32(&huge, 0xFFFFFFF0u);  // c - 1
+  huge += std::string("\x00\x00", 2);                 // no points, no counts
+  EXPECT_FALSE(DecodePolylineGroupBlock(U(huge), End(huge), 1, &g));
 }
 
 TEST(DeltaPolylineTest, EndsAndWrapsLongitude) {

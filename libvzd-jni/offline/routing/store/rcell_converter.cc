@@ -167,7 +167,6 @@ class RCellConverter {
   std::map<std::pair<int32_t, bool>, uint32_t> segment_map_;
   std::string small_data_;
   bool wrote_once_tables_ = false;
-  uint32_t segments_before_ = 0;
   int shared_segments_ = 0;
   int feature_ids_ = 0;
   // Per routile, filled by the note and note-set encoders.
