@@ -113,7 +113,7 @@ wendric::RoutilesForCell BenchCell(int blocks, bool zlib) {
     r->mutable_header()->set_block_number(b);
     for (int i = 0; i < 400; ++i) {
       wendric::RoutileSegment* s = r->add_segments();
-      s->set_shared_segment_index(i / 2);
+      s->set_shared_segment_index(b * 200 + i / 2);  // numbered across the cell
       s->set_reversed(i % 2);
       wendric::RoutileNode* n = r->add_nodes();
       n->set_int32_3(next() % 1000);
