@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/common/resource/resource_file_writer.h"
@@ -360,6 +361,157 @@ TEST_F(RegionConverterTest, DataSinksOpenOncePerId) {
   EXPECT_EQ(c.status().logged_code(), 2010);
   EXPECT_NE(c.status().error().find("open"), std::string::npos);
   std::filesystem::create_directory(second_.path());
+}
+
+// One row per logged code of the store, each reached the way a caller meets it.
+TEST_F(RegionConverterTest, EveryLoggedCodeOfTheStore) {
+  const Key cell{1, 1, 9, 1, 1};
+  auto begin_and = [this](const std::function<common::Status()>& f) {
+    EXPECT_TRUE(converter_->Begin().ok());
+    common::Status s = f();
+    converter_->Abort();
+    return s;
+  };
+  auto columnar_file = [this](const std::string& payload) {
+    ResourceResponseHeader header;
+    header.mutable_payload_encoding()->set_columnar(true);
+    const auto file = common::resource_testing::MakeResourceFile(header.SerializeAsString(), payload);
+    std::ofstream(first_.Join("download"), std::ios::binary | std::ios::trunc) << file.file;
+    return file.verification;
+  };
+  const struct {
+    int code;
+    int logged;
+    std::function<common::Status()> make;
+  } kRows[] = {
+      {2, 2000, [&] { return begin_and([&] { return converter_->OpenDataSink("").status(); }); }},
+      {2, 2001, [&] { return converter_->Commit(); }},
+      {2, 2002,
+       [&] {
+         std::filesystem::create_directory(first_.Join("sub"));
+         common::Status s = converter_->Begin();
+         s = converter_->db()->CleanupUnusedFiles();
+         converter_->Abort();
+         std::filesystem::remove(first_.Join("sub"));
+         return s;
+       }},
+      {5, 2003,  // a missing directory: ENOENT
+       [&] {
+         return ScanDirectory(common::DefaultSyscalls(), first_.Join("none"),
+                              [](const std::string&) { return true; });
+       }},
+      {2, 2004,
+       [&] {
+         FaultInjectingSyscalls sys;
+         sys.FailCall(Op::kSyncFs, 0, EIO);
+         Make(sys);
+         converter_->Begin();
+         common::Status s = converter_->Commit();
+         Make();
+         return s;
+       }},
+      {2, 2010,
+       [&] {
+         RegionConverter elsewhere(holder_.get(), first_.path(), first_.Join("none"), 1);
+         elsewhere.Begin();
+         common::Status s = elsewhere.OpenDataSink("x").status();
+         elsewhere.Abort();
+         return s;
+       }},
+      {8, 2011,
+       [&] {
+         FaultInjectingSyscalls sys;
+         sys.FailCall(Op::kWrite, 0, ENOSPC);
+         auto sink = FileDataSinkImpl::Create(second_.Join("w"), sys);
+         return (*sink)->Append("x", 1);
+       }},
+      {2, 2012,
+       [&] {
+         FaultInjectingSyscalls sys;
+         sys.FailCall(Op::kClose, 0, EIO);
+         auto sink = FileDataSinkImpl::Create(second_.Join("c"), sys);
+         (*sink)->Append("x", 1);
+         return (*sink)->Close();
+       }},
+      {2, 2020,
+       [&] {
+         const std::string verification = columnar_file("\xff\xff\xff");
+         return begin_and([&] {
+           return converter_->ProcessResourceFile(GroupIdentifier(cell), first_.Join("download"), "",
+                                                  verification);
+         });
+       }},
+      {2, 2021,
+       [&] { return begin_and([&] { return converter_->DeleteResources({"\xff"}); }); }},
+      {3, 2023,
+       [&] {
+         return begin_and([&] {
+           return converter_->ProcessRoutingResource(RoutingResourceIdentifier(), RoutingResource());
+         });
+       }},
+      {2, 2024,
+       [&] {
+         return begin_and([&] {
+           return converter_->ConvertRoutilesForCell(cell, Routiles(cell, {0, 0}), 0);
+         });
+       }},
+      {5, 2025,
+       [&] {
+         return begin_and([&] { return converter_->db()->UpdateEntryString("r", cell); });
+       }},
+      {2, 2030,
+       [&] {
+         wendric::RoutilesForCell r = Routiles(cell, {0});
+         r.mutable_routiles(0)->add_shared_segments()->set_country_index(16);
+         return begin_and([&] { return converter_->ConvertRoutilesForCell(cell, r, 0); });
+       }},
+      {2, 2040,
+       [&] {
+         const Key outside{512, 0, 9, 1, 1};
+         return begin_and([&] {
+           return converter_->ConvertRoutilesForCell(outside, Routiles(outside, {0}), 0);
+         });
+       }},
+      {2, 2043,
+       [&] { std::string m; return DecodeLengthPrefixedZlib("abc", &m); }},
+      {2, 2044,
+       [&] {
+         converter_->ReleaseStore();
+         holder_.reset();
+         converter_.reset();
+         RCellIndex index;
+         index.set_version(8);
+         RCellSuperblockEntry* e = index.add_superblocks();
+         e->set_int_1(1);
+         e->set_int_2(1);
+         e->set_name("1-1-z9-a");
+         std::ofstream(first_.Join("index"), std::ios::binary)
+             << EncodeLengthPrefixedZlib(index.SerializeAsString());
+         std::ofstream(first_.Join("superblock-1-1-z9-a"), std::ios::binary)
+             << EncodeLengthPrefixedZlib("\x0a\x05");
+         Make();
+         common::Status s = begin_and([&] { return converter_->DeleteTile(cell); });
+         converter_.reset();
+         holder_.reset();
+         std::filesystem::remove(first_.Join("index"));
+         std::filesystem::remove(first_.Join("superblock-1-1-z9-a"));
+         Make();
+         return s;
+       }},
+      {2, 2045,
+       [&] {
+         converter_->Begin();
+         std::shared_ptr<RoutingDB> second;
+         common::Status s = RoutingDB::Open(first_.path(), second_.path(), &second);
+         converter_->Abort();
+         return s;
+       }},
+  };
+  for (const auto& row : kRows) {
+    common::Status s = row.make();
+    EXPECT_EQ(s.code(), row.code) << row.logged;
+    EXPECT_EQ(s.logged_code(), row.logged);
+  }
 }
 
 // ---- Data files -------------------------------------------------------------
