@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "offline/routing/store/testing/store_test_files.h"
 #include "offline/search/index/prefix_varint.h"
 
 namespace carmo_vzd_offline {
@@ -214,19 +215,12 @@ TEST(ExternalRefBlockTest, ChangesOfOffsetStartGroups) {
   EXPECT_FALSE(DecodeExternalRefBlock(U(one_group), End(one_group), 2, two));
 }
 
-std::string DeltaPoints(std::initializer_list<std::pair<int32_t, int32_t>> deltas) {
-  std::string s;
-  for (const auto& d : deltas) {
-    search::PrefixVarint::Append32(&s, ZigZagEncode32(d.first));
-    search::PrefixVarint::Append32(&s, ZigZagEncode32(d.second));
-  }
-  return s;
-}
+using testing_support::DeltaPolylineBytes;
 
 TEST(PolylineGroupTest, GroupsRoundTripAndSplitIntoPolylines) {
   wendric::RoutileMultiPolyline one, three;
-  one.set_bytes_1(DeltaPoints({{10, 20}, {1, 1}}));
-  three.set_bytes_1(DeltaPoints({{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}));
+  one.set_bytes_1(DeltaPolylineBytes({{10, 20}, {1, 1}}));
+  three.set_bytes_1(DeltaPolylineBytes({{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}));
   three.add_int32_2(2);
   three.add_int32_2(1);
   std::string block;
@@ -267,10 +261,10 @@ TEST(DeltaPolylineTest, EndsAndWrapsLongitude) {
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(DecodeDeltaPolyline(std::string("\x02", 1), &out));
   out.clear();
-  ASSERT_TRUE(DecodeDeltaPolyline(DeltaPoints({{0, 17999999}, {0, 2}, {0, -36000000}}), &out));
+  ASSERT_TRUE(DecodeDeltaPolyline(DeltaPolylineBytes({{0, 17999999}, {0, 2}, {0, -36000000}}), &out));
   EXPECT_EQ(out, (std::vector<LatLngE5>{{0, 17999999}, {0, -17999999}, {0, -17999999}}));
   out.clear();
-  std::string damaged = DeltaPoints({{1, 1}}) + "\x02\x80";
+  std::string damaged = DeltaPolylineBytes({{1, 1}}) + "\x02\x80";
   EXPECT_FALSE(DecodeDeltaPolyline(damaged, &out));
   EXPECT_EQ(out, (std::vector<LatLngE5>{{1, 1}}));  // pairs so far stay
 }

@@ -9,7 +9,7 @@
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/routing/store/cell_records.h"
 #include "offline/routing/store/testing/stored_cell_reader.h"
-#include "offline/search/index/prefix_varint.h"
+#include "offline/routing/store/testing/store_test_files.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
@@ -36,14 +36,6 @@ void AddModifier(wendric::RoutileArc* arc, int kind, int value, bool flag) {
   m->set_bool_4(flag);
 }
 
-std::string Points(std::initializer_list<std::pair<int32_t, int32_t>> deltas) {
-  std::string s;
-  for (const auto& d : deltas) {
-    search::PrefixVarint::Append32(&s, ZigZagEncode32(d.first));
-    search::PrefixVarint::Append32(&s, ZigZagEncode32(d.second));
-  }
-  return s;
-}
 
 // A level-10 cell at (5, 6) with a routile in blocks 0 and 2 of 3.
 wendric::RoutilesForCell FullCell() {
@@ -122,7 +114,7 @@ wendric::RoutilesForCell FullCell() {
   r->add_note_sets();  // empty
   r->set_bytes_8("raw bytes");
   wendric::RoutileMultiPolyline* mp = r->add_multi_polylines();
-  mp->set_bytes_1(Points({{100, 200}, {1, 1}, {1, -1}}));
+  mp->set_bytes_1(testing_support::DeltaPolylineBytes({{100, 200}, {1, 1}, {1, -1}}));
   mp->add_int32_2(2);
   r->add_countries()->set_country_code("DE");
 

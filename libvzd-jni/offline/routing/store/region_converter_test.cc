@@ -15,6 +15,7 @@
 #include "offline/common/resource/resource_file_writer.h"
 #include "offline/routing/store/data_sink.h"
 #include "offline/routing/store/store_keys.h"
+#include "offline/routing/store/testing/store_test_files.h"
 #include "util/hash/hash.h"
 
 namespace carmo_vzd_offline {
@@ -26,16 +27,11 @@ using common::testing_support::Op;
 using common::testing_support::ScopedTempDir;
 using Key = RoutingDB::PrimaryKey;
 
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
+using testing_support::FileNames;
+
 int DataFiles(const std::string& dir) {
   int n = 0;
-  for (const std::string& name : Names(dir)) n += name.rfind("rgraph-", 0) == 0;
+  for (const std::string& name : FileNames(dir)) n += name.rfind("rgraph-", 0) == 0;
   return n;
 }
 
@@ -226,7 +222,7 @@ TEST_F(RegionConverterTest, OnlyAdditionsDoNotScanTheDataDirectory) {
   EXPECT_EQ(sys.calls(Op::kOpenDir) - before, 2);
   EXPECT_TRUE(StoredKeys().empty());
   EXPECT_EQ(DataFiles(second_.path()), 0);
-  EXPECT_EQ(Names(first_.path()), std::set<std::string>{"index"});
+  EXPECT_EQ(FileNames(first_.path()), std::set<std::string>{"index"});
 }
 
 TEST_F(RegionConverterTest, AbortKeepsTheOldStateAndTheNextCommitRemovesItsFiles) {

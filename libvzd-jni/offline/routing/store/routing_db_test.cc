@@ -12,6 +12,7 @@
 #include "offline/common/compression/compression.h"
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/routing/store/store_keys.h"
+#include "offline/routing/store/testing/store_test_files.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
@@ -22,16 +23,8 @@ using common::testing_support::Op;
 using common::testing_support::ScopedTempDir;
 using Key = RoutingDB::PrimaryKey;
 
-void Put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
+using testing_support::FileNames;
+using testing_support::PutFile;
 
 // A header of `blocks` segment blocks, with the given level and coverage.
 RCellHeader Header(int level, int blocks, int coverage = -1) {
@@ -95,12 +88,12 @@ TEST(NamesTest, DataPathsAndTheirPattern) {
 }
 
 TEST_F(RoutingDBTest, MissingIndexGivesAnEmptyStoreAndDeletesNothing) {
-  Put(first_.Join("other"), "x");
+  PutFile(first_.Join("other"), "x");
   auto db = OpenStore();
   bool empty = false;
   ASSERT_TRUE(db->IsEmpty(&empty).ok());
   EXPECT_TRUE(empty);
-  EXPECT_EQ(Names(first_.path()), std::set<std::string>{"other"});
+  EXPECT_EQ(FileNames(first_.path()), std::set<std::string>{"other"});
 }
 
 TEST_F(RoutingDBTest, DamagedOrForeignIndexWipesBothRoots) {
@@ -111,21 +104,21 @@ TEST_F(RoutingDBTest, DamagedOrForeignIndexWipesBothRoots) {
                                   "abc",   good.substr(0, good.size() - 2), good,
                                   std::string(4, '\0')};
   for (const std::string& bytes : kIndexes) {
-    Put(Index(), bytes);
-    Put(first_.Join("superblock-0-0-z9-a"), "s");
-    Put(second_.Join("rgraph-01.data"), "d");
+    PutFile(Index(), bytes);
+    PutFile(first_.Join("superblock-0-0-z9-a"), "s");
+    PutFile(second_.Join("rgraph-01.data"), "d");
     auto db = OpenStore();
     ASSERT_NE(db, nullptr);
     bool empty = false;
     db->IsEmpty(&empty);
     EXPECT_TRUE(empty);
-    EXPECT_TRUE(Names(first_.path()).empty()) << bytes.size();
-    EXPECT_TRUE(Names(second_.path()).empty()) << bytes.size();
+    EXPECT_TRUE(FileNames(first_.path()).empty()) << bytes.size();
+    EXPECT_TRUE(FileNames(second_.path()).empty()) << bytes.size();
   }
 }
 
 TEST_F(RoutingDBTest, ReadFailureOtherThanDamageIsReturnedAndDeletesNothing) {
-  Put(Index(), "damaged");
+  PutFile(Index(), "damaged");
   for (int error : {EIO, EMFILE}) {
     FaultInjectingSyscalls sys;
     sys.FailCall(Op::kOpen, 0, error);
@@ -133,7 +126,7 @@ TEST_F(RoutingDBTest, ReadFailureOtherThanDamageIsReturnedAndDeletesNothing) {
     common::Status s = RoutingDB::Open(first_.path(), second_.path(), &db, sys);
     EXPECT_EQ(s.code(), common::kUnknown);
     EXPECT_EQ(db, nullptr);
-    EXPECT_EQ(Names(first_.path()), std::set<std::string>{"index"});
+    EXPECT_EQ(FileNames(first_.path()), std::set<std::string>{"index"});
   }
 }
 
@@ -181,7 +174,7 @@ TEST_F(RoutingDBTest, SuperblockGenerationsAlternate) {
     h.set_intake_time(i + 1);
     ASSERT_TRUE(db->SetRCellHeader(key, h).ok());
     ASSERT_TRUE(db->WriteAll().ok());
-    EXPECT_EQ(Names(first_.path()), (std::set<std::string>{"index", kNames[i]})) << i;
+    EXPECT_EQ(FileNames(first_.path()), (std::set<std::string>{"index", kNames[i]})) << i;
   }
   // A new store reads the last commit back.
   db.reset();
@@ -227,26 +220,26 @@ TEST_F(RoutingDBTest, EmptiedSuperblockLeavesIndexAndDisk) {
   ASSERT_TRUE(db->DeleteRCell({1, 1, 9, 1, 1}).ok());
   ASSERT_TRUE(db->WriteAll().ok());
   EXPECT_EQ(db->index().superblocks_size(), 0);
-  EXPECT_EQ(Names(first_.path()), std::set<std::string>{"index"});
+  EXPECT_EQ(FileNames(first_.path()), std::set<std::string>{"index"});
 }
 
 TEST_F(RoutingDBTest, CleanupKeepsDataFilesInASharedRoot) {
   std::shared_ptr<RoutingDB> db;
   ASSERT_TRUE(RoutingDB::Open(first_.path(), first_.path(), &db).ok());
-  Put(first_.Join("rgraph-01.data"), "d");
-  Put(first_.Join("stray"), "x");
+  PutFile(first_.Join("rgraph-01.data"), "d");
+  PutFile(first_.Join("stray"), "x");
   ASSERT_TRUE(db->CleanupUnusedFiles().ok());
-  EXPECT_EQ(Names(first_.path()), std::set<std::string>{"rgraph-01.data"});
+  EXPECT_EQ(FileNames(first_.path()), std::set<std::string>{"rgraph-01.data"});
 }
 
 TEST_F(RoutingDBTest, WipeOfASubdirectoryReportsUnlinkAndStillScansTheSecondRoot) {
   auto db = OpenStore();
   std::filesystem::create_directory(first_.Join("sub"));
-  Put(second_.Join("rgraph-01.data"), "d");
+  PutFile(second_.Join("rgraph-01.data"), "d");
   common::Status s = db->DeleteAllData();
   EXPECT_EQ(s.logged_code(), 2002);
   EXPECT_NE(s.error().find("unlink"), std::string::npos);
-  EXPECT_TRUE(Names(second_.path()).empty());
+  EXPECT_TRUE(FileNames(second_.path()).empty());
 }
 
 TEST_F(RoutingDBTest, ScanFailuresNameTheDirectory) {
@@ -271,7 +264,7 @@ TEST_F(RoutingDBTest, MissingOrDamagedSuperblockFailsItsQueries) {
     ASSERT_TRUE(db->WriteAll().ok());
   }
   std::filesystem::remove(first_.Join("superblock-1-1-z9-a"));
-  Put(first_.Join("superblock-2-1-z9-a"), EncodeLengthPrefixedZlib("\xff\xff"));
+  PutFile(first_.Join("superblock-2-1-z9-a"), EncodeLengthPrefixedZlib("\xff\xff"));
   auto db = OpenStore();
   const RCellHeader* h;
   EXPECT_EQ(db->FindRCellHeader(1, 1, 9, 1, &h).code(), common::kNotFound);
@@ -425,7 +418,7 @@ TEST_F(RoutingDBTest, IndexDatasetWithoutTilingValueGetsItFromItsMetadata) {
     DatasetEntry* d = index.add_datasets();
     d->set_dataset_id(2);
     d->mutable_routile_metadata()->mutable_tiling_metadata()->set_level(13);
-    Put(Index(), EncodeLengthPrefixedZlib(index.SerializeAsString()));
+    PutFile(Index(), EncodeLengthPrefixedZlib(index.SerializeAsString()));
   }
   auto db = OpenStore();
   DatasetEntry d;
