@@ -441,6 +441,9 @@ TEST_F(ConverterTest, OneRootSharesFileKeysAndTwoRootsKeyEverySlice) {
   EXPECT_TRUE(a.slices(0).bytes_7().empty());
   std::string plain;
   ASSERT_TRUE(ReadSliceForTest(b, 0, dir_.path(), &plain).ok());
+  // A cell without countries still starts its note bytes with its (empty)
+  // small data, so that no note record sits at offset 0.
+  EXPECT_EQ(plain.substr(0, 4), std::string(4, '\0'));
   EXPECT_EQ(plain.substr(4), "second");
 
   RCellHeader c, d;

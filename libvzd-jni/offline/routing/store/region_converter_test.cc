@@ -242,6 +242,21 @@ TEST_F(RegionConverterTest, AbortKeepsTheOldStateAndTheNextCommitRemovesItsFiles
   EXPECT_EQ(DataFiles(second_.path()), 1);  // the old cell's file only
 }
 
+TEST_F(RegionConverterTest, SecondBeginKeepsTheDeletionsForTheCleanup) {
+  ASSERT_TRUE(converter_->Begin().ok());
+  const Key key{1, 1, 9, 1, 1};
+  ASSERT_TRUE(converter_->ConvertRoutilesForCell(key, Routiles(key, {0}), 0).ok());
+  ASSERT_TRUE(converter_->Commit().ok());
+  ASSERT_EQ(DataFiles(second_.path()), 1);
+  ASSERT_TRUE(converter_->Begin().ok());
+  ASSERT_TRUE(converter_->DeleteTile(key).ok());
+  ASSERT_TRUE(converter_->Begin().ok());
+  EXPECT_TRUE(converter_->dirty());
+  ASSERT_TRUE(converter_->Commit().ok());
+  EXPECT_EQ(DataFiles(second_.path()), 0);
+  EXPECT_FALSE(converter_->dirty());
+}
+
 TEST_F(RegionConverterTest, FailedDataSyncDropsTheTransaction) {
   FaultInjectingSyscalls sys;
   sys.FailCall(Op::kSyncFs, 0, EIO);
