@@ -232,6 +232,16 @@ TEST_F(RoutingDBTest, CleanupKeepsDataFilesInASharedRoot) {
   EXPECT_EQ(FileNames(first_.path()), std::set<std::string>{"rgraph-01.data"});
 }
 
+TEST_F(RoutingDBTest, WipeOfOneSharedRootScansItOnce) {
+  FaultInjectingSyscalls sys;
+  std::shared_ptr<RoutingDB> db;
+  ASSERT_TRUE(RoutingDB::Open(first_.path(), first_.path(), &db, sys).ok());
+  PutFile(first_.Join("rgraph-01.data"), "d");
+  ASSERT_TRUE(db->DeleteAllData().ok());
+  EXPECT_EQ(sys.calls(Op::kOpenDir), 1);
+  EXPECT_TRUE(FileNames(first_.path()).empty());
+}
+
 TEST_F(RoutingDBTest, WipeOfASubdirectoryReportsUnlinkAndStillScansTheSecondRoot) {
   auto db = OpenStore();
   std::filesystem::create_directory(first_.Join("sub"));
