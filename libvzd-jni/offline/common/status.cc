@@ -1,6 +1,9 @@
 #include "offline/common/status.h"
 
 #include <errno.h>
+#include <string.h>
+
+#include <utility>
 
 #include "base/logging.h"
 #include "offline/common/statusor.h"
@@ -32,6 +35,9 @@ const std::string& LoggedCodeOfOk() {
 }  // namespace
 
 Status::Status(int code, int logged_code) : rep_(new Rep{std::string(), std::string(), code, logged_code}) {}
+
+Status::Status(int code, int logged_code, std::string error_message)
+    : rep_(new Rep{std::move(error_message), std::string(), code, logged_code}) {}
 
 Status& Status::operator=(Status&& other) noexcept {
   if (this != &other) {
@@ -89,6 +95,12 @@ int CanonicalCodeOfErrno(int error_number) {
 }
 
 Status MakeErrnoStatus(int logged_code) { return Status(CanonicalCodeOfErrno(errno), logged_code); }
+
+Status MakeNamedErrnoStatus(const std::string& name, const char* operation, int logged_code) {
+  const int error_number = errno;
+  return Status(CanonicalCodeOfErrno(error_number), logged_code,
+                name + ": " + operation + "(): " + strerror(error_number));
+}
 
 namespace internal {
 const Status& OkStatus() {

@@ -1,8 +1,9 @@
 // Status: the error type of all offline code. One pointer wide; null is OK,
 // an error owns a record of (message, stack trace, canonical code, logged
-// code). Errors carry no free text in this library: the message and stack
-// trace of every error made here are empty, and the logged code names the call
-// site that failed. A Status is moved, never copied.
+// code). Errors carry little free text in this library: the stack trace is
+// always empty, the message is empty unless the error names a path, and the
+// logged code names the call site that failed. A Status is moved, never
+// copied.
 #ifndef VZD_OFFLINE_COMMON_STATUS_H_
 #define VZD_OFFLINE_COMMON_STATUS_H_
 
@@ -40,6 +41,8 @@ class Status {
   Status() = default;
   // An error with empty message and stack trace. `code` must not be kOk.
   Status(int code, int logged_code);
+  // An error that says what failed, for the few callers that name a path.
+  Status(int code, int logged_code, std::string error_message);
 
   Status(Status&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
   Status& operator=(Status&& other) noexcept;
@@ -78,6 +81,9 @@ Status MakeErrorStatus(Status&& source);
 // An error for a failed system call, to be made right after it: ENOENT gives
 // kNotFound, ENOSPC kResourceExhausted, any other errno kUnknown.
 Status MakeErrnoStatus(int logged_code);
+
+// MakeErrnoStatus with the message "<name>: <operation>(): <errno text>".
+Status MakeNamedErrnoStatus(const std::string& name, const char* operation, int logged_code);
 
 // The canonical code of an errno value, as MakeErrnoStatus maps it.
 int CanonicalCodeOfErrno(int error_number);

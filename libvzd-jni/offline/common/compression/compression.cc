@@ -85,6 +85,12 @@ bool ZlibInflateToBuffer(const char* input, size_t input_length, char* output,
   return Inflate(input, input_length, output, output_length) >= 0;
 }
 
+bool ZlibInflateExactly(const char* input, size_t input_length, char* output,
+                        size_t output_length) {
+  return Inflate(input, input_length, output, output_length) ==
+         static_cast<int64_t>(output_length);
+}
+
 bool InflateLengthPrefixed(const char* input, size_t input_length, std::string* output) {
   uint32_t length;
   const char* stream = Varint::Parse32WithLimit(input, input + input_length, &length);

@@ -21,6 +21,10 @@ bool ZlibCompressLengthPrefixed(const char* input, size_t length, std::string* o
 // True only when a zlib or gzip stream ended with the output large enough.
 bool ZlibInflateToBuffer(const char* input, size_t input_length, char* output,
                          size_t output_length);
+// True only when a zlib or gzip stream ended after exactly `output_length`
+// bytes.
+bool ZlibInflateExactly(const char* input, size_t input_length, char* output,
+                        size_t output_length);
 // The prefix gives the output's exact length: a stream that ends early or
 // runs long fails, and so does a prefix larger than any stream of the
 // remaining input could inflate to (refused before anything is allocated).

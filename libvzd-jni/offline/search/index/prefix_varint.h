@@ -56,6 +56,10 @@ struct PrefixVarint {
     if (p >= limit || limit - p < Length32(static_cast<uint8_t>(*p))) return nullptr;
     return Parse32(p, value);
   }
+  static const uint8_t* Parse32WithLimit(const uint8_t* p, const uint8_t* limit, uint32_t* value) {
+    return reinterpret_cast<const uint8_t*>(Parse32WithLimit(
+        reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(limit), value));
+  }
   static const char* Parse64WithLimit(const char* p, const char* limit, uint64_t* value) {
     if (p >= limit || limit - p < Length64(static_cast<uint8_t>(*p))) return nullptr;
     return Parse64(p, value);

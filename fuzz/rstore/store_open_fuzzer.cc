@@ -1,0 +1,76 @@
+// A routing store opened over an arbitrary "index" and one superblock file,
+// then queried. Input: a 4-byte little-endian length L, L bytes of "index",
+// the rest is the file of the index's first superblock (when it names one).
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "offline/routing/store/routing_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using carmo_vzd_offline::routing::DecodeLengthPrefixedZlib;
+using carmo_vzd_offline::routing::RCellHeader;
+using carmo_vzd_offline::routing::RCellIndex;
+using carmo_vzd_offline::routing::RoutingDB;
+
+const std::string& Root() {
+  static const std::string* root = [] {
+    std::string t = fs::temp_directory_path().string() + "/rstore_fuzz_XXXXXX";
+    if (mkdtemp(&t[0]) == nullptr) abort();
+    return new std::string(t);
+  }();
+  return *root;
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  const uint32_t length = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+  if (length > size - 4) return 0;
+  const std::string index(reinterpret_cast<const char*>(data) + 4, length);
+  const std::string superblock(reinterpret_cast<const char*>(data) + 4 + length, size - 4 - length);
+  const std::string& root = Root();
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(root, ec)) fs::remove_all(e.path(), ec);
+  Put(root + "/index", index);
+  // Name the superblock file as the index does, so that the queries reach it.
+  std::string message;
+  RCellIndex parsed;
+  if (DecodeLengthPrefixedZlib(index, &message).ok() && parsed.ParseFromString(message) &&
+      parsed.superblocks_size() > 0) {
+    const std::string& name = parsed.superblocks(0).name();
+    if (name.find('/') == std::string::npos && name.size() < 200) {
+      Put(root + "/superblock-" + name, superblock);
+    }
+  }
+  std::shared_ptr<RoutingDB> db;
+  if (!RoutingDB::Open(root, root, &db).ok()) return 0;
+  auto all = [](const RoutingDB::PrimaryKey&, const RCellHeader& h) {
+    h.ComputeByteSize();
+    return true;
+  };
+  db->ForEachRCell(all);
+  db->ForEachRCellNeedingConversion(all);
+  db->ForEachRCellInRegion("r", all);
+  db->ForEachRCellAtCoordinates(100, 100, [](int, int, int, int, int) { return true; });
+  db->ForEachDataset([](const carmo_vzd_offline::routing::DatasetEntry&) { return true; });
+  const RCellHeader* h;
+  db->FindRCellHeader(0, 0, 9, 1, &h);
+  bool empty;
+  db->IsEmpty(&empty);
+  // A commit over what was read must not fail on its own data.
+  db->SetRCellHeader({0, 0, 9, 1, 1}, RCellHeader());
+  db->WriteAll();
+  return 0;
+}
