@@ -1,6 +1,7 @@
 // The built-in ICU data package. This test runs with a stand-in for ICU's data
 // library whose package is empty, so every piece of locale data that ICU finds
-// here comes from the built-in package.
+// here comes from the built-in package; a second run with the system's data
+// shows that the package comes first.
 #include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -20,6 +21,7 @@
 #include <unicode/msgfmt.h>
 #include <unicode/numfmt.h>
 #include <unicode/plurrule.h>
+#include <unicode/udata.h>
 
 #include "i18n/identifiers/iculocaleconverter.h"
 
@@ -175,6 +177,22 @@ TEST(IcuDataPackage, RegisteredOnceFromAnyThread) {
   }
   EXPECT_NE(nullptr, data[0]);
   EXPECT_EQ(data[0], GetIcuCommonData());
+}
+
+// Registered before ICU's first data load, the package comes ahead of the data
+// ICU was built with: in the run with the system's data in place (a second
+// run of this test), bundles that both hold come from the package.
+TEST(IcuDataPackage, SearchedBeforeOtherData) {
+  const std::string package = ReadFile(VZD_TEST_ICU_PACKAGE);
+  IcuLocaleConverter::GetInstance();
+  UErrorCode status = U_ZERO_ERROR;
+  UDataMemory* root = udata_open(nullptr, "res", "root", &status);
+  ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  const char* found = static_cast<const char*>(udata_getMemory(root));
+  const char* begin = static_cast<const char*>(GetIcuCommonData());
+  EXPECT_TRUE(found > begin && found < begin + package.size())
+      << static_cast<const void*>(found) << " outside the package at " << GetIcuCommonData();
+  udata_close(root);
 }
 
 const icu::Locale& LocaleOf(const char* tag) {
