@@ -2,7 +2,9 @@
 """Checks a shared library's dynamic symbol table against its declared exports.
 
 Every defined dynamic symbol must match a declared name or shell pattern, every
-declared plain name must be defined, and no --forbid name may appear.
+declared plain name must be defined, and no --forbid name may appear. Each
+--internal name must be defined in the library (its full symbol table) without
+being exported.
 """
 import argparse
 import fnmatch
@@ -10,9 +12,9 @@ import subprocess
 import sys
 
 
-def defined_dynamic_symbols(nm, lib):
-    out = subprocess.run([nm, "-D", "--defined-only", lib], check=True,
-                         capture_output=True, text=True).stdout
+def defined_symbols(nm, lib, dynamic=True):
+    out = subprocess.run([nm] + (["-D"] if dynamic else []) + ["--defined-only", lib],
+                         check=True, capture_output=True, text=True).stdout
     names = set()
     for line in out.splitlines():
         parts = line.split()
@@ -26,6 +28,7 @@ def main():
     ap.add_argument("library")
     ap.add_argument("exports", help="file with one declared name or pattern a line")
     ap.add_argument("--forbid", action="append", default=[])
+    ap.add_argument("--internal", action="append", default=[])
     ap.add_argument("--nm", default="nm", help="nm of the library's target")
     args = ap.parse_args()
 
@@ -33,7 +36,7 @@ def main():
         declared = [l.strip() for l in f if l.strip()]
     patterns = [d for d in declared if any(c in d for c in "*?[")]
     plain = [d for d in declared if d not in patterns]
-    found = defined_dynamic_symbols(args.nm, args.library)
+    found = defined_symbols(args.nm, args.library)
 
     problems = []
     for name in sorted(found):
@@ -45,6 +48,13 @@ def main():
     for name in args.forbid:
         if name in found:
             problems.append("must not be exported: " + name)
+    if args.internal:
+        linked = defined_symbols(args.nm, args.library, dynamic=False)
+        for name in args.internal:
+            if name in found:
+                problems.append("must not be exported: " + name)
+            elif name not in linked:
+                problems.append("not linked in: " + name)
 
     for p in problems:
         print(p)

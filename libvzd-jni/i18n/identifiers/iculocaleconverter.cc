@@ -6,8 +6,9 @@
 #include "base/logging.h"
 #include "base/run_once.h"
 
-// A build that carries ICU's common data links an object defining this
-// symbol; without one it stays null and ICU loads the system's data.
+// libvzd-jni links the object that defines this symbol (i18n/icudata/); the
+// identifier library's own tests do not, and there it stays null and ICU
+// loads the system's data.
 extern "C" const char vzd_icu_common_data[] __attribute__((weak));
 
 namespace i18n_identifiers {
@@ -16,18 +17,29 @@ namespace {
 base::OnceWord g_once;
 const IcuLocaleConverter* g_instance;
 
-// Hands the built-in package, if any, to ICU before ICU loads data.
-void RegisterIcuCommonData() {
+base::OnceWord g_data_once;
+bool g_data_registered;
+
+// ICU keeps a list of common-data packages and searches it in order, adding
+// the data library it was built with after the packages set before its first
+// data load; registering first puts the built-in package ahead of it.
+void SetIcuCommonData() {
   const void* data = GetIcuCommonData();
   if (data == nullptr) return;
   UErrorCode status = U_ZERO_ERROR;
   udata_setCommonData(data, &status);
   LOG_IF(ERROR, U_FAILURE(status)) << "ICU rejected the built-in data: " << u_errorName(status);
+  g_data_registered = U_SUCCESS(status);
 }
 
 }  // namespace
 
 const void* GetIcuCommonData() { return vzd_icu_common_data; }
+
+bool RegisterIcuCommonData() {
+  base::RunOnce(&g_data_once, &SetIcuCommonData);
+  return g_data_registered;
+}
 
 icu::Locale* NewIcuLocale(const std::string& tag) {
   icu::Locale* locale = new icu::Locale(tag.c_str());

@@ -1,5 +1,5 @@
 // The bridge to ICU: converts language codes to and from icu::Locale, moves
-// text between UTF-8 and icu::UnicodeString, and offers ICU a built-in data
+// text between UTF-8 and icu::UnicodeString, and hands ICU the built-in data
 // package when one is linked into the library.
 #ifndef VZD_I18N_IDENTIFIERS_ICULOCALECONVERTER_H_
 #define VZD_I18N_IDENTIFIERS_ICULOCALECONVERTER_H_
@@ -61,9 +61,17 @@ icu::Locale* NewIcuLocale(const std::string& tag);
 icu::UnicodeString Utf8ToUnicodeString(const char* bytes, int32_t length);
 std::string UnicodeStringToUtf8(const icu::UnicodeString& text);
 
-// The built-in ICU common-data package, or null when none is linked in (then
-// ICU uses the system's data).
+// The built-in ICU common-data package (libvzd-jni links it in), or null when
+// none is linked in (then ICU uses the system's data). Always the same address.
 const void* GetIcuCommonData();
+
+// Hands the built-in package to ICU, once per process, from whichever thread
+// comes first; later calls wait for that one and return its result. Every
+// part of the library that calls ICU calls this before its first ICU call, so
+// that ICU looks in the package before any other data (`GetInstance` above
+// does). True when ICU holds the package; false when none is linked in or ICU
+// rejected it (logged).
+bool RegisterIcuCommonData();
 
 }  // namespace i18n_identifiers
 

@@ -91,7 +91,12 @@ TEST(IcuText, Utf8RoundTrip) {
   EXPECT_EQ(0xFFFD, bad.charAt(1));
 }
 
-TEST(IcuData, NoBuiltInPackageLinked) { EXPECT_EQ(nullptr, GetIcuCommonData()); }
+// This test links the identifier library alone: no package, nothing handed to
+// ICU, and ICU uses the system's data.
+TEST(IcuData, NoBuiltInPackageLinked) {
+  EXPECT_EQ(nullptr, GetIcuCommonData());
+  EXPECT_FALSE(RegisterIcuCommonData());
+}
 
 }  // namespace
 }  // namespace i18n_identifiers
