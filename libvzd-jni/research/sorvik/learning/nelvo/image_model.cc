@@ -204,8 +204,12 @@ void ResizeImageBilinear(const Tensor<unsigned char>& src, int32_t new_width, in
 }
 
 bool ReadProtoFromFile(const std::string& path, ::zentrik::serix::MessageLite* message) {
-  ::zentrik::serix::io::CopyingInputStreamAdaptor adaptor(new IfstreamInputStream(path));
+  IfstreamInputStream* file = new IfstreamInputStream(path);
+  ::zentrik::serix::io::CopyingInputStreamAdaptor adaptor(file);
   adaptor.SetOwnsSource(true);
+  // An empty stream parses as an empty message: a file that is not there
+  // must not.
+  if (!file->is_open()) return false;
   ::zentrik::serix::io::CodedInputStream coded(&adaptor);
   coded.SetTotalBytesLimit(kModelFileBytesLimit, kModelFileWarningBytes);
   return message->ParseFromCodedStream(&coded);
