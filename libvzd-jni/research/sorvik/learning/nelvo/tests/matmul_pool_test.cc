@@ -25,15 +25,8 @@ namespace nelvo {
 namespace {
 
 using testing::FillRandom;
+using testing::Operand;
 using testing::KernelCall;
-
-MatMulOperand Operand(int rows, int cols, float* data) {
-  MatMulOperand operand;
-  operand.rows = rows;
-  operand.cols = cols;
-  operand.data = data;
-  return operand;
-}
 
 class MatMulPoolTest : public ::testing::Test {
  protected:

@@ -1,5 +1,5 @@
 // References for the float matrix products, written from their definitions:
-// random operands in a buffer whose 16-byte alignment the test chooses, a
+// operand records, random operands in a buffer whose 16-byte alignment the test chooses, a
 // product in double precision with the error bound of a float product, and
 // a scalar model of the plain modes' summation order.
 #ifndef RESEARCH_SORVIK_LEARNING_NELVO_TESTS_MATMUL_REFERENCE_H_
@@ -13,10 +13,20 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "research/sorvik/learning/nelvo/matmul.h"
 
 namespace sorvik {
 namespace nelvo {
 namespace testing {
+
+// The record of a float matrix of `rows` rows of `cols` elements.
+inline MatMulOperand Operand(int rows, int cols, float* data) {
+  MatMulOperand operand;
+  operand.rows = rows;
+  operand.cols = cols;
+  operand.data = data;
+  return operand;
+}
 
 // `count` floats starting `offset` floats after a 16-byte boundary.
 class AlignedFloats {

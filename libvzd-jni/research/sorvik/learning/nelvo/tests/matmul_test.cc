@@ -17,15 +17,8 @@ namespace {
 
 using testing::AlignedFloats;
 using testing::FillRandom;
+using testing::Operand;
 using testing::KernelCall;
-
-MatMulOperand Operand(int rows, int cols, float* data) {
-  MatMulOperand operand;
-  operand.rows = rows;
-  operand.cols = cols;
-  operand.data = data;
-  return operand;
-}
 
 // Runs every product in a chosen mode on the calling thread.
 class MatMulTest : public ::testing::Test {
