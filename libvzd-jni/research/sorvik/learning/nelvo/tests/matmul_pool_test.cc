@@ -4,6 +4,7 @@
 // that splitting does not change the result.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,8 @@ class MatMulPoolTest : public ::testing::Test {
     testing::SetFakeKernelDelayMicros(0);
   }
 
-  // The halves of one mode-4 product of m x k by n x k.
+  // The halves of one mode-4 product of m x k by n x k, in the order of
+  // their share of C (the workers start them in either order).
   std::vector<KernelCall> Halves(int m, int n, int k) {
     a_.assign(static_cast<size_t>(m) * k, 0.0f);
     b_.assign(static_cast<size_t>(n) * k, 0.0f);
@@ -49,7 +51,10 @@ class MatMulPoolTest : public ::testing::Test {
     matmul_mode = 4;
     MatMul(Operand(m, k, a_.data()), Operand(n, k, b_.data()), Operand(m, n, c_.data()));
     matmul_mode = 0;
-    return testing::RecordedKernelCalls();
+    std::vector<KernelCall> calls = testing::RecordedKernelCalls();
+    std::sort(calls.begin(), calls.end(),
+              [](const KernelCall& x, const KernelCall& y) { return x.c < y.c; });
+    return calls;
   }
 
   std::vector<float> a_, b_, c_;
