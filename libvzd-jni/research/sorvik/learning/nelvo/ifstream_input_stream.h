@@ -21,6 +21,9 @@ class IfstreamInputStream : public ::zentrik::serix::io::CopyingInputStream {
   // previous read that reached the end of the file).
   int Read(void* buffer, int size) override;
 
+  // Whether the file could be opened: a failed open reads like an empty file.
+  bool is_open() const { return stream_.is_open(); }
+
  private:
   std::ifstream stream_;
 };
