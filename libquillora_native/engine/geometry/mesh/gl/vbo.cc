@@ -29,11 +29,10 @@ void VBO::InitBuffer() {
   QN_EXPECT(handle_ != 0);
 }
 
-void VBO::FitBytes(const void* data, size_t bytes, bool empty) {
+void VBO::FitBytes(const void* data, size_t bytes) {
   if (handle_ != 0) glDeleteBuffers(1, &handle_);
   handle_ = 0;
   InitBuffer();
-  QN_EXPECT(!empty);
   size_ = bytes;
   capacity_ = bytes;
   Bind();

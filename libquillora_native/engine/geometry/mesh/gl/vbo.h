@@ -30,7 +30,8 @@ class VBO {
   // A new buffer holding exactly `elements`.
   template <typename T>
   void FitExactly(const std::vector<T>& elements) {
-    FitBytes(elements.data(), elements.size() * sizeof(T), elements.empty());
+    QN_EXPECT(!elements.empty());
+    FitBytes(elements.data(), elements.size() * sizeof(T));
   }
   // Doubles the capacity until it holds the target and re-allocates; the old
   // contents are gone and size is 0.
@@ -62,7 +63,7 @@ class VBO {
   size_t capacity_in_bytes() const { return capacity_; }
 
  private:
-  void FitBytes(const void* data, size_t bytes, bool empty);
+  void FitBytes(const void* data, size_t bytes);
   // `all` is the whole data, `offset` the byte where the new tail starts.
   void AppendBytes(const void* all, size_t offset, size_t bytes);
 

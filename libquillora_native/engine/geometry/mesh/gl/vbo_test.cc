@@ -150,7 +150,10 @@ TEST_F(VBOTest, EmptyIndexBufferStartsGrowingFromItsTarget) {
   Mesh m;
   m.verts.resize(3);
   m.GenVBO(GL_DYNAMIC_DRAW);
-  EXPECT_EQ(capture.TakeReports(), 1);  // "!elements.empty()" of the indices
+  EXPECT_EQ(capture.TakeReports(), 1);
+  const auto texts = capture.TakeTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("expected !elements.empty() in", 0), 0u) << texts[0];
   IndexedVBO* vbo = MeshVBOProvider::GetVBO(m);
   EXPECT_EQ(vbo->index_vbo().capacity_in_bytes(), 0u);
   m.verts.resize(4);
