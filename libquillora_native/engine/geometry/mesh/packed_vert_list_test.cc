@@ -120,7 +120,7 @@ TEST(PackedVertListTest, UnpackOutsideTheListIsReportedAndWritesNothing) {
   EXPECT_EQ(out.position, glm::vec2(7, 7));
 }
 
-TEST(PackedVertListTest, UnknownFormatExits) {
+TEST(PackedVertListDeathTest, UnknownFormatExits) {
   const auto bad = static_cast<VertFormat>(9);
   EXPECT_EXIT(
       {
@@ -137,7 +137,7 @@ TEST(PackedVertListTest, UnknownFormatExits) {
       ::testing::ExitedWithCode(1), "Unknown format 9 in .*PackedVertList::size");
 }
 
-TEST(PackedVertListTest, UnknownFormatExitsOnUnpack) {
+TEST(PackedVertListDeathTest, UnknownFormatExitsOnUnpack) {
   EXPECT_EXIT(
       {
         SetExitHook([] {});

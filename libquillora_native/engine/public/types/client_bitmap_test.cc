@@ -35,7 +35,7 @@ TEST(ClientBitmapTest, FormatNamesAndTexelSizes) {
   EXPECT_STREQ(ImageFormatName(3), "(unknown image format!)");
 }
 
-TEST(ClientBitmapTest, TexelSizeOfUnsupportedFormatExits) {
+TEST(ClientBitmapDeathTest, TexelSizeOfUnsupportedFormatExits) {
   const struct {
     uint32_t format;
     const char* text;

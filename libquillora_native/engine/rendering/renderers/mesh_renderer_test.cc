@@ -132,6 +132,14 @@ TEST_F(MeshRendererTest, MeshWithoutIndicesDrawsNothing) {
   EXPECT_THAT(Pixel(0, 0), ColorNear(kNothing, 0.0f));
 }
 
+TEST_F(MeshRendererTest, RendererFromTheServiceRegistry) {
+  Services services;
+  services.Add(std::type_index(typeid(GLResourceManager)), resources_);
+  const MeshRenderer from_services(services);
+  from_services.Draw(camera_, Quad(rect::FromCorners({0, 0}, {4, 4}), {0, 1, 0, 1}), 0);
+  EXPECT_THAT(Pixel(1, 1), ColorNear(glm::vec4(0, 1, 0, 1), 0.0f));
+}
+
 TEST_F(MeshRendererTest, RenderersShareThePrograms) {
   const size_t programs = resources_->shader_manager->program_count();
   EXPECT_EQ(programs, 9u);  // six mesh shaders and five packed ones; two pairs are shared

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include <glm/gtc/type_ptr.hpp>
-
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/util/dbg/errors.h"
 
@@ -17,31 +15,15 @@ InterleavedAttributeSet VertexAttributes(
   return set;
 }
 
-void SetMatrix(const Shader& s, const char* name, const glm::mat4& m) {
-  glUniformMatrix4fv(s.GetUniform(name), 1, GL_FALSE, glm::value_ptr(m));
-}
-
 }  // namespace
 
 void MeshShader::Load(const std::shared_ptr<GLResourceManager>& resources) {
-  Shader::Load(resources);
-  LoadUniform("view");
+  CameraShader::Load(resources);
   LoadUniform("object");
 }
 
-void MeshShader::Use() const { QN_EXPECT(false); }
-
-void MeshShader::Use(const Camera& camera) const {
-  Shader::Use();
-  SetMatrix(*this, "view", camera.world_to_ndc());
-}
-
-void MeshShader::SetObject(const Mesh& mesh) const {
-  SetMatrix(*this, "object", mesh.object_matrix);
-}
-
 void MeshShader::Draw(const Mesh& mesh) const {
-  SetObject(mesh);
+  SetMatrix("object", mesh.object_matrix);
   DrawMesh(mesh, attribute_set());
 }
 
@@ -99,7 +81,7 @@ void TexturedEraserShader::Draw(const Mesh& mesh) const {
   if (!gl_resources_->texture_manager->Bind(background_state->TextureHandle(), GL_TEXTURE0)) {
     return;
   }
-  SetMatrix(*this, "objToUV", background_state->WorldToUV() * mesh.object_matrix);
+  SetMatrix("objToUV", background_state->WorldToUV() * mesh.object_matrix);
   MeshShader::Draw(mesh);
 }
 

@@ -14,18 +14,12 @@ namespace quillora {
 
 // A mesh shader whose uniforms are "view", "object" and the extra ones its
 // class loads.
-class MeshShader : public Shader {
+class MeshShader : public CameraShader {
  public:
-  using Shader::Shader;
+  using CameraShader::CameraShader;
   void Load(const std::shared_ptr<GLResourceManager>& resources) override;
-  void Use() const override;
-  // Base Use, then "view" from the camera.
-  void Use(const Camera& camera) const;
   // "object" from the mesh, then the draw.
   virtual void Draw(const Mesh& mesh) const;
-
- protected:
-  void SetObject(const Mesh& mesh) const;
 };
 
 class VertColoredShader : public MeshShader {

@@ -1,7 +1,6 @@
 #include "engine/rendering/shaders/packed_shaders.h"
 
 #include <glm/common.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/util/dbg/errors.h"
@@ -25,10 +24,6 @@ InterleavedAttributeSet UncompressedAttributes() {
 
 void LoadUniforms(Shader* s, std::initializer_list<const char*> names) {
   for (const char* name : names) s->LoadUniform(name);
-}
-
-void SetMatrix(const Shader& s, const char* name, const glm::mat4& m) {
-  glUniformMatrix4fv(s.GetUniform(name), 1, GL_FALSE, glm::value_ptr(m));
 }
 
 }  // namespace
@@ -102,12 +97,12 @@ bool PackedVertShader::UsesBackgroundTexture(const OptimizedMesh& mesh) const {
 void PackedVertShader::Use(const Camera& camera, const OptimizedMesh& mesh) const {
   const Shader& s = GetShader(mesh);
   s.Use();
-  SetMatrix(s, "view", camera.world_to_ndc());
+  s.SetMatrix("view", camera.world_to_ndc());
   if (!UsesBackgroundTexture(mesh)) return;
   BackgroundImage* image_background = nullptr;
   QN_EXPECT(gl_resources_->background_state->GetImage(&image_background));
   if (image_background == nullptr) return;
-  SetMatrix(s, "objToUV", image_background->WorldToUV() * mesh.object_matrix);
+  s.SetMatrix("objToUV", image_background->WorldToUV() * mesh.object_matrix);
   QN_EXPECT(gl_resources_->texture_manager->Bind(image_background->TextureHandle(), GL_TEXTURE0));
 }
 
@@ -118,7 +113,7 @@ void PackedVertShader::Draw(const OptimizedMesh& mesh) const {
     if (mesh.shader_type == EraseShader) c = gl_resources_->background_state->GetColor();
     glUniform4f(s.GetUniform("sourcecolor"), c.r, c.g, c.b, c.a);
   }
-  if (s.HasUniform("object")) SetMatrix(s, "object", mesh.object_matrix);
+  if (s.HasUniform("object")) s.SetMatrix("object", mesh.object_matrix);
   if (mesh.texture) {
     QN_EXPECT(VertFormat::uncompressed == mesh.verts.GetFormat());
     TextureInfo texture = *mesh.texture;

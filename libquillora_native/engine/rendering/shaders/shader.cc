@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "engine/geometry/mesh/gl/vbo.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/util/dbg/errors.h"
@@ -99,6 +101,22 @@ GLint Shader::GetUniform(const GLchar* name) const {
   if (res == uniforms_.end()) return -1;
   QN_EXPECT(res->second != static_cast<GLint>(kBadGLHandle));
   return res->second;
+}
+
+void Shader::SetMatrix(const GLchar* name, const glm::mat4& m) const {
+  glUniformMatrix4fv(GetUniform(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+void CameraShader::Load(const std::shared_ptr<GLResourceManager>& resources) {
+  Shader::Load(resources);
+  LoadUniform("view");
+}
+
+void CameraShader::Use() const { QN_EXPECT(false); }
+
+void CameraShader::Use(const Camera& camera) const {
+  Shader::Use();
+  SetMatrix("view", camera.world_to_ndc());
 }
 
 namespace {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
+#include "engine/camera/camera.h"
 #include "engine/geometry/mesh/mesh.h"
 #include "engine/rendering/baseGL/texture.h"
 
@@ -87,6 +90,8 @@ class Shader {
   // when it was never loaded.
   GLint GetUniform(const GLchar* name) const;
   bool HasUniform(const GLchar* name) const { return uniforms_.count(name) != 0; }
+  // Sets the loaded mat4 uniform `name` of the program in use.
+  void SetMatrix(const GLchar* name, const glm::mat4& m) const;
 
   GLuint program() const { return program_; }
   const InterleavedAttributeSet& attribute_set() const { return attributes_; }
@@ -100,6 +105,17 @@ class Shader {
   std::string vertex_file_;
   std::string fragment_file_;
   std::map<std::string, GLint> uniforms_;
+};
+
+// A shader drawn with a camera: loads "view", and its bare Use only reports
+// a failed check "false".
+class CameraShader : public Shader {
+ public:
+  using Shader::Shader;
+  void Load(const std::shared_ptr<GLResourceManager>& resources) override;
+  void Use() const override;
+  // Base Use, then "view" = the camera's view matrix.
+  void Use(const Camera& camera) const;
 };
 
 // The one indexed draw every mesh shader ends with: nothing without a VBO or

@@ -1,7 +1,5 @@
 #include "engine/rendering/shaders/textured_shaders.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 #include "engine/geometry/mesh/gl/vbo.h"
 #include "engine/util/dbg/errors.h"
 
@@ -49,16 +47,12 @@ int NextTextureFilter(int filter) { return (filter + 8) % 7; }
 int PreviousTextureFilter(int filter) { return (filter + 6) % 7; }
 
 void TexturedShaderBase::Load(const std::shared_ptr<GLResourceManager>& resources) {
-  Shader::Load(resources);
-  LoadUniform("view");
+  CameraShader::Load(resources);
   LoadUniform("sampler");
 }
 
-void TexturedShaderBase::Use() const { QN_EXPECT(false); }
-
 void TexturedShaderBase::Use(const Camera& camera) const {
-  Shader::Use();
-  glUniformMatrix4fv(GetUniform("view"), 1, GL_FALSE, glm::value_ptr(camera.world_to_ndc()));
+  CameraShader::Use(camera);
   glUniform1i(GetUniform("sampler"), 0);
 }
 

@@ -20,12 +20,12 @@ std::string TextureFilterFragmentFile(int filter);
 int NextTextureFilter(int filter);
 int PreviousTextureFilter(int filter);
 
-class TexturedShaderBase : public Shader {
+class TexturedShaderBase : public CameraShader {
  public:
-  using Shader::Shader;
+  using CameraShader::CameraShader;
+  using CameraShader::Use;
   void Load(const std::shared_ptr<GLResourceManager>& resources) override;
-  void Use() const override;
-  // Base Use, "view" from the camera, "sampler" 0.
+  // The camera's Use, then "sampler" 0.
   void Use(const Camera& camera) const;
   virtual void Draw(const Mesh& mesh) const;
 };
