@@ -8,8 +8,10 @@
 #   orv_exports(DELIVERABLE vzd|quillora SYMBOLS ...)
 #       Names (or shell patterns) the deliverable exports from its dynamic
 #       symbol table. Everything else stays hidden.
-#   orv_test(NAME n SOURCES ... [DEPS ...] [GL] [JVM] [THREADS] [ENVIRONMENT ...])
-#       A GoogleTest executable run by ctest. GL sets up surfaceless Mesa EGL,
+#   orv_test(NAME n SOURCES ... [DEPS ...] [GL] [ES2] [JVM] [THREADS] [ENVIRONMENT ...])
+#       A GoogleTest executable run by ctest. GL sets up surfaceless Mesa EGL;
+#       ES2 (with GL) runs it a second time as n_es2 in a real ES 2.0 context,
+#       where calls outside ES 2.0 fail (Mesa's default context is newer).
 #       JVM links libjvm for tests that start an embedded Java VM. Both are
 #       left out where ORV_HOST_RUNTIME_TESTS is off (the cross build).
 #       THREADS marks a test that starts threads: the ThreadSanitizer
@@ -104,7 +106,7 @@ function(orv_test)
   if(NOT ORV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GL;JVM;THREADS" "NAME" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "GL;ES2;JVM;THREADS" "NAME" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if((A_GL OR A_JVM) AND NOT ORV_HOST_RUNTIME_TESTS)
     return()
   endif()
@@ -130,6 +132,11 @@ function(orv_test)
   endif()
   add_test(NAME ${A_NAME} COMMAND ${A_NAME})
   set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "${env}")
+  if(A_GL AND A_ES2)
+    add_test(NAME ${A_NAME}_es2 COMMAND ${A_NAME})
+    set_tests_properties(${A_NAME}_es2 PROPERTIES
+      ENVIRONMENT "${env};MESA_GLES_VERSION_OVERRIDE=2.0")
+  endif()
   if(ORV_TSAN)
     add_dependencies(orv_thread_tests ${A_NAME})
   endif()

@@ -11,8 +11,7 @@ namespace service_internal {
 
 void FatalServiceReport(const std::string& message, const char* function, const char* file,
                         int line) {
-  RuntimeErrorImpl(FormatErrorLocation(message, function, file, line));
-  std::exit(1);
+  FatalErrorReport(message, function, file, line);
 }
 
 void LookupFailed(std::type_index type, const char* function, const char* file, int line) {

@@ -4,6 +4,7 @@
 #define ENGINE_PUBLIC_TYPES_CLIENT_BITMAP_H_
 
 #include <cstdint>
+#include <string>
 
 namespace quillora {
 
@@ -32,6 +33,9 @@ class ClientBitmap {
   // A format number; see ImageFormat.
   uint32_t format() const { return format_; }
 
+  // "size:  (w, h), format <name>, address <pixels>".
+  std::string ToString() const;
+
  protected:
   ClientBitmap() = default;
   void SetDescription(uint32_t width, uint32_t height, uint32_t format) {
@@ -45,6 +49,19 @@ class ClientBitmap {
   uint32_t height_ = 0;
   uint32_t format_ = BITMAP_FORMAT_NONE;
 };
+
+// The format's name, "(unknown image format!)" for a number outside the table.
+const char* ImageFormatName(uint32_t format);
+
+// 4, 2, 2, 1, 3, 4 for the formats from RGBA_8888 on; any other format is
+// fatal: "attempt to calculate bytes per texel on unsupported format %s",
+// then exit status 1.
+uint32_t bytesPerTexelForFormat(const ImageFormat& format);
+
+// Reads one texel of `format` at `texel` (the bytes up to `end` are
+// readable) as r << 24 | g << 16 | b << 8 | a. False, with *out all ones,
+// when the texel does not fit before `end`.
+bool ExpandToRGBA8888(ImageFormat format, const uint8_t* texel, const uint8_t* end, uint32_t* out);
 
 }  // namespace quillora
 

@@ -22,6 +22,11 @@ std::string FormatErrorLocation(const std::string& message, const char* function
 void Expect(bool condition, const char* expression, const char* function, const char* file,
             int line);
 
+// A fatal engine failure: reports "<message> in <function> at <file>:<line>"
+// through RuntimeErrorImpl, then ends the process with status 1.
+[[noreturn]] void FatalErrorReport(const std::string& message, const char* function,
+                                   const char* file, int line);
+
 // The exit hook: how a failure reaches the host. The engine's JNI layer
 // installs one that raises the Java exception "exit" once the current native
 // call returns. Until one is installed, the default hook logs and aborts.
@@ -35,5 +40,7 @@ void DefaultExitHook();
 
 #define QN_EXPECT(condition) \
   ::quillora::Expect(static_cast<bool>(condition), #condition, __PRETTY_FUNCTION__, __FILE__, __LINE__)
+
+#define QN_FATAL(message) ::quillora::FatalErrorReport(message, __PRETTY_FUNCTION__, __FILE__, __LINE__)
 
 #endif  // ENGINE_UTIL_DBG_ERRORS_H_

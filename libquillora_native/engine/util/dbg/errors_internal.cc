@@ -33,6 +33,12 @@ std::string FormatErrorLocation(const std::string& message, const char* function
                       name, line);
 }
 
+void FatalErrorReport(const std::string& message, const char* function, const char* file,
+                      int line) {
+  RuntimeErrorImpl(FormatErrorLocation(message, function, file, line));
+  std::exit(1);
+}
+
 void Expect(bool condition, const char* expression, const char* function, const char* file,
             int line) {
   if (condition) return;
