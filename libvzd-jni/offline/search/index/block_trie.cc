@@ -262,8 +262,14 @@ bool ResolveLeaf(LoadedBlock* leaf, StringPiece k, std::string* common,
 
 class BlockTrieIterator : public Trie::Iterator {
  public:
+  // A walk of a well-formed trie loads each block once, and every block has
+  // a byte at least: loading more blocks than that means that damaged
+  // pointers lead back into blocks already seen.
   BlockTrieIterator(common::Reader* reader, std::string prefix, uint32_t levels)
-      : reader_(reader), prefix_(std::move(prefix)), cursors_(levels) {}
+      : reader_(reader),
+        prefix_(std::move(prefix)),
+        cursors_(levels),
+        load_budget_(static_cast<uint64_t>(reader->Size()) + levels) {}
 
   // False when a block cannot be read.
   bool Start(StringPiece top) {
@@ -314,6 +320,8 @@ class BlockTrieIterator : public Trie::Iterator {
     }
     if (level == cursors_.size()) return false;
     for (; level > 0; --level) {
+      if (load_budget_ == 0) return false;
+      --load_budget_;
       const std::string child = cursors_[level].reader.value().ToString();
       if (!LoadBlock(reader_, child, &cursors_[level - 1])) return false;
       BlockReader& below = cursors_[level - 1].reader;
@@ -328,6 +336,7 @@ class BlockTrieIterator : public Trie::Iterator {
   common::Reader* reader_;
   std::string prefix_;
   std::vector<LoadedBlock> cursors_;  // level 0 first; empty when done
+  uint64_t load_budget_;
 };
 
 }  // namespace
