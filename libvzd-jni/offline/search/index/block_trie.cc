@@ -119,9 +119,12 @@ class BlockReader {
   }
 
  private:
+  // A failed read may have left the value past the value area.
   void Fail() {
     end_ = true;
     damaged_ = true;
+    value_offset_ = 0;
+    value_length_ = 0;
   }
 
   uint64_t RemainingBits() const {
