@@ -9,26 +9,9 @@
 
 #include "offline/common/io/string_reader.h"
 #include "offline/search/index/block_trie.h"
-
-namespace {
+#include "trie_walk.h"
 
 using carmo_vzd_offline::search::BlockTrie;
-using carmo_vzd_offline::search::Trie;
-
-// Bounds each walk: the trie may be large.
-constexpr int kMaxSteps = 2048;
-
-void Walk(const Trie& trie, const std::string& prefix) {
-  std::unique_ptr<Trie::Iterator> it = trie.NewIterator(prefix);
-  if (it == nullptr) return;
-  for (int step = 0; step < kMaxSteps && !it->Done(); ++step, it->Next()) {
-    if (it->key().compare(0, prefix.size(), prefix) != 0) __builtin_trap();
-    volatile size_t length = it->value().size();
-    (void)length;
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -42,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trie->FindPrefix(key, &completion, &value);
     trie->FindPrefix(key, nullptr, nullptr);
   }
-  Walk(*trie, "");
-  Walk(*trie, "a");
-  Walk(*trie, "k1");
+  WalkTrie(*trie, "");
+  WalkTrie(*trie, "a");
+  WalkTrie(*trie, "k1");
   return 0;
 }

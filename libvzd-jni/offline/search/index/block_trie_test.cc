@@ -84,33 +84,21 @@ TEST(BlockTrieTest, FindPrefixAnswersCompletionAndValue) {
   struct Case {
     TrieEntries entries;
     std::string key;
-    bool found;
-    std::string completion;
-    const char* value;  // null: no value
+    TrieAnswer answer;
   };
   const TrieEntries two = {{"abcd", "D"}, {"abce", "E"}};
   const TrieEntries three = {{"abcd", "D"}, {"abce", "E"}, {"abc", "C"}};
   const Case cases[] = {
-      {two, "ab", true, "c", nullptr},   {three, "ab", true, "c", "C"},
-      {three, "abc", true, "", "C"},     {three, "abd", false, "", nullptr},
-      {three, "abcd", true, "", "D"},    {three, "", true, "abc", "C"},
-      {two, "abcdx", false, "", nullptr}, {two, "b", false, "", nullptr},
+      {two, "ab", Found("c")},         {three, "ab", Found("c", "C")},
+      {three, "abc", Found("", "C")},  {three, "abd", Absent()},
+      {three, "abcd", Found("", "D")}, {three, "", Found("abc", "C")},
+      {two, "abcdx", Absent()},        {two, "b", Absent()},
   };
   for (uint64_t block_size : {1, 8192}) {
     for (const Case& c : cases) {
       std::unique_ptr<BlockTrie> trie = Open(c.entries, block_size);
       ASSERT_NE(nullptr, trie);
-      std::string completion = "unset";
-      std::unique_ptr<MemBlock> value;
-      EXPECT_EQ(c.found, trie->FindPrefix(c.key, &completion, &value)) << c.key;
-      if (!c.found) continue;
-      EXPECT_EQ(c.completion, completion) << c.key;
-      if (c.value == nullptr) {
-        EXPECT_EQ(nullptr, value) << c.key;
-      } else {
-        ASSERT_NE(nullptr, value) << c.key;
-        EXPECT_EQ(c.value, value->AsStringPiece().ToString()) << c.key;
-      }
+      EXPECT_EQ(c.answer, FindAnswer(*trie, c.key)) << c.key << " " << block_size;
     }
   }
 }

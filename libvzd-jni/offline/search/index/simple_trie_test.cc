@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/search/index/testing/simple_trie_writer.h"
+#include "offline/search/index/testing/trie_files.h"
 #include "wire_bytes.h"
 
 namespace carmo_vzd_offline {
@@ -39,28 +40,13 @@ TEST(SimpleTrieTest, AnswersLookupsAndIteration) {
 
   struct Case {
     std::string key;
-    bool found;
-    std::string completion;
-    const char* value;
+    TrieAnswer answer;
   };
   const Case cases[] = {
-      {"a", true, "b", "z"},   {"ab", true, "", "z"}, {"abe", false, "", nullptr},
-      {"", true, "", nullptr}, {"abd", true, "", "y"}, {"abdx", false, "", nullptr},
-      {"b", false, "", nullptr},
+      {"a", Found("b", "z")}, {"ab", Found("", "z")}, {"abe", Absent()}, {"", Found("")},
+      {"abd", Found("", "y")}, {"abdx", Absent()},    {"b", Absent()},
   };
-  for (const Case& c : cases) {
-    std::string completion = "unset";
-    std::unique_ptr<MemBlock> value;
-    EXPECT_EQ(c.found, trie->FindPrefix(c.key, &completion, &value)) << c.key;
-    if (!c.found) continue;
-    EXPECT_EQ(c.completion, completion) << c.key;
-    if (c.value == nullptr) {
-      EXPECT_EQ(nullptr, value) << c.key;
-    } else {
-      ASSERT_NE(nullptr, value) << c.key;
-      EXPECT_EQ(c.value, value->AsStringPiece().ToString()) << c.key;
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(c.answer, FindAnswer(*trie, c.key)) << c.key;
 
   std::unique_ptr<Trie::Iterator> none = trie->NewIterator("abx");
   EXPECT_TRUE(none->Done());

@@ -17,22 +17,6 @@ namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-struct Answer {
-  bool found = false;
-  std::string completion;
-  bool has_value = false;
-  std::string value;
-  bool operator==(const Answer& o) const {
-    return found == o.found && completion == o.completion && has_value == o.has_value &&
-           value == o.value;
-  }
-};
-
-std::ostream& operator<<(std::ostream& os, const Answer& a) {
-  return os << (a.found ? "found +" + a.completion : std::string("absent"))
-            << (a.has_value ? " =" + a.value : std::string());
-}
-
 class Model {
  public:
   explicit Model(const std::map<std::string, std::string>& entries) : entries_(entries) {
@@ -47,8 +31,8 @@ class Model {
     return out;
   }
 
-  Answer Find(const std::string& prefix) const {
-    Answer a;
+  TrieAnswer Find(const std::string& prefix) const {
+    TrieAnswer a;
     std::string common;
     for (const std::string& k : WithPrefix(prefix)) {
       if (!a.found) {
@@ -81,18 +65,6 @@ class Model {
   std::map<std::string, std::string> entries_;
   std::vector<std::string> keys_;  // trie order
 };
-
-Answer Find(const Trie& trie, const std::string& key) {
-  Answer a;
-  std::unique_ptr<MemBlock> value;
-  a.found = trie.FindPrefix(key, &a.completion, &value);
-  if (!a.found) a.completion.clear();
-  if (a.found && value != nullptr) {
-    a.has_value = true;
-    a.value = value->AsStringPiece().ToString();
-  }
-  return a;
-}
 
 std::vector<std::string> Walk(const Trie& trie, const std::string& prefix,
                               const std::map<std::string, std::string>& entries) {
@@ -139,15 +111,15 @@ TEST(TrieModelTest, RandomKeySetsAnswerLikeTheModel) {
           BlockTrie::Create(MakeStringReader(BuildBlockTrieFile(model.InTrieOrder(), block_size)));
       ASSERT_NE(nullptr, trie) << round << " " << block_size;
       for (const std::string& p : probes) {
-        const Answer expected = model.Find(p);
-        ASSERT_EQ(expected, Find(*trie, p)) << "round " << round << " block " << block_size
+        const TrieAnswer expected = model.Find(p);
+        ASSERT_EQ(expected, FindAnswer(*trie, p)) << "round " << round << " block " << block_size
                                             << " key '" << p << "'";
         ASSERT_EQ(model.WithPrefix(p), Walk(*trie, p, entries)) << round << " '" << p << "'";
       }
     }
     for (const std::string& p : probes) {
       if (p.empty()) continue;
-      ASSERT_EQ(model.Find(p), Find(*simple, p)) << "simple, round " << round << " key '" << p << "'";
+      ASSERT_EQ(model.Find(p), FindAnswer(*simple, p)) << "simple, round " << round << " key '" << p << "'";
       ASSERT_EQ(model.WithPrefix(p), Walk(*simple, p, entries)) << round << " '" << p << "'";
     }
     EXPECT_EQ(model.WithPrefix(""), Walk(*simple, "", entries));

@@ -34,26 +34,16 @@ class MultiShardInvertedIndex : public InvertedIndex {
 
   bool GetTermIterators(const std::string& term, const std::vector<std::string>& sections,
                         std::vector<Match>* out) const override {
-    std::vector<Match> gathered;
-    for (const auto& shard : shards_) {
-      std::vector<Match> one;
-      if (!shard->GetTermIterators(term, sections, &one)) return false;
-      Append(&one, &gathered);
-    }
-    MergeShardMatches(std::move(gathered), out);
-    return true;
+    return Gather(out, [&](const InvertedIndex& shard, std::vector<Match>* one) {
+      return shard.GetTermIterators(term, sections, one);
+    });
   }
 
   bool GetPrefixIterators(const std::string& prefix, const std::vector<std::string>& sections,
                           std::vector<Match>* out) const override {
-    std::vector<Match> gathered;
-    for (const auto& shard : shards_) {
-      std::vector<Match> one;
-      if (!shard->GetPrefixIterators(prefix, sections, &one)) return false;
-      Append(&one, &gathered);
-    }
-    MergeShardMatches(std::move(gathered), out);
-    return true;
+    return Gather(out, [&](const InvertedIndex& shard, std::vector<Match>* one) {
+      return shard.GetPrefixIterators(prefix, sections, one);
+    });
   }
 
   bool GetTermAndPrefixIterators(const std::string& term, const std::string& prefix,
@@ -85,6 +75,19 @@ class MultiShardInvertedIndex : public InvertedIndex {
   }
 
  private:
+  // One lookup on every shard, merged; false at the first shard that fails.
+  template <typename Lookup>
+  bool Gather(std::vector<Match>* out, const Lookup& lookup) const {
+    std::vector<Match> gathered;
+    for (const auto& shard : shards_) {
+      std::vector<Match> one;
+      if (!lookup(*shard, &one)) return false;
+      Append(&one, &gathered);
+    }
+    MergeShardMatches(std::move(gathered), out);
+    return true;
+  }
+
   std::vector<std::unique_ptr<InvertedIndex>> shards_;
 };
 
