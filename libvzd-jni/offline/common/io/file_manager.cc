@@ -17,7 +17,7 @@ std::string FileManager::Resolve(const std::string& path) {
 }
 
 bool IsSafePathComponent(StringPiece name) {
-  if (name.empty()) return false;
+  if (name.empty() || name == StringPiece(".")) return false;
   if (name.find('/') != StringPiece::npos) return false;
   if (name.find('\0') != StringPiece::npos) return false;
   return name.find("..") == StringPiece::npos;

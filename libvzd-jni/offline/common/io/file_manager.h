@@ -76,7 +76,7 @@ class PosixFileManager : public FileManager {
 };
 
 // Whether a name taken from data may be used as one path component: not
-// empty, and free of '/', ".." and NUL.
+// empty, not ".", and free of '/', ".." and NUL.
 bool IsSafePathComponent(StringPiece name);
 
 }  // namespace common

@@ -248,6 +248,7 @@ TEST(SafePathComponentTest, RefusesSeparatorsParentsAndNul) {
   const Case cases[] = {
       {"region_1.dat", true}, {".hidden", true}, {"", false},     {"a/b", false},
       {"/", false},           {"..", false},     {"a..b", false}, {std::string("a\0b", 3), false},
+      {".", false},           {"a.", true},
   };
   for (const Case& c : cases) EXPECT_EQ(c.safe, IsSafePathComponent(c.name)) << c.name;
 }

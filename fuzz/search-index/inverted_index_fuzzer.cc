@@ -1,0 +1,69 @@
+// Arbitrary bytes as a stored index file: every lookup with the terms of the
+// seeds, iterators walked a bounded number of steps, documents and
+// statistics. Matching DocIds ascend and carry the index's shard.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "offline/common/io/string_reader.h"
+#include "offline/search/index/inverted_index.h"
+
+namespace {
+
+using carmo_vzd_offline::search::DocId;
+using carmo_vzd_offline::search::DocumentProto_Token;
+using carmo_vzd_offline::search::InvertedIndex;
+using carmo_vzd_offline::search::InvertedIndexStats;
+
+constexpr uint16_t kShard = 3;
+constexpr int kMaxSteps = 512;
+
+void Walk(std::vector<InvertedIndex::Match>* matches) {
+  for (InvertedIndex::Match& m : *matches) {
+    DocId previous = 0;
+    for (int step = 0; step < kMaxSteps && !m.iterator->done(); ++step, m.iterator->Next()) {
+      const DocId doc = m.iterator->doc_id();
+      if ((doc >> 48) != kShard || (step > 0 && doc <= previous)) __builtin_trap();
+      previous = doc;
+      DocumentProto_Token token;
+      m.iterator->GetToken(&token);
+    }
+    m.iterator->CloneTerm()->SkipTo(previous + 7);
+  }
+  matches->clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto index = carmo_vzd_offline::search::MakeInvertedIndexFromReader(
+      kShard, std::make_unique<carmo_vzd_offline::common::StringReader>(std::make_unique<StringDataMemBlock>(
+                  std::string(reinterpret_cast<const char*>(data), size))));
+  if (!index.ok()) return 0;
+  const std::string terms[] = {"", "a", "ab", "abc", "abd", "main", "ma", "oak"};
+  const std::vector<std::string> section_lists[] = {{}, {"street"}, {"name", "x"}};
+  std::vector<InvertedIndex::Match> out, more;
+  for (const std::vector<std::string>& sections : section_lists) {
+    for (const std::string& term : terms) {
+      (*index)->GetTermIterators(term, sections, &out);
+      Walk(&out);
+      (*index)->GetPrefixIterators(term, sections, &out);
+      Walk(&out);
+      (*index)->GetTermAndPrefixIterators(term, term, sections, &out, &more);
+      Walk(&out);
+      Walk(&more);
+      (*index)->GetTermAndPrefixIterators(term, "a", sections, &out, &more);
+      Walk(&out);
+      Walk(&more);
+    }
+  }
+  const DocId doc = static_cast<DocId>(kShard) << 48 | static_cast<DocId>(1) << 32 | 4;
+  (*index)->GetDocument(doc);
+  (*index)->GetDocument(doc - 3);
+  InvertedIndexStats stats;
+  (*index)->AddStats(&stats);
+  return 0;
+}

@@ -1,0 +1,532 @@
+#include "offline/search/index/block_trie.h"
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "offline/common/io/mem_blocks.h"
+#include "offline/search/index/length_suffixed_block.h"
+#include "offline/search/index/prefix_varint.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+common::Status Damaged() { return common::Status(common::kUnknown, 0); }
+
+size_t CommonPrefixLength(StringPiece a, StringPiece b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Reads the key stream of one block record by record.
+class BlockReader {
+ public:
+  // What SkipShared passed over.
+  struct Passed {
+    uint64_t shortest = 0;     // the shortest length kept of the current key
+    uint64_t last_length = 0;  // the length of the last record passed
+    uint64_t value_offset = 0;
+    uint64_t value_length = 0;
+  };
+
+  // The key stream is [keys, end), the value area the value_area bytes
+  // before it, starting at values.
+  void Start(const char* keys, const char* end, const char* values, uint64_t value_area) {
+    bits_ = BitReader(keys, end);
+    prefix_limit_ = 0;
+    end_ = false;
+    damaged_ = false;
+    key_.clear();
+    values_ = values;
+    value_area_ = value_area;
+    value_offset_ = 0;
+    value_length_ = 0;
+    const uint32_t first = bits_.ReadGamma();
+    if (!bits_.ok()) return Fail();
+    if (first == 2) {
+      end_ = true;
+      return;
+    }
+    if (!ReadRecord()) Fail();
+  }
+
+  bool end() const { return end_; }
+  bool damaged() const { return damaged_; }
+  const std::string& key() const { return key_; }
+  StringPiece value() const { return ValueAt(value_offset_, value_length_); }
+  StringPiece ValueAt(uint64_t offset, uint64_t length) const {
+    return StringPiece(values_ + offset, length);
+  }
+
+  void SetPrefixLimit(uint64_t n) { prefix_limit_ = n; }
+
+  // To the next record; the end once it would keep fewer than the prefix
+  // limit's bytes of the current key (the end code keeps none).
+  void Next() {
+    if (end_) return;
+    const uint64_t drop = next_drop_;
+    if (key_.size() < drop + prefix_limit_) {
+      end_ = true;
+      return;
+    }
+    key_.resize(key_.size() - drop);
+    if (!ReadRecord()) Fail();
+  }
+
+  // Passes over the records that keep at least max(n, prefix limit) bytes of
+  // the current key without rebuilding them, then moves to the record after.
+  void SkipShared(uint64_t n, Passed* out) {
+    if (end_) return;
+    const uint64_t limit = std::max(n, prefix_limit_);
+    uint64_t length = key_.size();
+    Passed passed{length, length, value_offset_, value_length_};
+    while (true) {
+      const uint64_t drop = next_drop_;
+      if (length < drop || length - drop < limit) break;
+      length -= drop;
+      passed.shortest = std::min(passed.shortest, length);
+      uint64_t added;
+      if (!ReadAdded(false, &added)) return Fail();
+      length += added;
+      if (!ReadValueAndDrop(&passed.value_offset, &passed.value_length)) return Fail();
+      passed.last_length = length;
+    }
+    if (out != nullptr) *out = passed;
+    // The bytes not rebuilt are all dropped by the next record, which keeps
+    // fewer than limit bytes.
+    key_.resize(passed.last_length);
+    value_offset_ = passed.value_offset;
+    value_length_ = passed.value_length;
+    Next();
+  }
+
+  // Moves to the first record at or after this one that begins with k;
+  // false once no such record can follow.
+  bool SeekPrefix(StringPiece k) {
+    while (!end_) {
+      const size_t c = CommonPrefixLength(k, key_);
+      if (c == k.size()) return true;
+      if (c == key_.size()) return false;
+      if (static_cast<uint8_t>(key_[c]) > static_cast<uint8_t>(k[c])) return false;
+      SkipShared(c + 1, nullptr);
+    }
+    return false;
+  }
+
+ private:
+  // A failed read may have left the value past the value area.
+  void Fail() {
+    end_ = true;
+    damaged_ = true;
+    value_offset_ = 0;
+    value_length_ = 0;
+  }
+
+  uint64_t RemainingBits() const {
+    const uint64_t end = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(bits_.end())) * 8;
+    const uint64_t at = bits_.bit_address();
+    return at >= end ? 0 : end - at;
+  }
+
+  // The add field and its bytes, appended to the key when rebuild is set.
+  bool ReadAdded(bool rebuild, uint64_t* added) {
+    const uint32_t code = bits_.ReadGamma();
+    if (code == 0) return false;
+    *added = code - 1;
+    if (*added * 8 > RemainingBits()) return false;
+    if (rebuild) {
+      for (uint64_t i = 0; i < *added; ++i) key_.push_back(static_cast<char>(bits_.ReadBits(8)));
+    } else {
+      bits_.Skip(*added * 8);
+    }
+    return true;
+  }
+
+  // The value that follows the one at (offset, length), and the next drop.
+  bool ReadValueAndDrop(uint64_t* offset, uint64_t* length) {
+    *offset += *length;
+    const uint32_t code = bits_.ReadGamma();
+    if (code == 0) return false;
+    *length = code - 1;
+    if (*offset > value_area_ || *length > value_area_ - *offset) return false;
+    next_drop_ = bits_.ReadGamma();
+    return bits_.ok();
+  }
+
+  bool ReadRecord() {
+    uint64_t added;
+    return ReadAdded(true, &added) && ReadValueAndDrop(&value_offset_, &value_length_);
+  }
+
+  BitReader bits_;
+  uint32_t next_drop_ = 0;  // read ahead
+  uint64_t prefix_limit_ = 0;
+  bool end_ = true;
+  bool damaged_ = false;
+  std::string key_;
+  const char* values_ = nullptr;
+  uint64_t value_area_ = 0;
+  uint64_t value_offset_ = 0;
+  uint64_t value_length_ = 0;
+};
+
+struct LoadedBlock {
+  std::shared_ptr<MemBlock> memory;
+  BlockReader reader;
+};
+
+bool LoadBlock(common::Reader* reader, StringPiece pointer, LoadedBlock* out) {
+  const char* p = pointer.data();
+  const char* const end = p + pointer.size();
+  uint64_t offset, value_length, key_length;
+  if ((p = PrefixVarint::Parse64WithLimit(p, end, &offset)) == nullptr ||
+      (p = PrefixVarint::Parse64WithLimit(p, end, &value_length)) == nullptr ||
+      (p = PrefixVarint::Parse64WithLimit(p, end, &key_length)) == nullptr || p != end) {
+    return false;
+  }
+  constexpr uint64_t kMax = std::numeric_limits<int64_t>::max();
+  if (value_length > kMax / 2 || key_length > kMax / 2 || offset > kMax - value_length - key_length) {
+    return false;
+  }
+  const uint64_t total = value_length + key_length;
+  std::unique_ptr<MemBlock> block =
+      reader->ReadBlock(static_cast<int64_t>(offset), static_cast<int64_t>(total));
+  if (block == nullptr || block->length() != total) return false;
+  out->memory = std::move(block);
+  const char* data = out->memory->data();
+  out->reader.Start(data + value_length, data + total, data, value_length);
+  return true;
+}
+
+// In a higher block, to the pointer record of the child where the keys
+// beginning with k start: 0 when no such key can lie below the block, 1 when
+// they may continue into later children, 2 when they all lie in that child;
+// -1 for a damaged block.
+int ChildSearch(BlockReader* r, StringPiece k) {
+  int answer = 0;
+  if (r->SeekPrefix(k)) {
+    if (r->value().empty()) {
+      r->Next();
+      if (!r->end()) answer = TrieOrderLess(r->key(), k) ? 1 : 2;
+    } else {
+      answer = 1;
+    }
+  } else if (!r->end()) {
+    answer = r->value().empty() ? 0 : 2;
+  }
+  return r->damaged() ? -1 : answer;
+}
+
+// The pointers of the first and the last child that hold keys beginning with
+// k; false when there is none or the block is damaged.
+bool ChildRange(BlockReader* r, StringPiece k, std::string* low, std::string* high) {
+  const int answer = ChildSearch(r, k);
+  if (answer <= 0) return false;
+  *low = r->value().ToString();
+  if (answer == 2) {
+    *high = *low;
+    return true;
+  }
+  BlockReader::Passed passed;
+  r->SkipShared(k.size(), &passed);
+  if (r->damaged()) return false;
+  if (passed.value_length != 0) {
+    *high = r->ValueAt(passed.value_offset, passed.value_length).ToString();
+  } else {
+    if (r->end()) return false;
+    *high = r->value().ToString();
+  }
+  return !high->empty();
+}
+
+// The longest common prefix of the leaf's keys that begin with k, and its
+// value when it is one of them; false when the leaf has no such key.
+bool ResolveLeaf(LoadedBlock* leaf, StringPiece k, std::string* common,
+                 std::unique_ptr<MemBlock>* value) {
+  BlockReader& r = leaf->reader;
+  if (!r.SeekPrefix(k)) return false;
+  const std::string first = r.key();
+  BlockReader::Passed passed;
+  r.SkipShared(k.size(), &passed);
+  if (r.damaged()) return false;
+  common->assign(first, 0, passed.shortest);
+  value->reset();
+  if (passed.shortest == passed.last_length) {
+    const StringPiece v = r.ValueAt(passed.value_offset, passed.value_length);
+    *value = common::MakeSubMemBlock(leaf->memory, v.data(), v.size());
+  }
+  return true;
+}
+
+class BlockTrieIterator : public Trie::Iterator {
+ public:
+  // A walk of a well-formed trie loads each block once, and every block has
+  // a byte at least: loading more blocks than that means that damaged
+  // pointers lead back into blocks already seen.
+  BlockTrieIterator(common::Reader* reader, std::string prefix, uint32_t levels)
+      : reader_(reader),
+        prefix_(std::move(prefix)),
+        cursors_(levels),
+        load_budget_(static_cast<uint64_t>(reader->Size()) + levels) {}
+
+  // False when a block cannot be read.
+  bool Start(StringPiece top) {
+    const size_t levels = cursors_.size();
+    if (!LoadBlock(reader_, top, &cursors_[levels - 1])) return false;
+    for (size_t level = levels - 1; level > 0; --level) {
+      const int answer = ChildSearch(&cursors_[level].reader, prefix_);
+      if (answer < 0) return false;
+      if (answer == 0) {
+        cursors_.clear();
+        return true;
+      }
+      const std::string child = cursors_[level].reader.value().ToString();
+      if (!LoadBlock(reader_, child, &cursors_[level - 1])) return false;
+    }
+    BlockReader& leaf = cursors_[0].reader;
+    if (!leaf.SeekPrefix(prefix_)) {
+      if (leaf.damaged()) return false;
+      cursors_.clear();
+      return true;
+    }
+    leaf.SetPrefixLimit(prefix_.size());
+    return true;
+  }
+
+  const std::string& key() const override { return cursors_[0].reader.key(); }
+  StringPiece value() const override { return cursors_[0].reader.value(); }
+  bool Done() const override { return cursors_.empty(); }
+
+  void Next() override {
+    if (cursors_.empty()) return;
+    BlockReader& leaf = cursors_[0].reader;
+    leaf.Next();
+    if (leaf.end() && !NextLeaf()) cursors_.clear();
+  }
+
+ private:
+  // Moves to the first key of the next leaf if it still begins with the
+  // prefix.
+  bool NextLeaf() {
+    if (cursors_[0].reader.damaged()) return false;
+    size_t level = 1;
+    for (; level < cursors_.size(); ++level) {
+      BlockReader& r = cursors_[level].reader;
+      r.Next();
+      if (!r.end() && r.value().empty()) r.Next();
+      if (!r.end()) break;
+    }
+    if (level == cursors_.size()) return false;
+    for (; level > 0; --level) {
+      if (load_budget_ == 0) return false;
+      --load_budget_;
+      const std::string child = cursors_[level].reader.value().ToString();
+      if (!LoadBlock(reader_, child, &cursors_[level - 1])) return false;
+      BlockReader& below = cursors_[level - 1].reader;
+      if (level - 1 > 0 && !below.end() && below.value().empty()) below.Next();
+    }
+    BlockReader& leaf = cursors_[0].reader;
+    if (!leaf.SeekPrefix(prefix_)) return false;
+    leaf.SetPrefixLimit(prefix_.size());
+    return true;
+  }
+
+  common::Reader* reader_;
+  std::string prefix_;
+  std::vector<LoadedBlock> cursors_;  // level 0 first; empty when done
+  uint64_t load_budget_;
+};
+
+}  // namespace
+
+bool TrieOrderLess(StringPiece a, StringPiece b) {
+  const size_t c = CommonPrefixLength(a, b);
+  if (c == a.size()) return false;
+  if (c == b.size()) return true;
+  return static_cast<uint8_t>(a[c]) < static_cast<uint8_t>(b[c]);
+}
+
+std::unique_ptr<BlockTrie> BlockTrie::Create(std::unique_ptr<common::Reader> reader) {
+  std::string root;
+  if (!ReadIndexFooter(&reader, &root).ok()) return nullptr;
+  uint64_t levels;
+  const char* end = root.data() + root.size();
+  const char* p = PrefixVarint::Parse64WithLimit(root.data(), end, &levels);
+  if (p == nullptr || levels == 0 || levels > kMaxBlockTrieLevels) return nullptr;
+  return std::unique_ptr<BlockTrie>(
+      new BlockTrie(std::move(reader), std::string(p, end), static_cast<uint32_t>(levels)));
+}
+
+bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
+                           std::unique_ptr<MemBlock>* value) const {
+  LoadedBlock block;
+  if (!LoadBlock(reader_.get(), top_, &block)) return false;
+  std::string low, high;
+  uint32_t level = levels_ - 1;
+  for (; level > 0; --level) {
+    if (!ChildRange(&block.reader, key, &low, &high)) return false;
+    if (low != high) break;
+    if (!LoadBlock(reader_.get(), low, &block)) return false;
+  }
+  std::string common;
+  std::unique_ptr<MemBlock> found;
+  if (level == 0) {
+    if (!ResolveLeaf(&block, key, &common, &found)) return false;
+  } else {
+    // The keys span several children: the last of them lie below high, the
+    // first below low.
+    LoadedBlock last;
+    if (!LoadBlock(reader_.get(), high, &last)) return false;
+    for (uint32_t l = level - 1; l > 0; --l) {
+      std::string child_low, child_high;
+      if (!ChildRange(&last.reader, key, &child_low, &child_high)) return false;
+      if (!LoadBlock(reader_.get(), child_high, &last)) return false;
+    }
+    if (!ResolveLeaf(&last, key, &common, &found)) return false;
+    if (common.size() > key.size()) {
+      LoadedBlock first;
+      if (!LoadBlock(reader_.get(), low, &first)) return false;
+      for (uint32_t l = level - 1; l > 0; --l) {
+        if (ChildSearch(&first.reader, key) <= 0) return false;
+        const std::string child = first.reader.value().ToString();
+        if (!LoadBlock(reader_.get(), child, &first)) return false;
+      }
+      if (!first.reader.SeekPrefix(key)) return false;
+      const size_t c = CommonPrefixLength(common, first.reader.key());
+      if (c < common.size()) {
+        common.resize(c);
+        found.reset();
+      }
+    }
+  }
+  if (completion != nullptr) completion->assign(common, key.size(), std::string::npos);
+  if (value != nullptr) *value = std::move(found);
+  return true;
+}
+
+std::unique_ptr<Trie::Iterator> BlockTrie::NewIterator(const std::string& prefix) const {
+  auto iterator = std::make_unique<BlockTrieIterator>(reader_.get(), prefix, levels_);
+  if (!iterator->Start(top_)) return nullptr;
+  return iterator;
+}
+
+common::Status StringDeltaBlockBuilder::Add(const std::string& key, const char* value,
+                                            size_t length) {
+  if (key.size() > 2147483647u || length >= 2147483648u) return Damaged();
+  size_t c = 0;
+  if (previous_.empty() && encoder_.size_in_bits() == 0) {
+    encoder_.WriteGamma(1);
+  } else {
+    c = CommonPrefixLength(previous_, key);
+    const bool ordered =
+        previous_.size() > c &&
+        (key.size() == c || static_cast<uint8_t>(previous_[c]) < static_cast<uint8_t>(key[c]));
+    if (!ordered) return Damaged();
+    encoder_.WriteGamma(static_cast<uint32_t>(previous_.size() - c));
+  }
+  encoder_.WriteGamma(static_cast<uint32_t>(key.size() - c + 1));
+  for (size_t i = c; i < key.size(); ++i) encoder_.Write(static_cast<uint8_t>(key[i]), 8);
+  previous_ = key;
+  encoder_.WriteGamma(static_cast<uint32_t>(length + 1));
+  if (length > 0) VZD_RETURN_IF_ERROR(value_writer_->Write(value, length));
+  value_length_ += length;
+  return common::Status();
+}
+
+common::Status StringDeltaBlockBuilder::Finish() {
+  const bool empty = previous_.empty() && encoder_.size_in_bits() == 0;
+  encoder_.WriteGamma(empty ? 2 : static_cast<uint32_t>(previous_.size() + 1));
+  std::string stream;
+  encoder_.AppendTo(&stream);
+  return key_writer_->Write(stream.data(), stream.size());
+}
+
+struct BlockTrieBuilder::Level {
+  explicit Level(bool leaf) : is_leaf(leaf), block(&keys, &values) {}
+
+  common::Status Add(const std::string& key, const char* value, size_t length) {
+    if (count == 0) first = key;
+    last = key;
+    ++count;
+    return block.Add(key, value, length);
+  }
+
+  bool is_leaf;
+  common::StringWriter keys;
+  common::StringWriter values;
+  StringDeltaBlockBuilder block;
+  std::string first;
+  std::string last;
+  uint64_t count = 0;
+};
+
+BlockTrieBuilder::BlockTrieBuilder(WriteTracker* output, uint64_t block_size)
+    : output_(output), block_size_(block_size) {}
+
+BlockTrieBuilder::~BlockTrieBuilder() = default;
+
+common::Status BlockTrieBuilder::MakeRoom(size_t level) {
+  if (level == levels_.size()) {
+    levels_.push_back(std::make_unique<Level>(level == 0));
+    return common::Status();
+  }
+  Level& current = *levels_[level];
+  const bool full = current.block.size() >= block_size_ && current.count >= (current.is_leaf ? 1 : 3);
+  if (!full) return common::Status();
+  Entry entry;
+  VZD_RETURN_IF_ERROR(FinishLevel(&current, &entry));
+  VZD_RETURN_IF_ERROR(AddEntry(level + 1, entry));
+  levels_[level] = std::make_unique<Level>(level == 0);
+  return common::Status();
+}
+
+common::Status BlockTrieBuilder::AddEntry(size_t level, const Entry& entry) {
+  VZD_RETURN_IF_ERROR(MakeRoom(level));
+  Level& target = *levels_[level];
+  if (entry.first != entry.last) VZD_RETURN_IF_ERROR(target.Add(entry.first, nullptr, 0));
+  return target.Add(entry.last, entry.pointer.data(), entry.pointer.size());
+}
+
+common::Status BlockTrieBuilder::FinishLevel(Level* level, Entry* entry) {
+  VZD_RETURN_IF_ERROR(level->block.Finish());
+  const uint64_t offset = output_->position();
+  const std::string& values = level->values.contents();
+  VZD_RETURN_IF_ERROR(output_->Write(values.data(), values.size()));
+  const uint64_t value_length = output_->position() - offset;
+  const std::string& keys = level->keys.contents();
+  VZD_RETURN_IF_ERROR(output_->Write(keys.data(), keys.size()));
+  entry->first = level->first;
+  entry->last = level->last;
+  entry->pointer.clear();
+  PrefixVarint::Append64(&entry->pointer, offset);
+  PrefixVarint::Append64(&entry->pointer, value_length);
+  PrefixVarint::Append64(&entry->pointer, keys.size());
+  return common::Status();
+}
+
+common::Status BlockTrieBuilder::Add(const std::string& key, const char* value, size_t length) {
+  VZD_RETURN_IF_ERROR(MakeRoom(0));
+  return levels_[0]->Add(key, value, length);
+}
+
+common::Status BlockTrieBuilder::Finish() {
+  if (levels_.empty()) levels_.push_back(std::make_unique<Level>(true));
+  Entry entry;
+  VZD_RETURN_IF_ERROR(FinishLevel(levels_[0].get(), &entry));
+  for (size_t level = 1; level < levels_.size(); ++level) {
+    VZD_RETURN_IF_ERROR(AddEntry(level, entry));
+    VZD_RETURN_IF_ERROR(FinishLevel(levels_[level].get(), &entry));
+  }
+  std::string root;
+  PrefixVarint::Append64(&root, levels_.size());
+  root += entry.pointer;
+  return WriteLengthSuffixedBlock(root, output_);
+}
+
+}  // namespace search
+}  // namespace carmo_vzd_offline

@@ -1,0 +1,122 @@
+// The block trie: a trie stored as a tree of blocks, read block by block
+// through a Reader, so that a lookup touches only the blocks on its path.
+//
+// File: the blocks of every level (leaves first, so a block's children lie
+// before it), then the root, length-suffixed: the prefix varint (64-bit
+// form) of the number of levels L, then the top block's pointer. A block
+// pointer is three 64-bit prefix varints: the block's offset from the start
+// of the data, the length of its value area and of its key stream; the block
+// is its value area followed by its key stream.
+//
+// Key stream: a bit stream of records (drop: gamma of the bytes to cut from
+// the previous key, 1 for the first record; add: gamma of the bytes to
+// append + 1; the bytes; gamma of the value length + 1), then an end code,
+// the gamma of the last key's length + 1 (2 for an empty block). The value
+// area holds the records' values back to back.
+//
+// Leaves hold the keys and values. A higher block holds per child (the
+// child's first key, empty value) and (its last key, its pointer), or only
+// the second when both keys are equal.
+#ifndef VZD_OFFLINE_SEARCH_INDEX_BLOCK_TRIE_H_
+#define VZD_OFFLINE_SEARCH_INDEX_BLOCK_TRIE_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "offline/common/io/reader.h"
+#include "offline/common/io/string_reader.h"
+#include "offline/search/index/bit_stream.h"
+#include "offline/search/index/trie.h"
+#include "offline/search/index/write_tracker.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+// The most levels a block trie may have; a root naming more is damaged.
+constexpr uint64_t kMaxBlockTrieLevels = 64;
+
+class BlockTrie : public Trie {
+ public:
+  // Reads the root at the end of the reader's data; null when it cannot be
+  // read or is inconsistent.
+  static std::unique_ptr<BlockTrie> Create(std::unique_ptr<common::Reader> reader);
+
+  // Any failure to read a block answers false.
+  bool FindPrefix(const std::string& key, std::string* completion,
+                  std::unique_ptr<MemBlock>* value) const override;
+  // The iterator borrows the trie's reader. Null when a block cannot be
+  // read; an iterator that meets an unreadable block later becomes done.
+  std::unique_ptr<Iterator> NewIterator(const std::string& prefix) const override;
+
+  uint32_t levels() const { return levels_; }
+
+ private:
+  BlockTrie(std::unique_ptr<common::Reader> reader, std::string top, uint32_t levels)
+      : reader_(std::move(reader)), top_(std::move(top)), levels_(levels) {}
+
+  std::unique_ptr<common::Reader> reader_;
+  std::string top_;  // the top block's pointer
+  uint32_t levels_;
+};
+
+// Writes one block: the key stream to one writer, the values to another.
+class StringDeltaBlockBuilder : public TrieBuilder {
+ public:
+  // Both writers are borrowed.
+  StringDeltaBlockBuilder(common::Writer* key_writer, common::Writer* value_writer)
+      : key_writer_(key_writer), value_writer_(value_writer) {}
+
+  // A key out of trie order, a key over 2^31 - 1 bytes or a value of 2^31
+  // bytes or more is code 2.
+  common::Status Add(const std::string& key, const char* value, size_t length) override;
+  // Writes the end code and the whole key stream in one call.
+  common::Status Finish() override;
+
+  // The length the block will have.
+  uint64_t size() const { return (encoder_.size_in_bits() + 7) / 8 + value_length_; }
+
+ private:
+  common::Writer* key_writer_;
+  common::Writer* value_writer_;
+  BitEncoder encoder_;
+  std::string previous_;
+  uint64_t value_length_ = 0;
+};
+
+// Writes a block trie to the tracker's output, one open block per level; a
+// level's block goes out once it has reached the block size.
+class BlockTrieBuilder : public TrieBuilder {
+ public:
+  // `output` is borrowed; the index builders use 8192-byte blocks.
+  BlockTrieBuilder(WriteTracker* output, uint64_t block_size);
+  ~BlockTrieBuilder() override;
+
+  // After a failed Add or Finish the builder is not usable.
+  common::Status Add(const std::string& key, const char* value, size_t length) override;
+  // Writes the open blocks and the root.
+  common::Status Finish() override;
+
+ private:
+  struct Level;
+  struct Entry {
+    std::string first;
+    std::string last;
+    std::string pointer;
+  };
+
+  common::Status MakeRoom(size_t level);
+  common::Status AddEntry(size_t level, const Entry& entry);
+  common::Status FinishLevel(Level* level, Entry* entry);
+
+  WriteTracker* output_;
+  uint64_t block_size_;
+  std::vector<std::unique_ptr<Level>> levels_;  // level 0 (the leaves) first
+};
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_INDEX_BLOCK_TRIE_H_

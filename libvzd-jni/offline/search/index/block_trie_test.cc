@@ -1,0 +1,235 @@
+#include "offline/search/index/block_trie.h"
+
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "offline/common/io/string_reader.h"
+#include "offline/search/index/length_suffixed_block.h"
+#include "offline/search/index/prefix_varint.h"
+#include "offline/search/index/testing/trie_files.h"
+#include "wire_bytes.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+using orv_schema_testing::HexBytes;
+
+std::unique_ptr<BlockTrie> Open(const TrieEntries& entries, uint64_t block_size = 8192) {
+  return BlockTrie::Create(MakeStringReader(BuildBlockTrieFile(entries, block_size)));
+}
+
+std::vector<std::string> Keys(const Trie& trie, const std::string& prefix) {
+  std::vector<std::string> keys;
+  std::unique_ptr<Trie::Iterator> it = trie.NewIterator(prefix);
+  if (it == nullptr) return {"<no iterator>"};
+  for (; !it->Done(); it->Next()) keys.push_back(it->key());
+  return keys;
+}
+
+TEST(BlockTrieTest, WritesTheGoldenLeaf) {
+  const std::string file = BuildBlockTrieFile({{"abc", "1"}, {"abd", "22"}, {"ab", ""}}, 8192);
+  EXPECT_EQ("31 32 32 49 98 D8 98 8A CC 37 01 00 03 07 04 00 00 00", HexBytes(file));
+  std::unique_ptr<BlockTrie> trie = BlockTrie::Create(MakeStringReader(file));
+  ASSERT_NE(nullptr, trie);
+  std::unique_ptr<Trie::Iterator> it = trie->NewIterator("");
+  ASSERT_NE(nullptr, it);
+  std::vector<std::string> seen;
+  for (; !it->Done(); it->Next()) seen.push_back(it->key() + "=" + it->value().ToString());
+  EXPECT_EQ((std::vector<std::string>{"abc=1", "abd=22", "ab="}), seen);
+}
+
+TEST(BlockTrieTest, EmptyTrieIsOneLeafOfTheEndCode) {
+  const std::string file = BuildBlockTrieFile({}, 8192);
+  EXPECT_EQ("02 01 00 00 01 04 00 00 00", HexBytes(file));
+  std::unique_ptr<BlockTrie> trie = BlockTrie::Create(MakeStringReader(file));
+  ASSERT_NE(nullptr, trie);
+  EXPECT_EQ(1u, trie->levels());
+  EXPECT_FALSE(trie->FindPrefix("", nullptr, nullptr));
+  EXPECT_FALSE(trie->FindPrefix("a", nullptr, nullptr));
+  EXPECT_TRUE(Keys(*trie, "").empty());
+  EXPECT_TRUE(Keys(*trie, "a").empty());
+}
+
+TEST(BlockTrieTest, RefusesKeysOutOfTrieOrder) {
+  struct Case {
+    std::string first, second;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"ab", "abc", false}, {"abc", "ab", true}, {"b", "a", false},
+      {"a", "a", false},    {"a", "b", true},    {"", "a", false},
+      {"a", "", true},      {"\x7f", "\x80", true}, {"\x80", "\x7f", false},
+  };
+  for (const Case& c : cases) {
+    common::StringWriter keys, values;
+    StringDeltaBlockBuilder block(&keys, &values);
+    ASSERT_TRUE(block.Add(c.first, "v", 1).ok());
+    common::Status s = block.Add(c.second, "w", 1);
+    EXPECT_EQ(c.accepted, s.ok()) << c.first << " then " << c.second;
+    if (!s.ok()) {
+      EXPECT_EQ(common::kUnknown, s.code());
+    }
+  }
+  // The same refusal through the trie builder.
+  common::StringWriter out;
+  WriteTracker tracker(&out);
+  BlockTrieBuilder builder(&tracker, 8192);
+  ASSERT_TRUE(builder.Add("ab", "", 0).ok());
+  EXPECT_EQ(common::kUnknown, builder.Add("abc", "", 0).code());
+}
+
+TEST(BlockTrieTest, FindPrefixAnswersCompletionAndValue) {
+  struct Case {
+    TrieEntries entries;
+    std::string key;
+    TrieAnswer answer;
+  };
+  const TrieEntries two = {{"abcd", "D"}, {"abce", "E"}};
+  const TrieEntries three = {{"abcd", "D"}, {"abce", "E"}, {"abc", "C"}};
+  const Case cases[] = {
+      {two, "ab", Found("c")},         {three, "ab", Found("c", "C")},
+      {three, "abc", Found("", "C")},  {three, "abd", Absent()},
+      {three, "abcd", Found("", "D")}, {three, "", Found("abc", "C")},
+      {two, "abcdx", Absent()},        {two, "b", Absent()},
+  };
+  for (uint64_t block_size : {1, 8192}) {
+    for (const Case& c : cases) {
+      std::unique_ptr<BlockTrie> trie = Open(c.entries, block_size);
+      ASSERT_NE(nullptr, trie);
+      EXPECT_EQ(c.answer, FindAnswer(*trie, c.key)) << c.key << " " << block_size;
+    }
+  }
+}
+
+TEST(BlockTrieTest, IteratesThePrefixRangeInTrieOrder) {
+  const TrieEntries entries = {{"aa", "1"}, {"abx", "2"}, {"aby", "3"}, {"ab", "4"}, {"ac", "5"}};
+  for (uint64_t block_size : {1, 4, 8192}) {
+    std::unique_ptr<BlockTrie> trie = Open(entries, block_size);
+    ASSERT_NE(nullptr, trie);
+    EXPECT_EQ((std::vector<std::string>{"abx", "aby", "ab"}), Keys(*trie, "ab")) << block_size;
+    EXPECT_EQ((std::vector<std::string>{"aa", "abx", "aby", "ab", "ac"}), Keys(*trie, ""));
+    EXPECT_EQ((std::vector<std::string>{"aby"}), Keys(*trie, "aby"));
+    EXPECT_TRUE(Keys(*trie, "abz").empty());
+    EXPECT_TRUE(Keys(*trie, "b").empty());
+  }
+}
+
+TEST(BlockTrieTest, BlockSizeOneGivesNineLevelsForTwoHundredKeys) {
+  TrieEntries entries;
+  for (int i = 0; i < 200; ++i) {
+    char key[8];
+    snprintf(key, sizeof key, "k%03d", i);
+    entries.push_back({key, std::to_string(i)});
+  }
+  std::unique_ptr<BlockTrie> trie = Open(entries, 1);
+  ASSERT_NE(nullptr, trie);
+  EXPECT_EQ(9u, trie->levels());
+  for (const auto& e : entries) {
+    std::string completion;
+    std::unique_ptr<MemBlock> value;
+    ASSERT_TRUE(trie->FindPrefix(e.first, &completion, &value)) << e.first;
+    EXPECT_EQ("", completion);
+    ASSERT_NE(nullptr, value);
+    EXPECT_EQ(e.second, value->AsStringPiece().ToString());
+  }
+  std::vector<std::string> expected;
+  for (const auto& e : entries) expected.push_back(e.first);
+  EXPECT_EQ(expected, Keys(*trie, ""));
+  EXPECT_EQ((std::vector<std::string>{"k100", "k101", "k102", "k103", "k104", "k105", "k106",
+                                      "k107", "k108", "k109"}),
+            Keys(*trie, "k10"));
+}
+
+TEST(BlockTrieTest, RefusesDamagedRoots) {
+  struct Case {
+    const char* what;
+    std::string root;
+  };
+  std::string pointer;
+  PrefixVarint::Append64(&pointer, 0);
+  PrefixVarint::Append64(&pointer, 0);
+  PrefixVarint::Append64(&pointer, 1);
+  const Case cases[] = {
+      {"no levels", std::string(1, '\0') + pointer},
+      {"65 levels", std::string(1, 65) + pointer},
+      {"cut level count", std::string(1, '\x80')},
+  };
+  for (const Case& c : cases) {
+    std::string file = "\x02";
+    ASSERT_TRUE(AppendLengthSuffixedBlock(c.root, &file).ok());
+    EXPECT_EQ(nullptr, BlockTrie::Create(MakeStringReader(file))) << c.what;
+  }
+  EXPECT_EQ(nullptr, BlockTrie::Create(MakeStringReader("abc"))) << "short file";
+  // A pointer that does not use up the root, or names bytes past the data,
+  // loads no block.
+  for (const std::string& bad : {pointer + "x", std::string("\x01\x05\x00\x09", 4)}) {
+    std::string file = "\x02";
+    ASSERT_TRUE(AppendLengthSuffixedBlock(std::string(1, 1) + bad, &file).ok());
+    std::unique_ptr<BlockTrie> trie = BlockTrie::Create(MakeStringReader(file));
+    ASSERT_NE(nullptr, trie);
+    EXPECT_FALSE(trie->FindPrefix("", nullptr, nullptr));
+    EXPECT_EQ(nullptr, trie->NewIterator(""));
+  }
+}
+
+TEST(LengthSuffixedBlockTest, LimitsAndPops) {
+  std::string out = "x";
+  EXPECT_TRUE(AppendLengthSuffixedBlock(std::string(1 << 20, 'a'), &out).ok());
+  EXPECT_EQ(1u + (1 << 20) + 4, out.size());
+  EXPECT_EQ("00 00 10 00", HexBytes(out.substr(out.size() - 4)));
+  std::string big = "y";
+  EXPECT_EQ(common::kUnknown, AppendLengthSuffixedBlock(std::string((1 << 20) + 1, 'a'), &big).code());
+  EXPECT_EQ("y", big);
+
+  std::string data = std::string("ab") + "xyz" + std::string("\x03\x00\x00\x00", 4);
+  std::string block;
+  ASSERT_TRUE(PopLengthSuffixedBlock(&data, &block).ok());
+  EXPECT_EQ("xyz", block);
+  EXPECT_EQ("ab", data);
+  std::string three = "abc";
+  EXPECT_EQ(common::kUnknown, PopLengthSuffixedBlock(&three, &block).code());
+  std::string over = std::string("a") + std::string("\x02\x00\x00\x00", 4);
+  EXPECT_EQ(common::kUnknown, PopLengthSuffixedBlock(&over, &block).code());
+}
+
+TEST(LengthSuffixedBlockTest, ReadIndexFooterNarrowsTheReader) {
+  // Length word 10 in a 20-byte file: the 10 bytes before it, and 6 bytes left.
+  std::string file = "012345" + std::string("ABCDEFGHIJ") + std::string("\x0a\x00\x00\x00", 4);
+  std::unique_ptr<common::Reader> reader = MakeStringReader(file);
+  std::string footer;
+  ASSERT_TRUE(ReadIndexFooter(&reader, &footer).ok());
+  EXPECT_EQ("ABCDEFGHIJ", footer);
+  EXPECT_EQ(6, reader->Size());
+  char data[6];
+  ASSERT_TRUE(reader->Read(0, 6, data).ok());
+  EXPECT_EQ("012345", std::string(data, 6));
+
+  // A footer beyond the first 4096 bytes read is read at its own offset.
+  std::string large(5000, 'f');
+  std::string framed = "head";
+  ASSERT_TRUE(AppendLengthSuffixedBlock(large, &framed).ok());
+  reader = MakeStringReader(framed);
+  ASSERT_TRUE(ReadIndexFooter(&reader, &footer).ok());
+  EXPECT_EQ(large, footer);
+  EXPECT_EQ(4, reader->Size());
+
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case refused[] = {
+      {"three bytes", "abc"},
+      {"length above the file", std::string("ab") + std::string("\x03\x00\x00\x00", 4)},
+      {"length above the limit", std::string(1100000, 'a') + std::string("\x01\x00\x10\x00", 4)},
+  };
+  for (const Case& c : refused) {
+    reader = MakeStringReader(c.file);
+    EXPECT_EQ(common::kUnknown, ReadIndexFooter(&reader, &footer).code()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace search
+}  // namespace carmo_vzd_offline

@@ -1,0 +1,374 @@
+// The reader of one shard's stored index file.
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "offline/common/encryption/decryptor_factory.h"
+#include "offline/common/encryption/encrypted_reader.h"
+#include "offline/common/io/mem_blocks.h"
+#include "offline/search/index/block_trie.h"
+#include "offline/search/index/inverted_index.h"
+#include "offline/search/index/length_suffixed_block.h"
+#include "offline/search/index/name_attachment.h"
+#include "offline/search/index/posting_list_format.h"
+#include "offline/search/index/rel_token_attachment.h"
+#include "offline/search/index/simple_trie.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+common::Status Damaged() { return common::Status(common::kUnknown, 0); }
+
+constexpr SectionId kNoSection = -1;
+
+// What the reader derives from the descriptor when the file is opened.
+struct InvertedIndexLayout {
+  std::vector<InvertedIndexDescriptorProto_Section> sections;  // by SectionId
+  std::vector<SectionId> root_of;    // kNoSection unless a prefix section
+  std::vector<SectionId> prefix_of;  // kNoSection unless a root section
+  std::map<std::string, SectionId> section_by_name;
+  std::vector<std::unique_ptr<PostingListFormat>> plain_formats;  // by TileId
+  std::vector<std::unique_ptr<PostingListFormat>> name_formats;
+  std::vector<std::unique_ptr<PostingListFormat>> rel_formats;
+
+  bool IsPrefixSection(SectionId s) const { return root_of[s] != kNoSection; }
+  bool IsRootSection(SectionId s) const { return prefix_of[s] != kNoSection; }
+  size_t tile_count() const { return plain_formats.size(); }
+
+  const PostingListFormat& Format(TileId tile, SectionId section) const {
+    switch (sections[section].attachment_type()) {
+      case NAME_ATTACHMENT:
+        return *name_formats[tile];
+      case REL_ATTACHMENT:
+        return *rel_formats[tile];
+      default:
+        return *plain_formats[tile];
+    }
+  }
+};
+
+common::StatusOr<std::unique_ptr<PostingListFormat>> MakeFormat(
+    const InvertedIndexDescriptorProto_Tile& tile, std::unique_ptr<TokenAttachment> attachment) {
+  if (tile.has_posting_list_format() && !tile.posting_list_format().gamma_header()) {
+    if (!tile.posting_list_format().has_fixed_header_bits()) return Damaged();
+    return MakeFixedHeaderPostingListFormat(tile.posting_list_format().fixed_header_bits(),
+                                            std::move(attachment));
+  }
+  return MakeGammaHeaderPostingListFormat(std::move(attachment));
+}
+
+common::StatusOr<std::unique_ptr<InvertedIndexLayout>> MakeLayout(
+    const InvertedIndexDescriptorProto& descriptor) {
+  auto layout = std::make_unique<InvertedIndexLayout>();
+  const int section_count = descriptor.section_size();
+  for (int i = 0; i < section_count; ++i) {
+    layout->sections.push_back(descriptor.section(i));
+    layout->section_by_name.emplace(descriptor.section(i).name(), i);
+  }
+  layout->root_of.assign(section_count, kNoSection);
+  layout->prefix_of.assign(section_count, kNoSection);
+  for (int i = 0; i < section_count; ++i) {
+    const InvertedIndexDescriptorProto_Section& section = descriptor.section(i);
+    if (!section.has_attachment_type() || section.attachment_type() > REL_ATTACHMENT ||
+        section.attachment_type() < NO_ATTACHMENT) {
+      return Damaged();
+    }
+    if (!section.has_linked_section()) continue;
+    auto root = layout->section_by_name.find(section.linked_section());
+    if (root == layout->section_by_name.end()) continue;
+    layout->root_of[i] = root->second;
+    if (layout->prefix_of[root->second] == kNoSection) layout->prefix_of[root->second] = i;
+  }
+  for (const InvertedIndexDescriptorProto_Tile& tile : descriptor.tile()) {
+    if (!tile.name_attachment_format().has_min_fixed()) return Damaged();
+    VZD_ASSIGN_OR_RETURN(std::unique_ptr<TokenAttachment> names,
+                         MakeMinFixedNameAttachment(tile.name_attachment_format().min_fixed()));
+    VZD_ASSIGN_OR_RETURN(auto plain, MakeFormat(tile, MakeEmptyTokenAttachment()));
+    VZD_ASSIGN_OR_RETURN(auto name, MakeFormat(tile, std::move(names)));
+    VZD_ASSIGN_OR_RETURN(auto rel, MakeFormat(tile, MakeRelTokenAttachment()));
+    layout->plain_formats.push_back(std::move(plain));
+    layout->name_formats.push_back(std::move(name));
+    layout->rel_formats.push_back(std::move(rel));
+  }
+  return layout;
+}
+
+// One (tile, section) pair of a term value and where its posting list lies.
+struct TermValueEntry {
+  TileId tile;
+  SectionId section;
+  const char* data;
+  size_t size;
+};
+
+// The pieces of the posting lists of one (section, tile).
+struct Accumulator {
+  std::string bytes;
+  std::shared_ptr<MemBlock> block;
+};
+using Collection = std::map<SectionId, std::map<TileId, Accumulator>>;
+
+class InvertedIndexImpl : public InvertedIndex {
+ public:
+  InvertedIndexImpl(uint16_t shard, std::unique_ptr<InvertedIndexLayout> layout,
+                    std::unique_ptr<Trie> trie)
+      : shard_(shard), layout_(std::move(layout)), trie_(std::move(trie)) {}
+
+  bool GetTermIterators(const std::string& term, const std::vector<std::string>& sections,
+                        std::vector<Match>* out) const override {
+    std::string suffix;
+    std::unique_ptr<MemBlock> block;
+    if (!trie_->FindPrefix(term, &suffix, &block)) return true;
+    return ExtractTermResults(suffix, std::move(block), sections, out);
+  }
+
+  bool GetPrefixIterators(const std::string& prefix, const std::vector<std::string>& sections,
+                          std::vector<Match>* out) const override {
+    std::string suffix;
+    std::unique_ptr<MemBlock> block;
+    if (!trie_->FindPrefix(prefix, &suffix, &block)) return true;
+    return ExtractPrefixResults(suffix, std::move(block), prefix, sections, out);
+  }
+
+  bool GetTermAndPrefixIterators(const std::string& term, const std::string& prefix,
+                                 const std::vector<std::string>& sections,
+                                 std::vector<Match>* term_out,
+                                 std::vector<Match>* prefix_out) const override {
+    if (term != prefix) {
+      return GetTermIterators(term, sections, term_out) &&
+             GetPrefixIterators(prefix, sections, prefix_out);
+    }
+    std::string suffix;
+    std::unique_ptr<MemBlock> found;
+    if (!trie_->FindPrefix(term, &suffix, &found)) return true;
+    std::shared_ptr<MemBlock> block = std::move(found);
+    return ExtractTermResults(suffix, block, sections, term_out) &&
+           ExtractPrefixResults(suffix, block, prefix, sections, prefix_out);
+  }
+
+  DocumentProto GetDocument(DocId doc) const override {
+    DocumentProto document;
+    if (static_cast<uint16_t>(doc >> 48) != shard_) return document;
+    const TileId tile = static_cast<TileId>(doc >> 32);
+    std::map<SectionId, std::map<std::string, DocumentProto_Token>> tokens;
+    std::unique_ptr<Trie::Iterator> it = trie_->NewIterator("");
+    std::vector<TermValueEntry> entries;
+    for (; it != nullptr && !it->Done(); it->Next()) {
+      if (!ParseTermValue(it->value(), &entries)) continue;
+      for (const TermValueEntry& e : entries) {
+        if (e.tile != tile || layout_->IsPrefixSection(e.section)) continue;
+        std::unique_ptr<TermDocIterator> postings = layout_->Format(e.tile, e.section)
+            .NewTermIterator(MakeShardTile(shard_, tile), common::MakeNoCleanupMemBlock(e.data, e.size));
+        postings->SkipTo(doc);
+        if (postings->done() || postings->doc_id() != doc) continue;
+        postings->GetToken(&tokens[e.section][it->key()]);
+      }
+    }
+    for (auto& section : tokens) {
+      DocumentProto_Section* out = document.add_section();
+      out->set_name(layout_->sections[section.first].name());
+      out->set_attachment_type(layout_->sections[section.first].attachment_type());
+      for (auto& token : section.second) {
+        DocumentProto_Token* t = out->add_token();
+        *t = token.second;
+        t->set_text(token.first);
+      }
+    }
+    return document;
+  }
+
+  void AddStats(InvertedIndexStats* stats) const override {
+    std::unique_ptr<Trie::Iterator> it = trie_->NewIterator("");
+    std::vector<TermValueEntry> entries;
+    for (; it != nullptr && !it->Done(); it->Next()) {
+      if (!ParseTermValue(it->value(), &entries)) continue;
+      for (const TermValueEntry& e : entries) {
+        InvertedIndexStatsProto_PostingList list;
+        list.set_term(it->key());
+        if (!layout_->Format(e.tile, e.section).FillStats(e.data, e.data + e.size, &list)) continue;
+        AddPostingListStats(stats, layout_->sections[e.section].name(), list);
+      }
+    }
+  }
+
+ private:
+  // The entries of a term value; false when it is damaged or names a tile
+  // or section that the descriptor does not have.
+  bool ParseTermValue(StringPiece value, std::vector<TermValueEntry>* out) const {
+    out->clear();
+    const char* const end = value.data() + value.size();
+    std::vector<TileSection> pairs;
+    const char* p = DecodeTermValueHeader(value.data(), end, &pairs);
+    if (p == nullptr) return false;
+    for (const TileSection& pair : pairs) {
+      if (!IsKnown(pair.tile, pair.section)) return false;
+      const char* after = layout_->Format(pair.tile, pair.section).SkipPostingList(p, end);
+      if (after == nullptr) return false;
+      out->push_back({pair.tile, pair.section, p, static_cast<size_t>(after - p)});
+      p = after;
+    }
+    return true;
+  }
+
+  bool IsKnown(TileId tile, SectionId section) const {
+    return tile < layout_->tile_count() && section >= 0 &&
+           static_cast<size_t>(section) < layout_->sections.size();
+  }
+
+  std::function<bool(SectionId)> RequestedSections(const std::vector<std::string>& names) const {
+    if (names.empty()) return [](SectionId) { return true; };
+    std::vector<bool> requested(layout_->sections.size(), false);
+    for (const std::string& name : names) {
+      auto it = layout_->section_by_name.find(name);
+      if (it != layout_->section_by_name.end()) requested[it->second] = true;
+    }
+    return [requested](SectionId s) { return requested[s]; };
+  }
+
+  static void AddSlice(const std::shared_ptr<MemBlock>& value, const TermValueEntry& e,
+                       Accumulator* acc) {
+    if (acc->block == nullptr) {
+      acc->block = common::MakeSubMemBlock(value, e.data, e.size);
+    } else {
+      acc->bytes.append(e.data, e.size);
+    }
+  }
+
+  bool ExtractTermResults(const std::string& suffix, std::shared_ptr<MemBlock> block,
+                          const std::vector<std::string>& sections, std::vector<Match>* out) const {
+    if (!suffix.empty() || block == nullptr) return true;
+    const auto requested = RequestedSections(sections);
+    std::vector<TermValueEntry> entries;
+    if (!ParseTermValue(block->AsStringPiece(), &entries)) return false;
+    Collection collection;
+    for (const TermValueEntry& e : entries) {
+      if (layout_->IsPrefixSection(e.section) || !requested(e.section)) continue;
+      AddSlice(block, e, &collection[e.section][e.tile]);
+    }
+    return BuildMatches(&collection, out);
+  }
+
+  bool ExtractPrefixResults(const std::string& suffix, std::shared_ptr<MemBlock> block,
+                            const std::string& prefix, const std::vector<std::string>& sections,
+                            std::vector<Match>* out) const {
+    const auto requested = RequestedSections(sections);
+    Collection collection;
+    std::vector<TermValueEntry> entries;
+    const auto is_prefix_section = [this](TileId tile, SectionId section) {
+      return IsKnown(tile, section) && layout_->IsPrefixSection(section);
+    };
+    if (block != nullptr &&
+        TermValueHeaderContains(block->data(), block->data() + block->length(), is_prefix_section)) {
+      // The key found carries the union over its strict extensions.
+      if (!ParseTermValue(block->AsStringPiece(), &entries)) return false;
+      for (const TermValueEntry& e : entries) {
+        if (layout_->IsPrefixSection(e.section)) {
+          const SectionId root = layout_->root_of[e.section];
+          if (requested(root)) AddSlice(block, e, &collection[root][e.tile]);
+        } else if (layout_->IsRootSection(e.section) && !suffix.empty() && requested(e.section)) {
+          AddSlice(block, e, &collection[e.section][e.tile]);
+        }
+      }
+    } else {
+      std::unique_ptr<Trie::Iterator> it = trie_->NewIterator(prefix);
+      if (it == nullptr) return false;
+      for (; !it->Done(); it->Next()) {
+        if (it->key() == prefix) continue;
+        if (!ParseTermValue(it->value(), &entries)) return false;
+        for (const TermValueEntry& e : entries) {
+          if (!layout_->IsRootSection(e.section) || !requested(e.section)) continue;
+          collection[e.section][e.tile].bytes.append(e.data, e.size);
+        }
+      }
+    }
+    return BuildMatches(&collection, out);
+  }
+
+  bool BuildMatches(Collection* collection, std::vector<Match>* out) const {
+    std::vector<Match> matches;
+    for (auto& section : *collection) {
+      std::vector<std::unique_ptr<TermDocIterator>> iterators;
+      for (auto& tile : section.second) {
+        const PostingListFormat& format = layout_->Format(tile.first, section.first);
+        const ShardTile shard_tile = MakeShardTile(shard_, tile.first);
+        Accumulator& acc = tile.second;
+        if (acc.block != nullptr && acc.bytes.empty()) {
+          iterators.push_back(format.NewTermIterator(shard_tile, acc.block));
+          continue;
+        }
+        if (acc.block == nullptr && acc.bytes.empty()) return false;
+        if (acc.block != nullptr) acc.bytes.append(acc.block->data(), acc.block->length());
+        common::StatusOr<std::string> merged = MergePostingLists(format, acc.bytes);
+        if (!merged.ok()) return false;
+        iterators.push_back(format.NewTermIterator(
+            shard_tile, std::make_shared<StringDataMemBlock>(std::move(merged).value())));
+      }
+      std::unique_ptr<TermDocIterator> iterator =
+          iterators.size() == 1 ? std::move(iterators[0])
+                                : MakeSequenceDocIterator(std::move(iterators), "");
+      matches.push_back({layout_->sections[section.first].name(), std::move(iterator)});
+    }
+    for (Match& m : matches) out->push_back(std::move(m));
+    return true;
+  }
+
+  uint16_t shard_;
+  std::unique_ptr<InvertedIndexLayout> layout_;
+  std::unique_ptr<Trie> trie_;
+};
+
+common::StatusOr<std::unique_ptr<Trie>> OpenTrie(const InvertedIndexDescriptorProto& descriptor,
+                                                 std::unique_ptr<common::Reader> data) {
+  if (descriptor.format().simple_trie()) {
+    // Loaded whole into bytes of its own: a reader's blocks may view memory
+    // that lives only as long as the reader.
+    std::string bytes(static_cast<size_t>(data->Size()), '\0');
+    if (!data->Read(0, data->Size(), &bytes[0]).ok()) return Damaged();
+    return MakeSimpleTrie(std::make_unique<StringDataMemBlock>(std::move(bytes)));
+  }
+  if (descriptor.format().block_trie()) {
+    std::unique_ptr<Trie> trie = BlockTrie::Create(std::move(data));
+    if (trie == nullptr) return Damaged();
+    return trie;
+  }
+  return Damaged();
+}
+
+}  // namespace
+
+common::StatusOr<std::unique_ptr<InvertedIndex>> MakeInvertedIndexFromReader(
+    uint16_t shard, std::unique_ptr<common::Reader> reader) {
+  std::string footer;
+  VZD_RETURN_IF_ERROR(ReadIndexFooter(&reader, &footer));
+  InvertedIndexDescriptorProto descriptor;
+  if (!descriptor.ParseFromString(footer)) return Damaged();
+  VZD_ASSIGN_OR_RETURN(std::unique_ptr<Trie> trie, OpenTrie(descriptor, std::move(reader)));
+  VZD_ASSIGN_OR_RETURN(std::unique_ptr<InvertedIndexLayout> layout, MakeLayout(descriptor));
+  std::unique_ptr<InvertedIndex> index =
+      std::make_unique<InvertedIndexImpl>(shard, std::move(layout), std::move(trie));
+  return index;
+}
+
+common::StatusOr<std::unique_ptr<InvertedIndex>> MakeInvertedIndex(
+    uint16_t shard, const ShardDescriptorProto_InvertedIndex& entry,
+    common::FileManager* file_manager, const common::KeyRecord& key,
+    common::CachingReaderCache* block_cache) {
+  if (entry.file_name_size() == 0 || !common::IsSafePathComponent(entry.file_name(0))) {
+    return Damaged();
+  }
+  std::unique_ptr<common::Reader> reader = file_manager->OpenReader(entry.file_name(0));
+  if (reader == nullptr) return Damaged();
+  if (!key.key.empty() && key.type != common::kKeyRecordNone) {
+    common::DecryptorFactory factory;
+    VZD_ASSIGN_OR_RETURN(std::unique_ptr<common::Decryptor> decryptor, factory.CreateDecryptor(key));
+    reader = common::MakeEncryptedReader(std::move(decryptor), std::move(reader));
+  }
+  if (block_cache != nullptr) {
+    reader = std::make_unique<common::CachingReader>(block_cache, std::move(reader));
+  }
+  return MakeInvertedIndexFromReader(shard, std::move(reader));
+}
+
+}  // namespace search
+}  // namespace carmo_vzd_offline

@@ -1,0 +1,77 @@
+// Test-only: block tries built in memory and opened over their bytes.
+#ifndef VZD_OFFLINE_SEARCH_INDEX_TESTING_TRIE_FILES_H_
+#define VZD_OFFLINE_SEARCH_INDEX_TESTING_TRIE_FILES_H_
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "offline/common/io/reader.h"
+#include "offline/common/io/string_reader.h"
+#include "offline/search/index/block_trie.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+using TrieEntries = std::vector<std::pair<std::string, std::string>>;
+
+// The file of the entries (in trie order) with the given block size; the
+// entries must be accepted.
+inline std::string BuildBlockTrieFile(const TrieEntries& entries, uint64_t block_size) {
+  common::StringWriter out;
+  WriteTracker tracker(&out);
+  BlockTrieBuilder builder(&tracker, block_size);
+  for (const auto& e : entries) {
+    if (!builder.Add(e.first, e.second.data(), e.second.size()).ok()) return std::string();
+  }
+  if (!builder.Finish().ok()) return std::string();
+  return out.TakeContents();
+}
+
+// What FindPrefix answers, in one comparable value.
+struct TrieAnswer {
+  bool found = false;
+  std::string completion;
+  bool has_value = false;
+  std::string value;
+  bool operator==(const TrieAnswer& o) const {
+    return found == o.found && completion == o.completion && has_value == o.has_value &&
+           value == o.value;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const TrieAnswer& a) {
+  return os << (a.found ? "found +" + a.completion : std::string("absent"))
+            << (a.has_value ? " =" + a.value : std::string());
+}
+
+inline TrieAnswer Absent() { return TrieAnswer(); }
+inline TrieAnswer Found(std::string completion) { return TrieAnswer{true, std::move(completion), false, ""}; }
+inline TrieAnswer Found(std::string completion, std::string value) {
+  return TrieAnswer{true, std::move(completion), true, std::move(value)};
+}
+
+inline TrieAnswer FindAnswer(const Trie& trie, const std::string& key) {
+  TrieAnswer a;
+  std::unique_ptr<MemBlock> value;
+  std::string completion;
+  a.found = trie.FindPrefix(key, &completion, &value);
+  if (!a.found) return a;
+  a.completion = completion;
+  if (value != nullptr) {
+    a.has_value = true;
+    a.value = value->AsStringPiece().ToString();
+  }
+  return a;
+}
+
+inline std::unique_ptr<common::Reader> MakeStringReader(std::string bytes) {
+  return std::make_unique<common::StringReader>(std::make_unique<StringDataMemBlock>(std::move(bytes)));
+}
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_INDEX_TESTING_TRIE_FILES_H_

@@ -1,0 +1,62 @@
+// Tries: sorted maps from byte-string keys to byte-string values that answer
+// prefix questions.
+//
+// Trie order, the one key order of every trie here: byte-wise with bytes as
+// unsigned values, except that a key comes after all its extensions (abc,
+// abd, ab, ac). The keys that begin with a prefix P are contiguous, and P
+// itself, when it is a key, is the last of them. Builders take keys in this
+// order and iterators return them in it.
+#ifndef VZD_OFFLINE_SEARCH_INDEX_TRIE_H_
+#define VZD_OFFLINE_SEARCH_INDEX_TRIE_H_
+
+#include <stddef.h>
+
+#include <memory>
+#include <string>
+
+#include "offline/common/status.h"
+#include "ovra/strings/memblock.h"
+#include "ovra/strings/stringpiece.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+class Trie {
+ public:
+  class Iterator {
+   public:
+    virtual ~Iterator() = default;
+    // Valid until the next move.
+    virtual const std::string& key() const = 0;
+    // Valid until the iterator moves to another block of the trie.
+    virtual StringPiece value() const = 0;
+    virtual bool Done() const = 0;
+    virtual void Next() = 0;
+  };
+
+  virtual ~Trie() = default;
+  // True exactly when some key begins with key. completion then receives the
+  // longest common prefix of all such keys, less key itself; value receives
+  // that common prefix's value when it is a key, else null. Both may be null.
+  virtual bool FindPrefix(const std::string& key, std::string* completion,
+                          std::unique_ptr<MemBlock>* value) const = 0;
+  // The keys that begin with prefix, in trie order; null when the trie
+  // cannot be read.
+  virtual std::unique_ptr<Iterator> NewIterator(const std::string& prefix) const = 0;
+};
+
+class TrieBuilder {
+ public:
+  virtual ~TrieBuilder() = default;
+  // Keys come in trie order.
+  virtual common::Status Add(const std::string& key, const char* value, size_t length) = 0;
+  virtual common::Status Finish() = 0;
+};
+
+// Whether a comes before b in trie order.
+bool TrieOrderLess(StringPiece a, StringPiece b);
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_INDEX_TRIE_H_
