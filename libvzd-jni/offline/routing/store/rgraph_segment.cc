@@ -23,14 +23,14 @@ void RGraphSegment::GetPolyline(std::vector<std::pair<double, double>>* points) 
   std::vector<LatLngE5> e5;
   GlobalRGraph::GetArcPolyline(Record(), cell_, &e5);
   if (points->empty()) points->reserve(e5.size());
-  for (const LatLngE5& p : e5) points->emplace_back(p.first * kE5ToRadians, p.second * kE5ToRadians);
+  for (const LatLngE5& p : e5) points->emplace_back(E5ToRadians(p.first), E5ToRadians(p.second));
 }
 
 double RGraphSegment::ComputePolylineLength(const std::vector<LatLngE5>& points) {
   double angle = 0;
   for (size_t i = 1; i < points.size(); ++i) {
-    const SpherixLatLng a(points[i - 1].first * kE5ToRadians, points[i - 1].second * kE5ToRadians);
-    const SpherixLatLng b(points[i].first * kE5ToRadians, points[i].second * kE5ToRadians);
+    const SpherixLatLng a(E5ToRadians(points[i - 1].first), E5ToRadians(points[i - 1].second));
+    const SpherixLatLng b(E5ToRadians(points[i].first), E5ToRadians(points[i].second));
     angle += a.GetDistance(b).radians() * kEarthRadiusMeters;
   }
   return angle;

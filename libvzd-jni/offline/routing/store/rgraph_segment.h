@@ -18,7 +18,8 @@ namespace carmo_vzd_offline {
 namespace routing {
 
 constexpr double kEarthRadiusMeters = 6371010.0;
-constexpr double kE5ToRadians = 1e-5 * 0.017453292519943295;
+// 1e-5 degrees to radians, in this order of rounding.
+inline double E5ToRadians(int32_t v) { return v * 1e-5 * 0.017453292519943295; }
 
 class RGraphSegment : public wendric::AbstractSegment {
  public:
