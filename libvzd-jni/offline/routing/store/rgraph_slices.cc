@@ -152,7 +152,11 @@ Status GlobalRGraph::ReadSlice(const RCellHeader& header, int slice_index, Slice
   const char* plain = reinterpret_cast<const char*>(bytes.get());
   if (slice.kind() == 1 || slice.kind() == 2) {
     const int64_t size = slice.int64_5();
-    if (size < 0 || size > kMaxSliceBytes) return Status(kUnknown, 2052);
+    if (size < 0 || size > kMaxSliceBytes ||
+        (slice.kind() == 1 && static_cast<uint64_t>(size) >
+                                  common::MaxInflatedSize(static_cast<uint64_t>(plain_length)))) {
+      return Status(kUnknown, 2052);
+    }
     std::unique_ptr<uint8_t[]> result(new uint8_t[size > 0 ? size : 1]);
     char* to = reinterpret_cast<char*>(result.get());
     const bool ok =
