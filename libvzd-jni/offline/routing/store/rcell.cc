@@ -156,10 +156,8 @@ CellRect CellRect::FromCellId(const RCell& cell) {
   return r;
 }
 
-bool RCell::GetRegionBlob(int i, int* kind, const uint8_t** begin, const uint8_t** end) {
-  const MemoryRegionProto& region = header_->region_12();
-  if (i < 0 || i >= region.block_start_size() || i >= region.block_end_size()) return false;
-  if (kind != nullptr) *kind = 3;
+bool RCell::BlobOf(const MemoryRegionProto& region, int i, const uint8_t** begin,
+                   const uint8_t** end) {
   const uint32_t start = region.block_start(i), stop = region.block_end(i);
   if (start == stop) {
     *begin = *end = nullptr;
@@ -177,24 +175,17 @@ bool RCell::GetRegionBlob(int i, int* kind, const uint8_t** begin, const uint8_t
   return true;
 }
 
+bool RCell::GetRegionBlob(int i, int* kind, const uint8_t** begin, const uint8_t** end) {
+  const MemoryRegionProto& region = header_->region_12();
+  if (i < 0 || i >= region.block_start_size() || i >= region.block_end_size()) return false;
+  if (kind != nullptr) *kind = 3;
+  return BlobOf(region, i, begin, end);
+}
+
 bool RCell::GetHeaderBlob(const uint8_t** begin, const uint8_t** end) {
   const MemoryRegionProto& region = header_->stored_snaptile();
   if (region.block_start_size() == 0 || region.block_end_size() == 0) return false;
-  const uint32_t start = region.block_start(0), stop = region.block_end(0);
-  if (start == stop) {
-    *begin = *end = nullptr;
-    return true;
-  }
-  const int slice = region.block_source_size() > 0 ? region.block_source(0) : 0;
-  SliceBuffer* buffer = graph_->GetSlice(this, slice, 0);
-  if (buffer == nullptr) return false;
-  if (stop < start || stop > buffer->length) {
-    KeepError(kUnknown, 2000);
-    return false;
-  }
-  *begin = buffer->bytes.get() + start;
-  *end = *begin + (stop - start);
-  return true;
+  return BlobOf(region, 0, begin, end);
 }
 
 const RCellSmallData& RCell::GetSmallData() {
@@ -270,48 +261,42 @@ bool RCell::HasDecodedSlot(uint32_t b) {
   return false;
 }
 
-const void* RCell::DecodeNodes(RCell* cell, const uint8_t* bytes, uint32_t length, uint32_t count,
-                               uint32_t block) {
-  if (!cell->HasDecodedSlot(block)) return nullptr;
-  if (cell->decoded_nodes_[block] != nullptr) return cell->decoded_nodes_[block].get();
-  const uint8_t* arcs = static_cast<const uint8_t*>(cell->arc_words_.GetBlock(block));
-  if (arcs == nullptr) return nullptr;
-  const uint32_t words = cell->arc_words_.block_records(block);
-  std::unique_ptr<NodeRecord[]> out(new NodeRecord[count > 0 ? count : 1]);
-  if (!DecodeNodeBlock(bytes, bytes + length, count, arcs, arcs + size_t{words} * 4, out.get())) {
-    cell->KeepError(kUnknown, 0);
+template <typename Record, typename Decode>
+const void* RCell::DecodeOnce(std::vector<std::unique_ptr<Record[]>>* slots, uint32_t b,
+                              uint32_t count, Decode decode) {
+  if (!HasDecodedSlot(b)) return nullptr;
+  if ((*slots)[b] != nullptr) return (*slots)[b].get();
+  std::unique_ptr<Record[]> out(new Record[count > 0 ? count : 1]);
+  if (!decode(out.get())) {
+    KeepError(kUnknown, 0);
     return nullptr;
   }
-  cell->decoded_nodes_[block] = std::move(out);
-  return cell->decoded_nodes_[block].get();
+  (*slots)[b] = std::move(out);
+  return (*slots)[b].get();
+}
+
+const void* RCell::DecodeNodes(RCell* cell, const uint8_t* bytes, uint32_t length, uint32_t count,
+                               uint32_t block) {
+  return cell->DecodeOnce(&cell->decoded_nodes_, block, count, [&](NodeRecord* out) {
+    const uint8_t* arcs = static_cast<const uint8_t*>(cell->arc_words_.GetBlock(block));
+    const uint32_t words = cell->arc_words_.block_records(block);
+    return arcs != nullptr &&
+           DecodeNodeBlock(bytes, bytes + length, count, arcs, arcs + size_t{words} * 4, out);
+  });
 }
 
 const void* RCell::DecodeSegments(RCell* cell, const uint8_t* bytes, uint32_t length,
                                   uint32_t count, uint32_t block) {
-  if (!cell->HasDecodedSlot(block)) return nullptr;
-  if (cell->decoded_segments_[block] != nullptr) return cell->decoded_segments_[block].get();
-  std::unique_ptr<SegmentRecord[]> out(new SegmentRecord[count > 0 ? count : 1]);
-  if (!DecodeSegmentBlock(bytes, bytes + length, count, out.get())) {
-    cell->KeepError(kUnknown, 0);
-    return nullptr;
-  }
-  cell->decoded_segments_[block] = std::move(out);
-  return cell->decoded_segments_[block].get();
+  return cell->DecodeOnce(&cell->decoded_segments_, block, count, [&](SegmentRecord* out) {
+    return DecodeSegmentBlock(bytes, bytes + length, count, out);
+  });
 }
 
 const void* RCell::DecodeExternalRefs(RCell* cell, const uint8_t* bytes, uint32_t length,
                                       uint32_t count, uint32_t block) {
-  if (!cell->HasDecodedSlot(block)) return nullptr;
-  if (cell->decoded_external_refs_[block] != nullptr) {
-    return cell->decoded_external_refs_[block].get();
-  }
-  std::unique_ptr<ExternalRefRecord[]> out(new ExternalRefRecord[count > 0 ? count : 1]);
-  if (!DecodeExternalRefBlock(bytes, bytes + length, count, out.get())) {
-    cell->KeepError(kUnknown, 0);
-    return nullptr;
-  }
-  cell->decoded_external_refs_[block] = std::move(out);
-  return cell->decoded_external_refs_[block].get();
+  return cell->DecodeOnce(&cell->decoded_external_refs_, block, count, [&](ExternalRefRecord* out) {
+    return DecodeExternalRefBlock(bytes, bytes + length, count, out);
+  });
 }
 
 const void* RCell::DecodePolylineGroups(RCell* cell, const uint8_t* bytes, uint32_t length,

@@ -158,6 +158,12 @@ class RCell {
                                           uint32_t count, uint32_t block);
   // False (and code 2 kept) when block b has no slot in the decoded arrays.
   bool HasDecodedSlot(uint32_t b);
+  // Block b's records in `slots`, decoded by `decode` on first use.
+  template <typename Record, typename Decode>
+  const void* DecodeOnce(std::vector<std::unique_ptr<Record[]>>* slots, uint32_t b, uint32_t count,
+                         Decode decode);
+  // Block i of `region` as a byte range of its slice.
+  bool BlobOf(const MemoryRegionProto& region, int i, const uint8_t** begin, const uint8_t** end);
 
   const RCellHeader* header_;
   GlobalRGraph* graph_;

@@ -59,12 +59,8 @@ constexpr size_t kMaxOpenDataFiles = 255;
 
 class GlobalRGraph {
  public:
-  struct TimingAccumulator {
-    int64_t start_nanos = 0;
-    int64_t total_nanos = 0;
-  };
   struct Stats {
-    TimingAccumulator timers[5];
+    RoutingDB::TimingAccumulator timers[5];
     int64_t cells_loaded = 0;
     int64_t bytes_read = 0;
     int64_t plain_bytes_delivered = 0;
