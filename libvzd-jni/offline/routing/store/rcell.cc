@@ -25,7 +25,7 @@ constexpr uint32_t kUnitPolylineGroups = 88;
 
 LazyBlockTable::LazyBlockTable(RCell* cell, const MemoryRegionProto& region, uint32_t unit,
                                uint32_t stride, Decoder decoder)
-    : cell_(cell), region_(&region), unit_(unit), stride_(stride), decoder_(decoder) {
+    : cell_(cell), region_(&region), stride_(stride), decoder_(decoder) {
   const int n = region.block_start_size();
   blocks_.reserve(n);
   bad_.reserve(n);

@@ -74,7 +74,6 @@ class LazyBlockTable {
  private:
   RCell* cell_;
   const MemoryRegionProto* region_;
-  uint32_t unit_;
   uint32_t stride_;
   Decoder decoder_;
   std::vector<std::pair<const void*, uint32_t>> blocks_;
