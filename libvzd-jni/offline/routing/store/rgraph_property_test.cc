@@ -133,6 +133,9 @@ TEST(RoadGraphPropertyTest, RandomCellsReadBack) {
     ASSERT_EQ(c->segments().record_count(), static_cast<uint32_t>(nodes));
     ASSERT_EQ(c->nodes().record_count(), static_cast<uint32_t>(nodes));
 
+    // A second pass finds the same lists: covering later blocks adds
+    // nothing to nodes already covered.
+    for (int pass = 0; pass < 2; ++pass) {
     for (int v = 0; v < nodes; ++v) {
       SCOPED_TRACE(v);
       RGraphSegment s(c, v);
@@ -179,6 +182,7 @@ TEST(RoadGraphPropertyTest, RandomCellsReadBack) {
         }
         EXPECT_EQ(got, expected) << "direction " << direction;
       }
+    }
     }
     EXPECT_TRUE(graph->first_error().ok()) << graph->first_error().logged_code();
   }
