@@ -1,7 +1,6 @@
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
@@ -72,8 +71,8 @@ struct Fixture {
         all_out[t].push_back(v);
       }
     }
-    auto flatten = [](const std::vector<std::vector<uint32_t>>& lists, std::vector<uint32_t>* offsets,
-                      std::vector<uint32_t>* targets) {
+    auto flatten = [](const std::vector<std::vector<uint32_t>>& lists,
+                      std::vector<uint32_t>* offsets, std::vector<uint32_t>* targets) {
       offsets->push_back(0);
       for (const auto& l : lists) {
         targets->insert(targets->end(), l.begin(), l.end());
@@ -127,7 +126,8 @@ void BM_RawReadAndInflatePlainSlices(benchmark::State& state) {
   const std::string path = f.store.data_dir() + "/plain_slices";
   {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    for (const std::string& c : compressed) common::WriteFully(common::DefaultSyscalls(), fd, c.data(), c.size());
+    for (const std::string& c : compressed)
+      common::WriteFully(common::DefaultSyscalls(), fd, c.data(), c.size());
     close(fd);
   }
   const int fd = open(path.c_str(), O_RDONLY);
@@ -139,7 +139,8 @@ void BM_RawReadAndInflatePlainSlices(benchmark::State& state) {
       common::PReadFully(common::DefaultSyscalls(), fd, &in[0], in.size(), offset);
       offset += static_cast<int64_t>(in.size());
       out.resize(sizes[i]);
-      benchmark::DoNotOptimize(common::ZlibInflateExactly(in.data(), in.size(), &out[0], out.size()));
+      benchmark::DoNotOptimize(
+          common::ZlibInflateExactly(in.data(), in.size(), &out[0], out.size()));
     }
   }
   close(fd);
@@ -164,7 +165,8 @@ void BM_ArcIterator(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.counters["arcs_per_second"] = benchmark::Counter(static_cast<double>(arcs), benchmark::Counter::kIsRate);
+  state.counters["arcs_per_second"] =
+      benchmark::Counter(static_cast<double>(arcs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ArcIterator);
 
@@ -180,7 +182,8 @@ void BM_CsrArrayWalk(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.counters["arcs_per_second"] = benchmark::Counter(static_cast<double>(arcs), benchmark::Counter::kIsRate);
+  state.counters["arcs_per_second"] =
+      benchmark::Counter(static_cast<double>(arcs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CsrArrayWalk);
 

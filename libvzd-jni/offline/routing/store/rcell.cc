@@ -67,9 +67,8 @@ const void* LazyBlockTable::GetBlock(uint32_t b) {
   const uint32_t start = region_->block_start(b), end = region_->block_end(b);
   const uint8_t* bytes = kEmptyBlock;
   if (start != end) {
-    const int slice = b < static_cast<uint32_t>(region_->block_source_size())
-                          ? region_->block_source(b)
-                          : 0;
+    const int slice =
+        b < static_cast<uint32_t>(region_->block_source_size()) ? region_->block_source(b) : 0;
     SliceBuffer* buffer = cell_->graph()->GetSlice(cell_, slice, b);
     if (buffer == nullptr) return nullptr;
     if (end > buffer->length) {
@@ -89,7 +88,8 @@ const void* LazyBlockTable::Get(uint32_t i, const uint8_t** block_end) {
   const void* block = GetBlock(b);
   if (block == nullptr) return nullptr;
   if (block_end != nullptr) {
-    *block_end = static_cast<const uint8_t*>(block) + (region_->block_end(b) - region_->block_start(b));
+    *block_end =
+        static_cast<const uint8_t*>(block) + (region_->block_end(b) - region_->block_start(b));
   }
   return static_cast<const uint8_t*>(block) + size_t{i - records_before(b)} * stride_;
 }
@@ -208,8 +208,8 @@ const RCellSmallData& RCell::GetSmallData() {
 
 NodeRef RCell::ResolveNodeRef(uint32_t node_number) {
   if (node_number < local_node_count_) return {node_number, id_};
-  const ExternalRefRecord* ref = static_cast<const ExternalRefRecord*>(
-      external_refs_.Get(node_number - local_node_count_));
+  const ExternalRefRecord* ref =
+      static_cast<const ExternalRefRecord*>(external_refs_.Get(node_number - local_node_count_));
   if (ref == nullptr || tiling_level_ < 0 || tiling_level_ > kFinestGridLevel) {
     return {kNone32, kNoCell};
   }

@@ -24,7 +24,8 @@ constexpr uint32_t kNoCell = 0xC0000000u;
 constexpr uint32_t kNone32 = 0xFFFFFFFFu;
 
 inline uint32_t PackCellId(uint32_t slot, int32_t x, int32_t y) {
-  return slot << 30 | (static_cast<uint32_t>(y) & 0x7FFF) << 15 | (static_cast<uint32_t>(x) & 0x7FFF);
+  return slot << 30 | (static_cast<uint32_t>(y) & 0x7FFF) << 15 |
+         (static_cast<uint32_t>(x) & 0x7FFF);
 }
 inline uint32_t CellSlot(uint32_t id) { return id >> 30; }
 inline int32_t CellX(uint32_t id) { return static_cast<int32_t>(id & 0x7FFF); }
@@ -147,8 +148,8 @@ class RCell {
   void KeepError(int code, int logged_code);
 
  private:
-  static const void* DecodeNodes(RCell* cell, const uint8_t* bytes, uint32_t length,
-                                 uint32_t count, uint32_t block);
+  static const void* DecodeNodes(RCell* cell, const uint8_t* bytes, uint32_t length, uint32_t count,
+                                 uint32_t block);
   static const void* DecodeSegments(RCell* cell, const uint8_t* bytes, uint32_t length,
                                     uint32_t count, uint32_t block);
   static const void* DecodeExternalRefs(RCell* cell, const uint8_t* bytes, uint32_t length,

@@ -103,14 +103,14 @@ RCell* GlobalRGraph::GetCellContaining(uint64_t point, uint32_t slot) {
   const uint32_t y = static_cast<uint32_t>(point >> 32) << shift;
   bool found = false;
   int cell_x = 0, cell_y = 0;
-  Status s = store_->ForEachRCellAtCoordinates(
-      static_cast<int32_t>(x), static_cast<int32_t>(y), [&](int cx, int cy, int version, int, int) {
-        if (version != dataset->dataset_id()) return true;
-        found = true;
-        cell_x = cx;
-        cell_y = cy;
-        return false;
-      });
+  Status s = store_->ForEachRCellAtCoordinates(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                               [&](int cx, int cy, int version, int, int) {
+                                                 if (version != dataset->dataset_id()) return true;
+                                                 found = true;
+                                                 cell_x = cx;
+                                                 cell_y = cy;
+                                                 return false;
+                                               });
   if (!s.ok()) {
     KeepError(std::move(s));
     return nullptr;

@@ -45,7 +45,8 @@ struct WaypointCellRecord {
 
 // Grid points ordered by x, then y.
 struct GridPointLess {
-  bool operator()(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) const {
+  bool operator()(const std::pair<int32_t, int32_t>& a,
+                  const std::pair<int32_t, int32_t>& b) const {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   }
 };

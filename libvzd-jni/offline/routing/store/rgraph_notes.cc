@@ -35,13 +35,16 @@ RGraphNoteIterator::RGraphNoteIterator(const RGraphSegment& segment, int stored_
   AdvanceToMatch();
 }
 
-void RGraphNoteIterator::StepEntry() { current_ = segment_.NextNoteListEntry(current_, &entry_index_); }
+void RGraphNoteIterator::StepEntry() {
+  current_ = segment_.NextNoteListEntry(current_, &entry_index_);
+}
 
 void RGraphNoteIterator::AdvanceToMatch() {
   for (; current_ != nullptr; StepEntry()) {
     const uint8_t* end = nullptr;
     const uint8_t* record = segment_.NoteRecordOf(current_, &end);
-    if (record != nullptr && record[0] == stored_type_ && ParseNoteRecord(record, end, &note_).ok()) {
+    if (record != nullptr && record[0] == stored_type_ &&
+        ParseNoteRecord(record, end, &note_).ok()) {
       break;
     }
   }
@@ -76,8 +79,7 @@ uint64_t RGraphNoteIterator::NoteKey(uint32_t delta) const {
 
 // ---- Subpaths --------------------------------------------------------------------------
 
-bool RGraphNoteIterator::SimpleSubpath::Matches(const RGraphSegment& s, int i, RCell* cell,
-                                                bool) {
+bool RGraphNoteIterator::SimpleSubpath::Matches(const RGraphSegment& s, int i, RCell* cell, bool) {
   if (i < 0 || i >= size() || cell == nullptr || s.cell() == nullptr) return false;
   const int32_t v = note_->node_numbers(i);
   if (v == -1) return false;
@@ -151,8 +153,8 @@ bool RGraphNoteIterator::CompactSubpath::Matches(const RGraphSegment& s, int i, 
 }
 
 bool RGraphNoteIterator::Subpath::MatchesPath(Subpath* subpath,
-                                              const std::vector<RGraphSegment>& path,
-                                              int position, int offset, bool partial) {
+                                              const std::vector<RGraphSegment>& path, int position,
+                                              int offset, bool partial) {
   const int n = subpath->size();
   if (n == 0) return true;
   const int64_t count = static_cast<int64_t>(path.size());

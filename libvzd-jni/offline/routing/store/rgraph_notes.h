@@ -27,8 +27,8 @@ class RGraphNoteIterator {
     virtual bool Matches(const RGraphSegment& s, int i, RCell* cell, bool strict) = 0;
     // Whether the subpath fits the path when its element `offset` (negative:
     // from the end) is placed at `position`.
-    static bool MatchesPath(Subpath* subpath, const std::vector<RGraphSegment>& path,
-                            int position, int offset, bool partial);
+    static bool MatchesPath(Subpath* subpath, const std::vector<RGraphSegment>& path, int position,
+                            int offset, bool partial);
   };
   class SimpleSubpath : public Subpath {
    public:

@@ -42,7 +42,8 @@ void Build(std::mt19937* rng, int blocks, TestCellBuilder* cell, Expected* e, in
   int node = 0;
   for (int b = 0; b < blocks; ++b) {
     TestBlock& block = cell->Block(b);
-    const int count = b + 1 == blocks ? nodes - node : 1 + pick(std::max(1, nodes - node - (blocks - b - 1)));
+    const int count =
+        b + 1 == blocks ? nodes - node : 1 + pick(std::max(1, nodes - node - (blocks - b - 1)));
     for (int k = 0; k < count; ++k, ++node) {
       // Every second segment is the other direction of the previous road.
       const bool back = k % 2 == 1 && pick(2) == 0;
@@ -84,8 +85,8 @@ void Build(std::mt19937* rng, int blocks, TestCellBuilder* cell, Expected* e, in
   // Arcs after all nodes exist, so that they may name later blocks.
   for (int owner = 0; owner < nodes; ++owner) {
     for (int i = 0, n = pick(4); i < n; ++i) {
-      const ArcAt a{static_cast<uint32_t>(owner), static_cast<uint32_t>(pick(nodes)),
-                    pick(2) == 0, static_cast<uint32_t>(1 + pick(5000))};
+      const ArcAt a{static_cast<uint32_t>(owner), static_cast<uint32_t>(pick(nodes)), pick(2) == 0,
+                    static_cast<uint32_t>(1 + pick(5000))};
       e->arcs[owner].push_back(a);
     }
     // Stored order: outgoing first.
@@ -136,53 +137,53 @@ TEST(RoadGraphPropertyTest, RandomCellsReadBack) {
     // A second pass finds the same lists: covering later blocks adds
     // nothing to nodes already covered.
     for (int pass = 0; pass < 2; ++pass) {
-    for (int v = 0; v < nodes; ++v) {
-      SCOPED_TRACE(v);
-      RGraphSegment s(c, v);
-      const SegmentRecord* r = s.Record();
-      ASSERT_NE(r, nullptr);
-      EXPECT_EQ(r->reversed != 0, e.reversed[v]);
-      EXPECT_EQ(r->polyline_index, e.polyline[v]);
-      std::vector<LatLngE5> points;
-      GlobalRGraph::GetArcPolyline(r, c, &points);
-      std::vector<LatLngE5> want = e.points[e.polyline[v]];
-      if (e.reversed[v]) std::reverse(want.begin(), want.end());
-      EXPECT_EQ(points, want);
-      uint64_t id[2];
-      EXPECT_EQ(s.GetFeatureId(id), e.feature_ids);
-      if (e.feature_ids) {
-        EXPECT_EQ(id[0], 1000 + e.polyline[v]);
-      }
-      std::vector<std::string> names;
-      for (auto it = s.CreateNoteIterator(1, -1); !it->AtEnd(); it->Next()) {
-        names.push_back(it->GetName().text());
-      }
-      EXPECT_EQ(names, e.names[v]);
-
-      // Walking nodes in order: v's reverse list holds the arcs stored in
-      // blocks up to v's own that name it.
-      for (uint32_t direction : {kOutgoing, kIncoming}) {
-        std::vector<std::pair<uint32_t, uint32_t>> got, expected;
-        for (const ArcAt& a : e.arcs[v]) {
-          if (a.outgoing == (direction == kOutgoing)) expected.emplace_back(a.to, kNone32);
+      for (int v = 0; v < nodes; ++v) {
+        SCOPED_TRACE(v);
+        RGraphSegment s(c, v);
+        const SegmentRecord* r = s.Record();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->reversed != 0, e.reversed[v]);
+        EXPECT_EQ(r->polyline_index, e.polyline[v]);
+        std::vector<LatLngE5> points;
+        GlobalRGraph::GetArcPolyline(r, c, &points);
+        std::vector<LatLngE5> want = e.points[e.polyline[v]];
+        if (e.reversed[v]) std::reverse(want.begin(), want.end());
+        EXPECT_EQ(points, want);
+        uint64_t id[2];
+        EXPECT_EQ(s.GetFeatureId(id), e.feature_ids);
+        if (e.feature_ids) {
+          EXPECT_EQ(id[0], 1000 + e.polyline[v]);
         }
-        for (int u = 0; u < nodes; ++u) {
-          if (e.block_of[u] > e.block_of[v]) continue;
-          for (const ArcAt& a : e.arcs[u]) {
-            if (a.to == static_cast<uint32_t>(v) && a.outgoing == (direction == kIncoming)) {
-              expected.emplace_back(u, u);
+        std::vector<std::string> names;
+        for (auto it = s.CreateNoteIterator(1, -1); !it->AtEnd(); it->Next()) {
+          names.push_back(it->GetName().text());
+        }
+        EXPECT_EQ(names, e.names[v]);
+
+        // Walking nodes in order: v's reverse list holds the arcs stored in
+        // blocks up to v's own that name it.
+        for (uint32_t direction : {kOutgoing, kIncoming}) {
+          std::vector<std::pair<uint32_t, uint32_t>> got, expected;
+          for (const ArcAt& a : e.arcs[v]) {
+            if (a.outgoing == (direction == kOutgoing)) expected.emplace_back(a.to, kNone32);
+          }
+          for (int u = 0; u < nodes; ++u) {
+            if (e.block_of[u] > e.block_of[v]) continue;
+            for (const ArcAt& a : e.arcs[u]) {
+              if (a.to == static_cast<uint32_t>(v) && a.outgoing == (direction == kIncoming)) {
+                expected.emplace_back(u, u);
+              }
             }
           }
+          RGraphArcIterator it;
+          for (it.Init(c, v, direction); !it.at_end(); it.Next()) {
+            got.emplace_back(it.OtherEnd(), it.owner);
+            ArcFields f;
+            ASSERT_TRUE(DecodeArcRecord(it.arc, it.arc_end, &f));
+          }
+          EXPECT_EQ(got, expected) << "direction " << direction;
         }
-        RGraphArcIterator it;
-        for (it.Init(c, v, direction); !it.at_end(); it.Next()) {
-          got.emplace_back(it.OtherEnd(), it.owner);
-          ArcFields f;
-          ASSERT_TRUE(DecodeArcRecord(it.arc, it.arc_end, &f));
-        }
-        EXPECT_EQ(got, expected) << "direction " << direction;
       }
-    }
     }
     EXPECT_TRUE(graph->first_error().ok()) << graph->first_error().logged_code();
   }

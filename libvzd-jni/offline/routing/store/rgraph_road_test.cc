@@ -1,7 +1,6 @@
 // Cells, arcs, segments and notes of converted cells read back through a
 // fresh graph.
 #include <gtest/gtest.h>
-
 #include <math.h>
 
 #include "offline/routing/store/rgraph.h"
@@ -76,8 +75,8 @@ class RoadTest : public ::testing::Test {
     ASSERT_EQ(b0.AddExternalRef(3, 1024, 0), 12);
 
     b0.AddArc(0, 2, true);
-    b0.AddArc(0, 1, true);   // the way back
-    b0.AddArc(0, 3, true);   // a twin
+    b0.AddArc(0, 1, true);  // the way back
+    b0.AddArc(0, 3, true);  // a twin
     b0.AddShortcut(0, 4, true, 3, false);
     b0.AddArc(0, 10, true);  // into the next cell
     b0.AddArc(4, 7, false);  // stored at 4 as coming from 7
@@ -89,12 +88,14 @@ class RoadTest : public ::testing::Test {
 
     const int name = b0.AddNote(Named(1, "Main"));
     const int names = b0.AddNoteSet({name});
-    const int tolls = b0.AddNoteSet({b0.AddNote(Toll(1)), b0.AddNote(Named(2, "x")),
-                                     b0.AddNote(Toll(0))});
+    const int tolls =
+        b0.AddNoteSet({b0.AddNote(Toll(1)), b0.AddNote(Named(2, "x")), b0.AddNote(Toll(0))});
     b0.SetNoteSets(0, names, -1, tolls);
     b0.SetNoteSets(1, names, -1, -1);
-    b0.SetNoteSets(2, -1, b0.AddNoteSet({b0.AddNote(Note(22))}), b0.AddNoteSet({b0.AddNote(FeatureType(-1))}));
-    b0.SetNoteSets(4, names, -1, b0.AddNoteSet({b0.AddNote(Note(11)), b0.AddNote(FeatureType(0x11A))}));
+    b0.SetNoteSets(2, -1, b0.AddNoteSet({b0.AddNote(Note(22))}),
+                   b0.AddNoteSet({b0.AddNote(FeatureType(-1))}));
+    b0.SetNoteSets(4, names, -1,
+                   b0.AddNoteSet({b0.AddNote(Note(11)), b0.AddNote(FeatureType(0x11A))}));
     wendric::RoutileNote broken = Note(3);
     broken.mutable_name();  // its required text missing: does not parse
     wendric::RoutileNote forward = Named(2, "ahead");
@@ -173,7 +174,7 @@ TEST_F(RoadTest, NodeNumbersResolveThroughExternalReferences) {
   EXPECT_EQ(cell_->ResolveNodeRef(4), NodeRef(4, cell_->id()));
   EXPECT_EQ(cell_->ResolveNodeRef(10), NodeRef(0, PackCellId(0, 4, 4)));
   EXPECT_EQ(cell_->ResolveNodeRef(11), NodeRef(2, PackCellId(0, 1023, 4)));  // columns wrap
-  EXPECT_EQ(cell_->ResolveNodeRef(12).second, kNoCell);                     // rows do not
+  EXPECT_EQ(cell_->ResolveNodeRef(12).second, kNoCell);                      // rows do not
   EXPECT_EQ(cell_->ResolveNodeRef(13), NodeRef(kNone32, kNoCell));
 }
 
@@ -184,7 +185,8 @@ TEST_F(RoadTest, ArcsOfTheNodeThenThoseNamingItElsewhere) {
   EXPECT_EQ(Arcs(7, kOutgoing), (std::vector<Arc>{{6, kNone32, P}, {4, 4, R}}));
   // The shortcut without its second access bit is 5's own, never in the
   // index; the one with it is.
-  EXPECT_EQ(Arcs(5, kOutgoing), (std::vector<Arc>{{7, kNone32, P}, {6, kNone32, P}, {4, kNone32, P}}));
+  EXPECT_EQ(Arcs(5, kOutgoing),
+            (std::vector<Arc>{{7, kNone32, P}, {6, kNone32, P}, {4, kNone32, P}}));
   EXPECT_EQ(Arcs(6, kIncoming), (std::vector<Arc>{{7, 7, R}}));
   EXPECT_EQ(Arcs(4, kIncoming), (std::vector<Arc>{{7, kNone32, P}, {5, 5, R}}));
   // 7's incoming arc from 6 is an outgoing arc of 6.
@@ -237,7 +239,8 @@ TEST_F(RoadTest, LengthIsTheHaversineSumOnTheEarthRadius) {
     const double la = E5ToRadians(kP0[i - 1].first), lb = E5ToRadians(kP0[i].first);
     const double dlat = lb - la;
     const double dlng = E5ToRadians(kP0[i].second) - E5ToRadians(kP0[i - 1].second);
-    const double h = sin(dlat / 2) * sin(dlat / 2) + cos(la) * cos(lb) * sin(dlng / 2) * sin(dlng / 2);
+    const double h =
+        sin(dlat / 2) * sin(dlat / 2) + cos(la) * cos(lb) * sin(dlng / 2) * sin(dlng / 2);
     expected += 2 * asin(sqrt(fmin(1, h))) * 6371010.0;
   }
   RGraphSegment s = Seg(0);
@@ -268,12 +271,12 @@ TEST_F(RoadTest, FeatureIdsCountriesAndNameKeys) {
 }
 
 TEST_F(RoadTest, FeatureTypesFollowTheHierarchy) {
-  EXPECT_TRUE(Seg(2).IsOfFeatureType(17));      // no field 12: 17
-  EXPECT_TRUE(Seg(4).IsOfFeatureType(17));      // 0x11A
+  EXPECT_TRUE(Seg(2).IsOfFeatureType(17));  // no field 12: 17
+  EXPECT_TRUE(Seg(4).IsOfFeatureType(17));  // 0x11A
   EXPECT_TRUE(Seg(4).IsOfFeatureType(0x11A));
-  EXPECT_FALSE(Seg(5).IsOfFeatureType(0x11));   // 0x12
+  EXPECT_FALSE(Seg(5).IsOfFeatureType(0x11));  // 0x12
   EXPECT_TRUE(Seg(5).IsOfFeatureType(0x12));
-  EXPECT_FALSE(Seg(6).IsOfFeatureType(17));     // no type-23 note
+  EXPECT_FALSE(Seg(6).IsOfFeatureType(17));  // no type-23 note
   EXPECT_FALSE(Seg(0).ReservedQuery11());
   EXPECT_FALSE(Seg(0).ReservedQuery12());
   EXPECT_FALSE(Seg(0).ReservedQuery14());
@@ -311,8 +314,9 @@ TEST_F(RoadTest, NoteKindsMapToStoredTypes) {
 std::vector<std::string> NotesOf(const RGraphSegment& s, int kind) {
   std::vector<std::string> names;
   for (auto it = s.CreateNoteIterator(kind, -1); !it->AtEnd(); it->Next()) {
-    names.push_back(it->GetToll().has_toll_type() ? "toll " + std::to_string(it->GetToll().toll_type())
-                                                  : it->GetName().text());
+    names.push_back(it->GetToll().has_toll_type()
+                        ? "toll " + std::to_string(it->GetToll().toll_type())
+                        : it->GetName().text());
   }
   return names;
 }
@@ -321,7 +325,7 @@ TEST_F(RoadTest, NoteIteratorsWalkOneKind) {
   // Three entries, the second of another type.
   EXPECT_EQ(NotesOf(Seg(0), 4), (std::vector<std::string>{"toll 1", "toll 0"}));
   EXPECT_EQ(NotesOf(Seg(0), 1), (std::vector<std::string>{"Main"}));
-  EXPECT_TRUE(NotesOf(Seg(0), 0).empty());  // type -1 matches nothing
+  EXPECT_TRUE(NotesOf(Seg(0), 0).empty());    // type -1 matches nothing
   EXPECT_EQ(NotesOf(Seg(4), 11).size(), 1u);  // stored type 11 asked directly
   // The note that does not parse is passed over.
   EXPECT_EQ(NotesOf(Seg(5), 3), (std::vector<std::string>{"border"}));
@@ -337,7 +341,7 @@ TEST_F(RoadTest, NoteIteratorsWalkOneKind) {
   EXPECT_EQ(&it->GetSign(), &wendric::PDataSign::default_instance());
   const uint64_t key = it->GetNoteKey();
   EXPECT_EQ(it->GetSubNoteKey(0), key + (uint64_t{1} << 36));
-  EXPECT_EQ(key & 0xF, 0u);                      // country 0
+  EXPECT_EQ(key & 0xF, 0u);  // country 0
   EXPECT_EQ((key >> 4) & 0xFFFFFFFF, cell_->id());
   EXPECT_TRUE(Seg(0).GetAttribute(4, -1));
   EXPECT_FALSE(Seg(2).GetAttribute(4, -1));

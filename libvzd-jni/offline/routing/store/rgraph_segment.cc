@@ -78,7 +78,8 @@ uint64_t RGraphSegment::GetNameKey() const {
   const SegmentRecord* record = Record();
   const uint64_t n = record == nullptr ? kNone32 : record->note_list_1;
   const int k = CountryIndex();
-  return ((n << 32) | (cell_ == nullptr ? kNoCell : cell_->id())) * 16 + static_cast<uint64_t>(k < 0 ? 0 : k);
+  return ((n << 32) | (cell_ == nullptr ? kNoCell : cell_->id())) * 16 +
+         static_cast<uint64_t>(k < 0 ? 0 : k);
 }
 
 const uint8_t* RGraphSegment::GetRelatedSegmentAttribute(int stored_type, RGraphSegment* owner,
@@ -148,8 +149,7 @@ bool RGraphSegment::IsOfFeatureType(int32_t code) const {
   return false;
 }
 
-std::unique_ptr<wendric::PDataNoteIterator> RGraphSegment::CreateNoteIterator(int kind,
-                                                                              int) const {
+std::unique_ptr<wendric::PDataNoteIterator> RGraphSegment::CreateNoteIterator(int kind, int) const {
   return std::make_unique<RGraphPDataNoteIterator>(*this, kind);
 }
 

@@ -24,7 +24,8 @@ inline double E5ToRadians(int32_t v) { return v * 1e-5 * 0.017453292519943295; }
 class RGraphSegment : public wendric::AbstractSegment {
  public:
   RGraphSegment() = default;
-  RGraphSegment(RCell* cell, uint32_t index) : cell_(cell), index_(cell == nullptr ? kNone32 : index) {}
+  RGraphSegment(RCell* cell, uint32_t index)
+      : cell_(cell), index_(cell == nullptr ? kNone32 : index) {}
   ~RGraphSegment() override = default;
 
   void GetPolyline(std::vector<std::pair<double, double>>* points) const override;

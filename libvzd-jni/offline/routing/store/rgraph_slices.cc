@@ -159,12 +159,11 @@ Status GlobalRGraph::ReadSlice(const RCellHeader& header, int slice_index, Slice
     }
     std::unique_ptr<uint8_t[]> result(new uint8_t[size > 0 ? size : 1]);
     char* to = reinterpret_cast<char*>(result.get());
-    const bool ok =
-        slice.kind() == 1
-            ? common::ZlibInflateExactly(plain, static_cast<size_t>(plain_length), to,
-                                         static_cast<size_t>(size))
-            : common::XzDecodeToBuffer(plain, static_cast<size_t>(plain_length),
-                                       static_cast<size_t>(size), to);
+    const bool ok = slice.kind() == 1
+                        ? common::ZlibInflateExactly(plain, static_cast<size_t>(plain_length), to,
+                                                     static_cast<size_t>(size))
+                        : common::XzDecodeToBuffer(plain, static_cast<size_t>(plain_length),
+                                                   static_cast<size_t>(size), to);
     if (!ok) return Status(kUnknown, 2052);
     out->bytes = std::move(result);
     out->length = size;
@@ -231,7 +230,8 @@ bool GlobalRGraph::Prefetch(RCell* cell, int skip, uint32_t last_block, int stre
     // Empty blocks have no slice of their own to read.
     const bool empty = p >= blocks || p >= static_cast<uint32_t>(region.block_end_size()) ||
                        region.block_start(p) == region.block_end(p);
-    const int slice = p < static_cast<uint32_t>(region.block_source_size()) ? region.block_source(p) : 0;
+    const int slice =
+        p < static_cast<uint32_t>(region.block_source_size()) ? region.block_source(p) : 0;
     if (!empty && slice != skip) {
       SliceBuffer* entry = SliceEntry(header, slice);
       if (entry == nullptr) return false;
@@ -267,8 +267,8 @@ bool GlobalRGraph::PrefetchSegmentsForNodes(
     RCell* cell = c.second.get();
     if (cell == nullptr || cell->prefetch_position(0) <= cell->prefetch_position(1)) continue;
     for (uint32_t b = cell->prefetch_position(1); b < cell->prefetch_position(0); ++b) {
-      for (LazyBlockTable* t : {&cell->nodes(), &cell->arc_words(), &cell->external_refs(),
-                                &cell->attribute_words()}) {
+      for (LazyBlockTable* t :
+           {&cell->nodes(), &cell->arc_words(), &cell->external_refs(), &cell->attribute_words()}) {
         if (b < t->block_count()) t->Forget(b);
       }
     }

@@ -1,7 +1,6 @@
 // Slice reading over real data files: crafted headers, the open-file
 // cache, the slice cache and the two prefetch streams.
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <filesystem>
@@ -157,8 +156,8 @@ TEST_F(SliceTest, CraftedHeaders) {
          h->set_data_file_ids(h->slices(p).file_index(), "../../0123456789");
        },
        2, 2000},
-      {"slice index past the slices", [](RCellHeader* h, int, int, int* s) { *s = h->slices_size(); },
-       2, 2000},
+      {"slice index past the slices",
+       [](RCellHeader* h, int, int, int* s) { *s = h->slices_size(); }, 2, 2000},
       {"file index past the files",
        [](RCellHeader* h, int p, int, int* s) {
          h->mutable_slices(p)->set_file_index(7);
@@ -186,9 +185,9 @@ TEST_F(SliceTest, CraftedHeaders) {
       EXPECT_EQ(out.bytes, nullptr);
     } else {
       ASSERT_NE(out.bytes, nullptr);
-      EXPECT_EQ(out.length, h.slices(slice).kind() == 1 ? h.slices(slice).int64_5()
-                                                        : h.slices(slice).end_offset() -
-                                                              h.slices(slice).start_offset());
+      EXPECT_EQ(out.length, h.slices(slice).kind() == 1
+                                ? h.slices(slice).int64_5()
+                                : h.slices(slice).end_offset() - h.slices(slice).start_offset());
     }
     if (c.code == 5) {
       EXPECT_NE(s.error().find("open"), std::string::npos) << s.error();
@@ -322,9 +321,8 @@ TEST_F(SliceTest, ReadAheadFilesAreCountedAndPrefetchedSlicesUsedOnce) {
   EXPECT_EQ(graph->stats().read_ahead_unread,
             static_cast<int64_t>(std::filesystem::file_size(Path(1))) - read_ahead);
   // Taking a prefetched slice subtracts it once.
-  const int node_slice = header_.node_table().block_source_size() > 1
-                             ? header_.node_table().block_source(1)
-                             : 0;
+  const int node_slice =
+      header_.node_table().block_source_size() > 1 ? header_.node_table().block_source(1) : 0;
   SliceBuffer* node = graph->GetSlice(cell, node_slice, 1);
   ASSERT_NE(node, nullptr);
   const int64_t after = graph->stats().prefetched_unused;

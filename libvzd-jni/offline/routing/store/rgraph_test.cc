@@ -82,8 +82,8 @@ TEST_F(GraphTest, ChoosesTheDatasetCoveringAllWaypointsWithTheTieToTheGreaterId)
   // Dataset 5 holds the cells of A, B, C; dataset 6 those of A, C, D.
   for (int x : {1, 2, 3}) AddCell(&store_, 5, x, 1);
   for (int x : {1, 3, 4}) AddCell(&store_, 6, x, 1);
-  AddCell(&store_, 7, 2, 1, 2);       // wrong block count: not counted
-  AddCell(&store_, 8, 2, 1, 1, "");   // in no region: not counted
+  AddCell(&store_, 7, 2, 1, 2);      // wrong block count: not counted
+  AddCell(&store_, 8, 2, 1, 1, "");  // in no region: not counted
   ASSERT_TRUE(store_.Commit().ok());
   auto graph = store_.NewGraph();
   WaypointCellRecord none;  // no point

@@ -66,7 +66,9 @@ class TestBlock {
   friend class TestCellBuilder;
   TestBlock(class TestCellBuilder* cell, wendric::Routile* routile, int first_segment,
             int first_polyline)
-      : cell_(cell), routile_(routile), first_segment_(first_segment),
+      : cell_(cell),
+        routile_(routile),
+        first_segment_(first_segment),
         first_polyline_(first_polyline) {}
   void Finish();
 
@@ -108,8 +110,8 @@ class TestGraphStore {
   common::Status AddDataset(int32_t dataset_id, int level, int block_count, int leading_blocks = 0);
   // The cell under (x, y, level of its header, dataset, block count), in
   // region `region` (empty: in none).
-  common::Status AddCell(int32_t dataset_id, const wendric::RoutilesForCell& cell,
-                         int block_count, const std::string& region = "region");
+  common::Status AddCell(int32_t dataset_id, const wendric::RoutilesForCell& cell, int block_count,
+                         const std::string& region = "region");
   common::Status Commit();
   std::shared_ptr<RoutingDB> store();
   std::unique_ptr<GlobalRGraph> NewGraph(common::Syscalls& sys = common::DefaultSyscalls());
