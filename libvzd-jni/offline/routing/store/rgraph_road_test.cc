@@ -467,7 +467,6 @@ TEST_F(RoadTest, HeaderIndexesAreChecked) {
   h.mutable_region_9()->add_block_count(1 << 30);  // note bytes cannot hold it
   h.mutable_segment_table()->set_block_end(0, 1 << 30);
   RCell cell(&h, graph_.get(), 0);
-  auto fresh = store_.NewGraph();
   EXPECT_NE(cell.Node(0), nullptr);
   EXPECT_EQ(cell.Node(10), nullptr);  // block 4 has no decoded slot
   EXPECT_EQ(graph_->first_error().logged_code(), 2000);

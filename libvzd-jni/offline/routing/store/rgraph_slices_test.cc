@@ -102,6 +102,12 @@ TEST_F(SliceTest, CraftedHeaders) {
          *s = c;
        },
        2, 2052},
+      {"compressed stream cut short",
+       [](RCellHeader* h, int, int c, int* s) {
+         h->mutable_slices(c)->set_end_offset(h->slices(c).end_offset() - 1);
+         *s = c;
+       },
+       2, 2052},
       {"zlib stream read as xz",
        [](RCellHeader* h, int, int c, int* s) {
          h->mutable_slices(c)->set_kind(RCellSliceProto::SLICE_KIND_2);
