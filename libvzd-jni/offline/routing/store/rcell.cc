@@ -1,0 +1,356 @@
+#include "offline/routing/store/rcell.h"
+
+#include <algorithm>
+
+#include "offline/routing/store/rgraph.h"
+#include "offline/routing/store/store_keys.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+
+using common::kUnknown;
+using common::Status;
+
+namespace {
+
+// What an empty block decodes to: a valid address with nothing behind it.
+const uint8_t kEmptyBlock[8] = {0};
+
+constexpr uint32_t kUnitNodes = 32;
+constexpr uint32_t kUnitPolylineGroups = 88;
+
+}  // namespace
+
+// ---- LazyBlockTable ------------------------------------------------------------------
+
+LazyBlockTable::LazyBlockTable(RCell* cell, const MemoryRegionProto& region, uint32_t unit,
+                               uint32_t stride, Decoder decoder)
+    : cell_(cell), region_(&region), stride_(stride), decoder_(decoder) {
+  const int n = region.block_start_size();
+  blocks_.reserve(n);
+  bad_.reserve(n);
+  uint64_t total = 0;
+  for (int b = 0; b < n; ++b) {
+    bool bad = b >= region.block_end_size();
+    const uint32_t start = region.block_start(b);
+    const uint32_t end = bad ? start : region.block_end(b);
+    const int32_t length = static_cast<int32_t>(end - start);
+    int64_t count = b < region.block_count_size() ? region.block_count(b) : length / int32_t(unit);
+    if (count < 0 || end < start) {
+      count = 0;
+      bad = true;
+    }
+    // Records used as stored must lie inside the block; decoded ones take at
+    // least a byte each, which bounds what a decoder allocates.
+    const uint64_t need = decoder == nullptr ? uint64_t(count) * unit : uint64_t(count);
+    if (end >= start && need > end - start) bad = true;
+    total = std::min<uint64_t>(total + count, 0xFFFFFFFFu);
+    blocks_.emplace_back(nullptr, static_cast<uint32_t>(total));
+    bad_.push_back(bad);
+  }
+}
+
+uint32_t LazyBlockTable::BlockOf(uint32_t i) const {
+  // Cells hold few blocks and callers walk records in block order.
+  uint32_t b = 0;
+  while (b < blocks_.size() && blocks_[b].second <= i) ++b;
+  return b;
+}
+
+const void* LazyBlockTable::GetBlock(uint32_t b) {
+  if (b >= blocks_.size()) return nullptr;
+  if (blocks_[b].first != nullptr) return blocks_[b].first;
+  if (bad_[b]) {
+    cell_->KeepError(kUnknown, 2000);
+    return nullptr;
+  }
+  const uint32_t start = region_->block_start(b), end = region_->block_end(b);
+  const uint8_t* bytes = kEmptyBlock;
+  if (start != end) {
+    const int slice =
+        b < static_cast<uint32_t>(region_->block_source_size()) ? region_->block_source(b) : 0;
+    SliceBuffer* buffer = cell_->graph()->GetSlice(cell_, slice, b);
+    if (buffer == nullptr) return nullptr;
+    if (end > buffer->length) {
+      cell_->KeepError(kUnknown, 2000);
+      return nullptr;
+    }
+    bytes = buffer->bytes.get() + start;
+  }
+  const void* decoded =
+      decoder_ == nullptr ? bytes : decoder_(cell_, bytes, end - start, block_records(b), b);
+  blocks_[b].first = decoded;
+  return decoded;
+}
+
+const void* LazyBlockTable::Get(uint32_t i, const uint8_t** block_end) {
+  const uint32_t b = BlockOf(i);
+  const void* block = GetBlock(b);
+  if (block == nullptr) return nullptr;
+  if (block_end != nullptr) {
+    *block_end =
+        static_cast<const uint8_t*>(block) + (region_->block_end(b) - region_->block_start(b));
+  }
+  return static_cast<const uint8_t*>(block) + size_t{i - records_before(b)} * stride_;
+}
+
+// ---- RCell ------------------------------------------------------------------------------
+
+RCell::RCell(const RCellHeader* header, GlobalRGraph* graph, uint32_t slot)
+    : header_(header),
+      graph_(graph),
+      id_(PackCellId(slot & 3, header->routile_cell_header().cell_id().x(),
+                     header->routile_cell_header().cell_id().y())),
+      tiling_level_(0),
+      local_node_count_(static_cast<uint32_t>(header->routile_cell_header().local_node_count())),
+      leading_node_blocks_(0),
+      slot_(slot),
+      attribute_words_(this, header->arc_attribute_table(), 4, 4, nullptr),
+      arc_words_(this, header->region_3(), 4, 4, nullptr),
+      nodes_(this, header->node_table(), kUnitNodes, sizeof(NodeRecord), &RCell::DecodeNodes),
+      note_bytes_(this, header->region_9(), 1, 1, nullptr),
+      note_lists_(this, header->region_8(), 4, 4, nullptr),
+      segments_(this, header->segment_table(), sizeof(SegmentRecord), sizeof(SegmentRecord),
+                &RCell::DecodeSegments),
+      polyline_countries_(this, header->region_6(), 4, 4, nullptr),
+      external_refs_(this, header->external_ref_table(), sizeof(ExternalRefRecord),
+                     sizeof(ExternalRefRecord), &RCell::DecodeExternalRefs),
+      feature_ids_(this, header->region_11(), 16, 16, nullptr),
+      polyline_groups_(this, header->region_17(), kUnitPolylineGroups, sizeof(PolylineGroup),
+                       &RCell::DecodePolylineGroups) {
+  const DatasetEntry* dataset = graph->Dataset(slot);
+  const DatasetEntry& entry = dataset != nullptr ? *dataset : DatasetEntry::default_instance();
+  tiling_level_ = entry.grid_zoom();
+  leading_node_blocks_ = entry.routile_metadata().tiling_metadata().int32_6();
+}
+
+void RCell::KeepError(int code, int logged_code) { graph_->KeepError(Status(code, logged_code)); }
+
+int RCell::GetLevel() const {
+  const wendric::RoutileCellHeader& h = header_->routile_cell_header();
+  return h.has_coverage_level() ? h.coverage_level() : h.level();
+}
+
+bool RCell::ContainsGridPoint(int32_t x, int32_t y) const {
+  const wendric::RoutileCellHeader& h = header_->routile_cell_header();
+  int64_t span = 1;
+  if (h.has_coverage_level()) {
+    const int d = h.level() - h.coverage_level();
+    if (d >= 0 && d <= kFinestGridLevel) span = int64_t{1} << d;
+  }
+  const int64_t cx = CellX(id_), cy = CellY(id_);
+  return cx <= x && x < cx + span && cy <= y && y < cy + span;
+}
+
+CellRect CellRect::FromCellId(const RCell& cell) {
+  const int s = kFinestGridLevel - cell.tiling_level();
+  const int level = cell.GetLevel();
+  if (s < 0 || s > kFinestGridLevel || level < 0 || level > kFinestGridLevel) return CellRect();
+  CellRect r;
+  r.x0 = CellX(cell.id()) << s;
+  r.y0 = CellY(cell.id()) << s;
+  const int32_t side = int32_t{1} << (kFinestGridLevel - level);
+  r.x1 = r.x0 + side;
+  r.y1 = r.y0 + side;
+  if (r.x0 == r.x1 || !(r.y0 < r.y1)) return CellRect();
+  return r;
+}
+
+bool RCell::BlobOf(const MemoryRegionProto& region, int i, const uint8_t** begin,
+                   const uint8_t** end) {
+  const uint32_t start = region.block_start(i), stop = region.block_end(i);
+  if (start == stop) {
+    *begin = *end = nullptr;
+    return true;
+  }
+  const int slice = i < region.block_source_size() ? region.block_source(i) : 0;
+  SliceBuffer* buffer = graph_->GetSlice(this, slice, static_cast<uint32_t>(i));
+  if (buffer == nullptr) return false;
+  if (stop < start || stop > buffer->length) {
+    KeepError(kUnknown, 2000);
+    return false;
+  }
+  *begin = buffer->bytes.get() + start;
+  *end = *begin + (stop - start);
+  return true;
+}
+
+bool RCell::GetRegionBlob(int i, int* kind, const uint8_t** begin, const uint8_t** end) {
+  const MemoryRegionProto& region = header_->region_12();
+  if (i < 0 || i >= region.block_start_size() || i >= region.block_end_size()) return false;
+  if (kind != nullptr) *kind = 3;
+  return BlobOf(region, i, begin, end);
+}
+
+bool RCell::GetHeaderBlob(const uint8_t** begin, const uint8_t** end) {
+  const MemoryRegionProto& region = header_->stored_snaptile();
+  if (region.block_start_size() == 0 || region.block_end_size() == 0) return false;
+  return BlobOf(region, 0, begin, end);
+}
+
+const RCellSmallData& RCell::GetSmallData() {
+  if (small_data_ != nullptr) return *small_data_;
+  small_data_ = std::make_unique<RCellSmallData>();
+  if (segments_.record_count() < 1) return *small_data_;
+  for (uint32_t b = 0; b < note_bytes_.block_count(); ++b) {
+    if (note_bytes_.block_records(b) == 0) continue;
+    const uint8_t* bytes = static_cast<const uint8_t*>(note_bytes_.GetBlock(b));
+    // Half-parsed data is no data.
+    if (bytes == nullptr ||
+        !ParseLengthPrefixedMessage(bytes, bytes + note_bytes_.block_records(b), small_data_.get())
+             .ok()) {
+      small_data_->Clear();
+    }
+    break;
+  }
+  return *small_data_;
+}
+
+NodeRef RCell::ResolveNodeRef(uint32_t node_number) {
+  if (node_number < local_node_count_) return {node_number, id_};
+  const ExternalRefRecord* ref =
+      static_cast<const ExternalRefRecord*>(external_refs_.Get(node_number - local_node_count_));
+  if (ref == nullptr || tiling_level_ < 0 || tiling_level_ > kFinestGridLevel) {
+    return {kNone32, kNoCell};
+  }
+  const int64_t size = int64_t{1} << tiling_level_;
+  const int64_t x = (CellX(id_) + int64_t{ref->dx}) & (size - 1);
+  const int64_t y = CellY(id_) + int64_t{ref->dy};
+  // A row outside the grid is no cell.
+  if (y < 0 || y >= size) return {ref->node_index, kNoCell};
+  return {ref->node_index, PackCellId(slot_, static_cast<int32_t>(x), static_cast<int32_t>(y))};
+}
+
+int64_t RCell::CanonicalSegmentIndex(uint32_t i) {
+  const SegmentRecord* s = Segment(i);
+  if (s == nullptr) return -1;
+  if (!s->has_twin) return i;
+  if (s->twin_index < 0 || Segment(static_cast<uint32_t>(s->twin_index)) == nullptr) return -1;
+  return s->twin_index;
+}
+
+void RCell::FindPolyline(uint32_t p, std::vector<LatLngE5>* points) {
+  const uint32_t b = polyline_countries_.BlockOf(p);
+  if (b >= polyline_countries_.block_count()) return;
+  uint32_t j = p - polyline_countries_.records_before(b);
+  PolylineGroup* groups =
+      const_cast<PolylineGroup*>(static_cast<const PolylineGroup*>(polyline_groups_.GetBlock(b)));
+  if (groups == nullptr) return;
+  const uint32_t n = polyline_groups_.block_records(b);
+  for (uint32_t g = 0; g < n; ++g) {
+    if (j < groups[g].size()) {
+      groups[g].AppendPolyline(j, points);
+      return;
+    }
+    j -= groups[g].size();
+  }
+}
+
+// ---- Decoders ------------------------------------------------------------------------------
+
+bool RCell::HasDecodedSlot(uint32_t b) {
+  if (decoded_slots_ == 0) {
+    decoded_slots_ = static_cast<size_t>(std::max(0, HeaderTableBlockCount(*header_)));
+    decoded_nodes_.resize(decoded_slots_);
+    decoded_segments_.resize(decoded_slots_);
+    decoded_external_refs_.resize(decoded_slots_);
+    decoded_polyline_groups_.resize(decoded_slots_);
+  }
+  if (b < decoded_slots_) return true;
+  KeepError(kUnknown, 2000);
+  return false;
+}
+
+template <typename Record, typename Decode>
+const void* RCell::DecodeOnce(std::vector<std::unique_ptr<Record[]>>* slots, uint32_t b,
+                              uint32_t count, Decode decode) {
+  if (!HasDecodedSlot(b)) return nullptr;
+  if ((*slots)[b] != nullptr) return (*slots)[b].get();
+  std::unique_ptr<Record[]> out(new Record[count > 0 ? count : 1]);
+  if (!decode(out.get())) {
+    KeepError(kUnknown, 0);
+    return nullptr;
+  }
+  (*slots)[b] = std::move(out);
+  return (*slots)[b].get();
+}
+
+const void* RCell::DecodeNodes(RCell* cell, const uint8_t* bytes, uint32_t length, uint32_t count,
+                               uint32_t block) {
+  return cell->DecodeOnce(&cell->decoded_nodes_, block, count, [&](NodeRecord* out) {
+    const uint8_t* arcs = static_cast<const uint8_t*>(cell->arc_words_.GetBlock(block));
+    const uint32_t words = cell->arc_words_.block_records(block);
+    return arcs != nullptr &&
+           DecodeNodeBlock(bytes, bytes + length, count, arcs, arcs + size_t{words} * 4, out);
+  });
+}
+
+const void* RCell::DecodeSegments(RCell* cell, const uint8_t* bytes, uint32_t length,
+                                  uint32_t count, uint32_t block) {
+  return cell->DecodeOnce(&cell->decoded_segments_, block, count, [&](SegmentRecord* out) {
+    return DecodeSegmentBlock(bytes, bytes + length, count, out);
+  });
+}
+
+const void* RCell::DecodeExternalRefs(RCell* cell, const uint8_t* bytes, uint32_t length,
+                                      uint32_t count, uint32_t block) {
+  return cell->DecodeOnce(&cell->decoded_external_refs_, block, count, [&](ExternalRefRecord* out) {
+    return DecodeExternalRefBlock(bytes, bytes + length, count, out);
+  });
+}
+
+const void* RCell::DecodePolylineGroups(RCell* cell, const uint8_t* bytes, uint32_t length,
+                                        uint32_t count, uint32_t block) {
+  if (!cell->HasDecodedSlot(block)) return nullptr;
+  auto& slot = cell->decoded_polyline_groups_[block];
+  if (slot == nullptr) {
+    auto groups = std::make_unique<std::vector<PolylineGroup>>();
+    if (!DecodePolylineGroupBlock(bytes, bytes + length, count, groups.get()) ||
+        groups->size() != count) {
+      cell->KeepError(kUnknown, 0);
+      return nullptr;
+    }
+    slot = std::move(groups);
+  }
+  return slot->empty() ? static_cast<const void*>(kEmptyBlock) : slot->data();
+}
+
+// ---- Reverse arc index -------------------------------------------------------------------
+
+void RCell::BuildReverseIndex(uint32_t b) {
+  if (b < reverse_progress_ || nodes_.block_count() == 0) return;
+  b = std::min(b, nodes_.block_count() - 1);
+  if (b < reverse_progress_) return;
+  const uint32_t old_count = static_cast<uint32_t>(reverse_heads_.size());
+  const uint32_t new_count = std::max(old_count, nodes_.cumulative(b));
+  reverse_heads_.resize(new_count, {kNone32, kNone32});
+  for (uint32_t block = 0; block <= b; ++block) {
+    const NodeRecord* records = static_cast<const NodeRecord*>(nodes_.GetBlock(block));
+    if (records == nullptr) continue;
+    const uint32_t base = nodes_.records_before(block);
+    for (uint32_t k = 0; k < nodes_.block_records(block); ++k) {
+      const NodeRecord& node = records[k];
+      for (const uint8_t* arc = node.first_outgoing; arc != nullptr && arc < node.end_incoming;
+           arc = NextArcRecord(arc, node.end_incoming)) {
+        ArcFields f;
+        if (!DecodeArcRecord(arc, node.end_incoming, &f)) break;
+        if (f.has_shortcut && !f.second_access) continue;
+        const uint32_t t = f.other_end;
+        if (t < old_count || t >= new_count) continue;
+        const uint32_t e = static_cast<uint32_t>(reverse_entries_.size());
+        reverse_entries_.push_back({kNone32, base + k, arc});
+        auto& list = reverse_heads_[t];
+        if (list.first == kNone32) {
+          list.first = e;
+        } else {
+          reverse_entries_[list.second].next = e;
+        }
+        list.second = e;
+      }
+    }
+  }
+  reverse_progress_ = b + 1;
+}
+
+}  // namespace routing
+}  // namespace carmo_vzd_offline

@@ -1,0 +1,217 @@
+// A loaded road-graph cell: ten tables split into blocks, each block read
+// (through the graph's slice cache) and decoded the first time one of its
+// records is asked for.
+#ifndef VZD_OFFLINE_ROUTING_STORE_RCELL_H_
+#define VZD_OFFLINE_ROUTING_STORE_RCELL_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "offline/routing/proto/routing_protos.sx.h"
+#include "offline/routing/store/cell_records.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+
+class GlobalRGraph;
+class RCell;
+
+// The packed id of "no cell": slot 3, x = y = 0.
+constexpr uint32_t kNoCell = 0xC0000000u;
+constexpr uint32_t kNone32 = 0xFFFFFFFFu;
+
+inline uint32_t PackCellId(uint32_t slot, int32_t x, int32_t y) {
+  return slot << 30 | (static_cast<uint32_t>(y) & 0x7FFF) << 15 |
+         (static_cast<uint32_t>(x) & 0x7FFF);
+}
+inline uint32_t CellSlot(uint32_t id) { return id >> 30; }
+inline int32_t CellX(uint32_t id) { return static_cast<int32_t>(id & 0x7FFF); }
+inline int32_t CellY(uint32_t id) { return static_cast<int32_t>((id >> 15) & 0x7FFF); }
+
+// (node index, packed cell id).
+using NodeRef = std::pair<uint32_t, uint32_t>;
+
+// One table of a cell, split into the blocks of its MemoryRegionProto.
+class LazyBlockTable {
+ public:
+  // Turns a block's bytes into its records; null when they do not decode.
+  // A table without a decoder uses its bytes as stored.
+  using Decoder = const void* (*)(RCell* cell, const uint8_t* bytes, uint32_t length,
+                                  uint32_t count, uint32_t block);
+
+  // `unit` divides a block's bytes into records when the region has no
+  // count for it; `stride` is the size of one decoded record.
+  LazyBlockTable(RCell* cell, const MemoryRegionProto& region, uint32_t unit, uint32_t stride,
+                 Decoder decoder);
+
+  uint32_t block_count() const { return static_cast<uint32_t>(blocks_.size()); }
+  // Records in blocks 0 to b.
+  uint32_t cumulative(uint32_t b) const { return blocks_[b].second; }
+  uint32_t records_before(uint32_t b) const { return b == 0 ? 0 : blocks_[b - 1].second; }
+  uint32_t block_records(uint32_t b) const { return cumulative(b) - records_before(b); }
+  uint32_t record_count() const { return blocks_.empty() ? 0 : blocks_.back().second; }
+  // The first block whose cumulative count exceeds i; block_count() when none.
+  uint32_t BlockOf(uint32_t i) const;
+  const MemoryRegionProto& region() const { return *region_; }
+
+  // The decoded records of block b, or null.
+  const void* GetBlock(uint32_t b);
+  // Record i, or null. For tables used as stored, *block_end (when given)
+  // is the end of the record's block bytes.
+  const void* Get(uint32_t i, const uint8_t** block_end = nullptr);
+  const uint8_t* GetRecord1(uint32_t i, const uint8_t** block_end = nullptr) {
+    return static_cast<const uint8_t*>(Get(i, block_end));
+  }
+  uint32_t GetWord(uint32_t i, uint32_t missing) {
+    const uint8_t* p = GetRecord1(i);
+    return p == nullptr ? missing : LoadWord(p);
+  }
+  // Forgets block b's decoded pointer; the cell keeps decoded blocks.
+  void Forget(uint32_t b) { blocks_[b].first = nullptr; }
+
+ private:
+  RCell* cell_;
+  const MemoryRegionProto* region_;
+  uint32_t stride_;
+  Decoder decoder_;
+  std::vector<std::pair<const void*, uint32_t>> blocks_;
+  // Per block: its bytes lie past its slice, or its count exceeds them.
+  std::vector<bool> bad_;
+};
+
+struct ReverseArcEntry {
+  uint32_t next;
+  uint32_t owner;
+  const uint8_t* arc;
+};
+
+class RCell {
+ public:
+  RCell(const RCellHeader* header, GlobalRGraph* graph, uint32_t slot);
+  RCell(const RCell&) = delete;
+  RCell& operator=(const RCell&) = delete;
+
+  const RCellHeader& header() const { return *header_; }
+  GlobalRGraph* graph() const { return graph_; }
+  uint32_t id() const { return id_; }
+  int tiling_level() const { return tiling_level_; }
+  uint32_t local_node_count() const { return local_node_count_; }
+  int leading_node_blocks() const { return leading_node_blocks_; }
+  uint32_t slot() const { return slot_; }
+  uint32_t prefetch_position(int stream) const { return prefetch_[stream]; }
+  void set_prefetch_position(int stream, uint32_t p) { prefetch_[stream] = p; }
+
+  // The coverage level; a cell without one covers its own square.
+  int GetLevel() const;
+  // (x, y) at the dataset's tiling level.
+  bool ContainsGridPoint(int32_t x, int32_t y) const;
+  bool GetRegionBlob(int i, int* kind, const uint8_t** begin, const uint8_t** end);
+  bool GetHeaderBlob(const uint8_t** begin, const uint8_t** end);
+  const RCellSmallData& GetSmallData();
+  // A node number of this cell as (node index, packed cell id); an external
+  // reference that cannot be read or leaves the grid gives (-1, kNoCell).
+  NodeRef ResolveNodeRef(uint32_t node_number);
+
+  const NodeRecord* Node(uint32_t i) { return static_cast<const NodeRecord*>(nodes_.Get(i)); }
+  const SegmentRecord* Segment(uint32_t i) {
+    return static_cast<const SegmentRecord*>(segments_.Get(i));
+  }
+  // The pair member that owns the type-22 notes: the twin for a segment with
+  // the twin flag, else the segment itself; -1 when it cannot be read.
+  int64_t CanonicalSegmentIndex(uint32_t i);
+  // Appends polyline p's points; nothing when it cannot be read.
+  void FindPolyline(uint32_t p, std::vector<LatLngE5>* points);
+
+  // Reverse arc index: arcs stored at nodes of blocks 0..b naming nodes of
+  // the blocks first covered now.
+  void BuildReverseIndex(uint32_t b);
+  uint32_t ReverseHead(uint32_t node) const {
+    return node < reverse_heads_.size() ? reverse_heads_[node].first : kNone32;
+  }
+  const ReverseArcEntry& ReverseEntry(uint32_t e) const { return reverse_entries_[e]; }
+
+  LazyBlockTable& attribute_words() { return attribute_words_; }
+  LazyBlockTable& arc_words() { return arc_words_; }
+  LazyBlockTable& nodes() { return nodes_; }
+  LazyBlockTable& note_bytes() { return note_bytes_; }
+  LazyBlockTable& note_lists() { return note_lists_; }
+  LazyBlockTable& segments() { return segments_; }
+  LazyBlockTable& polyline_countries() { return polyline_countries_; }
+  LazyBlockTable& external_refs() { return external_refs_; }
+  LazyBlockTable& feature_ids() { return feature_ids_; }
+  LazyBlockTable& polyline_groups() { return polyline_groups_; }
+
+  // Keeps the first failure in the graph.
+  void KeepError(int code, int logged_code);
+
+ private:
+  static const void* DecodeNodes(RCell* cell, const uint8_t* bytes, uint32_t length, uint32_t count,
+                                 uint32_t block);
+  static const void* DecodeSegments(RCell* cell, const uint8_t* bytes, uint32_t length,
+                                    uint32_t count, uint32_t block);
+  static const void* DecodeExternalRefs(RCell* cell, const uint8_t* bytes, uint32_t length,
+                                        uint32_t count, uint32_t block);
+  static const void* DecodePolylineGroups(RCell* cell, const uint8_t* bytes, uint32_t length,
+                                          uint32_t count, uint32_t block);
+  // False (and code 2 kept) when block b has no slot in the decoded arrays.
+  bool HasDecodedSlot(uint32_t b);
+  // Block b's records in `slots`, decoded by `decode` on first use.
+  template <typename Record, typename Decode>
+  const void* DecodeOnce(std::vector<std::unique_ptr<Record[]>>* slots, uint32_t b, uint32_t count,
+                         Decode decode);
+  // Block i of `region` as a byte range of its slice.
+  bool BlobOf(const MemoryRegionProto& region, int i, const uint8_t** begin, const uint8_t** end);
+
+  const RCellHeader* header_;
+  GlobalRGraph* graph_;
+  uint32_t id_;
+  int tiling_level_;
+  uint32_t local_node_count_;
+  int leading_node_blocks_;
+  uint32_t slot_;
+  uint32_t prefetch_[2] = {0, 0};
+
+  LazyBlockTable attribute_words_;
+  LazyBlockTable arc_words_;
+  LazyBlockTable nodes_;
+  LazyBlockTable note_bytes_;
+  LazyBlockTable note_lists_;
+  LazyBlockTable segments_;
+  LazyBlockTable polyline_countries_;
+  LazyBlockTable external_refs_;
+  LazyBlockTable feature_ids_;
+  LazyBlockTable polyline_groups_;
+
+  std::unique_ptr<RCellSmallData> small_data_;
+
+  uint32_t reverse_progress_ = 0;
+  std::vector<ReverseArcEntry> reverse_entries_;
+  std::vector<std::pair<uint32_t, uint32_t>> reverse_heads_;  // (head, tail)
+
+  // One slot per block of the arc-word region, filled on first decode.
+  size_t decoded_slots_ = 0;
+  std::vector<std::unique_ptr<NodeRecord[]>> decoded_nodes_;
+  std::vector<std::unique_ptr<SegmentRecord[]>> decoded_segments_;
+  std::vector<std::unique_ptr<ExternalRefRecord[]>> decoded_external_refs_;
+  std::vector<std::unique_ptr<std::vector<PolylineGroup>>> decoded_polyline_groups_;
+};
+
+// The square a cell covers on the level-15 grid, half open.
+struct CellRect {
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+  int32_t x1 = 0;
+  int32_t y1 = 0;
+  static CellRect FromCellId(const RCell& cell);
+  bool operator==(const CellRect& o) const {
+    return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
+  }
+};
+
+}  // namespace routing
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_ROUTING_STORE_RCELL_H_

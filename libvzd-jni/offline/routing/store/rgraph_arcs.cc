@@ -1,0 +1,107 @@
+#include "offline/routing/store/rgraph_arcs.h"
+
+#include <algorithm>
+
+#include "offline/routing/store/rgraph.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+
+void RGraphArcIterator::Init(RCell* c, uint32_t node, uint32_t dir) {
+  cell = c;
+  direction = dir;
+  mode = kEnd;
+  arc = cursor = packed_end = arc_end = nullptr;
+  next_entry = owner = kNone32;
+  const NodeRecord* record = cell->Node(node);
+  // A node that cannot be read has no arcs.
+  if (record == nullptr) return;
+  cursor = dir == kIncoming ? record->end_outgoing : record->first_outgoing;
+  packed_end = dir == kIncoming ? record->end_incoming : record->end_outgoing;
+  cell->BuildReverseIndex(cell->nodes().BlockOf(node));
+  next_entry = cell->ReverseHead(node);
+  Reload();
+}
+
+void RGraphArcIterator::Reload() {
+  if (cursor != nullptr && cursor < packed_end) {
+    arc = cursor;
+    arc_end = packed_end;
+    mode = kPacked;
+    owner = kNone32;
+    return;
+  }
+  while (next_entry != kNone32) {
+    mode = kReverseIndex;
+    const ReverseArcEntry& e = cell->ReverseEntry(next_entry);
+    const NodeRecord* o = cell->Node(e.owner);
+    if (o != nullptr) {
+      const bool outgoing = e.arc < o->end_outgoing;
+      if ((direction == kIncoming) == outgoing) {
+        arc = e.arc;
+        arc_end = o->end_incoming;
+        owner = e.owner;
+        return;
+      }
+    }
+    next_entry = e.next;
+  }
+  mode = kEnd;
+  arc = nullptr;
+}
+
+void RGraphArcIterator::Next() {
+  if (mode == kPacked) {
+    cursor = NextArcRecord(cursor, packed_end);
+    if (cursor == nullptr) cursor = packed_end;
+  } else if (mode == kReverseIndex) {
+    next_entry = cell->ReverseEntry(next_entry).next;
+  } else {
+    return;
+  }
+  Reload();
+}
+
+uint32_t RGraphArcIterator::OtherEnd() const {
+  if (mode == kReverseIndex) return owner;
+  ArcFields f;
+  return DecodeArcRecord(arc, arc_end, &f) ? f.other_end : kNone32;
+}
+
+bool RGraphArcIterator::CurrentIsShortcut() const {
+  ArcFields f;
+  return !DecodeArcRecord(arc, arc_end, &f) || f.has_shortcut;
+}
+
+std::pair<const uint8_t*, uint32_t> FindArcTo(RCell* cell, uint32_t node, NodeRef target,
+                                              uint32_t direction) {
+  RGraphArcIterator it;
+  for (it.Init(cell, node, direction); !it.at_end(); it.Next()) {
+    if (it.CurrentIsShortcut()) continue;
+    if (cell->ResolveNodeRef(it.OtherEnd()) == target) return {it.arc, it.owner};
+  }
+  return {nullptr, kNone32};
+}
+
+int64_t NthPlainArcNeighbor(RCell* cell, uint32_t segment, uint32_t direction, uint32_t k) {
+  RGraphArcIterator it;
+  for (it.Init(cell, segment, direction); !it.at_end(); it.Next()) {
+    if (it.CurrentIsShortcut()) continue;
+    if (k-- == 0) {
+      const uint32_t n = it.OtherEnd();
+      return n == kNone32 ? -1 : int64_t{n};
+    }
+  }
+  return -1;
+}
+
+void GlobalRGraph::GetArcPolyline(const SegmentRecord* segment, RCell* cell,
+                                  std::vector<LatLngE5>* points) {
+  if (segment == nullptr) return;
+  const size_t before = points->size();
+  cell->FindPolyline(segment->polyline_index, points);
+  if (segment->reversed) std::reverse(points->begin() + before, points->end());
+}
+
+}  // namespace routing
+}  // namespace carmo_vzd_offline

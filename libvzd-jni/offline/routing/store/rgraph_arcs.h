@@ -1,0 +1,53 @@
+// Walking the arcs of a graph node: its own packed arcs of the wanted
+// direction, then the arcs stored at other nodes of the cell that name it,
+// found through the cell's reverse arc index.
+#ifndef VZD_OFFLINE_ROUTING_STORE_RGRAPH_ARCS_H_
+#define VZD_OFFLINE_ROUTING_STORE_RGRAPH_ARCS_H_
+
+#include <stdint.h>
+
+#include <utility>
+
+#include "offline/routing/store/rcell.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+
+enum ArcDirection : uint32_t { kOutgoing = 0, kIncoming = 1 };
+
+struct RGraphArcIterator {
+  enum Mode : uint32_t { kPacked = 0, kReverseIndex = 1, kEnd = 2 };
+
+  void Init(RCell* cell, uint32_t node, uint32_t direction);
+  void Next();
+  bool at_end() const { return mode == kEnd; }
+  // The arc's other end as a node number of the cell: the owner in reverse
+  // index mode, else the record's node.
+  uint32_t OtherEnd() const;
+  bool CurrentIsShortcut() const;
+
+  RCell* cell = nullptr;
+  uint32_t direction = kOutgoing;
+  Mode mode = kEnd;
+  const uint8_t* cursor = nullptr;
+  const uint8_t* packed_end = nullptr;
+  uint32_t next_entry = kNone32;
+  const uint8_t* arc = nullptr;
+  const uint8_t* arc_end = nullptr;  // end of the arc list holding `arc`
+  uint32_t owner = kNone32;
+
+ private:
+  void Reload();
+};
+
+// The first arc of the node in `direction` whose other end is `target`,
+// and its owner (-1 in packed mode); (null, -1) when none.
+std::pair<const uint8_t*, uint32_t> FindArcTo(RCell* cell, uint32_t node, NodeRef target,
+                                              uint32_t direction);
+// The other end of the k-th arc that is not a shortcut; -1 when none.
+int64_t NthPlainArcNeighbor(RCell* cell, uint32_t segment, uint32_t direction, uint32_t k);
+
+}  // namespace routing
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_ROUTING_STORE_RGRAPH_ARCS_H_

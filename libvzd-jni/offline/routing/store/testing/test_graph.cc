@@ -1,0 +1,200 @@
+#include "offline/routing/store/testing/test_graph.h"
+
+#include "offline/routing/store/cell_records.h"
+#include "offline/search/index/prefix_varint.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+namespace testing_support {
+
+using common::Status;
+
+// ---- TestBlock ----------------------------------------------------------------------
+
+int TestBlock::AddPolyline(const std::vector<LatLngE5>& points, bool same_group,
+                           int country_index) {
+  if (!same_group || groups_.empty()) groups_.emplace_back();
+  groups_.back().push_back(points);
+  routile_->add_shared_segments()->set_country_index(country_index);
+  ++cell_->polylines_;
+  return first_polyline_ + routile_->shared_segments_size() - 1;
+}
+
+void TestBlock::SetFeatureId(int polyline, uint64_t a, uint64_t b) {
+  wendric::RoutileFeatureIdProto* id =
+      routile_->mutable_shared_segments(polyline - first_polyline_)->mutable_feature_id();
+  id->set_fixed64_1(a);
+  id->set_fixed64_2(b);
+}
+
+int TestBlock::AddSegment(int polyline, bool reversed, bool twin) {
+  wendric::RoutileSegment* s = routile_->add_segments();
+  s->set_shared_segment_index(polyline);
+  s->set_reversed(reversed);
+  if (twin) s->set_int32_2(0);
+  routile_->add_nodes();
+  ++cell_->segments_;
+  return first_segment_ + routile_->segments_size() - 1;
+}
+
+wendric::RoutileArc* TestBlock::AddArc(int from, int to, bool outgoing, int cost) {
+  wendric::RoutileNode* node = routile_->mutable_nodes(from - first_segment_);
+  wendric::RoutileArc* arc = outgoing ? node->add_outgoing_arcs() : node->add_incoming_arcs();
+  arc->set_int32_1(to);
+  arc->set_int32_3(cost);
+  return arc;
+}
+
+wendric::RoutileArc* TestBlock::AddShortcut(int from, int to, bool outgoing, int link,
+                                            bool second_access) {
+  wendric::RoutileArc* arc = AddArc(from, to, outgoing);
+  arc->set_int32_6(link + 1);
+  // Access masks 1 (31) and 6 (30) differ in bit 0 only.
+  arc->set_int32_7(second_access ? 1 : 6);
+  return arc;
+}
+
+int TestBlock::AddNote(const wendric::RoutileNote& note) {
+  *routile_->add_notes() = note;
+  return routile_->notes_size() - 1;
+}
+
+int TestBlock::AddNoteSet(std::initializer_list<int> notes) {
+  wendric::RoutileNoteSet* set = routile_->add_note_sets();
+  for (int n : notes) set->add_note_indices(n);
+  return routile_->note_sets_size() - 1;
+}
+
+void TestBlock::SetNoteSets(int segment, int type_1, int type_22, int other) {
+  wendric::RoutileSegment* s = routile_->mutable_segments(segment - first_segment_);
+  if (type_1 >= 0) s->set_int32_5(type_1);
+  if (type_22 >= 0) s->set_int32_6(type_22);
+  if (other >= 0) s->set_int32_7(other);
+}
+
+int TestBlock::AddExternalRef(int x, int y, int node_index) {
+  wendric::RoutileExternalRef* e = routile_->add_external_refs();
+  e->mutable_cell_id()->set_x(x);
+  e->mutable_cell_id()->set_y(y);
+  e->set_node_index(node_index);
+  return cell_->cell_.header().local_node_count() + cell_->external_refs_++;
+}
+
+void TestBlock::AddCountry(const std::string& code) {
+  routile_->add_countries()->set_country_code(code);
+}
+
+void TestBlock::Finish() {
+  for (const auto& group : groups_) {
+    wendric::RoutileMultiPolyline* mp = routile_->add_multi_polylines();
+    std::string bytes;
+    LatLngE5 at(0, 0);
+    for (size_t i = 0; i < group.size(); ++i) {
+      for (const LatLngE5& p : group[i]) {
+        PrefixVarint::Append32(&bytes, ZigZagEncode32(p.first - at.first));
+        PrefixVarint::Append32(&bytes, ZigZagEncode32(p.second - at.second));
+        at = p;
+      }
+      if (i + 1 < group.size()) mp->add_int32_2(static_cast<int32_t>(group[i].size()));
+    }
+    mp->set_bytes_1(bytes);
+  }
+  groups_.clear();
+}
+
+// ---- TestCellBuilder --------------------------------------------------------------------
+
+TestCellBuilder::TestCellBuilder(int x, int y, int level, int local_node_count) {
+  wendric::RoutileCellHeader* h = cell_.mutable_header();
+  h->mutable_cell_id()->set_x(x);
+  h->mutable_cell_id()->set_y(y);
+  h->set_level(level);
+  h->set_local_node_count(local_node_count);
+  h->set_second_file_block_count(1);
+  h->set_zlib_block_count(1 << 16);
+}
+
+TestBlock& TestCellBuilder::Block(int number) {
+  wendric::Routile* r = cell_.add_routiles();
+  r->mutable_header()->set_block_number(number);
+  blocks_.emplace_back(new TestBlock(this, r, segments_, polylines_));
+  return *blocks_.back();
+}
+
+const wendric::RoutilesForCell& TestCellBuilder::Finish() {
+  for (auto& b : blocks_) b->Finish();
+  return cell_;
+}
+
+// ---- TestGraphStore ------------------------------------------------------------------------
+
+TestGraphStore::TestGraphStore(bool separate_roots) {
+  if (separate_roots) own_second_ = std::make_unique<common::testing_support::ScopedTempDir>();
+  second_ = separate_roots ? own_second_.get() : &first_;
+  holder_ = std::make_unique<RoutingStoreHolder>(first_.path(), second_->path());
+  converter_ = std::make_unique<RegionConverter>(holder_.get(), first_.path(), second_->path(),
+                                                 kRegionProcessingMode);
+}
+
+TestGraphStore::~TestGraphStore() {
+  if (converter_->is_open()) converter_->Abort();
+  converter_->ReleaseStore();
+  store_.reset();
+}
+
+Status TestGraphStore::EnsureBegun() {
+  return converter_->is_open() ? Status() : converter_->Begin();
+}
+
+Status TestGraphStore::AddDataset(int32_t dataset_id, int level, int block_count,
+                                  int leading_blocks) {
+  VZD_RETURN_IF_ERROR(EnsureBegun());
+  RoutingMetadataRequest request;
+  request.set_int_1(dataset_id);
+  wendric::RoutileDatasetMetadata metadata;
+  metadata.set_dataset_id(dataset_id);
+  metadata.mutable_tiling_metadata()->set_level(level);
+  metadata.mutable_tiling_metadata()->set_int32_3(block_count);
+  metadata.mutable_tiling_metadata()->set_int32_6(leading_blocks);
+  return converter_->AddRoutileDataset(request, metadata);
+}
+
+Status TestGraphStore::AddCell(int32_t dataset_id, const wendric::RoutilesForCell& cell,
+                               int block_count, const std::string& region) {
+  VZD_RETURN_IF_ERROR(EnsureBegun());
+  RoutingDB::PrimaryKey key;
+  key.x = cell.header().cell_id().x();
+  key.y = cell.header().cell_id().y();
+  key.level = cell.header().level();
+  key.version = dataset_id;
+  key.block_count = block_count;
+  VZD_RETURN_IF_ERROR(converter_->ConvertRoutilesForCell(key, cell, 0));
+  if (region.empty()) return Status();
+  return converter_->db()->UpdateEntryString(region, key);
+}
+
+Status TestGraphStore::Commit() { return converter_->Commit(); }
+
+std::shared_ptr<RoutingDB> TestGraphStore::store() {
+  if (store_ == nullptr) {
+    Status s = holder_->Acquire(&store_);
+    if (!s.ok()) return nullptr;
+  }
+  return store_;
+}
+
+std::unique_ptr<GlobalRGraph> TestGraphStore::NewGraph(common::Syscalls& sys) {
+  std::unique_ptr<GlobalRGraph> graph;
+  GlobalRGraph::Create(&graph, data_dir(), store(), sys);
+  return graph;
+}
+
+const RCellHeader* TestGraphStore::Header(int x, int y, int level, int32_t dataset_id) {
+  const RCellHeader* header = nullptr;
+  if (!store()->FindRCellHeader(x, y, level, dataset_id, &header).ok()) return nullptr;
+  return header;
+}
+
+}  // namespace testing_support
+}  // namespace routing
+}  // namespace carmo_vzd_offline

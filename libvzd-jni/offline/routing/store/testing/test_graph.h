@@ -1,0 +1,137 @@
+// Test-only writer of road graphs: small networks written as downloaded
+// routiles are (one routile per block), converted by the store's own
+// converter, committed into a real store under temporary roots, and read
+// back through a fresh GlobalRGraph.
+//
+//   TestCellBuilder cell(/*x=*/3, /*y=*/4, /*level=*/10, /*local_node_count=*/3);
+//   TestBlock& b = cell.Block(0);
+//   const int p = b.AddPolyline({{100, 200}, {110, 210}});
+//   const int s0 = b.AddSegment(p), s1 = b.AddSegment(p, /*reversed=*/true);
+//   b.AddArc(s0, s1, /*outgoing=*/true);
+//   TestGraphStore store;
+//   store.AddDataset(7, 10, 1);
+//   store.AddCell(7, cell.Finish(), 1);
+//   store.Commit();
+//   std::unique_ptr<GlobalRGraph> graph = store.NewGraph();
+#ifndef VZD_OFFLINE_ROUTING_STORE_TESTING_TEST_GRAPH_H_
+#define VZD_OFFLINE_ROUTING_STORE_TESTING_TEST_GRAPH_H_
+
+#include <stdint.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "offline/common/io/fault_injecting_syscalls_for_test.h"
+#include "offline/routing/store/region_converter.h"
+#include "offline/routing/store/rgraph.h"
+#include "wendric/offline/client/proto/routile_tiles.sx.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+namespace testing_support {
+
+// One routile: the segments (= graph nodes) of one block and what hangs on
+// them. Indexes of segments and polylines are cell-wide.
+class TestBlock {
+ public:
+  // A polyline of (lat, lng) points in 1e-5 degrees; a new group starts
+  // unless `same_group` and the block has one.
+  int AddPolyline(const std::vector<LatLngE5>& points, bool same_group = false,
+                  int country_index = 0);
+  void SetFeatureId(int polyline, uint64_t a, uint64_t b);
+  // A segment with its node; `twin` makes it the twin of the earlier
+  // segment with the same polyline and direction.
+  int AddSegment(int polyline, bool reversed = false, bool twin = false);
+  // An arc stored at `from` (a segment of this block) naming node number
+  // `to`, in its outgoing or incoming list.
+  wendric::RoutileArc* AddArc(int from, int to, bool outgoing, int cost = 1);
+  // A shortcut arc (link value `link` >= 1); `second_access` sets the bit
+  // that lets the reverse index see it.
+  wendric::RoutileArc* AddShortcut(int from, int to, bool outgoing, int link, bool second_access);
+  // A note of the routile; its index for AddNoteSet.
+  int AddNote(const wendric::RoutileNote& note);
+  int AddNoteSet(std::initializer_list<int> notes);
+  // Note sets of a segment: type-1 notes, type-22 notes, all others.
+  void SetNoteSets(int segment, int type_1, int type_22, int other);
+  // Node number of the block's i-th external reference.
+  int AddExternalRef(int x, int y, int node_index);
+  void AddCountry(const std::string& code);
+
+  wendric::Routile* routile() { return routile_; }
+
+ private:
+  friend class TestCellBuilder;
+  TestBlock(class TestCellBuilder* cell, wendric::Routile* routile, int first_segment,
+            int first_polyline)
+      : cell_(cell),
+        routile_(routile),
+        first_segment_(first_segment),
+        first_polyline_(first_polyline) {}
+  void Finish();
+
+  TestCellBuilder* cell_;
+  wendric::Routile* routile_;
+  int first_segment_;
+  int first_polyline_;
+  // Per group, its polylines' points.
+  std::vector<std::vector<std::vector<LatLngE5>>> groups_;
+};
+
+class TestCellBuilder {
+ public:
+  TestCellBuilder(int x, int y, int level, int local_node_count);
+  // Blocks in increasing order; a block number skipped stays empty.
+  TestBlock& Block(int number);
+  wendric::RoutileCellHeader* header() { return cell_.mutable_header(); }
+  int segment_count() const { return segments_; }
+  int polyline_count() const { return polylines_; }
+  const wendric::RoutilesForCell& Finish();
+
+ private:
+  friend class TestBlock;
+  wendric::RoutilesForCell cell_;
+  std::vector<std::unique_ptr<TestBlock>> blocks_;
+  int segments_ = 0;
+  int polylines_ = 0;
+  int external_refs_ = 0;
+};
+
+// A real store under temporary roots (one directory, or two).
+class TestGraphStore {
+ public:
+  explicit TestGraphStore(bool separate_roots = false);
+  ~TestGraphStore();
+
+  // `level` is the tiling level; cells count as the dataset's when they
+  // have `block_count` blocks.
+  common::Status AddDataset(int32_t dataset_id, int level, int block_count, int leading_blocks = 0);
+  // The cell under (x, y, level of its header, dataset, block count), in
+  // region `region` (empty: in none).
+  common::Status AddCell(int32_t dataset_id, const wendric::RoutilesForCell& cell, int block_count,
+                         const std::string& region = "region");
+  common::Status Commit();
+  std::shared_ptr<RoutingDB> store();
+  std::unique_ptr<GlobalRGraph> NewGraph(common::Syscalls& sys = common::DefaultSyscalls());
+
+  const std::string& data_dir() const { return second_->path(); }
+  const RCellHeader* Header(int x, int y, int level, int32_t dataset_id);
+
+ private:
+  common::Status EnsureBegun();
+
+  common::testing_support::ScopedTempDir first_;
+  std::unique_ptr<common::testing_support::ScopedTempDir> own_second_;
+  const common::testing_support::ScopedTempDir* second_;
+  std::unique_ptr<RoutingStoreHolder> holder_;
+  std::unique_ptr<RegionConverter> converter_;
+  std::shared_ptr<RoutingDB> store_;
+};
+
+}  // namespace testing_support
+}  // namespace routing
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_ROUTING_STORE_TESTING_TEST_GRAPH_H_
