@@ -44,13 +44,13 @@ Status Overflow() { return Status(kUnknown, 2030); }
 
 // What the encoders need of one arc.
 struct ArcValues {
-  bool first_access;
-  bool second_access;
-  int modifiers;
-  int64_t cost;       // field 3
-  int64_t other_end;  // field 1
-  int64_t link;       // -1 for none
-  int dictionary_class;  // -1 for none
+  bool first_access = false;
+  bool second_access = false;
+  int modifiers = 0;
+  int64_t cost = 0;            // field 3
+  int64_t other_end = 0;       // field 1
+  int64_t link = -1;           // -1 for none
+  int dictionary_class = -1;   // -1 for none
 };
 
 bool InRange(int64_t v, int64_t bound) { return v >= 0 && v < bound; }
@@ -393,7 +393,7 @@ Status RCellConverter::EncodeArc(const wendric::RoutileArc& arc, std::string* ou
   VZD_RETURN_IF_ERROR(ComputeArcValues(arc, &v));
   int64_t dictionary_index = -1;
   if (v.modifiers == 1 && v.dictionary_class >= 0) {
-    uint32_t word;
+    uint32_t word = 0;
     VZD_RETURN_IF_ERROR(PackModifier(arc.cost_modifiers(0), &word));
     auto it = dictionary_index_.find(word);
     if (it != dictionary_index_.end() && it->second < kDictionaryLimits[v.dictionary_class]) {
