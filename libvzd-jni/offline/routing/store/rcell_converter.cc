@@ -322,7 +322,7 @@ Status RCellConverter::BuildDictionary(const wendric::RoutilesForCell& routiles)
           ArcValues v;
           VZD_RETURN_IF_ERROR(ComputeArcValues(arc, &v));
           if (v.dictionary_class < 0) continue;
-          uint32_t word;
+          uint32_t word = 0;
           VZD_RETURN_IF_ERROR(PackModifier(arc.cost_modifiers(0), &word));
           ++counts[v.dictionary_class][word];
         }
