@@ -1,0 +1,150 @@
+#include "research/sorvik/learning/nelvo/quantization.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/logging.h"
+
+namespace sorvik {
+namespace nelvo {
+
+namespace {
+
+// Where every scaled value of a range lies within +-2^30, the rounded value
+// fits int32 and so does its difference with the offset: the fast lanes
+// need no saturation.
+constexpr float kExactLimit = 1073741824.0f;
+
+// 32-bit signed to 0..255, as the two saturating narrowings do.
+inline uint8_t NarrowToCode(int64_t value) {
+  return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+inline float ClampToRange(float x, float min, float max) {
+  if (x < min) x = min;
+  if (x > max) x = max;
+  return x;
+}
+
+// Add 0.5, add -1 below zero: truncation then rounds half away from zero.
+inline float RoundingBias(float y) {
+  float t = y + 0.5f;
+  if (y < 0.0f) t = t + -1.0f;
+  return t;
+}
+
+// Truncation toward zero, saturating, NaN to 0 (the lane conversion's rule).
+inline int32_t TruncateToInt32Saturated(float t) {
+  if (t != t) return 0;
+  if (t >= 2147483648.0f) return INT32_MAX;
+  if (t < -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(t);
+}
+
+// One range's quantisation: N lanes at a time where no value can saturate.
+struct RangeQuantizer {
+  float min, max, scale;
+  int32_t offset;
+
+  template <int N>
+  void ExactLanes(uint8_t* dst, const float* src) const {
+    int32_t rounded[N];
+    for (int l = 0; l < N; ++l) {
+      const float t = RoundingBias(ClampToRange(src[l], min, max) * scale);
+      rounded[l] = static_cast<int32_t>(t == t ? t : 0.0f);
+    }
+    for (int l = 0; l < N; ++l) {
+      const int32_t v = rounded[l] - offset;
+      dst[l] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+  }
+
+  uint8_t SaturatingLane(float x) const {
+    const int32_t rounded = TruncateToInt32Saturated(RoundingBias(ClampToRange(x, min, max) * scale));
+    return NarrowToCode(int64_t{rounded} - offset);
+  }
+};
+
+void QuantizeRange(uint8_t* dst, const float* src, int64_t count, float min, float max,
+                   int32_t levels) {
+  if (count <= 0) return;
+  const float scale = QuantizationScale(min, max, levels);
+  if (!std::isfinite(scale)) {
+    std::memset(dst, 0, static_cast<size_t>(count));
+    return;
+  }
+  const RangeQuantizer q{min, max, scale, RoundToInt32Saturated(scale * min)};
+  const bool exact = std::fabs(scale * min) <= kExactLimit && std::fabs(scale * max) <= kExactLimit;
+  int64_t i = 0;
+  if (exact) {
+    for (; count - i >= 16; i += 16) q.ExactLanes<16>(dst + i, src + i);
+    for (; count - i >= 4; i += 4) q.ExactLanes<4>(dst + i, src + i);
+    for (; i < count; ++i) q.ExactLanes<1>(dst + i, src + i);
+  } else {
+    for (; i < count; ++i) dst[i] = q.SaturatingLane(src[i]);
+  }
+}
+
+inline float StepOf(float min, float max, int32_t levels) {
+  return 1.0f / QuantizationScale(min, max, levels);
+}
+
+}  // namespace
+
+float QuantizationScale(float min, float max, int32_t levels) {
+  const float l = static_cast<float>(levels);
+  const float r = l / (l - 1.0f);
+  const float s = (max - min) * r;
+  return l / s;
+}
+
+int32_t RoundToInt32Saturated(float value) {
+  if (value != value) return 0;
+  const float rounded = std::round(value);
+  if (rounded >= 2147483648.0f) return INT32_MAX;
+  if (rounded < -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(rounded);
+}
+
+void QuantizeToUint8(uint8_t* dst, const float* src, int32_t count, float min, float max,
+                     int32_t levels) {
+  QuantizeRange(dst, src, count, min, max, levels);
+}
+
+void QuantizeToUint8PerChannel(uint8_t* dst, const float* src, int32_t count,
+                               const std::vector<float>& minima,
+                               const std::vector<float>& maxima, int32_t levels) {
+  CHECK_LE(minima.size(), maxima.size()) << "A channel without its maximum.";
+  const int64_t channels = static_cast<int32_t>(minima.size());
+  if (channels <= 0 || count <= 0) return;
+  const int64_t per = count / channels;
+  for (int64_t c = 0; c < channels; ++c) {
+    QuantizeRange(dst + c * per, src + c * per, per, minima[c], maxima[c], levels);
+  }
+}
+
+void DequantizeFromUint8(float* dst, const uint8_t* src, int32_t count, float min, float max,
+                         int32_t levels) {
+  const float step = StepOf(min, max, levels);
+  for (int32_t i = 0; i < count; ++i) dst[i] = std::fma(static_cast<float>(src[i]), step, min);
+}
+
+void DequantizeFromUint8PerChannel(float* dst, const uint8_t* src, int32_t count,
+                                   const std::vector<float>& minima,
+                                   const std::vector<float>& maxima, int32_t levels) {
+  CHECK_LE(minima.size(), maxima.size()) << "A channel without its maximum.";
+  const int64_t channels = static_cast<int32_t>(minima.size());
+  if (channels <= 0 || count <= 0) return;
+  const int64_t rows = count / channels;
+  std::vector<float> steps(static_cast<size_t>(channels), 0.0f);
+  for (int64_t c = 0; c < channels; ++c) steps[c] = StepOf(minima[c], maxima[c], levels);
+  for (int64_t row = 0; row < rows; ++row) {
+    const int64_t base = row * channels;
+    for (int64_t c = 0; c < channels; ++c) {
+      dst[base + c] = std::fma(static_cast<float>(src[base + c]), steps[c], minima[c]);
+    }
+  }
+}
+
+}  // namespace nelvo
+}  // namespace sorvik
