@@ -1,5 +1,6 @@
 #include "research/sorvik/learning/nelvo/quantized_matmul.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -84,9 +85,9 @@ int32_t ResultMultiplier(float product_scale, float c_width) {
 }
 
 int32_t ResultOffset(float c_min, float product_scale) {
-  // -round(x) is round(-x) for rounding half away from zero, and the
-  // negation cannot leave the int32 range.
-  return RoundToInt32Saturated(-(c_min / product_scale));
+  // -round(x), held at INT32_MAX where round(x) saturates at INT32_MIN.
+  const int64_t negated = -int64_t{RoundToInt32Saturated(c_min / product_scale)};
+  return static_cast<int32_t>(std::min<int64_t>(negated, std::numeric_limits<int32_t>::max()));
 }
 
 // The global product with B and A exchanged: pexmul's n x m column-major
