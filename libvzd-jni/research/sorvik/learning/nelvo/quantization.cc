@@ -46,11 +46,18 @@ struct RangeQuantizer {
   float min, max, scale;
   int32_t offset;
 
+  // Written as selects rather than branches, so that the lanes vectorise
+  // (the signs of the data are not predictable); NaN stays NaN through
+  // both clamps and converts to 0.
   template <int N>
   void ExactLanes(uint8_t* dst, const float* src) const {
     int32_t rounded[N];
     for (int l = 0; l < N; ++l) {
-      const float t = RoundingBias(ClampToRange(src[l], min, max) * scale);
+      float x = src[l];
+      x = min > x ? min : x;
+      x = x > max ? max : x;
+      const float y = x * scale;
+      const float t = (y + 0.5f) + (y < 0.0f ? -1.0f : 0.0f);
       rounded[l] = static_cast<int32_t>(t == t ? t : 0.0f);
     }
     for (int l = 0; l < N; ++l) {
