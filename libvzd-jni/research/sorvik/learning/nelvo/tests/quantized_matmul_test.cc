@@ -342,6 +342,18 @@ TEST_F(QuantizedMatMulTest, PerRowWithoutDepthLeavesC) {
   }
 }
 
+TEST(QuantizedMatMulDeathTest, MissingRowRangesAndOversizedOperandsAreFatal) {
+  uint8_t a[4] = {}, b[4] = {}, c[4] = {};
+  const std::vector<float> two = {0, 0}, one = {1};
+  EXPECT_DEATH(QuantizedGemmPerRow(false, true, true, 2, 2, 2, 1, a, 2, b, 2, 0, c, 2, 0, 1, two,
+                                   two, two, one, 6),
+               "Per-row ranges for 2 rows of B.");
+  float f[1] = {};
+  EXPECT_DEATH(QuantizedGemmFromFloat(false, true, true, 65536, 1, 65536, 1, f, 65536, f, 65536,
+                                      0, f, 1, 0, 1, 0, 1, 0, 1, 6),
+               "An 8-bit operand of 65536 x 65536 elements.");
+}
+
 TEST_F(QuantizedMatMulTest, FromFloatIsQuantiseIntegerProductDequantise) {
   std::mt19937 rng(21);
   std::uniform_real_distribution<float> ends(0.2f, 2.0f);
@@ -427,16 +439,15 @@ TEST_F(QuantizedMatMulTest, FakeQuantisedModeFollowsItsSteps) {
     ASSERT_EQ(0, std::memcmp(got.data(), want.data(), want.size() * sizeof(float)));
     for (float v : got) ASSERT_TRUE(std::isfinite(v));
   }
-  // The all-negative case: the grid's top is just above zero.
-  std::vector<float> a = {-2, -1}, b = {-3, -1};
+  // All negative: A's grid runs from -2 up to FLT_MIN, so -1 is not a grid
+  // point and comes back as the nearest one; a grid ending at -1 would keep it.
+  std::vector<float> a = {-2, -1}, b = {-1, -1};
   std::vector<float> c(1);
   MatMul(Record(1, 2, a.data(), nullptr, 0, 0), Record(1, 2, b.data(), nullptr, 0, 0),
          Record(1, 1, c.data(), nullptr, 0, 0));
-  // A on [-2, FLT_MIN]: -1 lands on the grid point 127 steps up (the step
-  // is a little over 2/255), B likewise on [-3, FLT_MIN].
   const std::vector<float> want = ModelFakeQuantized(a, b, {1, 1, 2});
   EXPECT_EQ(c[0], want[0]);
-  EXPECT_NE(ModelGrid({-2, -1})[1], -1.0f);
+  EXPECT_NE(c[0], 3.0f);
 }
 
 // Every mode within the rounding of its operands and result: per element
