@@ -5,6 +5,10 @@
 
 #include "base/logging.h"
 
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
 namespace sorvik {
 namespace nelvo {
 
@@ -72,6 +76,53 @@ struct RangeQuantizer {
   }
 };
 
+#if defined(__aarch64__)
+// The lanes' own conversion truncates, saturates and turns NaN into 0, and
+// the subtraction and both narrowings saturate: one path for every range.
+class NeonLanes {
+ public:
+  explicit NeonLanes(const RangeQuantizer& q)
+      : min_(vdupq_n_f32(q.min)), max_(vdupq_n_f32(q.max)), scale_(vdupq_n_f32(q.scale)),
+        offset_(vdupq_n_s32(q.offset)) {}
+
+  // Clamp (a NaN compares false and stays), scale, round, less the offset.
+  int32x4_t Four(const float* src) const {
+    float32x4_t x = vld1q_f32(src);
+    x = vbslq_f32(vcltq_f32(x, min_), min_, x);
+    x = vbslq_f32(vcgtq_f32(x, max_), max_, x);
+    const float32x4_t y = vmulq_f32(x, scale_);
+    const float32x4_t bias = vbslq_f32(vcltq_f32(y, vdupq_n_f32(0.0f)), vdupq_n_f32(-1.0f),
+                                       vdupq_n_f32(0.0f));
+    const float32x4_t t = vaddq_f32(vaddq_f32(y, vdupq_n_f32(0.5f)), bias);
+    return vqsubq_s32(vcvtq_s32_f32(t), offset_);
+  }
+
+ private:
+  float32x4_t min_, max_, scale_;
+  int32x4_t offset_;
+};
+
+void NeonQuantize(uint8_t* dst, const float* src, int64_t count, const RangeQuantizer& q) {
+  const NeonLanes lanes(q);
+  int64_t i = 0;
+  for (; count - i >= 16; i += 16) {
+    const uint16x8_t low = vcombine_u16(vqmovun_s32(lanes.Four(src + i)),
+                                        vqmovun_s32(lanes.Four(src + i + 4)));
+    const uint16x8_t high = vcombine_u16(vqmovun_s32(lanes.Four(src + i + 8)),
+                                         vqmovun_s32(lanes.Four(src + i + 12)));
+    vst1q_u8(dst + i, vcombine_u8(vqmovn_u16(low), vqmovn_u16(high)));
+  }
+  for (; count - i >= 4; i += 4) {
+    const uint16x4_t narrow = vqmovun_s32(lanes.Four(src + i));
+    const uint8x8_t codes = vqmovn_u16(vcombine_u16(narrow, narrow));
+    uint8_t four[8];
+    vst1_u8(four, codes);
+    std::memcpy(dst + i, four, 4);
+  }
+  for (; i < count; ++i) dst[i] = q.SaturatingLane(src[i]);
+}
+#endif
+
 void QuantizeRange(uint8_t* dst, const float* src, int64_t count, float min, float max,
                    int32_t levels) {
   if (count <= 0) return;
@@ -81,6 +132,10 @@ void QuantizeRange(uint8_t* dst, const float* src, int64_t count, float min, flo
     return;
   }
   const RangeQuantizer q{min, max, scale, RoundToInt32Saturated(scale * min)};
+#if defined(__aarch64__)
+  NeonQuantize(dst, src, count, q);
+  return;
+#endif
   const bool exact = std::fabs(scale * min) <= kExactLimit && std::fabs(scale * max) <= kExactLimit;
   int64_t i = 0;
   if (exact) {
