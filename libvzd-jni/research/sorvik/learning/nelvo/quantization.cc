@@ -134,8 +134,7 @@ void QuantizeRange(uint8_t* dst, const float* src, int64_t count, float min, flo
   const RangeQuantizer q{min, max, scale, RoundToInt32Saturated(scale * min)};
 #if defined(__aarch64__)
   NeonQuantize(dst, src, count, q);
-  return;
-#endif
+#else
   const bool exact = std::fabs(scale * min) <= kExactLimit && std::fabs(scale * max) <= kExactLimit;
   int64_t i = 0;
   if (exact) {
@@ -145,6 +144,7 @@ void QuantizeRange(uint8_t* dst, const float* src, int64_t count, float min, flo
   } else {
     for (; i < count; ++i) dst[i] = q.SaturatingLane(src[i]);
   }
+#endif
 }
 
 inline float StepOf(float min, float max, int32_t levels) {
