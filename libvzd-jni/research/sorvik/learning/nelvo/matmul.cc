@@ -13,6 +13,7 @@
 #include "ovra/strings/numbers.h"
 #include "research/sorvik/learning/nelvo/matmul_worker_pool.h"
 #include "research/sorvik/learning/nelvo/nelvo_util.h"
+#include "research/sorvik/learning/nelvo/quantized_matmul.h"
 #include "research/sorvik/learning/nelvo/settings.h"
 
 namespace sorvik {
@@ -25,7 +26,8 @@ namespace {
 
 constexpr char kMatMulSource[] = "research/sorvik/learning/nelvo/matmul";
 
-const QuantizedMatMulKernels* quantized_kernels = nullptr;
+// Constant-initialised, so the kernels are there before any initialiser runs.
+const QuantizedMatMulKernels* quantized_kernels = &kQuantizedMatMulKernels;
 
 const QuantizedMatMulKernels& Kernels() {
   CHECK_AT(kMatMulSource, 60, quantized_kernels != nullptr)

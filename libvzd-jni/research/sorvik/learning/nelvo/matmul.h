@@ -9,7 +9,8 @@
 //   5     DynamicRangeQuantizedGemm (8-bit, ranges measured on the data)
 //   6, 7  8-bit with the ranges the records carry (bit-depth setting 0 or 1)
 //   other nothing is computed; C is left as it was
-// Modes 4 to 7 run the QuantizedMatMulKernels installed by the 8-bit kernels.
+// Modes 4 to 7 run the QuantizedMatMulKernels, the 8-bit kernels of
+// quantized_matmul.h unless replaced.
 // Float products that are large enough run split over a two-thread worker
 // pool (matmul_worker_pool.h) when GetNumThreads() is above 1.
 #ifndef RESEARCH_SORVIK_LEARNING_NELVO_MATMUL_H_
@@ -36,7 +37,7 @@ struct MatMulOperand {
   std::vector<float> row_max;
 };
 
-// The kernels of modes 4 to 7, installed by the 8-bit kernel library. Each
+// The kernels of modes 4 to 7 (quantized_matmul.h installs its own). Each
 // takes the argument list of a general matrix product, always called as
 // transposes false, true, true, alpha 1, beta 0, strides k, k and n.
 struct QuantizedMatMulKernels {
@@ -67,9 +68,9 @@ struct QuantizedMatMulKernels {
                                  const std::vector<float>& c_row_max, int32_t mode);
 };
 
-// Installs the kernels of modes 4 to 7 (kept, not copied; null removes
-// them). Called while the library loads, before any product. A product in
-// one of these modes without kernels is fatal.
+// Replaces the kernels of modes 4 to 7 (kept, not copied; null removes
+// them), for tests; no product may run meanwhile. A product in one of these
+// modes without kernels is fatal.
 void SetQuantizedMatMulKernels(const QuantizedMatMulKernels* kernels);
 
 // Writes A x B^T into C's float data (float modes) or 8-bit data (modes 6
