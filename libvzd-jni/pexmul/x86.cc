@@ -101,6 +101,73 @@ __attribute__((target("avx2"))) void Kernel12x1Avx2(int32_t* dst, const uint8_t*
 
 namespace {
 
+__attribute__((target("avx2"))) inline uint32_t HorizontalSum32(__m256i v) {
+  __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4e));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xb1));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(x));
+}
+
+__attribute__((target("avx2"))) inline uint32_t HorizontalSum64(__m256i v) {
+  __m128i x = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_add_epi64(x, _mm_shuffle_epi32(x, 0x4e));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(x));
+}
+
+// Columns [c, c + N): the row's 32-byte pieces split once into their even
+// and odd bytes as 16-bit lanes (mask and shift, which leave the shuffle
+// port to VPSADBW), each column's pieces split alike and multiplied in
+// 16-bit pairs; only the total of the products matters, not their order.
+template <int N>
+__attribute__((target("avx2"))) inline void OneRowColumnsAvx2(const uint8_t* a, const uint8_t* b,
+                                                              int64_t ldb, int32_t depth, int32_t c,
+                                                              int32_t* dots, int32_t* sums) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low_bytes = _mm256_set1_epi16(0x00ff);
+  __m256i acc[N], sad[N];
+  const uint8_t* col[N];
+  for (int j = 0; j < N; ++j) {
+    acc[j] = zero;
+    sad[j] = zero;
+    col[j] = b + (c + j) * ldb;
+  }
+  const int32_t whole = depth & ~31;
+  for (int32_t d = 0; d < whole; d += 32) {
+    const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + d));
+    const __m256i a_even = _mm256_and_si256(av, low_bytes);
+    const __m256i a_odd = _mm256_srli_epi16(av, 8);
+    for (int j = 0; j < N; ++j) {
+      const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col[j] + d));
+      const __m256i even = _mm256_madd_epi16(a_even, _mm256_and_si256(bv, low_bytes));
+      const __m256i odd = _mm256_madd_epi16(a_odd, _mm256_srli_epi16(bv, 8));
+      acc[j] = _mm256_add_epi32(acc[j], _mm256_add_epi32(even, odd));
+      sad[j] = _mm256_add_epi64(sad[j], _mm256_sad_epu8(bv, zero));
+    }
+  }
+  for (int j = 0; j < N; ++j) {
+    uint32_t dot = HorizontalSum32(acc[j]);
+    uint32_t sum = HorizontalSum64(sad[j]);
+    for (int32_t d = whole; d < depth; ++d) {
+      dot += uint32_t{a[d]} * col[j][d];
+      sum += col[j][d];
+    }
+    dots[c + j] = static_cast<int32_t>(dot);
+    sums[c + j] = static_cast<int32_t>(sum);
+  }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b,
+                                                    int64_t ldb, int32_t depth, int32_t cols,
+                                                    int32_t* dots, int32_t* sums) {
+  int32_t c = 0;
+  for (; c + 4 <= cols; c += 4) OneRowColumnsAvx2<4>(a, b, ldb, depth, c, dots, sums);
+  for (; c < cols; ++c) OneRowColumnsAvx2<1>(a, b, ldb, depth, c, dots, sums);
+}
+
+namespace {
+
 // The transposition of the NEON packer with SSE2 interleaves.
 template <int K>
 inline void PackCellSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
@@ -180,6 +247,19 @@ void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, in
 #else  // not x86-64: never selected; the portable bodies keep the contract.
 
 bool HasAvx2() { return false; }
+
+void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth, int32_t cols,
+                    int32_t* dots, int32_t* sums) {
+  for (int32_t c = 0; c < cols; ++c) {
+    uint32_t dot = 0, sum = 0;
+    for (int32_t d = 0; d < depth; ++d) {
+      dot += uint32_t{a[d]} * b[c * ldb + d];
+      sum += b[c * ldb + d];
+    }
+    dots[c] = static_cast<int32_t>(dot);
+    sums[c] = static_cast<int32_t>(sum);
+  }
+}
 
 void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                     int64_t start_depth, int64_t run_depth) {
