@@ -1,5 +1,6 @@
 #include "pexmul/x86.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pexmul/kernel.h"
@@ -32,34 +33,44 @@ __attribute__((target("avx2"))) inline __m128i PairUpCells(__m128i cells) {
 
 // Accumulators: rows 0-7 of each column (8 registers, one per column) and
 // columns 0-7 of each of rows 8-11 (4 registers, one per row). Every depth
-// pair of a column or row is a 32-bit lane broadcast from memory, so the
-// loop needs no cross-lane shuffles.
+// pair of a column or row is a 32-bit lane broadcast from memory. A first
+// pass over each stretch of depth widens the RHS pairs and the pairs of rows
+// 8-11 into buffers; the broadcasts then read those buffers (load ports), so
+// the main loop keeps its shuffle port for rows 0-7 and all twelve
+// accumulators stay in registers.
 __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
                                                     const uint8_t* lhs, const uint8_t* rhs,
                                                     int64_t start_depth, int64_t run_depth) {
+  constexpr int64_t kStretchPairs = 128;
   __m256i top[8];
   __m256i bottom[4];
   for (auto& a : top) a = _mm256_setzero_si256();
   for (auto& a : bottom) a = _mm256_setzero_si256();
-  alignas(32) int32_t col_pairs[8];
-  alignas(16) int32_t row_pairs[4];
-  for (int64_t d = 0; d < run_depth; d += 2) {
-    const __m256i rows0to7 = _mm256_cvtepu8_epi16(
-        PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lhs))));
-    const __m128i rows8to11 = _mm_cvtepu8_epi16(
-        PairUpCells(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lhs + 16))));
-    const __m256i cols = _mm256_cvtepu8_epi16(
-        PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rhs))));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(col_pairs), cols);
-    _mm_store_si128(reinterpret_cast<__m128i*>(row_pairs), rows8to11);
-    for (int j = 0; j < 8; ++j) {
-      top[j] = _mm256_add_epi32(top[j], _mm256_madd_epi16(rows0to7, _mm256_set1_epi32(col_pairs[j])));
+  alignas(32) int32_t col_pairs[kStretchPairs][8];
+  alignas(16) int32_t row_pairs[kStretchPairs][4];
+  for (int64_t done = 0; done < run_depth; done += 2 * kStretchPairs) {
+    const int64_t pairs = std::min<int64_t>(kStretchPairs, (run_depth - done) / 2);
+    for (int64_t p = 0; p < pairs; ++p) {
+      const __m256i cols = _mm256_cvtepu8_epi16(
+          PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rhs + 16 * p))));
+      const __m128i rows8to11 = _mm_cvtepu8_epi16(
+          PairUpCells(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lhs + 24 * p + 16))));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(col_pairs[p]), cols);
+      _mm_store_si128(reinterpret_cast<__m128i*>(row_pairs[p]), rows8to11);
     }
-    for (int i = 0; i < 4; ++i) {
-      bottom[i] = _mm256_add_epi32(bottom[i], _mm256_madd_epi16(cols, _mm256_set1_epi32(row_pairs[i])));
+    for (int64_t p = 0; p < pairs; ++p) {
+      const __m256i rows0to7 = _mm256_cvtepu8_epi16(
+          PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lhs + 24 * p))));
+      for (int j = 0; j < 8; ++j) {
+        top[j] = _mm256_add_epi32(top[j], _mm256_madd_epi16(rows0to7, _mm256_set1_epi32(col_pairs[p][j])));
+      }
+      const __m256i cols = _mm256_load_si256(reinterpret_cast<const __m256i*>(col_pairs[p]));
+      for (int i = 0; i < 4; ++i) {
+        bottom[i] = _mm256_add_epi32(bottom[i], _mm256_madd_epi16(cols, _mm256_set1_epi32(row_pairs[p][i])));
+      }
     }
-    lhs += 24;
-    rhs += 16;
+    lhs += 24 * pairs;
+    rhs += 16 * pairs;
   }
   alignas(32) int32_t bottom_rows[4][8];
   for (int i = 0; i < 4; ++i) _mm256_store_si256(reinterpret_cast<__m256i*>(bottom_rows[i]), bottom[i]);
