@@ -19,6 +19,8 @@ mkdir -p bench-results
 repetitions=${BENCH_REPETITIONS:-5}
 only=" ${BENCH_ONLY:-} "
 
+failed=()
+ran=()
 run_benchmarks() {
   local b name
   for b in build/bench/bench/*; do
@@ -27,9 +29,17 @@ run_benchmarks() {
     name=$(basename "$b")
     if [ "$only" != "  " ] && [[ "$only" != *" $name "* ]]; then continue; fi
     echo "== $name"
+    ran+=("$name")
+    # A failing binary is reported at the end; the others still run.
     "$b" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
-      --benchmark_out="bench-results/$name.json" --benchmark_out_format=json "$@"
+      --benchmark_out="bench-results/$name.json" --benchmark_out_format=json "$@" ||
+      failed+=("$name")
   done
 }
 phase "run benchmarks" run_benchmarks "$@"
-phase "ratio table" python3 bench/ratio_table.py bench/baselines.tsv bench-results
+# Only this run's results: bench-results may hold older ones of other binaries.
+phase "ratio table" python3 bench/ratio_table.py bench/baselines.tsv bench-results "${ran[@]}"
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "== failed: ${failed[*]}"
+  exit 1
+fi

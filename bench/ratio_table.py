@@ -2,7 +2,8 @@
 """Prints, for every benchmark that has a baseline in the same binary, the
 ratio of its median time to the baseline's median time.
 
-Usage: ratio_table.py BASELINES.tsv RESULTS_DIR
+Usage: ratio_table.py BASELINES.tsv RESULTS_DIR [BINARY...]
+(with binaries named, only their results are read)
 
 BASELINES.tsv holds one pair per line: binary, a regular expression that
 matches whole benchmark names, and the baseline's name with \\1.. standing
@@ -50,11 +51,14 @@ def read_medians(path):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
     pairs = read_pairs(sys.argv[1])
+    wanted = set(sys.argv[3:])
     rows = []
     for binary in sorted({p[0] for p in pairs}):
+        if wanted and binary not in wanted:
+            continue
         path = os.path.join(sys.argv[2], binary + ".json")
         if not os.path.exists(path):
             continue
