@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pexmul/kernel.h"
+#include "pexmul/output.h"
 #include "pexmul/pack.h"
 
 #if defined(__x86_64__)
@@ -179,6 +180,72 @@ __attribute__((target("avx2"))) void OneRowDotsAvx2(const uint8_t* a, const uint
 
 namespace {
 
+// Four 64-bit products divided by 2^shift, rounding to nearest with ties
+// away from zero, clamped to 0..255 (RoundingDivideByPowerOfTwo and the
+// clamp of Requantize). AVX2 has no 64-bit arithmetic shift: it is the
+// logical one of the value with its sign flipped away and back.
+__attribute__((target("avx2"))) inline __m256i DivideAndClamp(__m256i y, __m128i shift,
+                                                              __m256i mask, __m256i half_mask) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i negative = _mm256_cmpgt_epi64(zero, y);
+  const __m256i remainder = _mm256_and_si256(y, mask);
+  const __m256i threshold = _mm256_sub_epi64(half_mask, negative);
+  __m256i q = _mm256_xor_si256(_mm256_srl_epi64(_mm256_xor_si256(y, negative), shift), negative);
+  q = _mm256_sub_epi64(q, _mm256_cmpgt_epi64(remainder, threshold));
+  q = _mm256_blendv_epi8(q, zero, _mm256_cmpgt_epi64(zero, q));
+  const __m256i top = _mm256_set1_epi64x(255);
+  return _mm256_blendv_epi8(q, top, _mm256_cmpgt_epi64(q, top));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load8(const int32_t* p, int32_t r) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void UnpackColumnAvx2(const neon::UnpackColumnArgs& a) {
+  const __m256i rhs_offset = _mm256_set1_epi32(a.rhs_offset);
+  const __m256i rhs_sum = _mm256_set1_epi32(a.rhs_sum);
+  const __m256i depth = _mm256_set1_epi32(a.depth);
+  const __m128i shift = _mm_cvtsi32_si128(a.result_shift);
+  const __m256i mask = _mm256_set1_epi64x((int64_t{1} << a.result_shift) - 1);
+  const __m256i half_mask = _mm256_srli_epi64(mask, 1);
+  int32_t r = 0;
+  for (; r + 8 <= a.rows; r += 8) {
+    const __m256i lhs_offset = a.lhs_offsets ? Load8(a.lhs_offsets, r) : _mm256_set1_epi32(a.lhs_offset);
+    const __m256i result_offset =
+        a.result_offsets ? Load8(a.result_offsets, r) : _mm256_set1_epi32(a.result_offset);
+    const __m256i multiplier =
+        a.result_multipliers ? Load8(a.result_multipliers, r) : _mm256_set1_epi32(a.result_multiplier);
+    // 32-bit wrapping, as AddOffsetTerms and the offset of Requantize.
+    __m256i x = _mm256_add_epi32(Load8(a.acc, r), _mm256_mullo_epi32(Load8(a.lhs_sums, r), rhs_offset));
+    x = _mm256_add_epi32(x, _mm256_mullo_epi32(lhs_offset, rhs_sum));
+    x = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_mullo_epi32(depth, lhs_offset), rhs_offset));
+    x = _mm256_add_epi32(x, result_offset);
+    // Signed 64-bit products of the even rows, then of the odd ones.
+    const __m256i even = DivideAndClamp(_mm256_mul_epi32(x, multiplier), shift, mask, half_mask);
+    const __m256i odd = DivideAndClamp(
+        _mm256_mul_epi32(_mm256_srli_epi64(x, 32), _mm256_srli_epi64(multiplier, 32)), shift, mask,
+        half_mask);
+    const __m256i values = _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));  // rows in order
+    const __m256i words = _mm256_packus_epi32(values, values);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const int32_t low = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+    const int32_t high = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+    std::memcpy(a.dst + r, &low, 4);
+    std::memcpy(a.dst + r + 4, &high, 4);
+  }
+  for (; r < a.rows; ++r) {
+    const int32_t lhs_offset = a.lhs_offsets ? a.lhs_offsets[r] : a.lhs_offset;
+    const int32_t x = AddOffsetTerms(a.acc[r], a.lhs_sums[r], a.rhs_sum, lhs_offset, a.rhs_offset, a.depth);
+    a.dst[r] = Requantize(x, a.result_offsets ? a.result_offsets[r] : a.result_offset,
+                          a.result_multipliers ? a.result_multipliers[r] : a.result_multiplier,
+                          a.result_shift);
+  }
+}
+
+namespace {
+
 // The transposition of the NEON packer with SSE2 interleaves.
 template <int K>
 inline void PackCellSse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
@@ -258,6 +325,8 @@ void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, in
 #else  // not x86-64: never selected; the portable bodies keep the contract.
 
 bool HasAvx2() { return false; }
+
+void UnpackColumnAvx2(const neon::UnpackColumnArgs& args) { neon::UnpackColumn(args); }
 
 void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth, int32_t cols,
                     int32_t* dots, int32_t* sums) {
