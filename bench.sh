@@ -1,19 +1,45 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs them all; each writes Google
-# Benchmark JSON to bench-results/NAME.json. Extra arguments go to every
-# benchmark binary (for example --benchmark_filter=Hash).
+# Builds the benchmarks in Release, runs every benchmark binary and ends with
+# the ratio table (bench/ratio_table.py, pairs in bench/baselines.tsv). Each
+# binary writes Google Benchmark JSON to bench-results/NAME.json.
+#   BENCH_REPETITIONS=N   repetitions per benchmark (default 5); the table
+#                         reads their medians
+#   BENCH_ONLY="a b"      run only these binaries (names in build/bench/bench)
+# Extra arguments go to every benchmark binary (for example
+# --benchmark_filter=Hash).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/build-env.sh
 trap 'print_phase_summary ./bench.sh' EXIT
-scripts/install-deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF -DORV_BENCH=ON >/dev/null
-cmake --build build/bench
+phase "install dependencies" scripts/install-deps.sh
+phase "configure" cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_TESTS=OFF \
+  -DORV_BENCH=ON >/dev/null
+phase "build" cmake --build build/bench -j"${BENCH_JOBS:-4}"
 mkdir -p bench-results
-shopt -s nullglob
-for b in build/bench/bench/*; do
-  [ -x "$b" ] || continue
-  name=$(basename "$b")
-  echo "== $name"
-  "$b" --benchmark_out="bench-results/$name.json" --benchmark_out_format=json "$@"
-done
+repetitions=${BENCH_REPETITIONS:-5}
+only=" ${BENCH_ONLY:-} "
+
+failed=()
+ran=()
+run_benchmarks() {
+  local b name
+  for b in build/bench/bench/*; do
+    # The directory also holds CMake's own folders: run regular executables only.
+    [ -f "$b" ] && [ -x "$b" ] || continue
+    name=$(basename "$b")
+    if [ "$only" != "  " ] && [[ "$only" != *" $name "* ]]; then continue; fi
+    echo "== $name"
+    ran+=("$name")
+    # A failing binary is reported at the end; the others still run.
+    "$b" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+      --benchmark_out="bench-results/$name.json" --benchmark_out_format=json "$@" ||
+      failed+=("$name")
+  done
+}
+phase "run benchmarks" run_benchmarks "$@"
+# Only this run's results: bench-results may hold older ones of other binaries.
+phase "ratio table" python3 bench/ratio_table.py bench/baselines.tsv bench-results "${ran[@]}"
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "== failed: ${failed[*]}"
+  exit 1
+fi

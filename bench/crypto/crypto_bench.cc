@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "copy_baseline.h"
 #include "crypto/cipher/aead.h"
 #include "crypto/cipher/cipher.h"
 #include "crypto/cpu.h"
@@ -50,13 +51,8 @@ void SetBytes(benchmark::State& state) {
 }
 
 void BM_Memcpy(benchmark::State& state) {
-  std::vector<uint8_t> in(state.range(0), 1), out(state.range(0));
-  for (auto _ : state) {
-    std::memcpy(out.data(), in.data(), in.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(state);
+  const std::vector<uint8_t> in(state.range(0), 1);
+  orv_bench::CopyBaseline(state, in.data(), in.size());
 }
 BENCHMARK(BM_Memcpy)->Apply(NettleSizes);
 

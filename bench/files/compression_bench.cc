@@ -1,12 +1,20 @@
-// Compression and decompression speed of the block compressor on text-like
-// and random data, beside LZ4 and a plain memcpy.
+// Compression and decompression speed of the block compressor on generated
+// text-like and random data and on real files (text from /usr/share/doc, a
+// shared library of the system), beside LZ4 and a plain memcpy.
+#include <dlfcn.h>
 #include <string.h>
 
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "copy_baseline.h"
 #include "zipko/zipko.h"
 #ifdef ORV_BENCH_WITH_LZ4
 #include <lz4.h>
@@ -16,9 +24,42 @@ namespace {
 
 constexpr size_t kInputSize = 1 << 20;
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The copyright files of the installed packages in name order, up to 1 MiB.
+std::string DocText() {
+  std::vector<std::string> dirs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/doc", ec)) {
+    dirs.push_back(entry.path().string());
+  }
+  std::sort(dirs.begin(), dirs.end());
+  std::string text;
+  for (const auto& dir : dirs) {
+    if (text.size() >= kInputSize) break;
+    text += ReadFile(dir + "/copyright");
+  }
+  if (text.size() > kInputSize) text.resize(kInputSize);
+  return text;
+}
+
+// The first 1 MiB of the C++ runtime library this binary runs with.
+std::string SharedLibrary() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&std::terminate), &info) == 0 || !info.dli_fname) return {};
+  std::string bytes = ReadFile(info.dli_fname);
+  if (bytes.size() > kInputSize) bytes.resize(kInputSize);
+  return bytes;
+}
+
+constexpr int kKinds = 4;
+
 const std::string& Input(int kind) {
   static const std::string* const inputs = [] {
-    auto* s = new std::string[2];
+    auto* s = new std::string[kKinds];
     std::mt19937 rng(1);
     static const char* const kWords[] = {"Main Street ", "north ", "Avenue ", "the ", "Station ",
                                          "12", "Bridge Road ", "\n", "Park ", "of ", "lane "};
@@ -26,14 +67,29 @@ const std::string& Input(int kind) {
     s[0].resize(kInputSize);
     s[1].resize(kInputSize);
     for (char& c : s[1]) c = static_cast<char>(rng());
+    s[2] = DocText();
+    s[3] = SharedLibrary();
     return s;
   }();
   return inputs[kind];
 }
 
-const char* KindName(int kind) { return kind == 0 ? "text" : "random"; }
+const char* KindName(int kind) {
+  static const char* const kNames[kKinds] = {"text", "random", "doc text", "shared library"};
+  return kNames[kind];
+}
+
+// Skips the benchmark when a real input is missing on this machine.
+bool HaveInput(benchmark::State& state) {
+  if (!Input(static_cast<int>(state.range(0))).empty()) return true;
+  state.SkipWithError("input not available on this machine");
+  return false;
+}
+
+void Kinds(benchmark::internal::Benchmark* b) { b->DenseRange(0, kKinds - 1); }
 
 void BM_ZipkoCompress(benchmark::State& state) {
+  if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
   std::string out;
   for (auto _ : state) {
@@ -44,9 +100,10 @@ void BM_ZipkoCompress(benchmark::State& state) {
   state.SetLabel(std::string(KindName(static_cast<int>(state.range(0)))) + " ratio " +
                  std::to_string(static_cast<double>(out.size()) / in.size()));
 }
-BENCHMARK(BM_ZipkoCompress)->Arg(0)->Arg(1);
+BENCHMARK(BM_ZipkoCompress)->Apply(Kinds);
 
 void BM_ZipkoUncompress(benchmark::State& state) {
+  if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
   std::string packed;
   zipko::CompressToString(in.data(), in.size(), &packed);
@@ -58,10 +115,11 @@ void BM_ZipkoUncompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ZipkoUncompress)->Arg(0)->Arg(1);
+BENCHMARK(BM_ZipkoUncompress)->Apply(Kinds);
 
 #ifdef ORV_BENCH_WITH_LZ4
 void BM_Lz4Compress(benchmark::State& state) {
+  if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
   std::vector<char> out(LZ4_compressBound(static_cast<int>(in.size())));
   int n = 0;
@@ -74,9 +132,10 @@ void BM_Lz4Compress(benchmark::State& state) {
   state.SetLabel(std::string(KindName(static_cast<int>(state.range(0)))) + " ratio " +
                  std::to_string(static_cast<double>(n) / in.size()));
 }
-BENCHMARK(BM_Lz4Compress)->Arg(0)->Arg(1);
+BENCHMARK(BM_Lz4Compress)->Apply(Kinds);
 
 void BM_Lz4Uncompress(benchmark::State& state) {
+  if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
   std::vector<char> packed(LZ4_compressBound(static_cast<int>(in.size())));
   const int n = LZ4_compress_default(in.data(), packed.data(), static_cast<int>(in.size()),
@@ -91,19 +150,13 @@ void BM_Lz4Uncompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_Lz4Uncompress)->Arg(0)->Arg(1);
+BENCHMARK(BM_Lz4Uncompress)->Apply(Kinds);
 #endif
 
 void BM_Memcpy(benchmark::State& state) {
-  const std::string& in = Input(0);
-  std::string out(in.size(), '\0');
-  for (auto _ : state) {
-    memcpy(&out[0], in.data(), in.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+  if (!HaveInput(state)) return;
+  orv_bench::CopyBaseline(state, Input(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Memcpy)->Apply(Kinds);
 
 }  // namespace

@@ -89,12 +89,15 @@ void BM_ScanStdRegex(benchmark::State& state) {
 BENCHMARK(BM_ScanStdRegex)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 #ifdef PATTR_BENCH_WITH_PCRE2
+// The interpreter by default; with `jit` the pattern is compiled to machine
+// code first (pcre2_match then runs the compiled code).
 struct Pcre2 {
-  explicit Pcre2(const std::string& pattern) {
+  explicit Pcre2(const std::string& pattern, bool jit = false) {
     int err;
     PCRE2_SIZE off;
     code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &err,
                          &off, nullptr);
+    if (jit) jit_ok = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     md = pcre2_match_data_create_from_pattern(code, nullptr);
   }
   ~Pcre2() {
@@ -107,6 +110,7 @@ struct Pcre2 {
   }
   pcre2_code* code;
   pcre2_match_data* md;
+  bool jit_ok = false;
 };
 
 void BM_ScanPcre2(benchmark::State& state) {
@@ -118,6 +122,20 @@ void BM_ScanPcre2(benchmark::State& state) {
   state.SetLabel(kScanPatterns[state.range(0)]);
 }
 BENCHMARK(BM_ScanPcre2)->ArgsProduct({{0, 1, 2}, {1, 8, 64}})->Unit(benchmark::kMillisecond);
+
+void BM_ScanPcre2Jit(benchmark::State& state) {
+  size_t size = static_cast<size_t>(state.range(1)) << 20;
+  StringPiece text = Slice(size);
+  Pcre2 re(kScanPatterns[state.range(0)], /*jit=*/true);
+  if (!re.jit_ok) {
+    state.SkipWithError("PCRE2 built without its JIT");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(re.Match(text));
+  SetScanCounters(state, size);
+  state.SetLabel(kScanPatterns[state.range(0)]);
+}
+BENCHMARK(BM_ScanPcre2Jit)->ArgsProduct({{0, 1, 2}, {1, 8, 64}})->Unit(benchmark::kMillisecond);
 #endif
 
 // Nanoseconds per match with three groups, engine by engine, on the

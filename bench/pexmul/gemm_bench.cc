@@ -1,10 +1,14 @@
 // Full 8-bit products (pack, kernel, unpack) through the public entry, per
 // layout and size, in Gop/s (2 x m x n x k operations), next to Eigen's
-// float product on the same shapes, plus multi-thread scaling.
+// float product on the same shapes, plus multi-thread scaling. Built twice:
+// for the baseline instruction set, and (x86) with AVX2 and FMA so that
+// Eigen uses the instructions the library picks at run time.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Core>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -12,6 +16,19 @@
 #include "pexmul/pexmul.h"
 
 namespace {
+
+#ifdef __AVX2__
+// Runs before every other initializer of the binary and is itself built for
+// the baseline instruction set, so that a machine without AVX2 gets a message
+// instead of an illegal instruction.
+__attribute__((constructor(101), target("arch=x86-64"))) void RequireAvx2() {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+    std::fputs("this benchmark binary needs AVX2 and FMA; skipped\n", stderr);
+    std::_Exit(0);
+  }
+}
+#endif
 
 std::vector<uint8_t> Bytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -61,6 +78,36 @@ void BM_QuantizedGemv(benchmark::State& state) {
   SetOps(state, size, 1, size);
 }
 
+// One row times a square matrix (m = 1, n = k = size).
+void BM_QuantizedGemmOneRow(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  const auto a = Bytes(size_t(size), 1);
+  const auto b = Bytes(size_t(size) * size, 2);
+  std::vector<uint8_t> c(static_cast<size_t>(size));
+  pexmul::SetMaxThreads(1);
+  for (auto _ : state) {
+    pexmul::QuantizedGemm(false, false, false, 1, size, size, a.data(), -128, 1, b.data(), -128,
+                          size, c.data(), 1000, 3, 21, 1, 0);
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  SetOps(state, 1, size, size);
+  state.SetLabel(pexmul::SelectedKernelPath());
+}
+
+void BM_EigenFloatGemmOneRow(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  Eigen::RowVectorXf a = Eigen::RowVectorXf::Random(size);
+  Eigen::MatrixXf b = Eigen::MatrixXf::Random(size, size);
+  Eigen::RowVectorXf c(size);
+  for (auto _ : state) {
+    c.noalias() = a * b;
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  SetOps(state, 1, size, size);
+}
+
 void BM_EigenFloatGemm(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   Eigen::MatrixXf a = Eigen::MatrixXf::Random(size, size);
@@ -91,4 +138,6 @@ void ThreadScaling(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_QuantizedGemm)->Apply(LayoutsAndSizes)->ArgNames({"layout", "size", "threads"});
 BENCHMARK(BM_QuantizedGemm)->Apply(ThreadScaling)->ArgNames({"layout", "size", "threads"})->UseRealTime();
 BENCHMARK(BM_QuantizedGemv)->Arg(256)->Arg(1024);
+BENCHMARK(BM_QuantizedGemmOneRow)->Arg(1024);
 BENCHMARK(BM_EigenFloatGemm)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(BM_EigenFloatGemmOneRow)->Arg(1024);

@@ -9,6 +9,7 @@
 
 #include "bench_messages.sx.h"
 #include "benchmark/benchmark.h"
+#include "copy_baseline.h"
 #include "serix/io/gzip_stream.h"
 #include "serix/io/zero_copy_stream_impl_lite.h"
 #include "serix/repeated_field.h"
@@ -74,14 +75,7 @@ void BM_Serialize(benchmark::State& state, M (*make)()) {
 
 template <typename M>
 void BM_Memcpy(benchmark::State& state, M (*make)()) {
-  const std::string bytes = make().SerializeAsString();
-  std::string out(bytes.size(), '\0');
-  for (auto _ : state) {
-    memcpy(&out[0], bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+  orv_bench::CopyBaseline(state, make().SerializeAsString());
 }
 
 BENCHMARK_CAPTURE(BM_Parse, flat, &MakeFlat);

@@ -66,14 +66,17 @@ void SerialGemm(ExecutionContext* context, const KernelBase& kernel,
   allocator.Commit();
   ComputeState state{kernel, bs, acc, packed_lhs, packed_rhs};
 
-  const bool rhs_packed_once = bs.l2_cols >= cols;
-  if (rhs_packed_once) PackRhs<Format>(packed_rhs, rhs);
-  for (int32_t r = 0; r < rows; r += bs.l2_rows) {
-    const int32_t rs = std::min(rows - r, bs.l2_rows);
-    PackLhs<Format>(packed_lhs, lhs.RowBlock(r, rs));
-    for (int32_t c = 0; c < cols; c += bs.l2_cols) {
-      const int32_t cs = std::min(cols - c, bs.l2_cols);
-      if (!rhs_packed_once) PackRhs<Format>(packed_rhs, rhs.ColBlock(c, cs));
+  // Column blocks outside, row blocks inside: each RHS block (the larger
+  // one) is packed once, the LHS blocks once per column block, or once in
+  // all when the rows fit one block.
+  const bool lhs_packed_once = bs.l2_rows >= rows;
+  if (lhs_packed_once) PackLhs<Format>(packed_lhs, lhs);
+  for (int32_t c = 0; c < cols; c += bs.l2_cols) {
+    const int32_t cs = std::min(cols - c, bs.l2_cols);
+    PackRhs<Format>(packed_rhs, rhs.ColBlock(c, cs));
+    for (int32_t r = 0; r < rows; r += bs.l2_rows) {
+      const int32_t rs = std::min(rows - r, bs.l2_rows);
+      if (!lhs_packed_once) PackLhs<Format>(packed_lhs, lhs.RowBlock(r, rs));
       ComputeBlock<Format>(state, 0, bs.l2_cols);
       UnpackBlock<UnpackForm::Vector>(result, ResultBlock{r, c, rs, cs}, acc, depth,
                                       packed_lhs.sums(), packed_rhs.sums(), lhs_offset,

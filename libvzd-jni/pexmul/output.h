@@ -13,6 +13,7 @@
 #include "pexmul/matrix.h"
 #include "pexmul/neon.h"
 #include "pexmul/simd_path.h"
+#include "pexmul/x86.h"
 
 namespace pexmul {
 
@@ -110,8 +111,9 @@ inline const int32_t* RowMultipliers(const OutputStageQuantizeDownInt32ToUint8Sc
   return s.result_multipliers.data + row;
 }
 
-// The vector form handles runs of rows of a column-major destination; the
-// single-row form everything. Both give identical bytes.
+// The vector form handles runs of rows of a column-major destination (NEON,
+// or AVX2 where the processor has it); the single-row form everything. Both
+// give identical bytes.
 enum class UnpackForm { Vector, SingleRow };
 
 template <UnpackForm Form, SimdPath Path = kDefaultPath, MapOrder DstOrder, typename LhsOffset,
@@ -126,7 +128,8 @@ void UnpackBlock(const MatrixView<uint8_t, DstOrder>& dst, const ResultBlock& bl
   for (int32_t c = 0; c < block.cols; ++c) {
     const int32_t col = block.start_col + c;
     const int32_t* acc_col = acc_data + int64_t{c} * l2_rows;
-    if (Form == UnpackForm::Vector && Path == SimdPath::Neon && DstOrder == ColMajor) {
+    if (Form == UnpackForm::Vector && DstOrder == ColMajor &&
+        (Path == SimdPath::Neon || (Path == SimdPath::X86 && x86::HasAvx2()))) {
       neon::UnpackColumnArgs a;
       a.acc = acc_col;
       a.lhs_sums = lhs_sums;
@@ -142,7 +145,11 @@ void UnpackBlock(const MatrixView<uint8_t, DstOrder>& dst, const ResultBlock& bl
       a.result_shift = stage.result_shift;
       a.dst = dst.At(block.start_row, col);
       a.rows = block.rows;
-      neon::UnpackColumn(a);
+      if (Path == SimdPath::Neon) {
+        neon::UnpackColumn(a);
+      } else {
+        x86::UnpackColumnAvx2(a);
+      }
       continue;
     }
     const int32_t rhs_off = rhs_offset(col);

@@ -10,6 +10,7 @@
 #include "pexmul/gemm.h"
 #include "pexmul/kernel.h"
 #include "pexmul/matrix.h"
+#include "pexmul/one_row.h"
 #include "pexmul/output.h"
 #include "pexmul/pool.h"
 
@@ -48,21 +49,43 @@ void GemmWithOutputStages(ExecutionContext* context,
   }
 }
 
+// The same storage read as its transpose.
+constexpr MapOrder TransposedOrder(MapOrder order) { return order == ColMajor ? RowMajor : ColMajor; }
+
 template <MapOrder LhsOrder, MapOrder RhsOrder, MapOrder ResultOrder>
 void QuantizedGemmForLayout(ExecutionContext* context, int32_t m, int32_t n, int32_t k,
                             const uint8_t* a, int32_t a_offset, int32_t lda, const uint8_t* b,
                             int32_t b_offset, int32_t ldb, uint8_t* c, int32_t c_offset,
                             int32_t c_multiplier, int32_t c_shift, int32_t ldc,
                             int32_t bit_depth_setting) {
-  const MatrixView<const uint8_t, LhsOrder> lhs{a, m, k, lda};
-  const MatrixView<const uint8_t, RhsOrder> rhs{b, k, n, ldb};
-  const MatrixView<uint8_t, ResultOrder> result{c, m, n, ldc};
   if (bit_depth_setting != 0 && bit_depth_setting != 1) std::abort();
-  const VectorDup<int32_t, PerRow> lhs_offset{a_offset, m};
-  const VectorDup<int32_t, PerColumn> rhs_offset{b_offset, n};
   const OutputPipeline<OutputStageQuantizeDownInt32ToUint8Scale> pipeline{
       OutputStageQuantizeDownInt32ToUint8Scale{c_offset, c_multiplier, c_shift},
       OutputStageSaturatingCastToUint8{}};
+  if (OneRowApplies(m, n, k, RhsOrder)) {
+    OneRowGemm(MatrixView<const uint8_t, LhsOrder>{a, m, k, lda},
+               MatrixView<const uint8_t, ColMajor>{b, k, n, ldb},
+               MatrixView<uint8_t, ResultOrder>{c, m, n, ldc}, a_offset, b_offset, pipeline);
+    return;
+  }
+  if (m == 1 && n > 1) {
+    // One row otherwise: computed as its transpose, C' = B' x A', which takes
+    // the matrix-vector kernel instead of 12-row blocks padded from one row.
+    // The offsets are uniform and the output stage is per element, so every
+    // value (an exact integer sum before the output stage) is the same.
+    const MatrixView<const uint8_t, TransposedOrder(RhsOrder)> lhs{b, n, k, ldb};
+    const MatrixView<const uint8_t, TransposedOrder(LhsOrder)> rhs{a, k, 1, lda};
+    const MatrixView<uint8_t, TransposedOrder(ResultOrder)> result{c, n, 1, ldc};
+    const VectorDup<int32_t, PerRow> lhs_offset{b_offset, n};
+    const VectorDup<int32_t, PerColumn> rhs_offset{a_offset, 1};
+    GemmWithOutputStages(context, lhs, rhs, result, lhs_offset, rhs_offset, pipeline);
+    return;
+  }
+  const MatrixView<const uint8_t, LhsOrder> lhs{a, m, k, lda};
+  const MatrixView<const uint8_t, RhsOrder> rhs{b, k, n, ldb};
+  const MatrixView<uint8_t, ResultOrder> result{c, m, n, ldc};
+  const VectorDup<int32_t, PerRow> lhs_offset{a_offset, m};
+  const VectorDup<int32_t, PerColumn> rhs_offset{b_offset, n};
   GemmWithOutputStages(context, lhs, rhs, result, lhs_offset, rhs_offset, pipeline);
 }
 

@@ -1,8 +1,10 @@
 #include "pexmul/x86.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pexmul/kernel.h"
+#include "pexmul/output.h"
 #include "pexmul/pack.h"
 
 #if defined(__x86_64__)
@@ -32,34 +34,44 @@ __attribute__((target("avx2"))) inline __m128i PairUpCells(__m128i cells) {
 
 // Accumulators: rows 0-7 of each column (8 registers, one per column) and
 // columns 0-7 of each of rows 8-11 (4 registers, one per row). Every depth
-// pair of a column or row is a 32-bit lane broadcast from memory, so the
-// loop needs no cross-lane shuffles.
+// pair of a column or row is a 32-bit lane broadcast from memory. A first
+// pass over each stretch of depth widens the RHS pairs and the pairs of rows
+// 8-11 into buffers; the broadcasts then read those buffers (load ports), so
+// the main loop keeps its shuffle port for rows 0-7 and all twelve
+// accumulators stay in registers.
 __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
                                                     const uint8_t* lhs, const uint8_t* rhs,
                                                     int64_t start_depth, int64_t run_depth) {
+  constexpr int64_t kStretchPairs = 128;
   __m256i top[8];
   __m256i bottom[4];
   for (auto& a : top) a = _mm256_setzero_si256();
   for (auto& a : bottom) a = _mm256_setzero_si256();
-  alignas(32) int32_t col_pairs[8];
-  alignas(16) int32_t row_pairs[4];
-  for (int64_t d = 0; d < run_depth; d += 2) {
-    const __m256i rows0to7 = _mm256_cvtepu8_epi16(
-        PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lhs))));
-    const __m128i rows8to11 = _mm_cvtepu8_epi16(
-        PairUpCells(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lhs + 16))));
-    const __m256i cols = _mm256_cvtepu8_epi16(
-        PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rhs))));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(col_pairs), cols);
-    _mm_store_si128(reinterpret_cast<__m128i*>(row_pairs), rows8to11);
-    for (int j = 0; j < 8; ++j) {
-      top[j] = _mm256_add_epi32(top[j], _mm256_madd_epi16(rows0to7, _mm256_set1_epi32(col_pairs[j])));
+  alignas(32) int32_t col_pairs[kStretchPairs][8];
+  alignas(16) int32_t row_pairs[kStretchPairs][4];
+  for (int64_t done = 0; done < run_depth; done += 2 * kStretchPairs) {
+    const int64_t pairs = std::min<int64_t>(kStretchPairs, (run_depth - done) / 2);
+    for (int64_t p = 0; p < pairs; ++p) {
+      const __m256i cols = _mm256_cvtepu8_epi16(
+          PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rhs + 16 * p))));
+      const __m128i rows8to11 = _mm_cvtepu8_epi16(
+          PairUpCells(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lhs + 24 * p + 16))));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(col_pairs[p]), cols);
+      _mm_store_si128(reinterpret_cast<__m128i*>(row_pairs[p]), rows8to11);
     }
-    for (int i = 0; i < 4; ++i) {
-      bottom[i] = _mm256_add_epi32(bottom[i], _mm256_madd_epi16(cols, _mm256_set1_epi32(row_pairs[i])));
+    for (int64_t p = 0; p < pairs; ++p) {
+      const __m256i rows0to7 = _mm256_cvtepu8_epi16(
+          PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lhs + 24 * p))));
+      for (int j = 0; j < 8; ++j) {
+        top[j] = _mm256_add_epi32(top[j], _mm256_madd_epi16(rows0to7, _mm256_set1_epi32(col_pairs[p][j])));
+      }
+      const __m256i cols = _mm256_load_si256(reinterpret_cast<const __m256i*>(col_pairs[p]));
+      for (int i = 0; i < 4; ++i) {
+        bottom[i] = _mm256_add_epi32(bottom[i], _mm256_madd_epi16(cols, _mm256_set1_epi32(row_pairs[p][i])));
+      }
     }
-    lhs += 24;
-    rhs += 16;
+    lhs += 24 * pairs;
+    rhs += 16 * pairs;
   }
   alignas(32) int32_t bottom_rows[4][8];
   for (int i = 0; i < 4; ++i) _mm256_store_si256(reinterpret_cast<__m256i*>(bottom_rows[i]), bottom[i]);
@@ -97,6 +109,139 @@ __attribute__((target("avx2"))) void Kernel12x1Avx2(int32_t* dst, const uint8_t*
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), top);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), bottom);
+}
+
+namespace {
+
+__attribute__((target("avx2"))) inline uint32_t HorizontalSum32(__m256i v) {
+  __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4e));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xb1));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(x));
+}
+
+__attribute__((target("avx2"))) inline uint32_t HorizontalSum64(__m256i v) {
+  __m128i x = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_add_epi64(x, _mm_shuffle_epi32(x, 0x4e));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(x));
+}
+
+// Columns [c, c + N): the row's 32-byte pieces split once into their even
+// and odd bytes as 16-bit lanes (mask and shift, which leave the shuffle
+// port to VPSADBW), each column's pieces split alike and multiplied in
+// 16-bit pairs; only the total of the products matters, not their order.
+template <int N>
+__attribute__((target("avx2"))) inline void OneRowColumnsAvx2(const uint8_t* a, const uint8_t* b,
+                                                              int64_t ldb, int32_t depth, int32_t c,
+                                                              int32_t* dots, int32_t* sums) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low_bytes = _mm256_set1_epi16(0x00ff);
+  __m256i acc[N], sad[N];
+  const uint8_t* col[N];
+  for (int j = 0; j < N; ++j) {
+    acc[j] = zero;
+    sad[j] = zero;
+    col[j] = b + (c + j) * ldb;
+  }
+  const int32_t whole = depth & ~31;
+  for (int32_t d = 0; d < whole; d += 32) {
+    const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + d));
+    const __m256i a_even = _mm256_and_si256(av, low_bytes);
+    const __m256i a_odd = _mm256_srli_epi16(av, 8);
+    for (int j = 0; j < N; ++j) {
+      const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col[j] + d));
+      const __m256i even = _mm256_madd_epi16(a_even, _mm256_and_si256(bv, low_bytes));
+      const __m256i odd = _mm256_madd_epi16(a_odd, _mm256_srli_epi16(bv, 8));
+      acc[j] = _mm256_add_epi32(acc[j], _mm256_add_epi32(even, odd));
+      sad[j] = _mm256_add_epi64(sad[j], _mm256_sad_epu8(bv, zero));
+    }
+  }
+  for (int j = 0; j < N; ++j) {
+    uint32_t dot = HorizontalSum32(acc[j]);
+    uint32_t sum = HorizontalSum64(sad[j]);
+    for (int32_t d = whole; d < depth; ++d) {
+      dot += uint32_t{a[d]} * col[j][d];
+      sum += col[j][d];
+    }
+    dots[c + j] = static_cast<int32_t>(dot);
+    sums[c + j] = static_cast<int32_t>(sum);
+  }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b,
+                                                    int64_t ldb, int32_t depth, int32_t cols,
+                                                    int32_t* dots, int32_t* sums) {
+  int32_t c = 0;
+  for (; c + 4 <= cols; c += 4) OneRowColumnsAvx2<4>(a, b, ldb, depth, c, dots, sums);
+  for (; c < cols; ++c) OneRowColumnsAvx2<1>(a, b, ldb, depth, c, dots, sums);
+}
+
+namespace {
+
+// Four 64-bit products divided by 2^shift, rounding to nearest with ties
+// away from zero, clamped to 0..255 (RoundingDivideByPowerOfTwo and the
+// clamp of Requantize). AVX2 has no 64-bit arithmetic shift: it is the
+// logical one of the value with its sign flipped away and back.
+__attribute__((target("avx2"))) inline __m256i DivideAndClamp(__m256i y, __m128i shift,
+                                                              __m256i mask, __m256i half_mask) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i negative = _mm256_cmpgt_epi64(zero, y);
+  const __m256i remainder = _mm256_and_si256(y, mask);
+  const __m256i threshold = _mm256_sub_epi64(half_mask, negative);
+  __m256i q = _mm256_xor_si256(_mm256_srl_epi64(_mm256_xor_si256(y, negative), shift), negative);
+  q = _mm256_sub_epi64(q, _mm256_cmpgt_epi64(remainder, threshold));
+  q = _mm256_blendv_epi8(q, zero, _mm256_cmpgt_epi64(zero, q));
+  const __m256i top = _mm256_set1_epi64x(255);
+  return _mm256_blendv_epi8(q, top, _mm256_cmpgt_epi64(q, top));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load8(const int32_t* p, int32_t r) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + r));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void UnpackColumnAvx2(const neon::UnpackColumnArgs& a) {
+  const __m256i rhs_offset = _mm256_set1_epi32(a.rhs_offset);
+  const __m256i rhs_sum = _mm256_set1_epi32(a.rhs_sum);
+  const __m256i depth = _mm256_set1_epi32(a.depth);
+  const __m128i shift = _mm_cvtsi32_si128(a.result_shift);
+  const __m256i mask = _mm256_set1_epi64x((int64_t{1} << a.result_shift) - 1);
+  const __m256i half_mask = _mm256_srli_epi64(mask, 1);
+  int32_t r = 0;
+  for (; r + 8 <= a.rows; r += 8) {
+    const __m256i lhs_offset = a.lhs_offsets ? Load8(a.lhs_offsets, r) : _mm256_set1_epi32(a.lhs_offset);
+    const __m256i result_offset =
+        a.result_offsets ? Load8(a.result_offsets, r) : _mm256_set1_epi32(a.result_offset);
+    const __m256i multiplier =
+        a.result_multipliers ? Load8(a.result_multipliers, r) : _mm256_set1_epi32(a.result_multiplier);
+    // 32-bit wrapping, as AddOffsetTerms and the offset of Requantize.
+    __m256i x = _mm256_add_epi32(Load8(a.acc, r), _mm256_mullo_epi32(Load8(a.lhs_sums, r), rhs_offset));
+    x = _mm256_add_epi32(x, _mm256_mullo_epi32(lhs_offset, rhs_sum));
+    x = _mm256_add_epi32(x, _mm256_mullo_epi32(_mm256_mullo_epi32(depth, lhs_offset), rhs_offset));
+    x = _mm256_add_epi32(x, result_offset);
+    // Signed 64-bit products of the even rows, then of the odd ones.
+    const __m256i even = DivideAndClamp(_mm256_mul_epi32(x, multiplier), shift, mask, half_mask);
+    const __m256i odd = DivideAndClamp(
+        _mm256_mul_epi32(_mm256_srli_epi64(x, 32), _mm256_srli_epi64(multiplier, 32)), shift, mask,
+        half_mask);
+    const __m256i values = _mm256_or_si256(even, _mm256_slli_epi64(odd, 32));  // rows in order
+    const __m256i words = _mm256_packus_epi32(values, values);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const int32_t low = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+    const int32_t high = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+    std::memcpy(a.dst + r, &low, 4);
+    std::memcpy(a.dst + r + 4, &high, 4);
+  }
+  for (; r < a.rows; ++r) {
+    const int32_t lhs_offset = a.lhs_offsets ? a.lhs_offsets[r] : a.lhs_offset;
+    const int32_t x = AddOffsetTerms(a.acc[r], a.lhs_sums[r], a.rhs_sum, lhs_offset, a.rhs_offset, a.depth);
+    a.dst[r] = Requantize(x, a.result_offsets ? a.result_offsets[r] : a.result_offset,
+                          a.result_multipliers ? a.result_multipliers[r] : a.result_multiplier,
+                          a.result_shift);
+  }
 }
 
 namespace {
@@ -180,6 +325,21 @@ void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, in
 #else  // not x86-64: never selected; the portable bodies keep the contract.
 
 bool HasAvx2() { return false; }
+
+void UnpackColumnAvx2(const neon::UnpackColumnArgs& args) { neon::UnpackColumn(args); }
+
+void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth, int32_t cols,
+                    int32_t* dots, int32_t* sums) {
+  for (int32_t c = 0; c < cols; ++c) {
+    uint32_t dot = 0, sum = 0;
+    for (int32_t d = 0; d < depth; ++d) {
+      dot += uint32_t{a[d]} * b[c * ldb + d];
+      sum += b[c * ldb + d];
+    }
+    dots[c] = static_cast<int32_t>(dot);
+    sums[c] = static_cast<int32_t>(sum);
+  }
+}
 
 void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                     int64_t start_depth, int64_t run_depth) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "pexmul/neon.h"
+
 namespace pexmul {
 namespace x86 {
 
@@ -17,6 +19,16 @@ void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, co
                     int64_t start_depth, int64_t run_depth);
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth);
+
+// For one row a of `depth` bytes and the `cols` columns of a column-major
+// matrix b (column c at b + c * ldb): dots[c] = sum of a[d] * b[c][d] and
+// sums[c] = sum of b[c][d], both wrapping in 32 bits. Call only when HasAvx2().
+void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth, int32_t cols,
+                    int32_t* dots, int32_t* sums);
+
+// The unpack of one column as neon::UnpackColumn, 8 rows at a time in AVX2
+// (identical bytes). Call only when HasAvx2().
+void UnpackColumnAvx2(const neon::UnpackColumnArgs& args);
 
 // One 12 or 8 wide register block from a depth-contiguous source, as the
 // NEON packers (SSE2; call only on x86-64).

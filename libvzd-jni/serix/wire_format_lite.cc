@@ -33,8 +33,14 @@ void WriteLengthDelimited(int number, const std::string& value, bool aliasable, 
   }
 }
 
+// Packed fixed-width values. On a little-endian host the wire form is the
+// array's own memory: one copy. Elsewhere the bytes are swapped in blocks.
 template <typename T>
 void WriteLittleEndianArray(const T* values, int count, io::CodedOutputStream* output) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (count > 0) output->WriteRaw(values, count * static_cast<int>(sizeof(T)));
+  return;
+#endif
   constexpr int kBlock = 512 / sizeof(T);
   uint8_t buffer[512];
   while (count > 0) {
@@ -111,6 +117,12 @@ void WireFormatLite::WriteFixed64Array(const uint64_t* values, int count, Out* o
   WriteLittleEndianArray(values, count, output);
 }
 void WireFormatLite::WriteDoubleArray(const double* values, int count, Out* output) {
+  WriteLittleEndianArray(values, count, output);
+}
+void WireFormatLite::WriteSFixed32Array(const int32_t* values, int count, Out* output) {
+  WriteLittleEndianArray(values, count, output);
+}
+void WireFormatLite::WriteSFixed64Array(const int64_t* values, int count, Out* output) {
   WriteLittleEndianArray(values, count, output);
 }
 

@@ -185,6 +185,8 @@ class WireFormatLite {
   static void WriteFloatArray(const float* values, int count, Out* output);
   static void WriteFixed64Array(const uint64_t* values, int count, Out* output);
   static void WriteDoubleArray(const double* values, int count, Out* output);
+  static void WriteSFixed32Array(const int32_t* values, int count, Out* output);
+  static void WriteSFixed64Array(const int64_t* values, int count, Out* output);
 
   // Sizes.
   static size_t TagSize(int number, FieldType type) {

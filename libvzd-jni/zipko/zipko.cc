@@ -121,7 +121,13 @@ char* WriteCopy(char* op, size_t offset, size_t length) {
 // (s1 < s2).
 size_t MatchLength(const char* s1, const char* s2, const char* s2_limit) {
   size_t matched = 0;
-  while (s2 <= s2_limit - 4) {
+  while (s2_limit - s2 >= 8) {
+    const uint64_t x = Load64(s2) ^ Load64(s1 + matched);
+    if (x != 0) return matched + (__builtin_ctzll(x) >> 3);
+    s2 += 8;
+    matched += 8;
+  }
+  if (s2_limit - s2 >= 4) {
     const uint32_t x = Load32(s2) ^ Load32(s1 + matched);
     if (x != 0) return matched + (__builtin_ctz(x) >> 3);
     s2 += 4;
@@ -304,10 +310,13 @@ constexpr uint32_t kWordMask[] = {0, 0xff, 0xffff, 0xffffff, 0xffffffff};
 
 // The longest element header: a tag and four bytes.
 constexpr size_t kMaxHeaderBytes = 5;
+// Room on both sides for the decoder's wide moves: a copy or literal of up
+// to 64 bytes moved in pieces of 16.
+constexpr size_t kSlop = 64;
 
 // Copies `length` bytes from `offset` bytes back, exactly as a forward
 // byte-by-byte copy would, never writing at or past `op_limit`.
-void CopyWithinOutput(char* op, size_t offset, size_t length, char* op_limit) {
+inline void CopyWithinOutput(char* op, size_t offset, size_t length, char* op_limit) {
   const char* src = op - offset;
   char* const op_end = op + length;
   // Widen a short pattern: each 8-byte move doubles the distance. The moves
@@ -334,43 +343,23 @@ void CopyWithinOutput(char* op, size_t offset, size_t length, char* op_limit) {
   while (op < op_end) *op++ = *src++;
 }
 
-// The output array, bounded by the preamble's length.
+// The output array, bounded by the preamble's length. The decode loop keeps
+// the write position in a local (stores through char* would otherwise force
+// it back to memory after every copy) and hands it back when it stops.
 class OutputArray {
  public:
   OutputArray(char* base, size_t length) : base_(base), op_(base), op_limit_(base + length) {}
 
   bool Full() const { return op_ == op_limit_; }
-
-  bool Append(const char* ip, size_t length) {
-    if (static_cast<size_t>(op_limit_ - op_) < length) return false;
-    if (length > 0) memcpy(op_, ip, length);
-    op_ += length;
-    return true;
-  }
-
-  // A short literal copied 16 bytes at once when input and output allow.
-  bool TryFastAppend(const char* ip, size_t available, size_t length) {
-    if (length <= 16 && available >= 16 + kMaxHeaderBytes && op_limit_ - op_ >= 16) {
-      memcpy(op_, ip, 16);
-      op_ += length;
-      return true;
-    }
-    return false;
-  }
-
-  bool AppendFromSelf(size_t offset, size_t length) {
-    const size_t produced = static_cast<size_t>(op_ - base_);
-    if (offset == 0 || offset > produced) return false;
-    if (static_cast<size_t>(op_limit_ - op_) < length) return false;
-    CopyWithinOutput(op_, offset, length, op_limit_);
-    op_ += length;
-    return true;
-  }
+  char* base() const { return base_; }
+  char* limit() const { return op_limit_; }
+  char* position() const { return op_; }
+  void set_position(char* op) { op_ = op; }
 
  private:
-  char* base_;
+  char* const base_;
   char* op_;
-  char* op_limit_;
+  char* const op_limit_;
 };
 
 class Decoder {
@@ -404,50 +393,132 @@ class Decoder {
   }
 
   void DecodeElements(OutputArray* out) {
+    char* op = out->position();
+    DecodeElements(out->base(), &op, out->limit());
+    out->set_position(op);
+  }
+
+ private:
+  // Decodes into [base, op_limit) from *op_at on; stops at the end of the
+  // input or at the first element that does not fit.
+  void DecodeElements(char* const base, char** op_at, char* const op_limit) {
     const char* ip = ip_;
+    const char* ip_limit = ip_limit_;
+    char* op = *op_at;
     for (;;) {
-      if (static_cast<size_t>(ip_limit_ - ip) < kMaxHeaderBytes) {
+      // While both sides have kSlop bytes of room, elements take the short
+      // road: no room checks, pieces of 16 that may run past the element.
+      while (static_cast<size_t>(ip_limit - ip) >= kSlop + kMaxHeaderBytes &&
+             static_cast<size_t>(op_limit - op) >= kSlop) {
+        const uint8_t tag = static_cast<uint8_t>(*ip++);
+        if ((tag & 3) == kLiteral) {
+          if (tag >= (60 << 2)) {
+            --ip;
+            break;  // a long literal: the general road below
+          }
+          const size_t length = (tag >> 2) + 1u;
+          memcpy(op, ip, 16);
+          for (size_t i = 16; i < length; i += 16) memcpy(op + i, ip + i, 16);
+          op += length;
+          ip += length;
+          continue;
+        }
+        const uint32_t entry = kTagTable[tag];
+        const uint32_t extra = entry >> 11;
+        const size_t offset = (entry & 0x700) + (Load32(ip) & kWordMask[extra]);
+        ip += extra;
+        const size_t length = entry & 0xff;
+        if (offset - 1 >= static_cast<size_t>(op - base)) {
+          *op_at = op;
+          ip_ = ip;
+          return;  // offset 0 (wrapped around) or before the output start
+        }
+        const char* src = op - offset;
+        if (offset >= 8) {
+          // 8-byte pieces: a load of recent output then mostly sits inside
+          // one earlier store, which the processor forwards without a stall.
+          Store64(op, Load64(src));
+          Store64(op + 8, Load64(src + 8));
+          for (size_t i = 16; i < length; i += 8) Store64(op + i, Load64(src + i));
+        } else {
+          CopyWithinOutput(op, offset, length, op_limit);
+        }
+        op += length;
+      }
+      if (static_cast<size_t>(ip_limit - ip) < kMaxHeaderBytes) {
         ip_ = ip;
-        if (!RefillInput()) return;
+        if (!RefillInput()) break;
         ip = ip_;
+        ip_limit = ip_limit_;
       }
       const uint8_t tag = static_cast<uint8_t>(*ip++);
       const uint32_t entry = kTagTable[tag];
       if ((tag & 3) == kLiteral) {
         size_t length = (tag >> 2) + 1u;
-        if (out->TryFastAppend(ip, static_cast<size_t>(ip_limit_ - ip), length)) {
-          ip += length;
-          continue;
-        }
-        if (length > 60) {
+        if (length <= 60) {
+          // Whole 16-byte pieces when input and output have room for them.
+          const size_t padded = (length + 15) & ~size_t{15};
+          if (static_cast<size_t>(ip_limit - ip) >= padded &&
+              static_cast<size_t>(op_limit - op) >= padded) {
+            for (size_t i = 0; i < padded; i += 16) memcpy(op + i, ip + i, 16);
+            op += length;
+            ip += length;
+            continue;
+          }
+        } else {
           const size_t extra = length - 60;
           length = (Load32(ip) & kWordMask[extra]) + 1u;
           ip += extra;
         }
-        size_t available = static_cast<size_t>(ip_limit_ - ip);
+        size_t available = static_cast<size_t>(ip_limit - ip);
         while (available < length) {
-          if (!out->Append(ip, available)) return;
+          // The literal continues in the following fragments.
+          if (static_cast<size_t>(op_limit - op) < available) break;
+          if (available > 0) memcpy(op, ip, available);
+          op += available;
           length -= available;
           source_->Skip(peeked_);
           size_t n;
           ip = source_->Peek(&n);
           peeked_ = n;
           available = n;
-          if (n == 0) return;  // the input ends inside the literal
-          ip_limit_ = ip + n;
+          ip_limit = ip_limit_ = ip + n;
+          if (n == 0) break;  // the input ends inside the literal
         }
-        if (!out->Append(ip, length)) return;
+        if (available < length || static_cast<size_t>(op_limit - op) < length) break;
+        memcpy(op, ip, length);
+        op += length;
         ip += length;
       } else {
         const uint32_t extra = entry >> 11;
         const uint32_t trailer = Load32(ip) & kWordMask[extra];
         ip += extra;
-        if (!out->AppendFromSelf((entry & 0x700) + trailer, entry & 0xff)) return;
+        const size_t offset = (entry & 0x700) + trailer;
+        const size_t length = entry & 0xff;
+        // offset 0 wraps around and fails too.
+        if (offset - 1 >= static_cast<size_t>(op - base)) break;
+        const size_t room = static_cast<size_t>(op_limit - op);
+        if (room < length) break;
+        const char* src = op - offset;
+        if (length <= 16 && offset >= 8 && room >= 16) {
+          // Two 8-byte moves: the second reads what the first wrote when the
+          // offset is below 16, as a forward copy would.
+          Store64(op, Load64(src));
+          Store64(op + 8, Load64(src + 8));
+        } else if (offset >= 16 && room >= 64) {
+          // Pieces of 16 never overlap their source; up to 15 bytes past the
+          // copy are written and overwritten later.
+          for (size_t i = 0; i < length; i += 16) memcpy(op + i, src + i, 16);
+        } else {
+          CopyWithinOutput(op, offset, length, op_limit);
+        }
+        op += length;
       }
     }
+    ip_ = ip;
+    *op_at = op;
   }
 
- private:
   // Puts at least the next tag's header in view; false at the end of the
   // input (eof_ set when that is an element boundary) or inside a header.
   bool RefillInput() {

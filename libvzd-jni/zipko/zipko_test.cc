@@ -216,21 +216,80 @@ TEST(ZipkoFormatTest, MalformedStreamsAreRefused) {
 
 // A copy is the same as copying one byte after the other, for every short
 // distance and length, right up to the output's end.
+// Each copy either ends the output (no room for wide stores past it) or is
+// followed by a literal (room for them).
 TEST(ZipkoFormatTest, CopiesMatchAByteByByteCopy) {
-  for (size_t offset = 1; offset <= 20; ++offset) {
-    for (size_t length = 1; length <= 64; ++length) {
-      const std::string head = RandomBytes(offset, static_cast<uint32_t>(offset));
-      std::string expected = head;
-      for (size_t k = 0; k < length; ++k) expected.push_back(expected[expected.size() - offset]);
-      std::string stream;
-      stream.push_back(static_cast<char>(expected.size()));
-      stream.push_back(static_cast<char>((offset - 1) << 2));
-      stream += head;
-      stream += Bytes({static_cast<int>(2 | ((length - 1) << 2)), static_cast<int>(offset), 0});
-      std::string out;
-      ASSERT_TRUE(Uncompress(stream, &out)) << offset << "/" << length;
-      ASSERT_EQ(expected, out) << offset << "/" << length;
+  for (size_t tail : {0, 40}) {
+    for (size_t offset = 1; offset <= 40; ++offset) {
+      for (size_t length = 1; length <= 64; ++length) {
+        const std::string head = RandomBytes(offset, static_cast<uint32_t>(offset));
+        std::string expected = head;
+        for (size_t k = 0; k < length; ++k) expected.push_back(expected[expected.size() - offset]);
+        const std::string trailer = RandomBytes(tail, static_cast<uint32_t>(length));
+        expected += trailer;
+        std::string stream;
+        if (expected.size() >= 0x80) stream.push_back(static_cast<char>(expected.size() | 0x80));
+        stream.push_back(static_cast<char>(expected.size() >> (expected.size() >= 0x80 ? 7 : 0)));
+        stream.push_back(static_cast<char>((offset - 1) << 2));
+        stream += head;
+        stream += Bytes({static_cast<int>(2 | ((length - 1) << 2)), static_cast<int>(offset), 0});
+        if (tail > 0) {
+          stream.push_back(static_cast<char>((tail - 1) << 2));
+          stream += trailer;
+        }
+        std::string out;
+        ASSERT_TRUE(Uncompress(stream, &out)) << offset << "/" << length << "/" << tail;
+        ASSERT_EQ(expected, out) << offset << "/" << length << "/" << tail;
+      }
     }
+  }
+}
+
+uint64_t Fnv1a64(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+// The compressor's output is part of the format's contract with stored data:
+// these sizes and digests were recorded from the compressor as first built,
+// and every later change must reproduce them byte for byte.
+TEST(ZipkoFormatTest, CompressedBytesMatchTheRecordedCorpus) {
+  std::string mixed;
+  for (uint32_t i = 0; mixed.size() < 150000; ++i) mixed += TextLike(300, i) + RandomBytes(50, i);
+  const std::string block = RandomBytes(40000, 99);
+  std::string words;
+  for (uint32_t i = 0; words.size() < 120000; ++i) {
+    const uint32_t v = i * 3;
+    words.append(reinterpret_cast<const char*>(&v), 4);
+  }
+  std::string periods;
+  for (size_t period : {3, 7, 13}) {
+    for (size_t i = 0; i < 50000; ++i) periods.push_back(static_cast<char>('a' + i % period));
+  }
+  struct Case {
+    const char* name;
+    std::string input;
+    size_t size;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {"text 100", TextLike(100, 1), 69, 0xefe81e8614212228ull},
+      {"text 5000", TextLike(5000, 2), 1679, 0x45b57f00d0057f81ull},
+      {"text 65536", TextLike(65536, 3), 20571, 0xb3e69aa2abafb6c3ull},
+      {"text 200000", TextLike(200000, 4), 63317, 0x98856ddcd38e544bull},
+      {"random 1000", RandomBytes(1000, 5), 1005, 0x4d341bed5cb16183ull},
+      {"random 70000", RandomBytes(70000, 6), 70009, 0x83d27ef1b214f542ull},
+      {"repeat 100000", std::string(100000, 'q'), 4696, 0x3ee7601d1c5665d9ull},
+      {"periods", periods, 7085, 0x4cc39a0c8ed7f6cfull},
+      {"mixed", mixed, 64144, 0xd12c163c707275c8ull},
+      {"far repeat", block + block, 80009, 0x8282860f336f19d3ull},
+      {"words", words, 120008, 0x41ba8a39432354b9ull},
+  };
+  for (const Case& c : cases) {
+    const std::string compressed = Compress(c.input);
+    EXPECT_EQ(compressed.size(), c.size) << c.name;
+    EXPECT_EQ(Fnv1a64(compressed), c.digest) << c.name;
   }
 }
 

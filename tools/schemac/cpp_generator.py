@@ -31,6 +31,10 @@ SCALARS = {
 }
 WIRE_NUMBERS = {'VARINT': 0, 'FIXED64': 1, 'LENGTH_DELIMITED': 2, 'START_GROUP': 3,
                 'END_GROUP': 4, 'FIXED32': 5}
+# Packed fixed-width kinds are written with one array call (a single copy on
+# little-endian hosts) instead of a loop over the elements.
+PACKED_ARRAY_WRITERS = {kind: 'Write%sArray' % s[2] for kind, s in SCALARS.items()
+                        if s[1] in ('FIXED32', 'FIXED64')}
 FIELD_TYPE_NUMBERS = {
     'double': 1, 'float': 2, 'int64': 3, 'uint64': 4, 'int32': 5, 'fixed64': 6,
     'fixed32': 7, 'bool': 8, 'string': 9, 'group': 10, 'message': 11, 'bytes': 12,
@@ -1026,14 +1030,9 @@ class MessageGen:
             w('  if (%s.size() > 0) {' % mem)
             w('    output->WriteTag(%du);' % f.tag('LENGTH_DELIMITED'))
             w('    output->WriteVarint32(static_cast<uint32_t>(_%s_cached_byte_size_));' % f.f.name)
-            if f.kind == 'float':
-                w('    %s::WriteFloatArray(%s.data(), %s.size(), output);' % (WFL, mem, mem))
-            elif f.kind == 'fixed32':
-                w('    %s::WriteFixed32Array(%s.data(), %s.size(), output);' % (WFL, mem, mem))
-            elif f.kind == 'double':
-                w('    %s::WriteDoubleArray(%s.data(), %s.size(), output);' % (WFL, mem, mem))
-            elif f.kind == 'fixed64':
-                w('    %s::WriteFixed64Array(%s.data(), %s.size(), output);' % (WFL, mem, mem))
+            array_writer = PACKED_ARRAY_WRITERS.get(f.kind)
+            if array_writer:
+                w('    %s::%s(%s.data(), %s.size(), output);' % (WFL, array_writer, mem, mem))
             else:
                 w('    for (int i = 0; i < %s.size(); ++i) {' % mem)
                 w('      %s::Write%sNoTag(%s.Get(i), output);' % (WFL, f.wfl, mem))

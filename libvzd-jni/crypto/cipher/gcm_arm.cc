@@ -1,7 +1,8 @@
 // GHASH on the 64-bit ARM polynomial multiply (PMULL). The same method as
 // the x86 routine: byte-reversed values, Karatsuba products, a one-bit left
 // shift for GCM's reflected bit order and reduction modulo
-// x^128 + x^7 + x^2 + x + 1; two blocks per step with H^2 and H.
+// x^128 + x^7 + x^2 + x + 1; four blocks per step with H^4..H, then two,
+// then one. Table: H, H^2, their folds, H^3, H^4, their folds.
 #include "crypto/cpu.h"
 
 #if VELCRYPT_ARM_ROUTINES
@@ -102,9 +103,20 @@ void GhashPmullSetup(U128 table[16], const U128& h) {
   MultiplyAccumulate(&square, hv, hv, h_fold, 0);
   const V h2 = Reduce(square);
   const V folds = vextq_u8(vextq_u8(h_fold, h_fold, 8), Fold(h2), 8);
+  Product cube;
+  MultiplyAccumulate(&cube, h2, hv, h_fold, 0);
+  const V h3 = Reduce(cube);
+  Product fourth;
+  MultiplyAccumulate(&fourth, h2, h2, Fold(h2), 0);
+  const V h4 = Reduce(fourth);
+  const V h3_fold = Fold(h3);
+  const V folds34 = vextq_u8(vextq_u8(h3_fold, h3_fold, 8), Fold(h4), 8);
   vst1q_u8(reinterpret_cast<uint8_t*>(&table[0]), hv);
   vst1q_u8(reinterpret_cast<uint8_t*>(&table[1]), h2);
   vst1q_u8(reinterpret_cast<uint8_t*>(&table[2]), folds);
+  vst1q_u8(reinterpret_cast<uint8_t*>(&table[3]), h3);
+  vst1q_u8(reinterpret_cast<uint8_t*>(&table[4]), h4);
+  vst1q_u8(reinterpret_cast<uint8_t*>(&table[5]), folds34);
 }
 
 void GhashPmullMultiply(uint8_t xi[16], const U128 table[16]) {
@@ -118,6 +130,19 @@ void GhashPmullBlocks(uint8_t xi[16], const U128 table[16], const uint8_t* in, s
   const V h2 = Entry(table, 1);
   const V folds = Entry(table, 2);
   V x = ByteReverse(vld1q_u8(xi));
+  if (length >= 64) {
+    const V h3 = Entry(table, 3);
+    const V h4 = Entry(table, 4);
+    const V folds34 = Entry(table, 5);
+    for (; length >= 64; in += 64, length -= 64) {
+      Product p;
+      MultiplyAccumulate(&p, Xor(x, ByteReverse(vld1q_u8(in))), h4, folds34, 1);
+      MultiplyAccumulate(&p, ByteReverse(vld1q_u8(in + 16)), h3, folds34, 0);
+      MultiplyAccumulate(&p, ByteReverse(vld1q_u8(in + 32)), h2, folds, 1);
+      MultiplyAccumulate(&p, ByteReverse(vld1q_u8(in + 48)), h, folds, 0);
+      x = Reduce(p);
+    }
+  }
   for (; length >= 32; in += 32, length -= 32) {
     Product p;
     MultiplyAccumulate(&p, Xor(x, ByteReverse(vld1q_u8(in))), h2, folds, 1);

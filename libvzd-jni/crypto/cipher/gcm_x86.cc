@@ -1,8 +1,9 @@
 // GHASH on the x86 carry-less multiply. Values are held byte-reversed, so a
 // vector's 128-bit integer is the big-endian field element; products are
 // formed by Karatsuba, shifted one bit left (GCM's reflected bit order) and
-// reduced modulo x^128 + x^7 + x^2 + x + 1. The bulk routine folds two blocks
-// per step with H^2 and H and reduces once.
+// reduced modulo x^128 + x^7 + x^2 + x + 1. The bulk routine folds four
+// blocks per step with H^4..H and reduces once, then two, then one.
+// Table: H, H^2, their folds, H^3, H^4, their folds.
 #include "crypto/cpu.h"
 
 #if VELCRYPT_X86_ROUTINES
@@ -84,9 +85,19 @@ void GhashPmullSetup(U128 table[16], const U128& h) {
   MultiplyAccumulate<0x00>(&square, hv, hv, h_fold);
   const __m128i h2 = Reduce(square);
   const __m128i folds = _mm_unpacklo_epi64(h_fold, Fold(h2));
+  Product cube;
+  MultiplyAccumulate<0x00>(&cube, h2, hv, h_fold);
+  const __m128i h3 = Reduce(cube);
+  Product fourth;
+  MultiplyAccumulate<0x00>(&fourth, h2, h2, Fold(h2));
+  const __m128i h4 = Reduce(fourth);
+  const __m128i folds34 = _mm_unpacklo_epi64(Fold(h3), Fold(h4));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&table[0]), hv);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&table[1]), h2);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&table[2]), folds);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&table[3]), h3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&table[4]), h4);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&table[5]), folds34);
 }
 
 void GhashPmullMultiply(uint8_t xi[16], const U128 table[16]) {
@@ -100,6 +111,19 @@ void GhashPmullBlocks(uint8_t xi[16], const U128 table[16], const uint8_t* in, s
   const __m128i h2 = Entry(table, 1);
   const __m128i folds = Entry(table, 2);
   __m128i x = LoadReversed(xi);
+  if (length >= 64) {
+    const __m128i h3 = Entry(table, 3);
+    const __m128i h4 = Entry(table, 4);
+    const __m128i folds34 = Entry(table, 5);
+    for (; length >= 64; in += 64, length -= 64) {
+      Product p;
+      MultiplyAccumulate<0x10>(&p, _mm_xor_si128(x, LoadReversed(in)), h4, folds34);
+      MultiplyAccumulate<0x00>(&p, LoadReversed(in + 16), h3, folds34);
+      MultiplyAccumulate<0x10>(&p, LoadReversed(in + 32), h2, folds);
+      MultiplyAccumulate<0x00>(&p, LoadReversed(in + 48), h, folds);
+      x = Reduce(p);
+    }
+  }
   for (; length >= 32; in += 32, length -= 32) {
     Product p;
     MultiplyAccumulate<0x10>(&p, _mm_xor_si128(x, LoadReversed(in)), h2, folds);

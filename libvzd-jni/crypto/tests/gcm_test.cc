@@ -175,9 +175,11 @@ TEST(AesGcmTest, EmptyInputAndShortCiphertext) {
 TEST(AesGcmTest, LengthsAcrossBatchesAgreeBetweenPaths) {
   const auto key = RandomBytes(16, 7);
   const auto nonce = RandomBytes(12, 8);
-  for (size_t n : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{47}, size_t{3071},
-                   size_t{3072}, size_t{3073}, size_t{3072 * 2 + 40}, size_t{20000}}) {
-    for (size_t ad_length : {size_t{0}, size_t{5}, size_t{16}, size_t{37}}) {
+  // Around the 2-, 4- and 8-block steps of the instruction paths and the batches.
+  for (size_t n : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{47}, size_t{63},
+                   size_t{64}, size_t{65}, size_t{127}, size_t{128}, size_t{129}, size_t{240},
+                   size_t{3071}, size_t{3072}, size_t{3073}, size_t{3072 * 2 + 40}, size_t{20000}}) {
+    for (size_t ad_length : {size_t{0}, size_t{5}, size_t{16}, size_t{37}, size_t{100}}) {
       const auto data = RandomBytes(n, static_cast<uint32_t>(n));
       const auto aad = RandomBytes(ad_length, static_cast<uint32_t>(ad_length + 100));
       std::vector<std::vector<uint8_t>> sealed_by_path;

@@ -24,12 +24,16 @@ struct Shape {
 // 12-row and 8-column register blocks, 16-deep register blocks, several L1
 // row blocks (100 x 50 x 300), two L2 row blocks (186 x 8 x 2000), two L2
 // column blocks (13 x 148 x 2000), two depth chunks of either family (801,
-// 1257) and products large enough for 2 to 4 threads.
+// 1257) and products large enough for 2 to 4 threads. One-row products
+// (m = 1) around the 32-byte depth steps and the 4-column groups of their
+// own path.
 const std::vector<Shape> kShapes = {
     {1, 1, 1},      {11, 7, 15},    {12, 8, 16},    {13, 9, 17},     {25, 2, 33},
     {37, 1, 1257},  {60, 1, 1256},  {100, 50, 300}, {109, 23, 301},  {185, 8, 2000},
     {186, 8, 2000}, {13, 147, 2000}, {13, 148, 2000}, {30, 20, 800}, {30, 20, 801},
     {49, 24, 817},  {100, 100, 100}, {200, 33, 64},  {17, 100, 100}, {97, 1, 4000},
+    {1, 2, 1},      {1, 5, 31},     {1, 7, 32},     {1, 9, 33},      {1, 64, 100},
+    {1, 3, 2000},   {1, 300, 1000},
 };
 
 struct Quantization {
@@ -173,7 +177,7 @@ TEST(GemmTest, RoundingOfTheEntry) {
 }
 
 TEST(GemmTest, EmptyShapesLeaveTheResultAlone) {
-  const std::vector<Shape> shapes = {{0, 5, 5}, {5, 0, 5}, {5, 5, 0}, {0, 0, 0}};
+  const std::vector<Shape> shapes = {{0, 5, 5}, {5, 0, 5}, {5, 5, 0}, {1, 5, 0}, {0, 0, 0}};
   const std::vector<uint8_t> a(100, 1), b(100, 1);
   for (const Shape& s : shapes) {
     std::vector<uint8_t> c(100, 0xCC);

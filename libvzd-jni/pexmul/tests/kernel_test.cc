@@ -58,8 +58,10 @@ struct DepthCase {
   uint32_t seed;
   int lo;  // smallest byte value; 255 gives all-255 operands
 };
-const std::vector<DepthCase> kDepthCases = {{2, 1, 0}, {16, 2, 255}, {16, 3, 0}, {512, 4, 0},
-                                            {1008, 5, 200}};
+// 256 and 258: one whole stretch of the AVX2 kernel's widening pass, and one
+// more depth pair after it.
+const std::vector<DepthCase> kDepthCases = {{2, 1, 0},     {16, 2, 255}, {16, 3, 0},   {256, 6, 0},
+                                            {258, 7, 200}, {512, 4, 0},  {1008, 5, 200}};
 
 TEST(KernelTest, Family0MatchesTheDefinitionOnEveryPath) {
   for (const Kernel8& kernel : Kernels12x8()) {

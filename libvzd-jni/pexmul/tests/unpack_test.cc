@@ -106,7 +106,7 @@ TEST(UnpackTest, VectorAndSingleRowFormsAgreeWithTheFormula) {
     }
     const VectorDup<int32_t, PerColumn> rhs_offset{range(-255, 0), c.cols};
 
-    std::vector<uint8_t> results[3];
+    std::vector<uint8_t> results[4];
     std::vector<uint8_t> expected(size_t(total_rows) * (c.cols + 2), 0xCC);
     auto expect = [&](auto lhs_offset, auto stage) {
       results[0] = Unpack<SimdPath::Portable, UnpackForm::SingleRow>(
@@ -114,6 +114,9 @@ TEST(UnpackTest, VectorAndSingleRowFormsAgreeWithTheFormula) {
       results[1] = Unpack<SimdPath::Neon, UnpackForm::Vector>(
           c, acc, lhs_sums, rhs_sums, depth, lhs_offset, rhs_offset, stage, total_rows);
       results[2] = Unpack<SimdPath::Neon, UnpackForm::SingleRow>(
+          c, acc, lhs_sums, rhs_sums, depth, lhs_offset, rhs_offset, stage, total_rows);
+      // AVX2 where the processor has it, else the single-row form.
+      results[3] = Unpack<SimdPath::X86, UnpackForm::Vector>(
           c, acc, lhs_sums, rhs_sums, depth, lhs_offset, rhs_offset, stage, total_rows);
       for (int32_t j = 0; j < c.cols; ++j) {
         for (int32_t r = 0; r < c.rows; ++r) {
@@ -138,6 +141,7 @@ TEST(UnpackTest, VectorAndSingleRowFormsAgreeWithTheFormula) {
     EXPECT_EQ(results[0], expected);
     EXPECT_EQ(results[1], expected);
     EXPECT_EQ(results[2], expected);
+    EXPECT_EQ(results[3], expected);
   }
 }
 

@@ -1,11 +1,17 @@
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "bytes_util.h"
 #include "gtest/gtest.h"
 #include "repeated.sx.h"
+#include "serix/io/coded_stream.h"
+#include "serix/io/zero_copy_stream_impl_lite.h"
 
 namespace {
 
+using schemac_test::PackedFixed;
 using schemac_test::Repeated;
 using schemac_testing::Bytes;
 using schemac_testing::Hex;
@@ -150,6 +156,85 @@ TEST(RepeatedTest, CloseGapAndDeleteSubrange) {
   ASSERT_EQ(m.names_size(), 2);
   EXPECT_EQ(m.names(0), "a");
   EXPECT_EQ(m.names(1), "d");
+}
+
+TEST(RepeatedTest, PackedFixedWidthGoldenBytes) {
+  PackedFixed m;
+  m.add_fixed32s(0x01020304u);
+  m.add_fixed64s(0x0102030405060708ull);
+  m.add_sfixed32s(-2);
+  m.add_sfixed64s(-3);
+  m.add_floats(-2.0f);
+  m.add_doubles(1.0);
+  const std::string expected =
+      Bytes({0x0a, 0x04, 0x04, 0x03, 0x02, 0x01,
+             0x12, 0x08, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
+             0x1a, 0x04, 0xfe, 0xff, 0xff, 0xff,
+             0x22, 0x08, 0xfd, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+             0x2a, 0x04, 0x00, 0x00, 0x00, 0xc0,
+             0x32, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf0, 0x3f});
+  EXPECT_EQ(Hex(m.SerializeAsString()), Hex(expected));
+}
+
+// Least significant byte first, composed from the value's bits whatever the
+// host's byte order.
+template <typename T>
+void AppendLittleEndian(T value, std::string* out) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(T));
+  for (size_t i = 0; i < sizeof(T); ++i) out->push_back(static_cast<char>(bits >> (8 * i)));
+}
+
+// Long arrays (longer than any internal block), written whole and through a
+// stream that hands out 7-byte buffers, so that one array spans many buffers.
+TEST(RepeatedTest, LongPackedFixedWidthArraysMatchTheirLittleEndianBytes) {
+  constexpr int kCount = 1000;
+  PackedFixed m;
+  std::string fixed32s, fixed64s, sfixed32s, sfixed64s, floats, doubles;
+  for (int i = 0; i < kCount; ++i) {
+    const uint32_t u = 0x9e3779b9u * static_cast<uint32_t>(i + 1);
+    const uint64_t w = 0x9e3779b97f4a7c15ull * static_cast<uint64_t>(i + 1);
+    m.add_fixed32s(u);
+    AppendLittleEndian(u, &fixed32s);
+    m.add_fixed64s(w);
+    AppendLittleEndian(w, &fixed64s);
+    m.add_sfixed32s(-static_cast<int32_t>(u >> 1));
+    AppendLittleEndian(-static_cast<int32_t>(u >> 1), &sfixed32s);
+    m.add_sfixed64s(-static_cast<int64_t>(w >> 1));
+    AppendLittleEndian(-static_cast<int64_t>(w >> 1), &sfixed64s);
+    m.add_floats(static_cast<float>(i) * -0.75f);
+    AppendLittleEndian(static_cast<float>(i) * -0.75f, &floats);
+    m.add_doubles(static_cast<double>(i) / 3.0);
+    AppendLittleEndian(static_cast<double>(i) / 3.0, &doubles);
+  }
+  std::string expected;
+  int number = 1;
+  for (const std::string* data : {&fixed32s, &fixed64s, &sfixed32s, &sfixed64s, &floats, &doubles}) {
+    expected.push_back(static_cast<char>(number++ << 3 | 2));
+    uint32_t length = static_cast<uint32_t>(data->size());
+    while (length >= 0x80) {
+      expected.push_back(static_cast<char>(length | 0x80));
+      length >>= 7;
+    }
+    expected.push_back(static_cast<char>(length));
+    expected += *data;
+  }
+  EXPECT_EQ(m.ComputeByteSize(), expected.size());
+  EXPECT_TRUE(m.SerializeAsString() == expected);
+
+  std::string streamed(expected.size(), '\0');
+  {
+    zentrik::serix::io::ArrayOutputStream array(&streamed[0], static_cast<int>(streamed.size()), 7);
+    zentrik::serix::io::CodedOutputStream coded(&array);
+    ASSERT_TRUE(m.SerializeToCodedStream(&coded));
+  }
+  EXPECT_TRUE(streamed == expected);
+
+  PackedFixed parsed;
+  ASSERT_TRUE(parsed.ParseFromString(expected));
+  ASSERT_EQ(parsed.doubles_size(), kCount);
+  EXPECT_EQ(parsed.sfixed64s(kCount - 1), m.sfixed64s(kCount - 1));
+  EXPECT_EQ(parsed.floats(kCount - 1), m.floats(kCount - 1));
 }
 
 }  // namespace
