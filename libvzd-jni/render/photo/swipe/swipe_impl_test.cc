@@ -1,0 +1,3 @@
+#include "render/photo/swipe/swipe_impl.h"
+
+#include <gtest/gtest.h>
