@@ -1,4 +1,4 @@
-// Fakes for the panorama tests: a scheduler that keeps its tasks, a tile
+// Fakes for the panorama tests: a clock, a scheduler that keeps its tasks, a tile
 // service that answers at once with a solid image per tile, and photo
 // messages.
 #ifndef VZD_RENDER_PHOTO_PANO_TESTING_SERVICES_H_
@@ -13,6 +13,7 @@
 
 #include "render/photo/api/request.h"
 #include "render/photo/api/services.h"
+#include "render/photo/pano/mesh_manager.h"
 #include "render/photo/proto/portable_zaphro_proto.sx.h"
 
 namespace vzd_photo {
@@ -26,6 +27,13 @@ inline api::Photo MakePhoto(int width, int height) {
   photo.mutable_image_size()->set_height(height);
   return photo;
 }
+
+// A monotonic clock the test sets by hand.
+class FakeClock : public Clock {
+ public:
+  int64_t NowNanos() const override { return now; }
+  int64_t now = 1000000000;
+};
 
 class KeepingScheduler : public api::SchedulingService {
  public:

@@ -66,14 +66,16 @@ class SwipeImpl : public api::Swipe {
   // Moves `p` by `d` along the graph; `d` keeps what could not be used.
   void Advance(math::Vector3* p, math::Vector3* d);
 
+  // Steps of the operations, open to tests.
+  void MetresPerUnit(const pano::Metadata& photo, const carmo_shared::geom::Camera& camera);
+  void UpdateVelocity(const math::Vector3& from, const math::Vector3& to);
+  void AutoTurn(math::CameraView* camera, bool gliding, double u);
+
   const SwipeState& state() const { return *state_; }
   SwipeState* mutable_state() { return state_.get(); }
 
  private:
-  void MetresPerUnit(const pano::Metadata& photo, const carmo_shared::geom::Camera& camera);
   void Move(math::CameraView* camera, math::Vector3 d);
-  void UpdateVelocity(const math::Vector3& from, const math::Vector3& to);
-  void AutoTurn(math::CameraView* camera, bool gliding, double u);
 
   AreaConnectivityStore* store_;
   PrimaryPhotoProvider* provider_;
