@@ -63,11 +63,6 @@ std::array<float, 16> Floats(const math::Matrix4& m) { return math::ToFloats(m);
 
 }  // namespace
 
-bool PhotoIdLess::operator()(const api::PhotoId& a, const api::PhotoId& b) const {
-  if (a.type() != b.type()) return a.type() < b.type();
-  return a.id().compare(b.id()) < 0;
-}
-
 bool ClipSegment(Vector4* p, Vector4* q) {
   auto component = [](const Vector4& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; };
   const int axes[] = {0, 0, 1, 1, 2};

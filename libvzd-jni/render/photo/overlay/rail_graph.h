@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/port/mutex.h"
+#include "render/photo/core/tile_cache.h"
 #include "render/photo/glsl/photo_shaders.h"
 #include "render/photo/glsl/vertex_buffer.h"
 #include "render/photo/math/camera.h"
@@ -22,11 +23,6 @@ namespace vzd_photo {
 namespace overlay {
 
 using swipe::PhotoNode;
-
-// Photo ids by type, then id text byte-wise.
-struct PhotoIdLess {
-  bool operator()(const api::PhotoId& a, const api::PhotoId& b) const;
-};
 
 // Keeps the part of segment p — q (clip coordinates) inside x, y ∈ [−w, w] and
 // z ≥ −w; false when nothing is left.
@@ -78,7 +74,7 @@ class RailGraph {
 
   swipe::AreaConnectivityStore* store_;
   std::vector<PhotoNode> nodes_;
-  std::map<api::PhotoId, int32_t, PhotoIdLess> index_;
+  std::map<api::PhotoId, int32_t, core::PhotoIdLess> index_;
   int32_t max_nodes_;
   RailRenderer rails_;
   bool complete_ = false;
