@@ -184,8 +184,8 @@ void IconRendererImpl::DrawIcon(const api::IconOptions& options, const Icon& ico
   const math::Vector3 anchor =
       math::ToWorld({options.longitude(), options.latitude(), options.altitude()});
   const math::Vector4 clip = math::Transform(vp, {anchor.x, anchor.y, anchor.z, 1});
-  shader_->b.Set4f(static_cast<float>(clip.x), static_cast<float>(clip.y),
-                   static_cast<float>(clip.z), static_cast<float>(clip.w));
+  shader_->b.Set4f(math::ToFloat(clip.x), math::ToFloat(clip.y), math::ToFloat(clip.z),
+                   math::ToFloat(clip.w));
   const float sx = 2.0f * static_cast<float>(icon.texture()->width()) / static_cast<float>(width);
   const float sy = 2.0f * static_cast<float>(icon.texture()->height()) / static_cast<float>(height);
   shader_->c.Set2f(sx * options.scale(), sy * options.scale());

@@ -103,8 +103,8 @@ void OverlayRenderer::OnSurfaceCreated(carmo_shared_glsl::Context* context) {
 }
 
 void OverlayRenderer::SetRouteArrow(double a, double b) {
-  route_arrow_.SetTurnAngle(static_cast<float>((a - b) * math::kPi / 180));
-  route_arrow_.SetHeading(static_cast<float>(a * math::kPi / 180));
+  route_arrow_.SetTurnAngle(math::ToFloat((a - b) * math::kPi / 180));
+  route_arrow_.SetHeading(math::ToFloat(a * math::kPi / 180));
   route_arrow_active_ = true;
 }
 
@@ -238,8 +238,8 @@ api::ClickResult OverlayRenderer::FindClickTarget(const carmo_shared::geom::Came
       *result.mutable_photo_id() = rail.photo_id();
       *result.mutable_camera()->mutable_rotation() = rail.camera().rotation();
       if (out_x != nullptr && out_y != nullptr) {
-        *out_x = static_cast<float>(direction.x * camera.width());
-        *out_y = static_cast<float>(direction.y * -camera.height());
+        *out_x = math::ToFloat(direction.x * camera.width());
+        *out_y = math::ToFloat(direction.y * -camera.height());
       }
       return result;
     }

@@ -360,8 +360,8 @@ api::ClickResult RailClickResult(const PhotoNode& first, const PhotoNode& second
   api::ClickResult result;
   result.set_type(api::ClickResult::RAIL);
   *result.mutable_photo_id() = near.id;
-  result.mutable_camera()->mutable_rotation()->set_heading_degrees(static_cast<float>(heading));
-  result.mutable_camera()->mutable_rotation()->set_tilt_degrees(static_cast<float>(tilt));
+  result.mutable_camera()->mutable_rotation()->set_heading_degrees(math::ToFloat(heading));
+  result.mutable_camera()->mutable_rotation()->set_tilt_degrees(math::ToFloat(tilt));
   return result;
 }
 

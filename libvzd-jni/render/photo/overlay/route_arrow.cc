@@ -120,7 +120,7 @@ void RouteArrow::Draw(vzd_photo_glsl::AntialiasFillShader* shader, const math::L
   index_buffer_->Bind();
   math::Matrix4 m;
   math::SetTranslation(p.x, p.y, p.z, &m);
-  const float pose_heading = static_cast<float>(view.pose().heading * math::kDegToRad);
+  const float pose_heading = math::ToFloat(view.pose().heading * math::kDegToRad);
   math::RotateZ(static_cast<double>(pose_heading) - heading_, &m);
   const GLsizei count = static_cast<GLsizei>(indices_.size());
   for (const bool shadow : {true, false}) {

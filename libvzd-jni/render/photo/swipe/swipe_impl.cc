@@ -48,12 +48,6 @@ bool SameLink(const PhotoSegment& a, const PhotoSegment& b) {
 
 }  // namespace
 
-float ToScreenFloat(double v) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
-  return static_cast<float>(std::min(std::max(v, -kMax), kMax));
-}
-
 SwipeImpl::SwipeImpl(AreaConnectivityStore* store, PrimaryPhotoProvider* provider,
                      const pano::Clock* clock)
     : store_(store), provider_(provider), clock_(clock), state_(std::make_unique<SwipeState>()) {}
@@ -113,7 +107,7 @@ void SwipeImpl::Advance(Vector3* p, Vector3* d) {
       const double t = std::max(s, 0.0);
       *p = Add(aw, Scale(ab, t));
       *d = Vector3();
-      seg.progress = static_cast<float>(t);
+      seg.progress = math::ToFloat(t);
       return;
     }
     const double m = Length(*d);
@@ -130,7 +124,7 @@ void SwipeImpl::Advance(Vector3* p, Vector3* d) {
     if (!n.IsValid()) return;
     seg.a = seg.b;
     seg.b = n;
-    seg.progress = static_cast<float>(s);
+    seg.progress = math::ToFloat(s);
   }
 }
 
@@ -201,7 +195,7 @@ void SwipeImpl::AutoTurn(math::CameraView* camera, bool gliding, double u) {
   double gain = 0.25;
   if (gliding) gain *= 1 - math::Smoothstep(0.8, 1.0, u);
   const double turn = gain * ((1 - w) * (a - st.turn_reference_angle) + w * a);
-  camera->SetHeading(static_cast<float>(camera->heading() - turn));
+  camera->SetHeading(math::ToFloat(camera->heading() - turn));
 }
 
 void SwipeImpl::dragStarted(bool continuing, const api::RenderOptions& options,
@@ -219,7 +213,7 @@ void SwipeImpl::dragStarted(bool continuing, const api::RenderOptions& options,
   }
   st.dragging = true;
   const math::Vector2 ndc =
-      math::CameraView(camera).ScreenToNdc(ToScreenFloat(x), ToScreenFloat(y));
+      math::CameraView(camera).ScreenToNdc(math::ToFloat(x), math::ToFloat(y));
   st.last_x = ndc.x;
   st.last_y = ndc.y;
   st.velocity = Vector3();
@@ -230,7 +224,7 @@ api::PhotoTransition SwipeImpl::dragMoved(const carmo_shared::geom::Camera& came
                                           double y) {
   SwipeState& st = *state_;
   math::CameraView view(camera);
-  const math::Vector2 p = view.ScreenToNdc(ToScreenFloat(x), ToScreenFloat(y));
+  const math::Vector2 p = view.ScreenToNdc(math::ToFloat(x), math::ToFloat(y));
   if (st.dragging) {
     const Vector3 a = math::TransformProjected(view.inverse_view_projection(),
                                                {st.last_x, st.last_y, st.last_y, 1});
@@ -328,7 +322,7 @@ api::PhotoTransition SwipeImpl::dragEnded(const api::RenderOptions& options,
   api::PhotoTransition transition;
   *transition.mutable_camera() = view.camera();
   *transition.mutable_photo_id() = st.target.id;
-  transition.set_transition(static_cast<float>(st.duration));
+  transition.set_transition(math::ToFloat(st.duration));
   return transition;
 }
 

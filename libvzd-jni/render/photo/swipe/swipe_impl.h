@@ -83,9 +83,6 @@ class SwipeImpl : public api::Swipe {
   std::unique_ptr<SwipeState> state_;
 };
 
-// A screen coordinate from Java in float range (NaN stays NaN).
-float ToScreenFloat(double v);
-
 }  // namespace swipe
 }  // namespace vzd_photo
 
