@@ -37,7 +37,14 @@ class FakeClock : public Clock {
 
 class KeepingScheduler : public api::SchedulingService {
  public:
-  void ScheduleTask(api::Task* task) override { tasks.emplace_back(task); }
+  // A retained task stays its owner's: it is kept in a container, as Java does.
+  void ScheduleTask(api::Task* task) override {
+    if (task->retained()) {
+      retained.push_back(std::make_unique<api::TaskContainer>(task));
+    } else {
+      tasks.emplace_back(task);
+    }
+  }
   // Runs and drops every task, as a Java worker would through its container.
   void RunAll() {
     auto pending = std::move(tasks);
@@ -45,8 +52,11 @@ class KeepingScheduler : public api::SchedulingService {
       api::TaskContainer container(task.release());
       container.Run();
     }
+    auto kept = std::move(retained);
+    for (auto& container : kept) container->Run();
   }
   std::vector<std::unique_ptr<api::Task>> tasks;
+  std::vector<std::unique_ptr<api::TaskContainer>> retained;
 };
 
 // Answers each request at once with a 2 × 2 RGBA image of colour(x, y, zoom),
