@@ -210,3 +210,7 @@ extern "C" JNIEXPORT void JNICALL PROBE(releaseEglContext)(JNIEnv*, jclass) {
   delete g_egl;
   g_egl = nullptr;
 }
+
+extern "C" JNIEXPORT jlong JNICALL PROBE(readLong)(JNIEnv*, jclass, jlong address) {
+  return static_cast<jlong>(api::FromAddress<api::IconHandle>(address)->value);
+}

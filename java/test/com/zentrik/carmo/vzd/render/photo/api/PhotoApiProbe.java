@@ -55,4 +55,7 @@ final class PhotoApiProbe {
   static native int clearAndReadPixel(float red);
 
   static native void releaseEglContext();
+
+  /** The 64-bit value at a native address (an icon handle cell). */
+  static native long readLong(long address);
 }
