@@ -218,6 +218,71 @@ TEST_F(RendererTest, ACameraWithoutLocationDrawsNothingButPumps) {
   EXPECT_EQ(pixels[2], 153);
 }
 
+// Every tile of photo "a" is red, of any other photo blue.
+class PhotoColourTiles : public api::TileService {
+ public:
+  void Request(api::Request<api::Tile, api::Image>* request) override {
+    api::RequestContainer<api::Tile, api::Image> container(request);
+    const bool red = container.RawRequest().photo_id().id() == "a";
+    auto image = std::make_unique<api::Image>();
+    image->width = image->height = 2;
+    image->format = GL_RGBA;
+    for (int i = 0; i < 4; ++i) {
+      image->pixels.insert(image->pixels.end(), {static_cast<uint8_t>(red ? 255 : 0), 0,
+                                                 static_cast<uint8_t>(red ? 0 : 255), 255});
+    }
+    container.Complete(std::move(image));
+  }
+  void Cancel(const api::Tile&) override {}
+};
+
+class TwoColourPlatform : public TestPlatform {
+ public:
+  api::TileService* getTileService() override { return &colours; }
+  PhotoColourTiles colours;
+};
+
+TEST(RendererBlendTest, TheSecondPhotoIsBlendedOverTheFirstByTheirAlphas) {
+  orv_testing::EglTestContext gl;
+  ASSERT_TRUE(gl.Create(64, 64)) << gl.error();
+  TwoColourPlatform platform;
+  RendererImpl renderer(&platform, false, 2);
+  renderer.onSurfaceCreated();
+  RecordingCallback cb;
+  renderer.createPhoto(Small("a"), &cb);
+  renderer.createPhoto(Small("b"), &cb);
+  const auto camera = overlay::CameraAt(Metres("o", 0, 0), 0, 90, 60, 64);
+  api::RenderOptions options;
+  renderer.render(camera, options);
+  platform.scheduler.RunAll();
+  renderer.render(camera, options);
+  ASSERT_EQ(cb.reports.size(), 2u);
+  renderer.setPhotos(api::PhotoHandle(Small("a").id()), api::PhotoHandle(Small("b").id()));
+  struct Case {
+    float first, second;
+  } cases[] = {{0.6f, 0.5f}, {1.0f, 0.2f}, {0.3f, 0.0f}};
+  for (const Case& c : cases) {
+    options.set_first_alpha(c.first);
+    options.set_second_alpha(c.second);
+    options.set_second_cached_only(false);
+    for (int i = 0; i < 3; ++i) {
+      renderer.render(camera, options);
+      platform.scheduler.RunAll();
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.render(camera, options);
+    const std::vector<uint8_t> p = gl.ReadPixels();
+    // Over black: first red at its alpha, then blue at the second's.
+    const double red = c.first * (1 - c.second), blue = c.second;
+    for (const int at : {0, 21 * 64 + 40, 63 * 64 + 63, 32 * 64 + 5}) {
+      EXPECT_NEAR(p[at * 4] / 255.0, red, 2 / 255.0) << c.first << " " << c.second;
+      EXPECT_NEAR(p[at * 4 + 1] / 255.0, 0, 2 / 255.0);
+      EXPECT_NEAR(p[at * 4 + 2] / 255.0, blue, 2 / 255.0);
+    }
+  }
+}
+
 TEST(RelativeOrientationTest, TurnsTowardsTheLocationAndIgnoresHeights) {
   api::PlatformContext platform;
   RendererImpl renderer(&platform, false, 1);
