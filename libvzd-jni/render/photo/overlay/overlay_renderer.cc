@@ -31,20 +31,10 @@ PhotoNode ArrowNode(const api::NavArrow& arrow) {
   return node;
 }
 
-math::Pose FramePose(const pano::Metadata& photo) {
-  math::Pose pose;
-  pose.position = photo.pose().position;
-  pose.heading = photo.pose().heading;
-  pose.tilt = photo.pose().tilt;
-  pose.roll = 0;
-  pose.Update();
-  return pose;
-}
-
 }  // namespace
 
 PhotoFrame::PhotoFrame(const pano::Metadata& photo, const math::CameraView& camera)
-    : pose(FramePose(photo)), view(camera, pose) {}
+    : pose(pano::FramePose(photo)), view(camera, pose) {}
 
 bool ArrowModel(const api::NavArrow& arrow, const math::LocalView& view,
                 const carmo_shared::geom::Location& camera, math::Matrix4* model) {

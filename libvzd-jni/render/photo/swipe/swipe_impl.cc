@@ -133,12 +133,7 @@ void SwipeImpl::MetresPerUnit(const pano::Metadata& photo,
   state_->metres_x = state_->metres_y = 0;
   if (!HasPosition(photo)) return;
   const math::CameraView view(camera);
-  math::Pose pose;
-  pose.position = photo.pose().position;
-  pose.heading = photo.pose().heading;
-  pose.tilt = photo.pose().tilt;
-  pose.roll = 0;
-  pose.Update();
+  const math::Pose pose = pano::FramePose(photo);
   const math::LocalView local(view, pose);
   const math::Matrix4& m = photo.pose().local_to_world;
   const double h = photo.camera_height();
