@@ -73,6 +73,66 @@ TEST_F(OverlayDrawTest, CrossingRailsBlendTheFillOnceOverTheBackground) {
   EXPECT_NEAR(Pixel(p, 10, 10)[1] / 255.0, kBackground[1], 2 / 255.0);
 }
 
+// Answers every text at once with an 8 × 4 image of full fill coverage.
+class SolidTextService : public api::TextService {
+ public:
+  void Request(api::Request<api::Text, api::Image>* r) override {
+    ++requests;
+    api::RequestContainer<api::Text, api::Image> container(r);
+    auto image = std::make_unique<api::Image>();
+    image->width = 8;
+    image->height = 4;
+    image->format = GL_RGBA;
+    for (int i = 0; i < 32; ++i) image->pixels.insert(image->pixels.end(), {255, 0, 0, 255});
+    container.Complete(std::move(image));
+  }
+  void Cancel(const api::Text&) override {}
+  int requests = 0;
+};
+
+class TextPlatform : public api::PlatformContext {
+ public:
+  api::TextService* getTextService() override { return &texts; }
+  SolidTextService texts;
+};
+
+TEST_F(OverlayDrawTest, LabelsDrawAtNineTenthsOfTheirAlphaUnlessARouteArrowShows) {
+  api::Photo message = PhotoAt(Metres("o", 0, 0));
+  auto* label = message.add_road_labels();
+  label->set_text("Main");
+  label->set_bearing(0);
+  std::shared_ptr<const pano::Metadata> photo = std::make_shared<pano::Metadata>(message);
+  TextPlatform platform;
+  OverlayRenderer overlays(false, &platform, std::make_unique<FixedProvider>(&photo));
+  overlays.OnSurfaceCreated(context_.get());
+  const math::CameraView camera(CameraAt(Metres("o", 0, 0), 0, 45, 90, kFrame));
+  api::RenderOptions options;
+  options.set_road_label_alpha(1);
+  overlays.Render(camera, options);  // requests; the image arrives at once
+  EXPECT_EQ(platform.texts.requests, 1);
+  Clear();
+  glEnable(GL_BLEND);
+  overlays.Render(camera, options);
+  const std::vector<uint8_t> p = gl_.ReadPixels();
+  int label_pixels = 0, brighter = 0;
+  for (size_t i = 0; i < p.size(); i += 4) {
+    const double once = 0.9 + kBackground[1] * 0.1;
+    if (std::fabs(p[i + 1] / 255.0 - once) <= 2 / 255.0) ++label_pixels;
+    if (p[i + 1] / 255.0 > once + 2 / 255.0) ++brighter;
+  }
+  EXPECT_GT(label_pixels, 20);
+  EXPECT_EQ(brighter, 0);
+
+  // With the route arrow on, labels are neither requested nor drawn.
+  OverlayRenderer routed(false, &platform, std::make_unique<FixedProvider>(&photo));
+  routed.OnSurfaceCreated(context_.get());
+  routed.SetRouteArrow(0, 0);
+  routed.Render(camera, options);
+  routed.Render(camera, options);
+  EXPECT_EQ(platform.texts.requests, 1);
+  EXPECT_TRUE(routed.road_labels()->requests().empty());
+}
+
 TEST_F(OverlayDrawTest, RouteArrowForMinusAIsTheMirrorImage) {
 
   const pano::Metadata photo(PhotoAt(Metres("o", 0, 0)));

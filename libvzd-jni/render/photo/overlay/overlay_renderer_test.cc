@@ -132,6 +132,30 @@ TEST_F(OverlayTest, RailsAreSearchedToFiftyMetresWithBitSixteen) {
   EXPECT_FALSE(overlays_.LocateRail(message, Options(0, 1), four));
 }
 
+TEST_F(OverlayTest, LocateRailWritesThePointAndTheEndOfTheRail) {
+  const std::vector<TestVertex> v{Metres("o", 0, 0, {1}), Metres("e", 4, -1, {0})};
+  overlays_.store()->Update({0, 0, 0}, nullptr);
+  {
+    swipe::KeepingConnectivityService service;
+    service.Request(const_cast<swipe::AreaConnectivity*>(overlays_.store()->pending()));
+    service.Answer("", swipe::MakeArea("k", -1, -1, 1, 1, v, 2));
+  }
+  overlays_.store()->Update({0, 0, 0}, nullptr);
+  photo_ = std::make_shared<pano::Metadata>(PhotoAt(v[0]));
+  overlays_.rail_graph()->Update(NodeOf(v[0]));
+  const auto message = CameraAt(v[0], 0, 0);  // looking straight down
+  double four[4] = {9, 9, 9, 9};
+  ASSERT_TRUE(overlays_.LocateRail(message, Options(0, 1), four));
+  math::Vector2 point, end;
+  ASSERT_TRUE(overlays_.rail_graph()->Locate(math::CameraView(message), &point, &end));
+  EXPECT_EQ(four[0], point.x);
+  EXPECT_EQ(four[1], point.y);
+  EXPECT_EQ(four[2], end.x);
+  EXPECT_EQ(four[3], end.y);
+  // The rail runs from the centre towards e (4 m east, 1 m south, 2.45 m down).
+  EXPECT_GT(std::fabs(end.x - point.x) + std::fabs(end.y - point.y), 0.1);
+}
+
 TEST_F(OverlayTest, RouteArrowAnglesArePassedInRadians) {
   overlays_.SetRouteArrow(30, 120);
   EXPECT_TRUE(overlays_.route_arrow_active());
