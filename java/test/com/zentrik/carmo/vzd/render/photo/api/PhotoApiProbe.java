@@ -56,6 +56,17 @@ final class PhotoApiProbe {
 
   static native void releaseEglContext();
 
+  /** Native memory of `count` doubles (or floats), each NaN; freed with freeCells. */
+  static native long newDoubleCells(int count);
+
+  static native long newFloatCells(int count);
+
+  static native double readDouble(long address, int index);
+
+  static native float readFloat(long address, int index);
+
+  static native void freeCells(long address);
+
   /** The 64-bit value at a native address (an icon handle cell). */
   static native long readLong(long address);
 }
