@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <GLES2/gl2.h>
 
@@ -205,6 +206,12 @@ extern "C" JNIEXPORT jint JNICALL PROBE(clearAndReadPixel)(JNIEnv*, jclass, jflo
   glClearColor(red, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   return g_egl->ReadPixels()[0];
+}
+
+extern "C" JNIEXPORT jint JNICALL PROBE(readCentreRed)(JNIEnv*, jclass) {
+  const std::vector<uint8_t> pixels = g_egl->ReadPixels();
+  const int w = g_egl->width(), h = g_egl->height();
+  return pixels[static_cast<size_t>((h / 2 * w + w / 2) * 4)];
 }
 
 extern "C" JNIEXPORT void JNICALL PROBE(releaseEglContext)(JNIEnv*, jclass) {

@@ -54,6 +54,9 @@ final class PhotoApiProbe {
   /** Clears to (red, 0, 0, 1) and reads the red byte of the first pixel back. */
   static native int clearAndReadPixel(float red);
 
+  /** The red byte of the centre pixel, read back without clearing. */
+  static native int readCentreRed();
+
   static native void releaseEglContext();
 
   /** Native memory of `count` doubles (or floats), each NaN; freed with freeCells. */

@@ -3,6 +3,7 @@ package com.zentrik.carmo.vzd.render.photo.api;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertTrue;
+import static org.junit.Assert.fail;
 
 import com.zentrik.research.vesk.core.jni.Wire;
 import java.nio.ByteBuffer;
@@ -147,6 +148,20 @@ public class RendererRailsTest {
       services.runTasks();
     }
     assertEquals(1, services.areaRequests);
+
+    // A frame draws the photo (grey 200 under the rails' blue); one whose camera does not parse
+    // draws nothing.
+    PhotoApiProbe.clearAndReadPixel(0.5f);
+    RendererSwigJNI.Renderer_render(renderer, null, camera(), new byte[0]);
+    assertEquals(200, PhotoApiProbe.readCentreRed(), 2);
+    assertEquals(127, PhotoApiProbe.clearAndReadPixel(0.5f), 1);
+    try {
+      RendererSwigJNI.Renderer_render(renderer, null, new byte[] {(byte) 0xff}, options);
+      fail("expected RuntimeException");
+    } catch (RuntimeException e) {
+      assertEquals("Unable to parse carmo_shared::geom::Camera protocol message.", e.getMessage());
+    }
+    assertEquals(127, PhotoApiProbe.readCentreRed(), 1);
 
     long four = PhotoApiProbe.newDoubleCells(4);
     assertTrue(RendererSwigJNI.Renderer_locateRail(renderer, null, camera(), options, four));
