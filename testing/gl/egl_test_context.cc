@@ -61,7 +61,7 @@ bool EglTestContext::Create(int width, int height) {
   const EGLint config_attribs[] = {
       EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
       EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-      EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+      EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 16,
       EGL_NONE};
   EGLint count = 0;
   if (!eglChooseConfig(display_, config_attribs, &config_, 1, &count)) {

@@ -21,9 +21,9 @@ class EglTestContext {
   EglTestContext(const EglTestContext&) = delete;
   EglTestContext& operator=(const EglTestContext&) = delete;
 
-  // Opens the display, picks an RGBA8 GLES2 config with a pbuffer of the
-  // given size and makes a context current on this thread. On failure returns
-  // false and says why in error().
+  // Opens the display, picks an RGBA8 GLES2 config with a depth buffer and a
+  // pbuffer of the given size and makes a context current on this thread. On
+  // failure returns false and says why in error().
   bool Create(int width, int height);
 
   // Reads the whole pbuffer as tightly packed RGBA bytes, bottom row first.

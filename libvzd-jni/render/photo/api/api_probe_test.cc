@@ -7,9 +7,11 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <GLES2/gl2.h>
 
@@ -206,7 +208,46 @@ extern "C" JNIEXPORT jint JNICALL PROBE(clearAndReadPixel)(JNIEnv*, jclass, jflo
   return g_egl->ReadPixels()[0];
 }
 
+extern "C" JNIEXPORT jint JNICALL PROBE(readCentreRed)(JNIEnv*, jclass) {
+  const std::vector<uint8_t> pixels = g_egl->ReadPixels();
+  const int w = g_egl->width(), h = g_egl->height();
+  return pixels[static_cast<size_t>((h / 2 * w + w / 2) * 4)];
+}
+
 extern "C" JNIEXPORT void JNICALL PROBE(releaseEglContext)(JNIEnv*, jclass) {
   delete g_egl;
   g_egl = nullptr;
+}
+
+extern "C" JNIEXPORT jlong JNICALL PROBE(readLong)(JNIEnv*, jclass, jlong address) {
+  return static_cast<jlong>(api::FromAddress<api::IconHandle>(address)->value);
+}
+
+// Raw native cells as Java's wrappers of float* and double* provide them.
+template <typename T>
+jlong NewNanCells(jint count) {
+  T* cells = static_cast<T*>(::operator new[](sizeof(T) * static_cast<size_t>(count > 0 ? count : 1)));
+  for (jint i = 0; i < count; ++i) cells[i] = std::numeric_limits<T>::quiet_NaN();
+  return api::ToAddress(cells);
+}
+
+extern "C" JNIEXPORT jlong JNICALL PROBE(newDoubleCells)(JNIEnv*, jclass, jint count) {
+  return NewNanCells<double>(count);
+}
+
+extern "C" JNIEXPORT jlong JNICALL PROBE(newFloatCells)(JNIEnv*, jclass, jint count) {
+  return NewNanCells<float>(count);
+}
+
+extern "C" JNIEXPORT jdouble JNICALL PROBE(readDouble)(JNIEnv*, jclass, jlong address, jint i) {
+  return api::FromAddress<double>(address)[i];
+}
+
+extern "C" JNIEXPORT jfloat JNICALL PROBE(readFloat)(JNIEnv*, jclass, jlong address, jint i) {
+  return api::FromAddress<float>(address)[i];
+}
+
+// Both kinds are raw allocations of a trivial type.
+extern "C" JNIEXPORT void JNICALL PROBE(freeCells)(JNIEnv*, jclass, jlong address) {
+  ::operator delete[](api::FromAddress<void>(address));
 }

@@ -22,9 +22,14 @@ struct TileKey {
   pano::TileCoord coord;
 };
 
-// Photo ids by type, then id text byte-wise; then column, row, level.
+// Photo ids by type, then id text byte-wise; then level, row, column.
 bool operator<(const TileKey& a, const TileKey& b);
 bool SamePhoto(const api::PhotoId& a, const api::PhotoId& b);
+
+// The order of every map of photo ids: type (signed), then id text byte-wise.
+struct PhotoIdLess {
+  bool operator()(const api::PhotoId& a, const api::PhotoId& b) const;
+};
 
 class TileCache {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vzd_photo {
 namespace math {
@@ -216,9 +217,15 @@ Vector3 TransformProjected(const Matrix4& a, const Vector4& p) {
 
 Vector3 Column(const Matrix4& a, int i) { return {a.m[4 * i], a.m[4 * i + 1], a.m[4 * i + 2]}; }
 
+float ToFloat(double v) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(std::min(std::max(v, -kMax), kMax));
+}
+
 std::array<float, 16> ToFloats(const Matrix4& a) {
   std::array<float, 16> out;
-  for (int i = 0; i < 16; ++i) out[i] = static_cast<float>(a.m[i]);
+  for (int i = 0; i < 16; ++i) out[i] = ToFloat(a.m[i]);
   return out;
 }
 

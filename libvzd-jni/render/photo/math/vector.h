@@ -70,6 +70,9 @@ Vector4 Transform(const Matrix4& a, const Vector4& p);
 // Divided by w; the zero vector when w is exactly 0.
 Vector3 TransformProjected(const Matrix4& a, const Vector4& p);
 Vector3 Column(const Matrix4& a, int i);
+// Single precision, saturating at the float range (NaN stays NaN): values
+// that come from Java may exceed it.
+float ToFloat(double v);
 std::array<float, 16> ToFloats(const Matrix4& a);
 
 // Axis-aligned box; empty (min > max) until extended.

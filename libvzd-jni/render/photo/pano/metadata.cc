@@ -45,5 +45,15 @@ math::GeoPoint Metadata::SurfacePoint(const math::Vector3& direction) const {
   return {0, 0, 0};
 }
 
+math::Pose FramePose(const Metadata& photo) {
+  math::Pose pose;
+  pose.position = photo.pose().position;
+  pose.heading = photo.pose().heading;
+  pose.tilt = photo.pose().tilt;
+  pose.roll = 0;
+  pose.Update();
+  return pose;
+}
+
 }  // namespace pano
 }  // namespace vzd_photo

@@ -45,6 +45,10 @@ class Metadata {
   double camera_height_ = 2.8;
 };
 
+// The photo's pose without its roll: the frame overlays and swipe navigation
+// work in.
+math::Pose FramePose(const Metadata& photo);
+
 }  // namespace pano
 }  // namespace vzd_photo
 

@@ -23,12 +23,6 @@ namespace {
 
 constexpr int kFrame = 256;
 
-class FakeClock : public Clock {
- public:
-  int64_t NowNanos() const override { return now; }
-  int64_t now = 1000000000;
-};
-
 SolidTileService::Colour TileColour(int x, int y, int level) {
   return {static_cast<uint8_t>(20 + 30 * x), static_cast<uint8_t>(20 + 60 * y),
           static_cast<uint8_t>(15 + 80 * level), 255};

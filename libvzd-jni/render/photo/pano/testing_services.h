@@ -1,4 +1,4 @@
-// Fakes for the panorama tests: a scheduler that keeps its tasks, a tile
+// Fakes for the panorama tests: a clock, a scheduler that keeps its tasks, a tile
 // service that answers at once with a solid image per tile, and photo
 // messages.
 #ifndef VZD_RENDER_PHOTO_PANO_TESTING_SERVICES_H_
@@ -13,6 +13,7 @@
 
 #include "render/photo/api/request.h"
 #include "render/photo/api/services.h"
+#include "render/photo/pano/mesh_manager.h"
 #include "render/photo/proto/portable_zaphro_proto.sx.h"
 
 namespace vzd_photo {
@@ -27,9 +28,23 @@ inline api::Photo MakePhoto(int width, int height) {
   return photo;
 }
 
+// A monotonic clock the test sets by hand.
+class FakeClock : public Clock {
+ public:
+  int64_t NowNanos() const override { return now; }
+  int64_t now = 1000000000;
+};
+
 class KeepingScheduler : public api::SchedulingService {
  public:
-  void ScheduleTask(api::Task* task) override { tasks.emplace_back(task); }
+  // A retained task stays its owner's: it is kept in a container, as Java does.
+  void ScheduleTask(api::Task* task) override {
+    if (task->retained()) {
+      retained.push_back(std::make_unique<api::TaskContainer>(task));
+    } else {
+      tasks.emplace_back(task);
+    }
+  }
   // Runs and drops every task, as a Java worker would through its container.
   void RunAll() {
     auto pending = std::move(tasks);
@@ -37,8 +52,11 @@ class KeepingScheduler : public api::SchedulingService {
       api::TaskContainer container(task.release());
       container.Run();
     }
+    auto kept = std::move(retained);
+    for (auto& container : kept) container->Run();
   }
   std::vector<std::unique_ptr<api::Task>> tasks;
+  std::vector<std::unique_ptr<api::TaskContainer>> retained;
 };
 
 // Answers each request at once with a 2 × 2 RGBA image of colour(x, y, zoom),

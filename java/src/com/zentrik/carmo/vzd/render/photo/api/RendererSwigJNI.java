@@ -1,6 +1,9 @@
 package com.zentrik.carmo.vzd.render.photo.api;
 
-/** Natives and director up-calls of the renderer's module: the photo callback and photo handles. */
+/**
+ * Natives and director up-calls of the renderer's module: the renderer, the photo callback and photo
+ * handles. Receivers are native addresses; the proxy reference after each is not read.
+ */
 public final class RendererSwigJNI {
   private RendererSwigJNI() {}
 
@@ -15,6 +18,38 @@ public final class RendererSwigJNI {
   public static final native void Callback_onComplete(long callback, Callback callbackRef, int status, long handle, PhotoHandle handleRef);
 
   public static final native void Callback_onCompleteSwigExplicitCallback(long callback, Callback callbackRef, int status, long handle, PhotoHandle handleRef);
+
+  public static final native long Renderer_createRenderer(long platformContext, PlatformContext platformContextRef, boolean withSwipe, int cacheSize);
+
+  public static final native void Renderer_onSurfaceCreated(long self, Object selfRef);
+
+  public static final native void Renderer_render(long self, Object selfRef, byte[] camera, byte[] options);
+
+  public static final native void Renderer_setPhotos__SWIG_0(long self, Object selfRef, long first, PhotoHandle firstRef);
+
+  public static final native void Renderer_setPhotos__SWIG_1(long self, Object selfRef, long first, PhotoHandle firstRef, long second, PhotoHandle secondRef);
+
+  public static final native boolean Renderer_setRouteArrow(long self, Object selfRef, double a, double b);
+
+  public static final native void Renderer_clearRouteArrow(long self, Object selfRef);
+
+  public static final native void Renderer_clearCache(long self, Object selfRef);
+
+  public static final native void Renderer_abandonPendingCallbacks(long self, Object selfRef);
+
+  public static final native long Renderer_getSwipe(long self, Object selfRef);
+
+  public static final native byte[] Renderer_findClickTarget__SWIG_0(long self, Object selfRef, byte[] camera, int targetMask, byte[] options, float x, float y);
+
+  public static final native byte[] Renderer_findClickTarget__SWIG_1(long self, Object selfRef, byte[] camera, long outX, long outY, int targetMask, byte[] options, float x, float y);
+
+  public static final native void Renderer_createPhoto(long self, Object selfRef, byte[] photo, long callback, Callback callbackRef);
+
+  public static final native boolean Renderer_locateRail(long self, Object selfRef, byte[] camera, byte[] options, long outFour);
+
+  public static final native byte[] Renderer_computeRelativeOrientation(long self, Object selfRef, byte[] camera, byte[] location);
+
+  public static final native void delete_Renderer(long self);
 
   public static final native long PhotoHandle_getNullHandle();
 

@@ -54,5 +54,22 @@ final class PhotoApiProbe {
   /** Clears to (red, 0, 0, 1) and reads the red byte of the first pixel back. */
   static native int clearAndReadPixel(float red);
 
+  /** The red byte of the centre pixel, read back without clearing. */
+  static native int readCentreRed();
+
   static native void releaseEglContext();
+
+  /** Native memory of `count` doubles (or floats), each NaN; freed with freeCells. */
+  static native long newDoubleCells(int count);
+
+  static native long newFloatCells(int count);
+
+  static native double readDouble(long address, int index);
+
+  static native float readFloat(long address, int index);
+
+  static native void freeCells(long address);
+
+  /** The 64-bit value at a native address (an icon handle cell). */
+  static native long readLong(long address);
 }
