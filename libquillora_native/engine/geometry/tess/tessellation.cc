@@ -95,7 +95,6 @@ bool Tesselator::TessellatePolygon(const std::vector<std::vector<const vertex*>>
       }
     }
   }
-  glu_error_ = false;
   overflow_ = false;
   gluTessBeginPolygon(glu_tess_, this);
   for (const auto& contour : contours) {
@@ -111,9 +110,12 @@ bool Tesselator::TessellatePolygon(const std::vector<std::vector<const vertex*>>
   if (overflow_) {
     QN_LOG(kLogCategoryError, "tessellation needs more than %zu vertices", kMaxVertices);
     Clear();
+    glu_error_ = false;
     return false;
   }
-  return !glu_error_;
+  const bool ok = !glu_error_;
+  glu_error_ = false;
+  return ok;
 }
 
 void Tesselator::OnVertex(void* vertex_data, void* self) {

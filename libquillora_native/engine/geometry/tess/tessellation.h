@@ -70,6 +70,8 @@ class Tesselator {
   std::unordered_set<glm::vec2, PositionHash> created_positions_;
   GLUtesselator* glu_tess_ = nullptr;
   bool glu_error_ = false;
+  // Float outlines never make GLU fail, so tests drive its error callback.
+  friend class TesselatorTestPeer;
   bool overflow_ = false;
 };
 
