@@ -60,6 +60,8 @@ class TipDynamics {
   void set_world_size(float size) { world_size_ = size; }
   float world_size() const { return world_size_; }
   float speed() const { return speed_; }
+  // The last tip size pair.
+  SizePair size() const { return {radius_, radius_y_}; }
   glm::vec2 position() const { return position_; }
   glm::vec2 velocity() const { return velocity_; }
 
