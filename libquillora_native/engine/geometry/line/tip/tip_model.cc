@@ -64,10 +64,17 @@ std::array<vertex, 4> OuterTangentPoints(glm::vec2 p0, glm::vec2 p1, float r0, f
           PointAtAngle(p0, MinusHalfPi(theta), r0), PointAtAngle(p1, MinusHalfPi(theta), r1)};
 }
 
+namespace {
+constexpr int kMaxArcPoints = 65536;
+}  // namespace
+
 std::vector<vertex> ArcPoints(glm::vec2 centre, uint32_t n, float r, float start, float end) {
   const float swept = static_cast<float>(n) * std::fabs(end - start);
-  const int count =
-      std::max(2, static_cast<int>(std::round(static_cast<double>(swept) / (2 * M_PI))));
+  const double rounded = std::round(static_cast<double>(swept) / (2 * M_PI));
+  // Non-finite angles (from non-finite input) get the two ends only.
+  const int count = std::isfinite(rounded) && rounded > 2
+                        ? static_cast<int>(std::min(rounded, static_cast<double>(kMaxArcPoints)))
+                        : 2;
   const float step = (end - start) / static_cast<float>(count - 1);
   std::vector<vertex> points;
   points.reserve(count);
