@@ -7,6 +7,7 @@
 #include "engine/geometry/line/fat_line.h"
 #include "engine/geometry/tess/cdrefinement.h"
 #include "engine/geometry/tess/tessellation.h"
+#include "engine/geometry/tess/testing/naive_in_circle.h"
 
 namespace quillora {
 namespace {
@@ -104,14 +105,6 @@ const Mesh& StrokeMesh() {
   return *mesh;
 }
 
-float NaiveInCircle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
-  const float adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y;
-  const float cdx = c.x - d.x, cdy = c.y - d.y;
-  return (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
-         (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
-         (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
-}
-
 void Refine(benchmark::State& state, CDR::InCircleTest test) {
   const Mesh& source = StrokeMesh();
   for (auto _ : state) {
@@ -124,7 +117,7 @@ void Refine(benchmark::State& state, CDR::InCircleTest test) {
   state.counters["indices"] = static_cast<double>(source.idx.size());
 }
 void BM_RefineAdaptiveInCircle(benchmark::State& state) { Refine(state, nullptr); }
-void BM_RefineNaiveInCircle(benchmark::State& state) { Refine(state, &NaiveInCircle); }
+void BM_RefineNaiveInCircle(benchmark::State& state) { Refine(state, &testing::NaiveInCircle); }
 BENCHMARK(BM_RefineAdaptiveInCircle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefineNaiveInCircle)->Unit(benchmark::kMillisecond);
 

@@ -193,6 +193,22 @@ class Accumulator {
   int length_;
 };
 
+// (dx^2 + dy^2)(ux vy - vx uy) exactly, into `out` (up to 32 components);
+// the cross product's expansion goes to `cross` (4).
+int LiftTimesCross(float dx, float dy, float ux, float vy, float vx, float uy, float* cross,
+                   float* out) {
+  float t1, t0, s1, s0;
+  TwoProduct(ux, vy, t1, t0);
+  TwoProduct(vx, uy, s1, s0);
+  TwoTwoDiff(t1, t0, s1, s0, cross);
+  float x[8], xx[16], y[8], yy[16];
+  const int xlen = ScaleExpansionZeroElim(4, cross, dx, x);
+  const int xxlen = ScaleExpansionZeroElim(xlen, x, dx, xx);
+  const int ylen = ScaleExpansionZeroElim(4, cross, dy, y);
+  const int yylen = ScaleExpansionZeroElim(ylen, y, dy, yy);
+  return FastExpansionSumZeroElim(xxlen, xx, yylen, yy, out);
+}
+
 float InCircleAdapt(glm::vec2 pa, glm::vec2 pb, glm::vec2 pc, glm::vec2 pd, float permanent) {
   const PredicateConstants& k = ExactInit();
   const float adx = pa.x - pd.x, bdx = pb.x - pd.x, cdx = pc.x - pd.x;
@@ -200,35 +216,10 @@ float InCircleAdapt(glm::vec2 pa, glm::vec2 pb, glm::vec2 pc, glm::vec2 pd, floa
 
   float t1, t0, s1, s0;
   float bc[4], ca[4], ab[4];
-  TwoProduct(bdx, cdy, t1, t0);
-  TwoProduct(cdx, bdy, s1, s0);
-  TwoTwoDiff(t1, t0, s1, s0, bc);
-  float axbc[8], axxbc[16], aybc[8], ayybc[16], adet[32];
-  int axbclen = ScaleExpansionZeroElim(4, bc, adx, axbc);
-  int axxbclen = ScaleExpansionZeroElim(axbclen, axbc, adx, axxbc);
-  int aybclen = ScaleExpansionZeroElim(4, bc, ady, aybc);
-  int ayybclen = ScaleExpansionZeroElim(aybclen, aybc, ady, ayybc);
-  int alen = FastExpansionSumZeroElim(axxbclen, axxbc, ayybclen, ayybc, adet);
-
-  TwoProduct(cdx, ady, t1, t0);
-  TwoProduct(adx, cdy, s1, s0);
-  TwoTwoDiff(t1, t0, s1, s0, ca);
-  float bxca[8], bxxca[16], byca[8], byyca[16], bdet[32];
-  int bxcalen = ScaleExpansionZeroElim(4, ca, bdx, bxca);
-  int bxxcalen = ScaleExpansionZeroElim(bxcalen, bxca, bdx, bxxca);
-  int bycalen = ScaleExpansionZeroElim(4, ca, bdy, byca);
-  int byycalen = ScaleExpansionZeroElim(bycalen, byca, bdy, byyca);
-  int blen = FastExpansionSumZeroElim(bxxcalen, bxxca, byycalen, byyca, bdet);
-
-  TwoProduct(adx, bdy, t1, t0);
-  TwoProduct(bdx, ady, s1, s0);
-  TwoTwoDiff(t1, t0, s1, s0, ab);
-  float cxab[8], cxxab[16], cyab[8], cyyab[16], cdet[32];
-  int cxablen = ScaleExpansionZeroElim(4, ab, cdx, cxab);
-  int cxxablen = ScaleExpansionZeroElim(cxablen, cxab, cdx, cxxab);
-  int cyablen = ScaleExpansionZeroElim(4, ab, cdy, cyab);
-  int cyyablen = ScaleExpansionZeroElim(cyablen, cyab, cdy, cyyab);
-  int clen = FastExpansionSumZeroElim(cxxablen, cxxab, cyyablen, cyyab, cdet);
+  float adet[32], bdet[32], cdet[32];
+  const int alen = LiftTimesCross(adx, ady, bdx, cdy, cdx, bdy, bc, adet);
+  const int blen = LiftTimesCross(bdx, bdy, cdx, ady, adx, cdy, ca, bdet);
+  const int clen = LiftTimesCross(cdx, cdy, adx, bdy, bdx, ady, ab, cdet);
 
   float abdet[64], fin1[1152];
   int ablen = FastExpansionSumZeroElim(alen, adet, blen, bdet, abdet);
@@ -338,13 +329,29 @@ float InCircleAdapt(glm::vec2 pa, glm::vec2 pb, glm::vec2 pc, glm::vec2 pd, floa
       bctt[0] = 0;
       bcttlen = 1;
     }
-    float xt_bct[16], xt_bctt[8];
-    if (self.dxtail != 0) {
-      temp16alen = ScaleExpansionZeroElim(x_tail_len, x_tail_exp, self.dxtail, temp16a);
-      const int xt_bctlen = ScaleExpansionZeroElim(bctlen, bct, self.dxtail, xt_bct);
-      temp32alen = ScaleExpansionZeroElim(xt_bctlen, xt_bct, 2.0f * self.dx, temp32a);
+    float t_bct[16];
+    int t_bctlen = 0;
+    // tail x (own tail expansion + 2 d x the cross tails), one coordinate.
+    auto first_terms = [&](float tail, float d, const float* tail_exp, int tail_len) {
+      temp16alen = ScaleExpansionZeroElim(tail_len, tail_exp, tail, temp16a);
+      t_bctlen = ScaleExpansionZeroElim(bctlen, bct, tail, t_bct);
+      temp32alen = ScaleExpansionZeroElim(t_bctlen, t_bct, 2.0f * d, temp32a);
       temp48len = FastExpansionSumZeroElim(temp16alen, temp16a, temp32alen, temp32a, temp48);
       fin.Add(temp48len, temp48);
+    };
+    // The products of the tail with the tails' own cross terms.
+    auto last_terms = [&](float tail, float d) {
+      float t_bctt[8];
+      temp32alen = ScaleExpansionZeroElim(t_bctlen, t_bct, tail, temp32a);
+      const int t_bcttlen = ScaleExpansionZeroElim(bcttlen, bctt, tail, t_bctt);
+      temp16alen = ScaleExpansionZeroElim(t_bcttlen, t_bctt, 2.0f * d, temp16a);
+      temp16blen = ScaleExpansionZeroElim(t_bcttlen, t_bctt, tail, temp16b);
+      temp32blen = FastExpansionSumZeroElim(temp16alen, temp16a, temp16blen, temp16b, temp32b);
+      temp64len = FastExpansionSumZeroElim(temp32alen, temp32a, temp32blen, temp32b, temp64);
+      fin.Add(temp64len, temp64);
+    };
+    if (self.dxtail != 0) {
+      first_terms(self.dxtail, self.dx, x_tail_exp, x_tail_len);
       if (p.dytail != 0) {
         temp8len = ScaleExpansionZeroElim(4, qq, self.dxtail, temp8);
         temp16alen = ScaleExpansionZeroElim(temp8len, temp8, p.dytail, temp16a);
@@ -355,27 +362,11 @@ float InCircleAdapt(glm::vec2 pa, glm::vec2 pb, glm::vec2 pc, glm::vec2 pd, floa
         temp16alen = ScaleExpansionZeroElim(temp8len, temp8, q.dytail, temp16a);
         fin.Add(temp16alen, temp16a);
       }
-      temp32alen = ScaleExpansionZeroElim(xt_bctlen, xt_bct, self.dxtail, temp32a);
-      const int xt_bcttlen = ScaleExpansionZeroElim(bcttlen, bctt, self.dxtail, xt_bctt);
-      temp16alen = ScaleExpansionZeroElim(xt_bcttlen, xt_bctt, 2.0f * self.dx, temp16a);
-      temp16blen = ScaleExpansionZeroElim(xt_bcttlen, xt_bctt, self.dxtail, temp16b);
-      temp32blen = FastExpansionSumZeroElim(temp16alen, temp16a, temp16blen, temp16b, temp32b);
-      temp64len = FastExpansionSumZeroElim(temp32alen, temp32a, temp32blen, temp32b, temp64);
-      fin.Add(temp64len, temp64);
+      last_terms(self.dxtail, self.dx);
     }
     if (self.dytail != 0) {
-      temp16alen = ScaleExpansionZeroElim(y_tail_len, y_tail_exp, self.dytail, temp16a);
-      const int yt_bctlen = ScaleExpansionZeroElim(bctlen, bct, self.dytail, xt_bct);
-      temp32alen = ScaleExpansionZeroElim(yt_bctlen, xt_bct, 2.0f * self.dy, temp32a);
-      temp48len = FastExpansionSumZeroElim(temp16alen, temp16a, temp32alen, temp32a, temp48);
-      fin.Add(temp48len, temp48);
-      temp32alen = ScaleExpansionZeroElim(yt_bctlen, xt_bct, self.dytail, temp32a);
-      const int yt_bcttlen = ScaleExpansionZeroElim(bcttlen, bctt, self.dytail, xt_bctt);
-      temp16alen = ScaleExpansionZeroElim(yt_bcttlen, xt_bctt, 2.0f * self.dy, temp16a);
-      temp16blen = ScaleExpansionZeroElim(yt_bcttlen, xt_bctt, self.dytail, temp16b);
-      temp32blen = FastExpansionSumZeroElim(temp16alen, temp16a, temp16blen, temp16b, temp32b);
-      temp64len = FastExpansionSumZeroElim(temp32alen, temp32a, temp32blen, temp32b, temp64);
-      fin.Add(temp64len, temp64);
+      first_terms(self.dytail, self.dy, y_tail_exp, y_tail_len);
+      last_terms(self.dytail, self.dy);
     }
   };
 

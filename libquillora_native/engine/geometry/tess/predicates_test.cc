@@ -7,6 +7,8 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
+#include "engine/geometry/tess/testing/naive_in_circle.h"
+
 namespace quillora {
 namespace {
 
@@ -31,14 +33,6 @@ int ExactInCircleSign(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
                        (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
                        (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
   return det.sign();
-}
-
-float NaiveInCircle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
-  const float adx = a.x - d.x, ady = a.y - d.y, bdx = b.x - d.x, bdy = b.y - d.y;
-  const float cdx = c.x - d.x, cdy = c.y - d.y;
-  return (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
-         (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
-         (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
 }
 
 int Sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -83,7 +77,7 @@ TEST(InCircleTest, SignMatchesExactArithmeticWhereTheNaiveDeterminantErrs) {
     const glm::vec2 a = on_circle(t[0]), b = on_circle(t[1]), c = on_circle(t[2]);
     const int exact = ExactInCircleSign(a, b, c, d);
     ASSERT_EQ(Sign(InCircle(a, b, c, d)), exact) << i;
-    if (Sign(NaiveInCircle(a, b, c, d)) != exact) ++naive_wrong;
+    if (Sign(testing::NaiveInCircle(a, b, c, d)) != exact) ++naive_wrong;
     ++checked;
   }
   EXPECT_EQ(checked, 4000);
