@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +15,11 @@ namespace quillora {
 class TesselatorTestPeer {
  public:
   static void ReportGluError(Tesselator* t, unsigned int code) { Tesselator::OnError(code, t); }
+  static double Property(Tesselator* t, GLenum which) {
+    GLdouble value = 0;
+    gluGetTessProperty(t->glu_tess_, which, &value);
+    return value;
+  }
 };
 
 namespace {
@@ -45,6 +51,21 @@ float CoveredArea(const Mesh& m) {
     area += doubled / 2;
   }
   return area;
+}
+
+TEST(TesselatorTest, GluIsSetUpForNonzeroWindingAtTolerance0002) {
+  Tesselator t;
+  EXPECT_EQ(TesselatorTestPeer::Property(&t, GLU_TESS_WINDING_RULE), 100131);
+  EXPECT_EQ(TesselatorTestPeer::Property(&t, GLU_TESS_TOLERANCE), 0.002);
+  t.TessellateContours({Square(0, 0, 1)});
+  EXPECT_EQ(TesselatorTestPeer::Property(&t, GLU_TESS_WINDING_RULE), 100130);
+  // The normal (0, 0, 1) makes every triangle counter-clockwise, even from a
+  // clockwise contour.
+  std::vector<vertex> clockwise = Square(0, 0, 10);
+  std::reverse(clockwise.begin(), clockwise.end());
+  Tesselator u;
+  ASSERT_TRUE(u.TessellateContour(clockwise));
+  EXPECT_FLOAT_EQ(CoveredArea(u.mesh()), 100);
 }
 
 TEST(TesselatorTest, ASquareGivesFourVerticesAndTwoTriangles) {
