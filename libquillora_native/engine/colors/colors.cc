@@ -1,6 +1,9 @@
 #include "engine/colors/colors.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/vec3.hpp>
 
 namespace quillora {
 namespace {
@@ -38,5 +41,47 @@ int ColorByteFromUnit(int lo, int hi, float x) {
 }
 
 float FlooredMod(float a, float b) { return a - b * std::floor(a / b); }
+
+glm::vec4 RGBtoHSV(glm::vec4 rgba) {
+  const float r = std::isnan(rgba.r) ? 0 : rgba.r;
+  const float g = std::isnan(rgba.g) ? 0 : rgba.g;
+  const float b = std::isnan(rgba.b) ? 0 : rgba.b;
+  const float max = std::max(r, std::max(g, b));
+  const float min = std::min(r, std::min(g, b));
+  const float c = max - min;
+  float h = 0;
+  if (c != 0) {
+    if (max == r) {
+      h = FlooredMod((g - b) / c, 6);
+    } else if (max == g) {
+      h = (b - r) / c + 2;
+    } else {
+      h = (r - g) / c + 4;
+    }
+  }
+  return {h * 60 / 360, c == 0 ? 0 : c / max, max, rgba.a};
+}
+
+glm::vec4 HSVtoRGB(glm::vec4 hsva) {
+  const float k = FlooredMod(hsva.x, 1) * 360 / 60;
+  const float c = hsva.y * hsva.z;
+  const float x = c * (1 - std::fabs(FlooredMod(k, 2) - 1));
+  glm::vec3 rgb;
+  if (k < 1) {
+    rgb = {c, x, 0};
+  } else if (k < 2) {
+    rgb = {x, c, 0};
+  } else if (k < 3) {
+    rgb = {0, c, x};
+  } else if (k < 4) {
+    rgb = {0, x, c};
+  } else if (k < 5) {
+    rgb = {x, 0, c};
+  } else {
+    rgb = {c, 0, x};
+  }
+  rgb += hsva.z - c;
+  return {rgb, hsva.w};
+}
 
 }  // namespace quillora

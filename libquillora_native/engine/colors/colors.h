@@ -28,6 +28,11 @@ int ColorByteFromUnit(int lo, int hi, float x);
 // a - b * floor(a / b): the result has the sign of b.
 float FlooredMod(float a, float b);
 
+// HSV with hue as a fraction of a turn in [0, 1); alpha passes through. NaN
+// channels count as 0.
+glm::vec4 RGBtoHSV(glm::vec4 rgba);
+glm::vec4 HSVtoRGB(glm::vec4 hsva);
+
 }  // namespace quillora
 
 #endif  // ENGINE_COLORS_COLORS_H_

@@ -63,5 +63,34 @@ TEST(ColorsTest, FlooredModTakesTheSignOfTheDivisor) {
   EXPECT_FLOAT_EQ(FlooredMod(-0.25f, 1.0f), 0.75f);
 }
 
+TEST(HsvTest, HueIsAFractionOfATurnAndConvertsBack) {
+  const struct {
+    glm::vec4 rgba, hsva;
+  } kCases[] = {
+      {{1, 0, 0.5f, 1}, {11.0f / 12, 1, 1, 1}},  // floor-mod keeps the hue positive
+      {{0.5f, 0.5f, 0.5f, 0.3f}, {0, 0, 0.5f, 0.3f}},
+      {{0, 1, 0, 1}, {1.0f / 3, 1, 1, 1}},
+      {{0, 0, 0.5f, 0.5f}, {2.0f / 3, 1, 0.5f, 0.5f}},
+      {{1, 1, 0, 1}, {1.0f / 6, 1, 1, 1}},
+      {{0, 0, 0, 1}, {0, 0, 0, 1}},
+  };
+  for (const auto& c : kCases) {
+    const glm::vec4 hsva = RGBtoHSV(c.rgba);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(hsva[i], c.hsva[i], 1e-6) << i;
+    const glm::vec4 back = HSVtoRGB(hsva);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], c.rgba[i], 1e-6) << i;
+  }
+}
+
+TEST(HsvTest, NanChannelsCountAsZeroAndHueWraps) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const glm::vec4 hsva = RGBtoHSV({nan, 1, nan, 1});
+  EXPECT_NEAR(hsva.x, 1.0f / 3, 1e-6);
+  EXPECT_EQ(hsva.y, 1);
+  const glm::vec4 wrapped = HSVtoRGB({1.25f, 1, 1, 1});
+  const glm::vec4 direct = HSVtoRGB({0.25f, 1, 1, 1});
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(wrapped[i], direct[i], 1e-6);
+}
+
 }  // namespace
 }  // namespace quillora
