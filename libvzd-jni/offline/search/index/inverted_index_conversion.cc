@@ -138,7 +138,8 @@ class InvertedIndexWireToDiskStream : public BufferedInputStream {
     ClearColumns(&chunk_);
     blob_bytes_.clear();
     if (!chunk_.AppendToString(&blob_bytes_)) return Damaged();
-    VZD_RETURN_IF_ERROR(builder_->WriteBlob(blob_bytes_.data(), blob_bytes_.size()).status());
+    common::StatusOr<uint64_t> offset = builder_->WriteBlob(blob_bytes_.data(), blob_bytes_.size());
+    if (!offset.ok()) return std::move(offset).status();
     bool more;
     VZD_RETURN_IF_ERROR(ReadChunkLength(&more));
     if (!more) {
@@ -169,7 +170,8 @@ class InvertedIndexWireToDiskStream : public BufferedInputStream {
     }
     descriptor_.mutable_format()->set_disk_format(true);
     // A file that the reader would refuse is no index.
-    VZD_RETURN_IF_ERROR(MakeInvertedIndexLayout(descriptor_).status());
+    common::StatusOr<std::unique_ptr<InvertedIndexLayout>> layout = MakeInvertedIndexLayout(descriptor_);
+    if (!layout.ok()) return std::move(layout).status();
     VZD_ASSIGN_OR_RETURN(builder_, MakeInvertedIndexBuilder(descriptor_, &writer_, kIndexTrieBlockSize));
     return common::Status();
   }
