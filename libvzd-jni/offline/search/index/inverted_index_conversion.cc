@@ -21,29 +21,14 @@ using zentrik::serix::io::ZeroCopyInputStream;
 
 common::Status Damaged() { return common::Status(common::kUnknown, 0); }
 
-bool HasColumns(const WireInvertedIndex& chunk) {
-  return chunk.has_term_lengths() || chunk.has_terms() || chunk.has_tile_ids() ||
-         chunk.has_section_ids() || chunk.has_doc_range_counts() ||
-         chunk.has_doc_range_gaps_high() || chunk.has_doc_range_gaps_low() ||
-         chunk.has_doc_range_lengths() || chunk.has_name_attachment_codes() ||
-         chunk.has_rel_range_counts() || chunk.has_rel_value_deltas() ||
-         chunk.has_rel_start_deltas() || chunk.has_rel_range_lengths();
+bool HasColumns(WireInvertedIndex* chunk) {
+  bool any = false;
+  ForEachWireColumn(chunk, [&any](bool has, const std::string&, auto) { any = any || has; });
+  return any;
 }
 
 void ClearColumns(WireInvertedIndex* chunk) {
-  chunk->clear_term_lengths();
-  chunk->clear_terms();
-  chunk->clear_tile_ids();
-  chunk->clear_section_ids();
-  chunk->clear_doc_range_counts();
-  chunk->clear_doc_range_gaps_high();
-  chunk->clear_doc_range_gaps_low();
-  chunk->clear_doc_range_lengths();
-  chunk->clear_name_attachment_codes();
-  chunk->clear_rel_range_counts();
-  chunk->clear_rel_value_deltas();
-  chunk->clear_rel_start_deltas();
-  chunk->clear_rel_range_lengths();
+  ForEachWireColumn(chunk, [](bool, const std::string&, auto clear) { clear(); });
 }
 
 // Whatever the builders write during a fill lands in the fill's buffer.
@@ -150,7 +135,7 @@ class InvertedIndexWireToDiskStream : public BufferedInputStream {
   }
 
   common::Status StartIndex() {
-    if (!chunk_.has_descriptor() || HasColumns(chunk_) ||
+    if (!chunk_.has_descriptor() || HasColumns(&chunk_) ||
         !descriptor_.ParseFromString(chunk_.descriptor())) {
       return Damaged();
     }
@@ -298,7 +283,7 @@ class InvertedIndexDiskToWireStream : public BufferedInputStream {
   common::Status Serialize(std::string* buffer) {
     if (chunk_.descriptor().empty()) chunk_.clear_descriptor();
     if (chunk_.posting_list_count() == 0) chunk_.clear_posting_list_count();
-    ClearEmptyColumns();
+    ClearEmptyWireColumns(&chunk_);
     buffer->assign(8, '\0');
     if (!chunk_.AppendToString(buffer)) return Damaged();
     VZD_RETURN_IF_ERROR(SortFields(8, buffer));
@@ -306,22 +291,6 @@ class InvertedIndexDiskToWireStream : public BufferedInputStream {
     if (length > max_chunk_size_) return Damaged();
     for (int i = 0; i < 8; ++i) (*buffer)[i] = static_cast<char>(length >> (8 * i));
     return common::Status();
-  }
-
-  void ClearEmptyColumns() {
-    if (chunk_.term_lengths().empty()) chunk_.clear_term_lengths();
-    if (chunk_.terms().empty()) chunk_.clear_terms();
-    if (chunk_.tile_ids().empty()) chunk_.clear_tile_ids();
-    if (chunk_.section_ids().empty()) chunk_.clear_section_ids();
-    if (chunk_.doc_range_counts().empty()) chunk_.clear_doc_range_counts();
-    if (chunk_.doc_range_gaps_high().empty()) chunk_.clear_doc_range_gaps_high();
-    if (chunk_.doc_range_gaps_low().empty()) chunk_.clear_doc_range_gaps_low();
-    if (chunk_.doc_range_lengths().empty()) chunk_.clear_doc_range_lengths();
-    if (chunk_.name_attachment_codes().empty()) chunk_.clear_name_attachment_codes();
-    if (chunk_.rel_range_counts().empty()) chunk_.clear_rel_range_counts();
-    if (chunk_.rel_value_deltas().empty()) chunk_.clear_rel_value_deltas();
-    if (chunk_.rel_start_deltas().empty()) chunk_.clear_rel_start_deltas();
-    if (chunk_.rel_range_lengths().empty()) chunk_.clear_rel_range_lengths();
   }
 
   // Declared first: the walk and the blobs read it until they are gone.

@@ -29,6 +29,32 @@
 namespace carmo_vzd_offline {
 namespace search {
 
+// Calls column(has, bytes, clear) for each column of the chunk, fields 3 to
+// 15 in order.
+template <typename Column>
+void ForEachWireColumn(WireInvertedIndex* chunk, Column column) {
+  column(chunk->has_term_lengths(), chunk->term_lengths(), [chunk] { chunk->clear_term_lengths(); });
+  column(chunk->has_terms(), chunk->terms(), [chunk] { chunk->clear_terms(); });
+  column(chunk->has_tile_ids(), chunk->tile_ids(), [chunk] { chunk->clear_tile_ids(); });
+  column(chunk->has_section_ids(), chunk->section_ids(), [chunk] { chunk->clear_section_ids(); });
+  column(chunk->has_doc_range_counts(), chunk->doc_range_counts(), [chunk] { chunk->clear_doc_range_counts(); });
+  column(chunk->has_doc_range_gaps_high(), chunk->doc_range_gaps_high(), [chunk] { chunk->clear_doc_range_gaps_high(); });
+  column(chunk->has_doc_range_gaps_low(), chunk->doc_range_gaps_low(), [chunk] { chunk->clear_doc_range_gaps_low(); });
+  column(chunk->has_doc_range_lengths(), chunk->doc_range_lengths(), [chunk] { chunk->clear_doc_range_lengths(); });
+  column(chunk->has_name_attachment_codes(), chunk->name_attachment_codes(), [chunk] { chunk->clear_name_attachment_codes(); });
+  column(chunk->has_rel_range_counts(), chunk->rel_range_counts(), [chunk] { chunk->clear_rel_range_counts(); });
+  column(chunk->has_rel_value_deltas(), chunk->rel_value_deltas(), [chunk] { chunk->clear_rel_value_deltas(); });
+  column(chunk->has_rel_start_deltas(), chunk->rel_start_deltas(), [chunk] { chunk->clear_rel_start_deltas(); });
+  column(chunk->has_rel_range_lengths(), chunk->rel_range_lengths(), [chunk] { chunk->clear_rel_range_lengths(); });
+}
+
+// Leaves the empty columns out of the chunk.
+inline void ClearEmptyWireColumns(WireInvertedIndex* chunk) {
+  ForEachWireColumn(chunk, [](bool, const std::string& bytes, auto clear) {
+    if (bytes.empty()) clear();
+  });
+}
+
 // One posting list of a chunk; the ranges point into the chunk and hold
 // whole varints, not yet decoded.
 struct WirePostingList {

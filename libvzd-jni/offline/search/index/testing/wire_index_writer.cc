@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "offline/search/index/posting_list_iterators.h"
 #include "offline/search/index/prefix_varint.h"
 
 namespace carmo_vzd_offline {
@@ -43,20 +44,20 @@ WireInvertedIndex MakeWireChunk(const InvertedIndexDescriptorProto& descriptor,
   }
   WireInvertedIndex chunk;
   if (!postings.empty()) chunk.set_posting_list_count(static_cast<uint32_t>(postings.size()));
-  // Empty columns are left out.
-  if (!columns[3].empty()) chunk.set_term_lengths(columns[3]);
-  if (!columns[4].empty()) chunk.set_terms(columns[4]);
-  if (!columns[5].empty()) chunk.set_tile_ids(columns[5]);
-  if (!columns[6].empty()) chunk.set_section_ids(columns[6]);
-  if (!columns[7].empty()) chunk.set_doc_range_counts(columns[7]);
-  if (!columns[8].empty()) chunk.set_doc_range_gaps_high(columns[8]);
-  if (!columns[9].empty()) chunk.set_doc_range_gaps_low(columns[9]);
-  if (!columns[10].empty()) chunk.set_doc_range_lengths(columns[10]);
-  if (!columns[11].empty()) chunk.set_name_attachment_codes(columns[11]);
-  if (!columns[12].empty()) chunk.set_rel_range_counts(columns[12]);
-  if (!columns[13].empty()) chunk.set_rel_value_deltas(columns[13]);
-  if (!columns[14].empty()) chunk.set_rel_start_deltas(columns[14]);
-  if (!columns[15].empty()) chunk.set_rel_range_lengths(columns[15]);
+  chunk.set_term_lengths(columns[3]);
+  chunk.set_terms(columns[4]);
+  chunk.set_tile_ids(columns[5]);
+  chunk.set_section_ids(columns[6]);
+  chunk.set_doc_range_counts(columns[7]);
+  chunk.set_doc_range_gaps_high(columns[8]);
+  chunk.set_doc_range_gaps_low(columns[9]);
+  chunk.set_doc_range_lengths(columns[10]);
+  chunk.set_name_attachment_codes(columns[11]);
+  chunk.set_rel_range_counts(columns[12]);
+  chunk.set_rel_value_deltas(columns[13]);
+  chunk.set_rel_start_deltas(columns[14]);
+  chunk.set_rel_range_lengths(columns[15]);
+  ClearEmptyWireColumns(&chunk);
   return chunk;
 }
 
