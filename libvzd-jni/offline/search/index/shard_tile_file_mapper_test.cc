@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "offline/common/encryption/aes_ctr.h"
 #include "offline/common/io/file_util.h"
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
+#include "offline/search/index/testing/index_files.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -87,15 +87,8 @@ TEST_F(ShardTileFileMapperTest, UnknownShardsTilesAndMissingFilesAreCodeTwo) {
 TEST_F(ShardTileFileMapperTest, KeysDecideHowATileIsOpened) {
   const common::KeyRecord key = common::MakeKeyRecord(std::string(16, '\x5a'), 1, 0).value();
   const std::string plain = "encrypted tile bytes";
-  auto encryptor = common::MakeAesCtrEncryptor(key.key, key.nonce);
-  ASSERT_TRUE(encryptor.ok());
-  std::string secret(plain.size() + 64, '\0');
-  auto written = (*encryptor)->Encrypt(static_cast<int64_t>(plain.size()),
-                                       reinterpret_cast<const uint8_t*>(plain.data()),
-                                       static_cast<int64_t>(secret.size()),
-                                       reinterpret_cast<uint8_t*>(&secret[0]));
-  ASSERT_TRUE(written.ok());
-  secret.resize(static_cast<size_t>(*written));
+  const std::string secret = EncryptCtrForTest(key, plain);
+  ASSERT_FALSE(secret.empty());
   Write("secret", secret);
 
   std::vector<TileFileEntry> entries(5);
