@@ -135,7 +135,7 @@ class InvertedIndexWireToDiskStream : public BufferedInputStream {
   }
 
   common::Status StartIndex() {
-    if (!chunk_.has_descriptor() || HasColumns(&chunk_) ||
+    if (!chunk_.has_descriptor() || HasColumns(&chunk_) || chunk_.posting_list_count() != 0 ||
         !descriptor_.ParseFromString(chunk_.descriptor())) {
       return Damaged();
     }

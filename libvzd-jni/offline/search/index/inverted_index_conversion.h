@@ -38,9 +38,10 @@ constexpr uint64_t kMaxWireChunkSize = (uint64_t{1} << 31) - 1;
 // Yields the bytes of the index file made from the download read from
 // `input` (borrowed). Code 2 for an input shorter than 8 bytes. A fill fails
 // the stream (its fill_status tells why; what was yielded must be
-// discarded) for: a first chunk without descriptor or with a column, a
-// descriptor that is not in block-trie form, already has disk_format or
-// blobs, or that the index reader would refuse; a later chunk with a
+// discarded) for: a first chunk without descriptor, with a column or with
+// a posting_list_count; a descriptor that is not in block-trie form,
+// already has disk_format or blobs, or that the index reader would refuse;
+// a later chunk with a
 // descriptor or whose posting_list_count differs from its lists; a chunk
 // length of 2^31 or more, a chunk that does not parse or fill its length
 // exactly, an input that ends inside a chunk or a chunk length; and every

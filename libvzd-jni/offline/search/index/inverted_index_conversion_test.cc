@@ -312,6 +312,8 @@ TEST(WireToDiskTest, RefusalsFailTheStreamWithCodeTwo) {
       {"first chunk with another column",
        first_with([](WireInvertedIndex* c, InvertedIndexDescriptorProto*) { c->set_tile_ids(std::string(1, '\0')); })},
       {"first chunk without descriptor", FrameWireChunk(WireInvertedIndex()) + second},
+      {"first chunk with a count",
+       first_with([](WireInvertedIndex* c, InvertedIndexDescriptorProto*) { c->set_posting_list_count(1); })},
       {"descriptor that does not parse",
        first_with([](WireInvertedIndex* c, InvertedIndexDescriptorProto*) { c->set_descriptor("\x0A\x05"); })},
       {"descriptor without block trie",
