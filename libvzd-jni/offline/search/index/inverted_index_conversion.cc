@@ -54,7 +54,7 @@ class InvertedIndexWireToDiskStream : public BufferedInputStream {
   // Reads the first chunk length; an input without one is code 2.
   common::Status Start() {
     NewChunkReader();
-    bool more;
+    bool more = false;
     VZD_RETURN_IF_ERROR(ReadChunkLength(&more));
     return more ? common::Status() : Damaged();
   }
@@ -125,7 +125,7 @@ class InvertedIndexWireToDiskStream : public BufferedInputStream {
     if (!chunk_.AppendToString(&blob_bytes_)) return Damaged();
     common::StatusOr<uint64_t> offset = builder_->WriteBlob(blob_bytes_.data(), blob_bytes_.size());
     if (!offset.ok()) return std::move(offset).status();
-    bool more;
+    bool more = false;
     VZD_RETURN_IF_ERROR(ReadChunkLength(&more));
     if (!more) {
       VZD_RETURN_IF_ERROR(builder_->Finish());

@@ -166,7 +166,7 @@ class DiskPostingListIteratorImpl : public IteratorWithStatus<DiskPostingList> {
     out->term.assign(wire_.term.data(), wire_.term.size());
     out->tile = wire_.tile;
     out->section = wire_.section;
-    uint64_t n;
+    uint64_t n = 0;
     VZD_RETURN_IF_ERROR(ReadRuns(&n));
     const InvertedIndexDescriptorProto_Tile& tile = descriptor_.tile(wire_.tile);
     bits_ = BitEncoder();
