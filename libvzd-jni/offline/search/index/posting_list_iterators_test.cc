@@ -182,6 +182,20 @@ TEST(WirePostingListTest, MalformedColumnsAndRunsAreCodeTwo) {
   }
 }
 
+TEST(WirePostingListTest, ATileWithoutAHeaderCodingIsCodeTwo) {
+  InvertedIndexDescriptorProto descriptor = Descriptor();
+  const WireInvertedIndex chunk = MakeWireChunk(descriptor, {Posting("t", 0, {{1, 3}})});
+  descriptor.mutable_tile(0)->mutable_posting_list_format()->set_gamma_header(false);
+  EXPECT_EQ(common::kUnknown, StoredList(descriptor, chunk).status().code());
+  descriptor.mutable_tile(0)->mutable_posting_list_format()->set_fixed_header_bits(1);
+  // A fixed header of 1 bit holds the first document 1.
+  auto stored = StoredList(descriptor, chunk);
+  ASSERT_TRUE(stored.ok());
+  BitEncoder expected;
+  ASSERT_TRUE(EncodeRunSet(Interpolative::FixedHeader{1}, {{1, 3}}, &expected).ok());
+  EXPECT_EQ(HexBytes(Closed(expected)), HexBytes(*stored));
+}
+
 TEST(WirePostingListTest, AnEmptyChunkYieldsNothing) {
   const InvertedIndexDescriptorProto descriptor = Descriptor();
   WireInvertedIndex chunk;
