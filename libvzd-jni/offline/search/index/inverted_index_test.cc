@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "offline/common/encryption/aes_ctr.h"
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/common/io/file_util.h"
 #include "offline/common/io/string_reader.h"
@@ -371,15 +370,8 @@ TEST(MakeInvertedIndexTest, OpensThroughTheCacheAndTheDecryptor) {
   }
 
   const common::KeyRecord key = common::MakeKeyRecord(std::string(16, '\x5a'), 1, 0).value();
-  auto encryptor = common::MakeAesCtrEncryptor(key.key, key.nonce);
-  ASSERT_TRUE(encryptor.ok());
-  std::string encrypted(file.size() + 64, '\0');
-  auto written = (*encryptor)->Encrypt(static_cast<int64_t>(file.size()),
-                                       reinterpret_cast<const uint8_t*>(file.data()),
-                                       static_cast<int64_t>(encrypted.size()),
-                                       reinterpret_cast<uint8_t*>(&encrypted[0]));
-  ASSERT_TRUE(written.ok());
-  encrypted.resize(static_cast<size_t>(*written));
+  const std::string encrypted = EncryptCtrForTest(key, file);
+  ASSERT_FALSE(encrypted.empty());
   ASSERT_TRUE(common::WriteFile(common::DefaultSyscalls(), dir.Join("secret.idx"), encrypted.data(),
                                 encrypted.size()).ok());
   ShardDescriptorProto_InvertedIndex entry;

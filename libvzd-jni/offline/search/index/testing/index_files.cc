@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "offline/common/encryption/aes_ctr.h"
 #include "offline/common/io/string_reader.h"
 #include "offline/search/index/inverted_index_builder.h"
 #include "offline/search/index/name_attachment.h"
@@ -75,6 +76,19 @@ std::unique_ptr<InvertedIndex> OpenTestIndex(uint16_t shard, std::string file) {
   auto index = MakeInvertedIndexFromReader(
       shard, std::make_unique<common::StringReader>(std::make_unique<StringDataMemBlock>(std::move(file))));
   return index.ok() ? std::move(index).value() : nullptr;
+}
+
+std::string EncryptCtrForTest(const common::KeyRecord& key, const std::string& plain) {
+  auto encryptor = common::MakeAesCtrEncryptor(key.key, key.nonce);
+  if (!encryptor.ok()) return std::string();
+  std::string encrypted(plain.size() + 64, '\0');
+  auto written = (*encryptor)->Encrypt(static_cast<int64_t>(plain.size()),
+                                       reinterpret_cast<const uint8_t*>(plain.data()),
+                                       static_cast<int64_t>(encrypted.size()),
+                                       reinterpret_cast<uint8_t*>(&encrypted[0]));
+  if (!written.ok()) return std::string();
+  encrypted.resize(static_cast<size_t>(*written));
+  return encrypted;
 }
 
 std::vector<DocId> AllDocs(DocIterator* iterator) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "offline/common/encryption/key_record.h"
 #include "offline/common/io/reader.h"
 #include "offline/search/index/index_ids.h"
 #include "offline/search/index/inverted_index.h"
@@ -52,6 +53,10 @@ std::string BuildTestIndexFile(const InvertedIndexDescriptorProto& descriptor,
 
 // The index over the file; null when it does not open.
 std::unique_ptr<InvertedIndex> OpenTestIndex(uint16_t shard, std::string file);
+
+// The bytes encrypted whole with the record's AES-CTR key (type 1); empty
+// when the key does not make an encryptor.
+std::string EncryptCtrForTest(const common::KeyRecord& key, const std::string& plain);
 
 // The DocIds of an iterator, walked from its start.
 std::vector<DocId> AllDocs(DocIterator* iterator);
