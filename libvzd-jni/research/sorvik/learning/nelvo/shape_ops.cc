@@ -55,7 +55,8 @@ void DepthSplit::Compute(const TensorInputs& in, TensorOutputs* out) {
   CHECK_AT(kCoreTensorOpSource, 435, in.size() == 1);
   const int32_t groups = param_.groups();
   // Unsigned, as the counts are: a negative group count always fails.
-  CHECK_AT(kCoreTensorOpSource, 436, out->size() >= static_cast<size_t>(param_.groups()));
+  NELVO_CHECK_TEXT_AT(kCoreTensorOpSource, 436, out->size() >= static_cast<size_t>(groups),
+                      "out->size() >= param_.groups()");
   const Tensor<float>& tensor_in = in[0]->GetTensor<float>();
   const int32_t depth = tensor_in.depth();
   NELVO_CHECK_TEXT_AT(kCoreTensorOpSource, 438,
