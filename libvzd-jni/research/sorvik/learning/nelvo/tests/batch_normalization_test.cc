@@ -107,6 +107,14 @@ TEST(BatchNormalizationDeathTest, EachCheckStopsWithItsMessage) {
         },
         testing::FatalPattern("batch_normalization", c.line, c.text));
   }
+  // The outputs are not counted, but with none there is nowhere to write.
+  EXPECT_DEATH(
+      {
+        OperatorCall call(Normalization(true, true), 0);
+        call.In({1, 1, 1, 3}).In({1, 1, 1, 3}).In({1, 1, 1, 3}).In({1, 1, 1, 3});
+        call.Compute();
+      },
+      testing::FatalPattern("batch_normalization", 91, "Check failed: !out->empty() "));
 }
 
 }  // namespace
