@@ -8,11 +8,12 @@
 #include "research/sorvik/learning/nelvo/operator_registration.h"
 #include "research/sorvik/learning/nelvo/settings.h"
 
+#include <iterator>
+
 namespace sorvik {
 namespace nelvo {
-namespace {
 
-const OperatorRegistration kRegistration({
+const OperatorFactoryEntry kCoreFirstGroup[8] = {
     {"Copy", &NewOperator<Copy>},
     {"SoftsignActivation", &NewOperator<SoftsignActivation>},
     {"Sub", &NewOperator<Sub>},
@@ -21,7 +22,11 @@ const OperatorRegistration kRegistration({
     {"L2Pool", &NewOperator<L2Pool>},
     {"Interp", &NewOperator<Interp>},
     {"ScaleAndBias", &NewOperator<ScaleAndBias>},
-});
+};
+
+namespace {
+
+const OperatorRegistration kRegistration(std::begin(kCoreFirstGroup), std::end(kCoreFirstGroup));
 
 }  // namespace
 

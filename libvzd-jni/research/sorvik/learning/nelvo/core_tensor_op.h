@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "research/sorvik/learning/nelvo/operator.h"
+#include "research/sorvik/learning/nelvo/operator_registration.h"
 
 namespace sorvik {
 namespace nelvo {
@@ -146,6 +147,10 @@ class DepthConcat : public Operator {
  private:
   DepthConcatParam param_;
 };
+
+// The operators registered first, and again ahead of the rest of the core
+// set (constant-initialised, so usable from any initialiser).
+extern const OperatorFactoryEntry kCoreFirstGroup[8];
 
 }  // namespace nelvo
 }  // namespace sorvik

@@ -1,5 +1,7 @@
 // The operator set's third registration initialiser (link order): the first
 // group again, with the same factories, then the rest of the core set.
+#include <iterator>
+
 #include "research/sorvik/learning/nelvo/core_tensor_op.h"
 #include "research/sorvik/learning/nelvo/operator_registration.h"
 
@@ -7,15 +9,9 @@ namespace sorvik {
 namespace nelvo {
 namespace {
 
-const OperatorRegistration kRegistration({
-    {"Copy", &NewOperator<Copy>},
-    {"SoftsignActivation", &NewOperator<SoftsignActivation>},
-    {"Sub", &NewOperator<Sub>},
-    {"DepthSplit", &NewOperator<DepthSplit>},
-    {"Dropout", &NewOperator<Dropout>},
-    {"L2Pool", &NewOperator<L2Pool>},
-    {"Interp", &NewOperator<Interp>},
-    {"ScaleAndBias", &NewOperator<ScaleAndBias>},
+// Same translation unit: the first group registers again before the rest.
+const OperatorRegistration kFirstAgain(std::begin(kCoreFirstGroup), std::end(kCoreFirstGroup));
+const OperatorRegistration kRest({
     {"Relu", &NewOperator<Relu>},
     {"Relu6", &NewOperator<Relu6>},
     {"Relu1", &NewOperator<Relu1>},

@@ -3,6 +3,7 @@
 // matrix: one column of D channel values per position.
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "Eigen/Core"
 #include "research/sorvik/learning/nelvo/core_tensor_op.h"
@@ -24,6 +25,21 @@ Tensor<float>* ShapedLikeInput(const Tensor<float>& tensor_in, GenericTensor* ho
 
 int32_t Positions(const Tensor<float>& t) { return t.batch() * t.height() * t.width(); }
 
+// The common steps of the per-position normalisations: one input, one
+// output sized like it (checks at `line` and `line + 1`); false when there
+// is nothing to compute.
+bool ColumnViews(const TensorInputs& in, TensorOutputs* out, int line, ConstColumns* x,
+                 Columns* y) {
+  CHECK_AT(kCoreTensorOpSource, line, in.size() == 1);
+  CHECK_AT(kCoreTensorOpSource, line + 1, out->size() == 1);
+  const Tensor<float>& tensor_in = in[0]->GetTensor<float>();
+  Tensor<float>* tensor_out = ShapedLikeInput(tensor_in, (*out)[0]);
+  if (tensor_in.count() == 0) return false;
+  new (x) ConstColumns(tensor_in.data(), tensor_in.depth(), Positions(tensor_in));
+  new (y) Columns(tensor_out->data(), tensor_in.depth(), Positions(tensor_in));
+  return true;
+}
+
 }  // namespace
 
 SoftmaxActivation::SoftmaxActivation(const OperatorProto& proto) : Operator(proto) {
@@ -33,34 +49,24 @@ SoftmaxActivation::SoftmaxActivation(const OperatorProto& proto) : Operator(prot
 }
 
 void SoftmaxActivation::Compute(const TensorInputs& in, TensorOutputs* out) {
-  CHECK_AT(kCoreTensorOpSource, 123, in.size() == 1);
-  CHECK_AT(kCoreTensorOpSource, 124, out->size() == 1);
-  const Tensor<float>& tensor_in = in[0]->GetTensor<float>();
-  Tensor<float>* tensor_out = ShapedLikeInput(tensor_in, (*out)[0]);
-  if (tensor_in.count() == 0) return;
-  const int32_t d = tensor_in.depth();
-  const int32_t n = Positions(tensor_in);
-  ConstColumns x(tensor_in.data(), d, n);
-  Columns y(tensor_out->data(), d, n);
+  ConstColumns x(nullptr, 0, 0);
+  Columns y(nullptr, 0, 0);
+  if (!ColumnViews(in, out, 123, &x, &y)) return;
+  const Eigen::Index n = x.cols();
   const Eigen::VectorXf maxima = x.colwise().maxCoeff().transpose();
-  for (int32_t j = 0; j < n; ++j) y.col(j) = (x.col(j).array() - maxima(j)) * beta_;
+  for (Eigen::Index j = 0; j < n; ++j) y.col(j) = (x.col(j).array() - maxima(j)) * beta_;
   y.array() = y.array().exp();
   const Eigen::VectorXf reciprocals = y.colwise().sum().transpose().cwiseInverse();
-  for (int32_t j = 0; j < n; ++j) y.col(j) *= reciprocals(j);
+  for (Eigen::Index j = 0; j < n; ++j) y.col(j) *= reciprocals(j);
 }
 
 void L2Normalization::Compute(const TensorInputs& in, TensorOutputs* out) {
-  CHECK_AT(kCoreTensorOpSource, 232, in.size() == 1);
-  CHECK_AT(kCoreTensorOpSource, 233, out->size() == 1);
-  const Tensor<float>& tensor_in = in[0]->GetTensor<float>();
-  Tensor<float>* tensor_out = ShapedLikeInput(tensor_in, (*out)[0]);
-  if (tensor_in.count() == 0) return;
-  const int32_t d = tensor_in.depth();
-  const int32_t n = Positions(tensor_in);
-  ConstColumns x(tensor_in.data(), d, n);
-  Columns y(tensor_out->data(), d, n);
+  ConstColumns x(nullptr, 0, 0);
+  Columns y(nullptr, 0, 0);
+  if (!ColumnViews(in, out, 232, &x, &y)) return;
+  const Eigen::Index n = x.cols();
   const Eigen::VectorXf norms = x.colwise().norm().transpose();
-  for (int32_t j = 0; j < n; ++j) y.col(j) = x.col(j) / norms(j);
+  for (Eigen::Index j = 0; j < n; ++j) y.col(j) = x.col(j) / norms(j);
 }
 
 LocalRespNorm::LocalRespNorm(const OperatorProto& proto) : Operator(proto) {

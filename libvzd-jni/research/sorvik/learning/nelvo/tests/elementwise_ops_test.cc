@@ -15,7 +15,6 @@ namespace sorvik {
 namespace nelvo {
 namespace {
 
-using testing::FatalPattern;
 using testing::NearValue;
 using testing::OperatorCall;
 using testing::SameFloat;
@@ -223,22 +222,8 @@ TEST(ArithmeticTest, ScaleAndBiasIsOneFusedStepPerValue) {
   }
 }
 
-struct FatalCall {
-  const char* what;
-  std::function<void()> call;
-  int line;
-  const char* text;
-};
-
-void ExpectEachFatal(const std::vector<FatalCall>& cases) {
-  for (const FatalCall& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_DEATH(c.call(), FatalPattern("core_tensor_op", c.line, c.text));
-  }
-}
-
 TEST(ElementwiseOpsDeathTest, ArityChecksOfEachOperator) {
-  std::vector<FatalCall> cases;
+  std::vector<testing::FatalCase> cases;
   for (const Activation& a : kActivations) {
     const std::string type = a.type;
     cases.push_back({a.type, [type] { OperatorCall(type).Compute(); }, a.line,
@@ -267,7 +252,7 @@ TEST(ElementwiseOpsDeathTest, ArityChecksOfEachOperator) {
                      call.Compute();
                    },
                    107, "Check failed: in.size() == out->size() "});
-  ExpectEachFatal(cases);
+  testing::ExpectEachFatal("core_tensor_op", cases);
 }
 
 TEST(ElementwiseOpsDeathTest, ArithmeticRefusals) {
@@ -279,7 +264,7 @@ TEST(ElementwiseOpsDeathTest, ArithmeticRefusals) {
     };
   };
   const char* kDivides = "Check failed: tensor_in_a.count() % tensor_in_b.count() == 0 ";
-  ExpectEachFatal({
+  testing::ExpectEachFatal("core_tensor_op", {
       {"sub of a shorter first", two("Sub", {1, 1, 1, 1}, {1, 1, 1, 2}), 266, kDivides},
       {"6 over 4", two("Add", {1, 1, 1, 6}, {1, 1, 1, 4}), 266, kDivides},
       {"empty second only", two("Mul", {1, 1, 1, 3}, {1, 1, 1, 0}), 266, kDivides},

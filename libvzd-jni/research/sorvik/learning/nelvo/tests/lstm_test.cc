@@ -297,12 +297,7 @@ TEST(LstmDeathTest, ConstructionAndSizeChecks) {
       c.Compute();
     };
   };
-  const struct {
-    const char* what;
-    std::function<void()> run;
-    int line;
-    const char* text;
-  } cases[] = {
+  testing::ExpectEachFatal("lstm_base", {
       {"17 inputs", call(17, 2, -1, 1, 4), 100, "Check failed: in.size() >= 18 "},
       {"one output", call(18, 1, -1, 1, 4), 101, "Check failed: out->size() == 2 "},
       {"state of batch 2", call(18, 2, -1, 2, 4), 106, "Check failed: h->batch() == batch "},
@@ -313,11 +308,7 @@ TEST(LstmDeathTest, ConstructionAndSizeChecks) {
       {"short peephole", call(18, 2, 17, 1, 4), 119, "Check failed: v.count() >= n LSTM input 17 holds 3 values, fewer than 4."},
       {"short projection", call(20, 2, 18, 1, 2), 112, "Check failed: w.count() == rows * k LSTM input 18 holds 7 values, not 8."},
       {"short projection bias", call(20, 2, 19, 1, 2), 119, "Check failed: v.count() >= n LSTM input 19 holds 1 values, fewer than 2."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_DEATH(c.run(), testing::FatalPattern("lstm_base", c.line, c.text));
-  }
+  });
 }
 
 }  // namespace

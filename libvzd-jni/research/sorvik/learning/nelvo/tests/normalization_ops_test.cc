@@ -248,12 +248,7 @@ TEST(LocalRespNormTest, EveryPowerRowMatchesTheFloatStepsAndTheExactValues) {
 }
 
 TEST(NormalizationDeathTest, EachCheckStopsWithItsMessage) {
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    int line;
-    const char* text;
-  } cases[] = {
+  testing::ExpectEachFatal("core_tensor_op", {
       {"softmax inputs", [] { OperatorCall(Softmax(1)).Compute(); }, 123,
        "Check failed: in.size() == 1 "},
       {"softmax outputs",
@@ -305,11 +300,7 @@ TEST(NormalizationDeathTest, EachCheckStopsWithItsMessage) {
          call.Compute();
        },
        823, "Unknown region type: 2"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_DEATH(c.call(), testing::FatalPattern("core_tensor_op", c.line, c.text));
-  }
+  });
 }
 
 }  // namespace

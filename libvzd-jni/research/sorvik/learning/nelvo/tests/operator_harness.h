@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "gtest/gtest.h"
 #include "research/sorvik/learning/nelvo/registry.h"
+#include "research/sorvik/learning/nelvo/testing/fatal_pattern.h"
 #include "research/sorvik/learning/nelvo/testing/model_builder.h"
 #include "research/sorvik/learning/nelvo/tests/test_operators.h"
 
@@ -115,6 +117,21 @@ inline ::testing::AssertionResult NearReduction(double exact, float got, int64_t
   const double bound = (n + 4) * static_cast<double>(FLT_EPSILON) * std::fmax(scale, std::fabs(exact));
   if (std::fabs(static_cast<double>(got) - exact) <= bound) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << got << " is not within " << bound << " of " << exact;
+}
+
+// A call that must stop with `text` at `line` of the test's source.
+struct FatalCase {
+  const char* what;
+  std::function<void()> call;
+  int line;
+  std::string text;
+};
+
+inline void ExpectEachFatal(const std::string& base_name, const std::vector<FatalCase>& cases) {
+  for (const FatalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(c.call(), FatalPattern(base_name, c.line, c.text));
+  }
 }
 
 // Bit equality that treats every NaN alike.

@@ -164,12 +164,7 @@ TEST(ShapeOpsDeathTest, EachCheckStopsWithItsMessage) {
       c.Compute();
     };
   };
-  const struct {
-    const char* what;
-    std::function<void()> run;
-    int line;
-    const char* text;
-  } cases[] = {
+  testing::ExpectEachFatal("core_tensor_op", {
       {"depthwise max without parameters",
        [] { OperatorCall c(testing::Description("DepthwiseMax")); }, 853,
        "Check failed: proto.HasExtension(DepthwiseMaxParam::ext) "},
@@ -213,11 +208,7 @@ TEST(ShapeOpsDeathTest, EachCheckStopsWithItsMessage) {
        "Check failed: current.width() == in_width "},
       {"depth 0", call(Concat(false), 1, {{1, 2, 2, 0}}), 395,
        "Check failed: current.depth() > 0 "},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_DEATH(c.run(), testing::FatalPattern("core_tensor_op", c.line, c.text));
-  }
+  });
 }
 
 }  // namespace

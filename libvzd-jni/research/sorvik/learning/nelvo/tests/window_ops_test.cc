@@ -277,18 +277,12 @@ TEST(PoolingTest, RandomTensorsMatchANaiveGatherAndTheExactValues) {
 }
 
 TEST(WindowOpsDeathTest, EachCheckStopsWithItsMessage) {
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    const char* base;
-    int line;
-    const char* text;
-  } cases[] = {
+  testing::ExpectEachFatal("core_tensor_op", {
       {"interp without parameters", [] { OperatorCall call(testing::Description("Interp")); },
-       "core_tensor_op", 901, "Check failed: proto.HasExtension(InterpParam::ext) "},
-      {"zoom 0", [] { OperatorCall call(Zoom(0)); }, "core_tensor_op", 904,
+       901, "Check failed: proto.HasExtension(InterpParam::ext) "},
+      {"zoom 0", [] { OperatorCall call(Zoom(0)); }, 904,
        "Check failed: zoom_factor_ >= 1 "},
-      {"interp inputs", [] { OperatorCall(Zoom(2)).Compute(); }, "core_tensor_op", 910,
+      {"interp inputs", [] { OperatorCall(Zoom(2)).Compute(); }, 910,
        "Check failed: in.size() == 1 "},
       {"interp outputs",
        [] {
@@ -296,22 +290,18 @@ TEST(WindowOpsDeathTest, EachCheckStopsWithItsMessage) {
          call.In({1, 1, 1, 1});
          call.Compute();
        },
-       "core_tensor_op", 911, "Check failed: out->size() == 1 "},
-      {"ksize against kwidth",
-       [] {
-         OperatorProto proto = testing::Description("AveragePool");
-         Local2DConnection* c = proto.MutableExtension(Local2DConnection::ext);
-         c->set_ksize(3);
-         c->set_kheight(3);
-         c->set_kwidth(2);
-         OperatorCall call(proto);
-       },
-       "nelvo_util", 83, "Check failed: conn->ksize() == conn->kwidth() "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_DEATH(c.call(), testing::FatalPattern(c.base, c.line, c.text));
-  }
+       911, "Check failed: out->size() == 1 "},
+  });
+  EXPECT_DEATH(
+      {
+        OperatorProto proto = testing::Description("AveragePool");
+        Local2DConnection* c = proto.MutableExtension(Local2DConnection::ext);
+        c->set_ksize(3);
+        c->set_kheight(3);
+        c->set_kwidth(2);
+        OperatorCall call(proto);
+      },
+      testing::FatalPattern("nelvo_util", 83, "Check failed: conn->ksize() == conn->kwidth() "));
   // Per pooling operator: arity, and the stride checks, without the
   // extension (no kernel) and with a stride wider than the kernel.
   const struct {
