@@ -24,8 +24,14 @@ void ClampKernel(const float* in, int32_t n, float* out, F f) {
 }
 
 float ReluOf(float x) { return x > 0.0f ? x : 0.0f; }
-float Relu6Of(float x) { return x < 0.0f ? 0.0f : std::fmin(x, 6.0f); }
-float Relu1Of(float x) { return x < -1.0f ? -1.0f : (x < 1.0f ? x : 1.0f); }
+float Relu6Of(float x) {
+  const float y = x < 0.0f ? 0.0f : x;
+  return 6.0f < y ? 6.0f : y;
+}
+float Relu1Of(float x) {
+  const float y = x < -1.0f ? -1.0f : x;
+  return 1.0f < y ? 1.0f : y;
+}
 
 float LogisticOf(float x) {
   const float t = std::exp(-x);
@@ -48,6 +54,7 @@ float SoftsignOf(float x) {
 }
 
 // The frame of the six activations: one float input, one output of its shape.
+// `f` is a lambda, so that each activation has its own inlined kernel.
 template <class F>
 void Activate(const TensorInputs& in, TensorOutputs* out, int line, F f) {
   CHECK_AT(kCoreTensorOpSource, line, in.size() == 1);
@@ -91,17 +98,23 @@ void Combine(const TensorInputs& in, TensorOutputs* out, Op op) {
 
 }  // namespace
 
-void Relu::Compute(const TensorInputs& in, TensorOutputs* out) { Activate(in, out, 32, ReluOf); }
-void Relu6::Compute(const TensorInputs& in, TensorOutputs* out) { Activate(in, out, 57, Relu6Of); }
-void Relu1::Compute(const TensorInputs& in, TensorOutputs* out) { Activate(in, out, 82, Relu1Of); }
+void Relu::Compute(const TensorInputs& in, TensorOutputs* out) {
+  Activate(in, out, 32, [](float x) { return ReluOf(x); });
+}
+void Relu6::Compute(const TensorInputs& in, TensorOutputs* out) {
+  Activate(in, out, 57, [](float x) { return Relu6Of(x); });
+}
+void Relu1::Compute(const TensorInputs& in, TensorOutputs* out) {
+  Activate(in, out, 82, [](float x) { return Relu1Of(x); });
+}
 void LogisticActivation::Compute(const TensorInputs& in, TensorOutputs* out) {
-  Activate(in, out, 167, LogisticOf);
+  Activate(in, out, 167, [](float x) { return LogisticOf(x); });
 }
 void SoftsignActivation::Compute(const TensorInputs& in, TensorOutputs* out) {
-  Activate(in, out, 194, SoftsignOf);
+  Activate(in, out, 194, [](float x) { return SoftsignOf(x); });
 }
 void TanhActivation::Compute(const TensorInputs& in, TensorOutputs* out) {
-  Activate(in, out, 207, TanhOf);
+  Activate(in, out, 207, [](float x) { return TanhOf(x); });
 }
 
 void Copy::Compute(const TensorInputs& in, TensorOutputs* out) {

@@ -35,7 +35,9 @@ class OperatorRegistration {
   }
   // A list kept in an array, for a group that registers more than once.
   OperatorRegistration(const OperatorFactoryEntry* begin, const OperatorFactoryEntry* end) {
-    for (const OperatorFactoryEntry* e = begin; e != end; ++e) Registry::Register(e->name, e->factory);
+    for (const OperatorFactoryEntry* e = begin; e != end; ++e) {
+      Registry::Register(e->name, e->factory);
+    }
   }
 };
 

@@ -72,7 +72,9 @@ void DepthSplit::Compute(const TensorInputs& in, TensorOutputs* out) {
                  static_cast<int32_t>(g), true);
     const float* from = tensor_in.data() + k * g;
     float* to = part->data();
-    for (int64_t p = 0; p < positions; ++p) std::copy(from + p * depth, from + p * depth + g, to + p * g);
+    for (int64_t p = 0; p < positions; ++p) {
+      std::copy(from + p * depth, from + p * depth + g, to + p * g);
+    }
   }
 }
 
@@ -87,7 +89,14 @@ namespace {
 // Copies `runs` runs of `width` floats from `from` (contiguous) into `to`,
 // whose runs are `stride` floats apart.
 void CopyRuns(const float* from, int64_t runs, int64_t width, float* to, int64_t stride) {
-  for (int64_t i = 0; i < runs; ++i) std::copy(from + i * width, from + (i + 1) * width, to + i * stride);
+  for (int64_t i = 0; i < runs; ++i) {
+    std::copy(from + i * width, from + (i + 1) * width, to + i * stride);
+  }
+}
+
+// The values per batch item.
+int64_t BlockSize(const Tensor<float>& t) {
+  return static_cast<int64_t>(t.height()) * t.width() * t.depth();
 }
 
 // A summed depth beyond int32 becomes -1, which the resize refuses.
@@ -105,13 +114,13 @@ void DepthConcat::Compute(const TensorInputs& in, TensorOutputs* out) {
       const Tensor<float>& current = holder->GetTensor<float>();
       if (in_batch == 0) in_batch = current.batch();
       else CHECK_AT(kCoreTensorOpSource, 363, current.batch() == in_batch);
-      total += static_cast<int64_t>(current.height()) * current.width() * current.depth();
+      total += BlockSize(current);
     }
     // An input of batch 0 with values per item has none to give the output's
     // items: refused rather than read past its end.
     for (const GenericTensor* holder : in) {
       const Tensor<float>& current = holder->GetTensor<float>();
-      const int64_t block = static_cast<int64_t>(current.height()) * current.width() * current.depth();
+      const int64_t block = BlockSize(current);
       if (current.batch() == 0 && block != 0) {
         CHECK_AT(kCoreTensorOpSource, 363, current.batch() == in_batch);
       }
@@ -121,8 +130,10 @@ void DepthConcat::Compute(const TensorInputs& in, TensorOutputs* out) {
     int64_t offset = 0;
     for (const GenericTensor* holder : in) {
       const Tensor<float>& current = holder->GetTensor<float>();
-      const int64_t block = static_cast<int64_t>(current.height()) * current.width() * current.depth();
-      if (current.batch() != 0) CopyRuns(current.data(), in_batch, block, tensor_out->data() + offset, total);
+      const int64_t block = BlockSize(current);
+      if (current.batch() != 0) {
+        CopyRuns(current.data(), in_batch, block, tensor_out->data() + offset, total);
+      }
       offset += block;
     }
     return;

@@ -303,11 +303,16 @@ TEST(LstmDeathTest, ConstructionAndSizeChecks) {
       {"state of batch 2", call(18, 2, -1, 2, 4), 106, "Check failed: h->batch() == batch "},
       {"h of other size without projection", call(18, 2, -1, 1, 2), 109,
        "Check failed: projected || hidden == cells "},
-      {"short input weight", call(18, 2, 3, 1, 4), 112, "Check failed: w.count() == rows * k LSTM input 3 holds 11 values, not 12."},
-      {"short recurrent weight", call(18, 2, 13, 1, 4), 112, "Check failed: w.count() == rows * k LSTM input 13 holds 15 values, not 16."},
-      {"short peephole", call(18, 2, 17, 1, 4), 119, "Check failed: v.count() >= n LSTM input 17 holds 3 values, fewer than 4."},
-      {"short projection", call(20, 2, 18, 1, 2), 112, "Check failed: w.count() == rows * k LSTM input 18 holds 7 values, not 8."},
-      {"short projection bias", call(20, 2, 19, 1, 2), 119, "Check failed: v.count() >= n LSTM input 19 holds 1 values, fewer than 2."},
+      {"short input weight", call(18, 2, 3, 1, 4), 112,
+       "Check failed: w.count() == rows * k LSTM input 3 holds 11 values, not 12."},
+      {"short recurrent weight", call(18, 2, 13, 1, 4), 112,
+       "Check failed: w.count() == rows * k LSTM input 13 holds 15 values, not 16."},
+      {"short peephole", call(18, 2, 17, 1, 4), 119,
+       "Check failed: v.count() >= n LSTM input 17 holds 3 values, fewer than 4."},
+      {"short projection", call(20, 2, 18, 1, 2), 112,
+       "Check failed: w.count() == rows * k LSTM input 18 holds 7 values, not 8."},
+      {"short projection bias", call(20, 2, 19, 1, 2), 119,
+       "Check failed: v.count() >= n LSTM input 19 holds 1 values, fewer than 2."},
   });
 }
 
