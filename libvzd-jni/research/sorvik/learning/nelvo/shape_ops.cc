@@ -70,10 +70,12 @@ void DepthSplit::Compute(const TensorInputs& in, TensorOutputs* out) {
     Tensor<float>* part = (*out)[k]->GetMutableTensor<float>();
     part->Resize(tensor_in.batch(), tensor_in.height(), tensor_in.width(),
                  static_cast<int32_t>(g), true);
-    const float* from = tensor_in.data() + k * g;
+    // Offsets taken per position: an empty input has no storage to offset.
+    const float* from = tensor_in.data();
     float* to = part->data();
     for (int64_t p = 0; p < positions; ++p) {
-      std::copy(from + p * depth, from + p * depth + g, to + p * g);
+      const float* run = from + p * depth + k * g;
+      std::copy(run, run + g, to + p * g);
     }
   }
 }

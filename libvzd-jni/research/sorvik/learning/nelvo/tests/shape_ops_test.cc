@@ -122,6 +122,12 @@ TEST(ShapeOpsTest, DepthSplitCutsEqualGroupsAndLeavesFurtherOutputs) {
   EXPECT_EQ(whole.OutValues(0), Ramp(6));
   EXPECT_EQ(whole.output(1).tensor(), nullptr);
 
+  // An empty input gives empty groups of its shape.
+  OperatorCall empty(Split(2), 2);
+  empty.In({0, 1, 1, 4});
+  empty.Compute();
+  EXPECT_EQ(Dims(empty.output(1)), (std::vector<int32_t>{0, 1, 1, 2}));
+
   // No groups on depth 0: nothing written, no remainder by zero.
   OperatorCall none(Split(0), 1);
   none.In({1, 1, 1, 0});
