@@ -88,11 +88,13 @@ DepthConcat::DepthConcat(const OperatorProto& proto) : Operator(proto) {
 
 namespace {
 
-// Copies `runs` runs of `width` floats from `from` (contiguous) into `to`,
-// whose runs are `stride` floats apart.
-void CopyRuns(const float* from, int64_t runs, int64_t width, float* to, int64_t stride) {
+// Copies `runs` runs of `width` floats from `from` (contiguous) to `to`,
+// run i at offset + i * stride. Pointers are offset only for a run that is
+// copied: an empty tensor has no storage.
+void CopyRuns(const float* from, int64_t runs, int64_t width, float* to, int64_t offset,
+              int64_t stride) {
   for (int64_t i = 0; i < runs; ++i) {
-    std::copy(from + i * width, from + (i + 1) * width, to + i * stride);
+    std::copy(from + i * width, from + (i + 1) * width, to + offset + i * stride);
   }
 }
 
@@ -134,7 +136,7 @@ void DepthConcat::Compute(const TensorInputs& in, TensorOutputs* out) {
       const Tensor<float>& current = holder->GetTensor<float>();
       const int64_t block = BlockSize(current);
       if (current.batch() != 0) {
-        CopyRuns(current.data(), in_batch, block, tensor_out->data() + offset, total);
+        CopyRuns(current.data(), in_batch, block, tensor_out->data(), offset, total);
       }
       offset += block;
     }
@@ -157,7 +159,7 @@ void DepthConcat::Compute(const TensorInputs& in, TensorOutputs* out) {
   int64_t offset = 0;
   for (const GenericTensor* holder : in) {
     const Tensor<float>& current = holder->GetTensor<float>();
-    CopyRuns(current.data(), positions, current.depth(), tensor_out->data() + offset, total);
+    CopyRuns(current.data(), positions, current.depth(), tensor_out->data(), offset, total);
     offset += current.depth();
   }
 }
