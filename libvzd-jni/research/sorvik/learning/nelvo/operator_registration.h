@@ -33,6 +33,12 @@ class OperatorRegistration {
   explicit OperatorRegistration(std::initializer_list<OperatorFactoryEntry> entries) {
     for (const OperatorFactoryEntry& e : entries) Registry::Register(e.name, e.factory);
   }
+  // A list kept in an array, for a group that registers more than once.
+  OperatorRegistration(const OperatorFactoryEntry* begin, const OperatorFactoryEntry* end) {
+    for (const OperatorFactoryEntry* e = begin; e != end; ++e) {
+      Registry::Register(e->name, e->factory);
+    }
+  }
 };
 
 // The factory of a class built from its description alone: the class's

@@ -32,7 +32,7 @@ class Later : public Probe {
   using Probe::Probe;
 };
 
-const OperatorRegistration kFirst({{"Relu", &NewOperator<Probe>}, {"Twice", &NewOperator<Probe>}});
+const OperatorRegistration kFirst({{"Probe", &NewOperator<Probe>}, {"Twice", &NewOperator<Probe>}});
 const OperatorRegistration kSecond({{"Twice", &NewOperator<Later>}});
 
 OperatorProto Description(const std::string& type) {
@@ -42,7 +42,7 @@ OperatorProto Description(const std::string& type) {
 }
 
 TEST(RegistryTest, CreatesTheOperatorOfTheTypeNameWithACopyOfItsDescription) {
-  OperatorProto d = Description("Relu");
+  OperatorProto d = Description("Probe");
   d.add_inputs("x");
   d.add_outputs("y");
   d.MutableExtension(DepthSplitParam::ext)->set_groups(3);
@@ -50,7 +50,7 @@ TEST(RegistryTest, CreatesTheOperatorOfTheTypeNameWithACopyOfItsDescription) {
   ASSERT_NE(dynamic_cast<Probe*>(op.get()), nullptr);
   EXPECT_EQ(dynamic_cast<Later*>(op.get()), nullptr);
   d.set_type("changed");
-  EXPECT_EQ(op->proto().type(), "Relu");
+  EXPECT_EQ(op->proto().type(), "Probe");
   EXPECT_EQ(op->proto().inputs(0), "x");
   EXPECT_EQ(op->proto().GetExtension(DepthSplitParam::ext).groups(), 3);
 
@@ -69,7 +69,7 @@ TEST(RegistryTest, TheLaterRegistrationOfANameWins) {
 }
 
 TEST(RegistryTest, BaseOperationsAnswerNeutrally) {
-  std::unique_ptr<Operator> op = Registry::CreateOperator(Description("Relu"));
+  std::unique_ptr<Operator> op = Registry::CreateOperator(Description("Probe"));
   GenericTensor in;
   in.GetMutableTensor<float>()->Resize(2, 2, 2, 2, false);
   EXPECT_EQ(op->NumOperations({&in}, {}), 0);
