@@ -250,6 +250,12 @@ void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
                bundle.uuid().c_str());
         continue;
       }
+      // No element may have the empty uuid (an add refuses it), or an undo
+      // could revive one that no snapshot can hold.
+      if (bundle.uuid().empty()) {
+        QN_LOG(kLogCategoryError, "Failed to add element from snapshot.");
+        continue;
+      }
       elements_.emplace(bundle.uuid(), bundle);
       liveness_.emplace(bundle.uuid(), Liveness::kDead);
       index_.AddToTop(bundle.uuid());

@@ -30,7 +30,8 @@ class InMemoryStorage : public DocumentStorage {
   bool SupportsSnapshot() override { return true; }
   void WriteToSnapshot(proto::Snapshot* snapshot, bool without_history) override;
   // Restores the state list's order. Entries without a bundle, bundles that
-  // cannot be added and uuids named a second time are logged and skipped.
+  // cannot be added (the empty uuid, alive or dead) and uuids named a second
+  // time are logged and skipped.
   void ReadFromSnapshot(const proto::Snapshot& snapshot) override;
   std::string ToString() override { return "<InMemoryStorage>"; }
   // Reviving a dead uuid stores the given bundle's data in place of the old.

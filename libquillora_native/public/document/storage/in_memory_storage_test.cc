@@ -264,6 +264,23 @@ TEST(InMemoryStorageTest, AUuidNamedTwiceIsRestoredOnce) {
   }
 }
 
+TEST(InMemoryStorageTest, NoElementWithTheEmptyUuidIsRestored) {
+  proto::Snapshot snapshot;
+  *snapshot.add_element() = Bundle("");
+  *snapshot.add_element() = Bundle("A");
+  *snapshot.add_dead_element() = Bundle("");
+  for (const auto state : {proto::ALIVE, proto::DEAD, proto::ALIVE}) {
+    snapshot.add_element_state_index(state);
+  }
+  ReportCapture capture;
+  InMemoryStorage storage;
+  storage.ReadFromSnapshot(snapshot);
+  EXPECT_EQ(Order(storage), (Uuids{"A"}));
+  EXPECT_EQ(capture.TakeTexts(),
+            (Uuids{"cannot add, below_id cannot refer to an element in bundles",
+                   "Failed to add element from snapshot.", "Failed to add element from snapshot."}));
+}
+
 TEST(InMemoryStorageTest, ReadingBundles) {
   InMemoryStorage storage;
   FillACBWithCDead(&storage);
