@@ -2,10 +2,9 @@
 // the difference is the matrix rounding and the per-element calls.
 #include <benchmark/benchmark.h>
 
+#include <glm/mat4x4.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/mat4x4.hpp>
 
 #include "engine/util/md5/md5.h"
 #include "public/fingerprint/fingerprint.h"

@@ -58,18 +58,29 @@ TEST(ProtoValidatorsTest, BundlesFirstProblemNamed) {
   const std::vector<Case> cases = {
       {"complete", [](proto::ElementBundle*) {}, true, true, {}},
       {"no uuid", [](proto::ElementBundle* b) { b->clear_uuid(); }, false, false, {"missing uuid"}},
-      {"bad uuid", [](proto::ElementBundle* b) { b->set_uuid("xyz"); }, false, false,
+      {"bad uuid",
+       [](proto::ElementBundle* b) { b->set_uuid("xyz"); },
+       false,
+       false,
        {"invalid uuid"}},
-      {"no transform", [](proto::ElementBundle* b) { b->clear_transform(); }, false, false,
+      {"no transform",
+       [](proto::ElementBundle* b) { b->clear_transform(); },
+       false,
+       false,
        {"missing transform"}},
-      {"no element", [](proto::ElementBundle* b) { b->clear_element(); }, true, false,
+      {"no element",
+       [](proto::ElementBundle* b) { b->clear_element(); },
+       true,
+       false,
        {"missing element"}},
       {"nothing but an element",
        [](proto::ElementBundle* b) {
          b->clear_uuid();
          b->clear_transform();
        },
-       false, false, {"missing uuid"}},
+       false,
+       false,
+       {"missing uuid"}},
   };
   ReportCapture capture;
   for (const Case& c : cases) {
@@ -100,10 +111,16 @@ TEST(ProtoValidatorsTest, Mutations) {
       {"one", {"a"}, 1, true, {}},
       {"empty", {}, 0, false, {"Got bad ElementMutation, invalid size"}},
       {"transforms without uuids", {}, 1, false, {"Got bad ElementMutation, invalid size"}},
-      {"two uuids one transform", {"a", "b"}, 1, false,
+      {"two uuids one transform",
+       {"a", "b"},
+       1,
+       false,
        {"Got bad ElementMutation, mismatched size"}},
       {"bad second uuid", {"a", "q", "c"}, 3, false, {"Invalid uuid in mutation at index 1"}},
-      {"too long third", {"a", "b", std::string(41, 'a')}, 3, false,
+      {"too long third",
+       {"a", "b", std::string(41, 'a')},
+       3,
+       false,
        {"41 not in (0, 40]", "Invalid uuid in mutation at index 2"}},
   };
   ReportCapture capture;

@@ -215,13 +215,11 @@ void Document::SendPageBoundsChanged(const proto::Rect& bounds,
 }
 void Document::SendBackgroundColorChanged(const proto::Color& color,
                                           const proto::SourceDetails& source) {
-  page_properties_listeners_->Send(&IPagePropertiesListener::BackgroundColorChanged, color,
-                                   source);
+  page_properties_listeners_->Send(&IPagePropertiesListener::BackgroundColorChanged, color, source);
 }
 void Document::SendBackgroundImageChanged(const proto::BackgroundImageInfo& image,
                                           const proto::SourceDetails& source) {
-  page_properties_listeners_->Send(&IPagePropertiesListener::BackgroundImageChanged, image,
-                                   source);
+  page_properties_listeners_->Send(&IPagePropertiesListener::BackgroundImageChanged, image, source);
 }
 void Document::SendBorderChanged(const proto::Border& border, const proto::SourceDetails& source) {
   page_properties_listeners_->Send(&IPagePropertiesListener::BorderChanged, border, source);

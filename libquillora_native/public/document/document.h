@@ -17,8 +17,8 @@
 
 #include "engine/public/listeners.h"
 #include "engine/util/dbg/thread_checker.h"
-#include "public/document/storage/storage_action.h"
 #include "proto/document.sx.h"
+#include "public/document/storage/storage_action.h"
 
 namespace quillora {
 
@@ -32,7 +32,8 @@ class Document : public IElementListener, public IPagePropertiesListener {
                     const proto::SourceDetails& source) override;
   void ElementsMutated(const proto::ElementMutation& mutation,
                        const proto::SourceDetails& source) override;
-  void ElementsRemoved(const proto::ElementIdList& ids, const proto::SourceDetails& source) override;
+  void ElementsRemoved(const proto::ElementIdList& ids,
+                       const proto::SourceDetails& source) override;
   void PageBoundsChanged(const proto::Rect& bounds, const proto::SourceDetails& source) override;
   // The engine's other page events change nothing: the host sets those
   // properties through the document.

@@ -75,8 +75,8 @@ TEST_F(SingleUserDocumentTest, HostCommandsAreStoredAndAnnounced) {
   ASSERT_TRUE(document_->Clear());
   EXPECT_EQ(log_.Take(), (Lines{"undo/redo 1 0", "empty 1", "removed b2 a1 (host)"}));
   ASSERT_TRUE(document_->Undo());
-  EXPECT_EQ(log_.Take(), (Lines{"added b2 on top (host)", "added a1 on top (host)",
-                                "undo/redo 1 1", "empty 0"}));
+  EXPECT_EQ(log_.Take(), (Lines{"added b2 on top (host)", "added a1 on top (host)", "undo/redo 1 1",
+                                "empty 0"}));
   EXPECT_TRUE(document_->CanRedo());
 }
 
@@ -106,7 +106,8 @@ TEST_F(SingleUserDocumentTest, InvalidInputIsLoggedAndDropped) {
          return d->Add(b, "");
        },
        {"missing uuid", "Unable to validate proto for add."}},
-      {"bad uuid", [](Document* d) { return d->Add(Bundle("not-hex-z"), ""); },
+      {"bad uuid",
+       [](Document* d) { return d->Add(Bundle("not-hex-z"), ""); },
        {"invalid uuid", "Unable to validate proto for add."}},
       {"no transform",
        [](Document* d) {
@@ -122,7 +123,8 @@ TEST_F(SingleUserDocumentTest, InvalidInputIsLoggedAndDropped) {
          return d->Add(b, "");
        },
        {"missing element", "Unable to validate proto for add."}},
-      {"empty mutation", [](Document* d) { return d->ApplyMutation(proto::ElementMutation()); },
+      {"empty mutation",
+       [](Document* d) { return d->ApplyMutation(proto::ElementMutation()); },
        {"Got bad ElementMutation, invalid size", "Unable to validate mutation proto."}},
       {"mismatched mutation",
        [](Document* d) {
@@ -132,7 +134,9 @@ TEST_F(SingleUserDocumentTest, InvalidInputIsLoggedAndDropped) {
        },
        {"Got bad ElementMutation, mismatched size", "Unable to validate mutation proto."}},
       {"bad uuid in mutation",
-       [](Document* d) { return d->ApplyMutation(Mutation({"a", "b", "xx"}, 1)); },
+       [](Document* d) {
+         return d->ApplyMutation(Mutation({"a", "b", "xx"}, 1));
+       },
        {"Invalid uuid in mutation at index 2", "Unable to validate mutation proto."}},
       {"engine mutation",
        [](Document* d) {
@@ -175,14 +179,14 @@ TEST_F(SingleUserDocumentTest, EngineEventsOfHostOriginAreIgnored) {
   proto::ElementIdList ids;
   ids.add_uuid("a");
   document_->ElementsRemoved(ids, Engine());
-  EXPECT_EQ(log_.Take(), (Lines{"undo/redo 1 0", "empty 0", "added a on top (engine)",
-                                "mutated a@3,0 (engine)", "bounds 0,0-5,0 (engine)", "empty 1",
-                                "removed a (engine)"}));
+  EXPECT_EQ(log_.Take(),
+            (Lines{"undo/redo 1 0", "empty 0", "added a on top (engine)", "mutated a@3,0 (engine)",
+                   "bounds 0,0-5,0 (engine)", "empty 1", "removed a (engine)"}));
   // Page bounds from the engine are undoable; undo tells the old bounds.
   ASSERT_TRUE(document_->Undo());
   ASSERT_TRUE(document_->Undo());
-  EXPECT_EQ(log_.Take(), (Lines{"added a on top (host)", "undo/redo 1 1", "empty 0",
-                                "bounds 0,0-0,0 (host)"}));
+  EXPECT_EQ(log_.Take(),
+            (Lines{"added a on top (host)", "undo/redo 1 1", "empty 0", "bounds 0,0-0,0 (host)"}));
 }
 
 TEST_F(SingleUserDocumentTest, PageProperties) {

@@ -43,8 +43,7 @@ void Fingerprinter::AddElement(const std::string& uuid, const glm::mat4& matrix)
   Md5Update(&digest_, bytes, sizeof(bytes));
 }
 
-void Fingerprinter::AddTransform(const std::string& uuid,
-                                 const proto::AffineTransform& transform) {
+void Fingerprinter::AddTransform(const std::string& uuid, const proto::AffineTransform& transform) {
   glm::mat4 matrix;
   if (!util::ReadFromProto(transform, &matrix)) {
     QN_LOG(kLogCategoryWarning, "invalid transform for element %s", uuid.c_str());

@@ -8,10 +8,9 @@
 #define PUBLIC_FINGERPRINT_FINGERPRINT_H_
 
 #include <cstdint>
+#include <glm/mat4x4.hpp>
 #include <string>
 #include <utility>
-
-#include <glm/mat4x4.hpp>
 
 #include "engine/util/md5/md5.h"
 #include "proto/document.sx.h"

@@ -72,12 +72,12 @@ TEST(FingerprintTest, ValuesAreRoundedToThousandthsInColumnOrder) {
   const float inf = std::numeric_limits<float>::infinity();
   glm::mat4 m(0.0f);
   // Column 0 top to bottom, then column 1, ...
-  const float values[16] = {0.0005f, -0.0005f, 0.0004f, 2.5e6f, -2.5e6f, std::nanf(""), inf,
-                            -inf,    1.2344f,  -1.2346f, 0, 0, 0, 0, 0, 7.0f};
+  const float values[16] = {0.0005f, -0.0005f, 0.0004f, 2.5e6f,   -2.5e6f, std::nanf(""),
+                            inf,     -inf,     1.2344f, -1.2346f, 0,       0,
+                            0,       0,        0,       7.0f};
   std::memcpy(&m[0][0], values, sizeof(values));
-  const std::string fed =
-      "u" + LittleEndian({1, -1, 0, INT32_MAX, INT32_MIN, 0, INT32_MAX, INT32_MIN, 1234, -1235, 0,
-                          0, 0, 0, 0, 7000});
+  const std::string fed = "u" + LittleEndian({1, -1, 0, INT32_MAX, INT32_MIN, 0, INT32_MAX,
+                                              INT32_MIN, 1234, -1235, 0, 0, 0, 0, 0, 7000});
   Fingerprinter fingerprinter;
   fingerprinter.AddElement("u", m);
   EXPECT_EQ(fingerprinter.GetFingerprint().first, FoldedDigestOf(fed));

@@ -24,8 +24,7 @@ TEST(RangeChecksTest, BoundsAndTexts) {
   const std::vector<Case> cases = {
       {"left-open u64 low edge", [] { return InLeftOpenRange(uint64_t{0}, 0u, 10u); }, false,
        "0 not in (0, 10]"},
-      {"left-open u64 high edge", [] { return InLeftOpenRange(uint64_t{10}, 0u, 10u); }, true,
-       ""},
+      {"left-open u64 high edge", [] { return InLeftOpenRange(uint64_t{10}, 0u, 10u); }, true, ""},
       {"left-open u64 above", [] { return InLeftOpenRange(uint64_t{11}, 0u, 10u); }, false,
        "11 not in (0, 10]"},
       {"left-open u64 beyond 32 bits",
@@ -38,8 +37,7 @@ TEST(RangeChecksTest, BoundsAndTexts) {
        "nan not in (0, 1]"},
       {"half-open float at hi", [] { return InHalfOpenRange(4096.0f, 0, 4096.0f); }, false,
        "4096.00 not in [0, 4096.00)"},
-      {"half-open float below hi", [] { return InHalfOpenRange(4095.99f, 0, 4096.0f); }, true,
-       ""},
+      {"half-open float below hi", [] { return InHalfOpenRange(4095.99f, 0, 4096.0f); }, true, ""},
       {"half-open float at lo", [] { return InHalfOpenRange(0.0f, 0, 4096.0f); }, true, ""},
       {"half-open float below lo", [] { return InHalfOpenRange(-0.5f, 0, 4096.0f); }, false,
        "-0.50 not in [0, 4096.00)"},
@@ -52,8 +50,7 @@ TEST(RangeChecksTest, BoundsAndTexts) {
       {"closed float at lo", [] { return InClosedRange(0.0f, 0, 1); }, true, ""},
       {"closed float above", [] { return InClosedRange(1.0001f, 0, 1); }, false,
        "1.00 not in [0, 1]"},
-      {"closed float NaN", [nan] { return InClosedRange(nan, 0, 1); }, false,
-       "nan not in [0, 1]"},
+      {"closed float NaN", [nan] { return InClosedRange(nan, 0, 1); }, false, "nan not in [0, 1]"},
   };
   testing::ReportCapture capture;
   for (const Case& c : cases) {

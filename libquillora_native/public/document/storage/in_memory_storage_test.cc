@@ -179,9 +179,13 @@ TEST(InMemoryStorageTest, RefusedAddsChangeNothing) {
       {"alive uuid", {Bundle("N"), Bundle("A")}, "", "cannot add id A, it already exists"},
       {"unknown below", {Bundle("N")}, "Q", "cannot add below unknown id Q"},
       {"repeated uuids", {Bundle("N"), Bundle("N")}, "", "cannot add, not all ids are unique"},
-      {"below among added", {Bundle("N"), Bundle("M")}, "M",
+      {"below among added",
+       {Bundle("N"), Bundle("M")},
+       "M",
        "cannot add, below_id cannot refer to an element in bundles"},
-      {"empty uuid on top", {Bundle("")}, "",
+      {"empty uuid on top",
+       {Bundle("")},
+       "",
        "cannot add, below_id cannot refer to an element in bundles"},
   };
   for (const Case& c : cases) {
@@ -209,8 +213,8 @@ TEST(InMemoryStorageTest, CorruptStateListsRestoreTheRest) {
   *snapshot.add_element() = Bundle("A");
   *snapshot.add_element() = Bundle("B");
   *snapshot.add_dead_element() = Bundle("D");
-  for (const auto state : {proto::ALIVE, proto::DEAD, proto::DEAD, proto::ALIVE, proto::ALIVE,
-                           proto::ALIVE}) {
+  for (const auto state :
+       {proto::ALIVE, proto::DEAD, proto::DEAD, proto::ALIVE, proto::ALIVE, proto::ALIVE}) {
     snapshot.add_element_state_index(state);
   }
   ReportCapture capture;
@@ -276,9 +280,10 @@ TEST(InMemoryStorageTest, NoElementWithTheEmptyUuidIsRestored) {
   InMemoryStorage storage;
   storage.ReadFromSnapshot(snapshot);
   EXPECT_EQ(Order(storage), (Uuids{"A"}));
-  EXPECT_EQ(capture.TakeTexts(),
-            (Uuids{"cannot add, below_id cannot refer to an element in bundles",
-                   "Failed to add element from snapshot.", "Failed to add element from snapshot."}));
+  EXPECT_EQ(
+      capture.TakeTexts(),
+      (Uuids{"cannot add, below_id cannot refer to an element in bundles",
+             "Failed to add element from snapshot.", "Failed to add element from snapshot."}));
 }
 
 TEST(InMemoryStorageTest, ReadingBundles) {

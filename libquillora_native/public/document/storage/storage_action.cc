@@ -324,8 +324,10 @@ bool ReplaceAction::Apply(const std::vector<proto::ElementBundle>& bundles_to_ad
   if (!storage_->GetBundles(uuids_to_remove, BundleParts(), kAliveOnly, &removed_bundles)) {
     return false;
   }
-  const std::string topmost = removed_bundles.empty() ? std::string() : removed_bundles.back().uuid();
-  const std::string below = topmost.empty() ? std::string() : storage_->GetUUIDAbove(topmost, kAliveOnly);
+  const std::string topmost =
+      removed_bundles.empty() ? std::string() : removed_bundles.back().uuid();
+  const std::string below =
+      topmost.empty() ? std::string() : storage_->GetUUIDAbove(topmost, kAliveOnly);
 
   // Everything that could refuse is checked before the storage changes, so a
   // refusal leaves no half-done change behind.

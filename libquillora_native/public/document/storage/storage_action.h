@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/public/listeners.h"
+#include "proto/document.sx.h"
 #include "public/document/storage/deferred_events.h"
 #include "public/document/storage/document_storage.h"
-#include "proto/document.sx.h"
 
 namespace quillora {
 

@@ -153,9 +153,10 @@ TEST_F(StorageActionTest, RemoveKeepsTheAliveAndPutsThemBackInPlace) {
 
   auto only_dead = Make<RemoveAction>();
   EXPECT_FALSE(only_dead->Apply({"X", "B", "nope"}));
-  EXPECT_EQ(capture.TakeTexts(),
-            (Lines{"skipping already-dead X", "skipping already-dead B", "skipping already-dead nope",
-                   "cowardly refusing to remove elements that are already not alive"}));
+  EXPECT_EQ(
+      capture.TakeTexts(),
+      (Lines{"skipping already-dead X", "skipping already-dead B", "skipping already-dead nope",
+             "cowardly refusing to remove elements that are already not alive"}));
   EXPECT_EQ(capture.TakeReports(), 0);
 }
 
@@ -207,14 +208,22 @@ TEST_F(StorageActionTest, RefusedReplacesLeaveTheStorageAsItWas) {
       {"no bundles", {}, {"B"}, {"bundles_to_add was empty. Required to have >=1 bundle."}},
       {"no uuids", {Bundle("N")}, {}, {"uuids_to_remove was empty. Required to have >=1 UUID."}},
       // B would be marked dead before X is found dead.
-      {"dead uuid after an alive one", {Bundle("N")}, {"B", "X"},
+      {"dead uuid after an alive one",
+       {Bundle("N")},
+       {"B", "X"},
        {"Tried to remove element that wasn't in scene. UUID:X"}},
-      {"uuid given twice", {Bundle("N")}, {"B", "B"},
+      {"uuid given twice",
+       {Bundle("N")},
+       {"B", "B"},
        {"Tried to remove element that wasn't in scene. UUID:B"}},
       // The removals would be done before the add of A fails.
-      {"bundle already alive", {Bundle("N"), Bundle("A")}, {"B"},
+      {"bundle already alive",
+       {Bundle("N"), Bundle("A")},
+       {"B"},
        {"cannot add id A, it already exists"}},
-      {"bundle is the below uuid", {Bundle("C")}, {"B"},
+      {"bundle is the below uuid",
+       {Bundle("C")},
+       {"B"},
        {"cannot add, below_id cannot refer to an element in bundles"}},
   };
   for (const Case& c : cases) {
@@ -243,9 +252,10 @@ TEST_F(StorageActionTest, SetTransformsOfTheFoundOnly) {
   ReportCapture capture;
   auto none = Make<SetTransformAction>();
   EXPECT_FALSE(none->Apply({"D", "Q"}, {MovedTo(5), MovedTo(6)}));
-  EXPECT_EQ(capture.TakeTexts(),
-            (Lines{"could not get the set of current transforms!", "requested 2 transforms, found 0",
-                   "SetTransformAction failed. No elements found to transform."}));
+  EXPECT_EQ(
+      capture.TakeTexts(),
+      (Lines{"could not get the set of current transforms!", "requested 2 transforms, found 0",
+             "SetTransformAction failed. No elements found to transform."}));
 
   auto some = Make<SetTransformAction>();
   ASSERT_TRUE(some->Apply({"Q", "B", "A"}, {MovedTo(5), MovedTo(6), MovedTo(7)}));

@@ -156,8 +156,7 @@ TEST_F(UndoManagerTest, CreateFromProtoTakesTheFirstKindPresent) {
       {[](proto::StorageAction* a) { a->mutable_add_action(); }, "<AddAction>"},
       {[](proto::StorageAction* a) { a->mutable_clear_action(); }, "<ClearAction>"},
       {[](proto::StorageAction* a) { a->mutable_replace_action(); }, "<ReplaceAction>"},
-      {[](proto::StorageAction* a) { a->mutable_set_transform_action(); },
-       "<SetTransformAction>"},
+      {[](proto::StorageAction* a) { a->mutable_set_transform_action(); }, "<SetTransformAction>"},
       {[](proto::StorageAction* a) { a->mutable_set_page_bounds_action(); },
        "<SetPageBoundsAction>"},
       {[](proto::StorageAction* a) {

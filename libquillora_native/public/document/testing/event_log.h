@@ -42,24 +42,25 @@ class EventLog {
         });
     EXPECT_CALL(elements, ElementsMutated(_, _))
         .Times(AnyNumber())
-        .WillRepeatedly([this](const proto::ElementMutation& mutation,
-                               const proto::SourceDetails& source) {
-          std::string line = "mutated";
-          for (int i = 0; i < mutation.uuid_size(); ++i) {
-            const proto::AffineTransform& t = i < mutation.transform_size()
-                                                  ? mutation.transform(i)
-                                                  : proto::AffineTransform::default_instance();
-            line += StringPrintf(" %s@%g,%g", mutation.uuid(i).c_str(), t.tx(), t.ty());
-          }
-          Write(line + " " + SourceText(source));
-        });
+        .WillRepeatedly(
+            [this](const proto::ElementMutation& mutation, const proto::SourceDetails& source) {
+              std::string line = "mutated";
+              for (int i = 0; i < mutation.uuid_size(); ++i) {
+                const proto::AffineTransform& t = i < mutation.transform_size()
+                                                      ? mutation.transform(i)
+                                                      : proto::AffineTransform::default_instance();
+                line += StringPrintf(" %s@%g,%g", mutation.uuid(i).c_str(), t.tx(), t.ty());
+              }
+              Write(line + " " + SourceText(source));
+            });
     EXPECT_CALL(elements, ElementsRemoved(_, _))
         .Times(AnyNumber())
-        .WillRepeatedly([this](const proto::ElementIdList& ids, const proto::SourceDetails& source) {
-          std::string line = "removed";
-          for (const std::string& uuid : ids.uuid()) line += " " + uuid;
-          Write(line + " " + SourceText(source));
-        });
+        .WillRepeatedly(
+            [this](const proto::ElementIdList& ids, const proto::SourceDetails& source) {
+              std::string line = "removed";
+              for (const std::string& uuid : ids.uuid()) line += " " + uuid;
+              Write(line + " " + SourceText(source));
+            });
     EXPECT_CALL(pages, PageBoundsChanged(_, _))
         .Times(AnyNumber())
         .WillRepeatedly([this](const proto::Rect& r, const proto::SourceDetails& source) {
@@ -73,10 +74,10 @@ class EventLog {
         });
     EXPECT_CALL(pages, BackgroundImageChanged(_, _))
         .Times(AnyNumber())
-        .WillRepeatedly([this](const proto::BackgroundImageInfo& image,
-                               const proto::SourceDetails& source) {
-          Write("image " + image.uri() + " " + SourceText(source));
-        });
+        .WillRepeatedly(
+            [this](const proto::BackgroundImageInfo& image, const proto::SourceDetails& source) {
+              Write("image " + image.uri() + " " + SourceText(source));
+            });
     EXPECT_CALL(pages, BorderChanged(_, _))
         .Times(AnyNumber())
         .WillRepeatedly([this](const proto::Border& border, const proto::SourceDetails& source) {
