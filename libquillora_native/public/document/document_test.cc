@@ -9,6 +9,7 @@
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
 #include "public/document/testing/event_log.h"
+#include "public/document/testing/test_values.h"
 #include "public/fingerprint/fingerprint.h"
 
 namespace quillora {
@@ -16,20 +17,6 @@ namespace {
 
 using testing::ReportCapture;
 using Lines = std::vector<std::string>;
-
-proto::ElementBundle Bundle(const std::string& uuid, float tx = 1) {
-  proto::ElementBundle bundle;
-  bundle.set_uuid(uuid);
-  bundle.mutable_transform()->set_tx(tx);
-  bundle.mutable_element()->set_opaque_value(1);
-  return bundle;
-}
-
-proto::SourceDetails Engine() {
-  proto::SourceDetails source;
-  source.set_origin(proto::SourceDetails::ENGINE);
-  return source;
-}
 
 proto::ElementMutation Mutation(const std::vector<std::string>& uuids, float tx) {
   proto::ElementMutation mutation;
@@ -59,10 +46,10 @@ TEST_F(SingleUserDocumentTest, HostCommandsAreStoredAndAnnounced) {
   EXPECT_EQ(document_->ToString(), "<SingleUserDocument with <InMemoryStorage>>");
   EXPECT_TRUE(document_->HasStorage());
   EXPECT_TRUE(document_->IsEmpty());
-  ASSERT_TRUE(document_->Add(Bundle("a1"), ""));
+  ASSERT_TRUE(document_->Add(testing::TestBundle("a1"), ""));
   // State events come first: they were queued under the lock.
   EXPECT_EQ(log_.Take(), (Lines{"undo/redo 1 0", "empty 0", "added a1 on top (host)"}));
-  ASSERT_TRUE(document_->Add(Bundle("b2"), "a1"));
+  ASSERT_TRUE(document_->Add(testing::TestBundle("b2"), "a1"));
   EXPECT_EQ(log_.Take(), (Lines{"added b2 below a1 (host)"}));
   ASSERT_TRUE(document_->ApplyMutation(Mutation({"a1"}, 4)));
   EXPECT_EQ(log_.Take(), (Lines{"mutated a1@4,0 (host)"}));
@@ -81,13 +68,14 @@ TEST_F(SingleUserDocumentTest, HostCommandsAreStoredAndAnnounced) {
 }
 
 TEST_F(SingleUserDocumentTest, ReplaceAnnouncesRemovalThenEachAddition) {
-  for (const char* uuid : {"a", "b", "c"}) ASSERT_TRUE(document_->Add(Bundle(uuid), ""));
+  for (const char* uuid : {"a", "b", "c"})
+    ASSERT_TRUE(document_->Add(testing::TestBundle(uuid), ""));
   log_.Take();
-  ASSERT_TRUE(document_->Replace({Bundle("d"), Bundle("e")}, {"a", "b"}));
+  ASSERT_TRUE(document_->Replace({testing::TestBundle("d"), testing::TestBundle("e")}, {"a", "b"}));
   EXPECT_EQ(log_.Take(),
             (Lines{"removed a b (host)", "added d below c (host)", "added e below c (host)"}));
   ReportCapture capture;
-  EXPECT_FALSE(document_->Replace({Bundle("f")}, {"a"}));
+  EXPECT_FALSE(document_->Replace({testing::TestBundle("f")}, {"a"}));
   EXPECT_EQ(capture.TakeTexts(), (Lines{"Tried to remove element that wasn't in scene. UUID:a"}));
   EXPECT_TRUE(log_.Take().empty());
 }
@@ -101,24 +89,24 @@ TEST_F(SingleUserDocumentTest, InvalidInputIsLoggedAndDropped) {
   const std::vector<Case> cases = {
       {"no uuid",
        [](Document* d) {
-         proto::ElementBundle b = Bundle("x");
+         proto::ElementBundle b = testing::TestBundle("x");
          b.clear_uuid();
          return d->Add(b, "");
        },
        {"missing uuid", "Unable to validate proto for add."}},
       {"bad uuid",
-       [](Document* d) { return d->Add(Bundle("not-hex-z"), ""); },
+       [](Document* d) { return d->Add(testing::TestBundle("not-hex-z"), ""); },
        {"invalid uuid", "Unable to validate proto for add."}},
       {"no transform",
        [](Document* d) {
-         proto::ElementBundle b = Bundle("a");
+         proto::ElementBundle b = testing::TestBundle("a");
          b.clear_transform();
          return d->Add(b, "");
        },
        {"missing transform", "Unable to validate proto for add."}},
       {"no element",
        [](Document* d) {
-         proto::ElementBundle b = Bundle("a");
+         proto::ElementBundle b = testing::TestBundle("a");
          b.clear_element();
          return d->Add(b, "");
        },
@@ -140,13 +128,14 @@ TEST_F(SingleUserDocumentTest, InvalidInputIsLoggedAndDropped) {
        {"Invalid uuid in mutation at index 2", "Unable to validate mutation proto."}},
       {"engine mutation",
        [](Document* d) {
-         d->ElementsMutated(Mutation({"a", "zz"}, 1), Engine());
+         d->ElementsMutated(Mutation({"a", "zz"}, 1), testing::EngineSource());
          return false;
        },
        {"Invalid uuid in mutation at index 1", "Unable to validate mutation proto from engine!"}},
       {"engine add",
        [](Document* d) {
-         d->ElementAdded(Bundle("q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q"), "", Engine());
+         d->ElementAdded(testing::TestBundle("q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q-q"), "",
+                         testing::EngineSource());
          return false;
        },
        {"41 not in (0, 40]", "invalid uuid", "Unable to validate proto for add."}},
@@ -163,7 +152,7 @@ TEST_F(SingleUserDocumentTest, InvalidInputIsLoggedAndDropped) {
 }
 
 TEST_F(SingleUserDocumentTest, EngineEventsOfHostOriginAreIgnored) {
-  document_->ElementAdded(Bundle("a"), "", HostSourceDetails());
+  document_->ElementAdded(testing::TestBundle("a"), "", HostSourceDetails());
   document_->ElementsRemoved(proto::ElementIdList(), HostSourceDetails());
   proto::Rect bounds;
   bounds.set_xhigh(5);
@@ -173,12 +162,12 @@ TEST_F(SingleUserDocumentTest, EngineEventsOfHostOriginAreIgnored) {
   EXPECT_FALSE(document_->CanUndo());
 
   // The engine's own are stored and passed on with their source.
-  document_->ElementAdded(Bundle("a"), "", Engine());
-  document_->ElementsMutated(Mutation({"a"}, 3), Engine());
-  document_->PageBoundsChanged(bounds, Engine());
+  document_->ElementAdded(testing::TestBundle("a"), "", testing::EngineSource());
+  document_->ElementsMutated(Mutation({"a"}, 3), testing::EngineSource());
+  document_->PageBoundsChanged(bounds, testing::EngineSource());
   proto::ElementIdList ids;
   ids.add_uuid("a");
-  document_->ElementsRemoved(ids, Engine());
+  document_->ElementsRemoved(ids, testing::EngineSource());
   EXPECT_EQ(log_.Take(),
             (Lines{"undo/redo 1 0", "empty 0", "added a on top (engine)", "mutated a@3,0 (engine)",
                    "bounds 0,0-5,0 (engine)", "empty 1", "removed a (engine)"}));
@@ -216,7 +205,7 @@ TEST_F(SingleUserDocumentTest, PageProperties) {
 
 TEST_F(SingleUserDocumentTest, DisabledUndoStillAppliesAndAnnounces) {
   document_->SetUndoEnabled(false);
-  ASSERT_TRUE(document_->Add(Bundle("a"), ""));
+  ASSERT_TRUE(document_->Add(testing::TestBundle("a"), ""));
   EXPECT_EQ(log_.Take(), (Lines{"empty 0", "added a on top (host)"}));
   EXPECT_FALSE(document_->CanUndo());
   EXPECT_FALSE(document_->Undo());
@@ -224,13 +213,14 @@ TEST_F(SingleUserDocumentTest, DisabledUndoStillAppliesAndAnnounces) {
 }
 
 TEST_F(SingleUserDocumentTest, SnapshotsRoundTripWithHistory) {
-  for (const char* uuid : {"a", "b", "c", "d"}) ASSERT_TRUE(document_->Add(Bundle(uuid), ""));
+  for (const char* uuid : {"a", "b", "c", "d"})
+    ASSERT_TRUE(document_->Add(testing::TestBundle(uuid), ""));
   ASSERT_TRUE(document_->Remove({"b"}));
   ASSERT_TRUE(document_->ApplyMutation(Mutation({"c"}, 9)));
-  ASSERT_TRUE(document_->Replace({Bundle("e")}, {"d"}));
+  ASSERT_TRUE(document_->Replace({testing::TestBundle("e")}, {"d"}));
   proto::Rect bounds;
   bounds.set_yhigh(2);
-  document_->PageBoundsChanged(bounds, Engine());
+  document_->PageBoundsChanged(bounds, testing::EngineSource());
   ASSERT_TRUE(document_->Undo());
   ASSERT_TRUE(document_->Undo());
 
@@ -271,17 +261,17 @@ TEST(PassthroughDocumentTest, AcceptsAndPassesOn) {
   Listen(&document, &log);
   EXPECT_EQ(document.ToString(), "<PassthroughDocument>");
   EXPECT_FALSE(document.HasStorage());
-  ASSERT_TRUE(document.Add(Bundle("a"), ""));
+  ASSERT_TRUE(document.Add(testing::TestBundle("a"), ""));
   EXPECT_EQ(log.Take(), (Lines{"added a on top (host)"}));
   ReportCapture capture;
-  EXPECT_FALSE(document.Replace({Bundle("b")}, {"a"}));
+  EXPECT_FALSE(document.Replace({testing::TestBundle("b")}, {"a"}));
   EXPECT_EQ(capture.TakeTexts(), (Lines{"Replace action is not supported."}));
   EXPECT_TRUE(log.Take().empty());
-  document.ElementAdded(Bundle("c"), "a", Engine());
+  document.ElementAdded(testing::TestBundle("c"), "a", testing::EngineSource());
   EXPECT_EQ(log.Take(), (Lines{"added c below a (engine)"}));
   proto::Rect bounds;
   bounds.set_xhigh(3);
-  document.PageBoundsChanged(bounds, Engine());
+  document.PageBoundsChanged(bounds, testing::EngineSource());
   EXPECT_EQ(document.GetPageProperties().bounds().xhigh(), 3);
   EXPECT_FALSE(document.Undo());
   EXPECT_FALSE(document.CanUndo());
@@ -296,7 +286,7 @@ TEST(DocumentListenersTest, JoiningTwiceAndLeaving) {
   testing::EventLog log;
   Listen(&document, &log);
   Listen(&document, &log);  // no second registration
-  ASSERT_TRUE(document.Add(Bundle("a"), ""));
+  ASSERT_TRUE(document.Add(testing::TestBundle("a"), ""));
   EXPECT_EQ(log.Take(), (Lines{"undo/redo 1 0", "empty 0", "added a on top (host)"}));
   document.RemoveElementListener(&log.elements);
   document.RemoveDocumentListener(&log.document);

@@ -15,26 +15,13 @@
 #include "geo/render/kavri/base/stringprintf.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
+#include "public/document/testing/test_values.h"
 
 namespace quillora {
 namespace {
 
 using ::testing::_;
 using ::testing::NiceMock;
-
-proto::ElementBundle Bundle(const std::string& uuid) {
-  proto::ElementBundle bundle;
-  bundle.set_uuid(uuid);
-  bundle.mutable_transform();
-  bundle.mutable_element();
-  return bundle;
-}
-
-proto::SourceDetails Engine() {
-  proto::SourceDetails source;
-  source.set_origin(proto::SourceDetails::ENGINE);
-  return source;
-}
 
 // Runs `work` on its own thread; false when it has not finished in time (a
 // deadlock), in which case the thread is left behind.
@@ -79,7 +66,7 @@ TEST(DocumentThreadsTest, HostThreadsAndTheEngineAtOnce) {
     threads.emplace_back([&document, t] {
       for (int i = 0; i < kPerThread; ++i) {
         const std::string uuid = StringPrintf("%x-%04x", t + 1, i);
-        EXPECT_TRUE(document->Add(Bundle(uuid), ""));
+        EXPECT_TRUE(document->Add(testing::TestBundle(uuid), ""));
         proto::ElementMutation mutation;
         mutation.add_uuid(uuid);
         mutation.add_transform()->set_tx(static_cast<float>(i));
@@ -104,8 +91,9 @@ TEST(DocumentThreadsTest, HostThreadsAndTheEngineAtOnce) {
   });
   std::thread gl_thread([&engine_events] {
     for (int i = 0; i < kPerThread; ++i) {
-      engine_events->Send(&IElementListener::ElementAdded, Bundle(StringPrintf("e-%04x", i)),
-                          std::string(), Engine());
+      engine_events->Send(&IElementListener::ElementAdded,
+                          testing::TestBundle(StringPrintf("e-%04x", i)), std::string(),
+                          testing::EngineSource());
     }
   });
   for (std::thread& thread : threads) thread.join();
@@ -151,8 +139,8 @@ TEST(DocumentThreadsTest, ListenersCallingBackDoNotDeadlock) {
   document->AddDocumentListener(&states);
   document->AddElementListener(&elements);
   ASSERT_TRUE(FinishesInTime([&] {
-    EXPECT_TRUE(document->Add(Bundle("a"), ""));
-    EXPECT_TRUE(document->Add(Bundle("b"), ""));
+    EXPECT_TRUE(document->Add(testing::TestBundle("a"), ""));
+    EXPECT_TRUE(document->Add(testing::TestBundle("b"), ""));
     EXPECT_TRUE(document->Undo());
   }));
   // The outer undo and the one from the listener both happened.

@@ -9,24 +9,17 @@
 #include "engine/util/dbg/testing/report_capture.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
+#include "public/document/testing/test_values.h"
 
 namespace quillora {
 namespace {
 
 using testing::ReportCapture;
 
-proto::ElementBundle Bundle(const std::string& uuid) {
-  proto::ElementBundle bundle;
-  bundle.set_uuid(uuid);
-  bundle.mutable_transform()->set_tx(static_cast<float>(uuid.size()));
-  bundle.mutable_element()->set_opaque_value(7);
-  return bundle;
-}
-
 // A document's snapshot: adds of a, b and c, c removed again, a moved.
 proto::Snapshot DocumentSnapshot() {
   SingleUserDocument document(std::make_shared<InMemoryStorage>());
-  for (const char* uuid : {"a", "b", "c"}) EXPECT_TRUE(document.Add(Bundle(uuid), ""));
+  for (const char* uuid : {"a", "b", "c"}) EXPECT_TRUE(document.Add(testing::TestBundle(uuid), ""));
   EXPECT_TRUE(document.Remove({"c"}));
   proto::ElementMutation mutation;
   mutation.add_uuid("a");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/util/dbg/testing/report_capture.h"
+#include "public/document/testing/test_values.h"
 #include "public/fingerprint/fingerprint.h"
 
 namespace quillora {
@@ -13,14 +14,6 @@ namespace {
 
 using testing::ReportCapture;
 using Uuids = std::vector<std::string>;
-
-proto::ElementBundle Bundle(const std::string& uuid, float tx = 1, uint32_t data = 1) {
-  proto::ElementBundle bundle;
-  bundle.set_uuid(uuid);
-  bundle.mutable_transform()->set_tx(tx);
-  bundle.mutable_element()->set_opaque_value(data);
-  return bundle;
-}
 
 Uuids UuidsOf(const Bundles& bundles) {
   Uuids uuids;
@@ -43,17 +36,6 @@ std::vector<int> States(const proto::Snapshot& snapshot) {
   return states;
 }
 
-// Every known uuid bottom first, dead ones marked with a trailing '*'.
-Uuids Order(InMemoryStorage& storage) {
-  Bundles all;
-  EXPECT_TRUE(storage.GetBundles(BundleParts(), kAll, &all));
-  Uuids order;
-  for (const auto& bundle : all) {
-    order.push_back(bundle.uuid() + (storage.IsAlive(bundle.uuid()) ? "" : "*"));
-  }
-  return order;
-}
-
 proto::Snapshot Write(InMemoryStorage& storage, bool without_history) {
   proto::Snapshot snapshot;
   storage.WriteToSnapshot(&snapshot, without_history);
@@ -62,16 +44,16 @@ proto::Snapshot Write(InMemoryStorage& storage, bool without_history) {
 
 // A, C, B with C dead.
 void FillACBWithCDead(InMemoryStorage* storage) {
-  ASSERT_TRUE(storage->Add(Bundles{Bundle("A")}, ""));
-  ASSERT_TRUE(storage->Add(Bundles{Bundle("B")}, ""));
-  ASSERT_TRUE(storage->Add(Bundles{Bundle("C")}, "B"));
+  ASSERT_TRUE(storage->Add(Bundles{testing::TestBundle("A")}, ""));
+  ASSERT_TRUE(storage->Add(Bundles{testing::TestBundle("B")}, ""));
+  ASSERT_TRUE(storage->Add(Bundles{testing::TestBundle("C")}, "B"));
   ASSERT_TRUE(storage->SetLiveness(Uuids{"C"}, Liveness::kDead));
 }
 
 TEST(InMemoryStorageTest, EmptyStorage) {
   InMemoryStorage storage;
   EXPECT_TRUE(storage.IsEmpty());
-  Bundles bundles{Bundle("stale")};
+  Bundles bundles{testing::TestBundle("stale")};
   EXPECT_TRUE(storage.GetBundles(BundleParts(), kAll, &bundles));
   EXPECT_TRUE(bundles.empty());
   const proto::Snapshot snapshot = Write(storage, false);
@@ -84,30 +66,30 @@ TEST(InMemoryStorageTest, EmptyStorage) {
 
 TEST(InMemoryStorageTest, OnTopAndBelow) {
   InMemoryStorage storage;
-  ASSERT_TRUE(storage.Add(Bundles{Bundle("A")}, ""));
-  ASSERT_TRUE(storage.Add(Bundles{Bundle("B")}, ""));
-  ASSERT_TRUE(storage.Add(Bundles{Bundle("C")}, "B"));
-  EXPECT_EQ(Order(storage), (Uuids{"A", "C", "B"}));
+  ASSERT_TRUE(storage.Add(Bundles{testing::TestBundle("A")}, ""));
+  ASSERT_TRUE(storage.Add(Bundles{testing::TestBundle("B")}, ""));
+  ASSERT_TRUE(storage.Add(Bundles{testing::TestBundle("C")}, "B"));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A", "C", "B"}));
   EXPECT_FALSE(storage.IsEmpty());
   const proto::Snapshot snapshot = Write(storage, false);
   EXPECT_EQ(UuidsOfField(snapshot.element()), (Uuids{"A", "C", "B"}));
   EXPECT_EQ(States(snapshot), (std::vector<int>{1, 1, 1}));
   EXPECT_EQ(static_cast<uint64_t>(snapshot.fingerprint()), CalculateFingerprint(snapshot));
   // Several bundles in one call keep their order, bottom first.
-  ASSERT_TRUE(storage.Add(Bundles{Bundle("D"), Bundle("E")}, "C"));
-  EXPECT_EQ(Order(storage), (Uuids{"A", "D", "E", "C", "B"}));
+  ASSERT_TRUE(storage.Add(Bundles{testing::TestBundle("D"), testing::TestBundle("E")}, "C"));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A", "D", "E", "C", "B"}));
 }
 
 TEST(InMemoryStorageTest, DeadElementsTravelWithTheHistory) {
   InMemoryStorage storage;
   FillACBWithCDead(&storage);
-  EXPECT_EQ(Order(storage), (Uuids{"A", "C*", "B"}));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A", "C*", "B"}));
 
   const proto::Snapshot full = Write(storage, false);
   EXPECT_EQ(UuidsOfField(full.element()), (Uuids{"A", "B"}));
   EXPECT_EQ(UuidsOfField(full.dead_element()), (Uuids{"C"}));
   EXPECT_EQ(States(full), (std::vector<int>{1, 2, 1}));
-  EXPECT_EQ(full.dead_element(0).SerializeAsString(), Bundle("C").SerializeAsString());
+  EXPECT_EQ(full.dead_element(0).SerializeAsString(), testing::TestBundle("C").SerializeAsString());
 
   const proto::Snapshot without = Write(storage, true);
   EXPECT_EQ(UuidsOfField(without.element()), (Uuids{"A", "B"}));
@@ -119,7 +101,7 @@ TEST(InMemoryStorageTest, DeadElementsTravelWithTheHistory) {
 
   InMemoryStorage restored;
   restored.ReadFromSnapshot(full);
-  EXPECT_EQ(Order(restored), (Uuids{"A", "C*", "B"}));
+  EXPECT_EQ(testing::StorageOrder(restored), (Uuids{"A", "C*", "B"}));
   EXPECT_EQ(Write(restored, false).SerializeAsString(), full.SerializeAsString());
 }
 
@@ -145,16 +127,16 @@ TEST(InMemoryStorageTest, StateListWireForms) {
     ASSERT_TRUE(parsed.ParseFromString(base + form));
     InMemoryStorage restored;
     restored.ReadFromSnapshot(parsed);
-    EXPECT_EQ(Order(restored), (Uuids{"A", "C*", "B"}));
+    EXPECT_EQ(testing::StorageOrder(restored), (Uuids{"A", "C*", "B"}));
   }
 }
 
 TEST(InMemoryStorageTest, ReviveStoresTheNewData) {
   InMemoryStorage storage;
   FillACBWithCDead(&storage);
-  const proto::ElementBundle revived = Bundle("C", 9, 2);
+  const proto::ElementBundle revived = testing::TestBundle("C", 9, 2);
   ASSERT_TRUE(storage.Add(Bundles{revived}, "A"));
-  EXPECT_EQ(Order(storage), (Uuids{"C", "A", "B"}));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"C", "A", "B"}));
 
   const proto::Snapshot snapshot = Write(storage, false);
   ASSERT_EQ(snapshot.element_size(), 3);
@@ -176,15 +158,21 @@ TEST(InMemoryStorageTest, RefusedAddsChangeNothing) {
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"alive uuid", {Bundle("N"), Bundle("A")}, "", "cannot add id A, it already exists"},
-      {"unknown below", {Bundle("N")}, "Q", "cannot add below unknown id Q"},
-      {"repeated uuids", {Bundle("N"), Bundle("N")}, "", "cannot add, not all ids are unique"},
+      {"alive uuid",
+       {testing::TestBundle("N"), testing::TestBundle("A")},
+       "",
+       "cannot add id A, it already exists"},
+      {"unknown below", {testing::TestBundle("N")}, "Q", "cannot add below unknown id Q"},
+      {"repeated uuids",
+       {testing::TestBundle("N"), testing::TestBundle("N")},
+       "",
+       "cannot add, not all ids are unique"},
       {"below among added",
-       {Bundle("N"), Bundle("M")},
+       {testing::TestBundle("N"), testing::TestBundle("M")},
        "M",
        "cannot add, below_id cannot refer to an element in bundles"},
       {"empty uuid on top",
-       {Bundle("")},
+       {testing::TestBundle("")},
        "",
        "cannot add, below_id cannot refer to an element in bundles"},
   };
@@ -204,15 +192,15 @@ TEST(InMemoryStorageTest, RefusedAddsChangeNothing) {
   }
   InMemoryStorage storage;
   FillACBWithCDead(&storage);
-  EXPECT_TRUE(storage.Add(Bundles{Bundle("N")}, "C"));  // a dead below uuid is known
-  EXPECT_EQ(Order(storage), (Uuids{"A", "N", "C*", "B"}));
+  EXPECT_TRUE(storage.Add(Bundles{testing::TestBundle("N")}, "C"));  // a dead below uuid is known
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A", "N", "C*", "B"}));
 }
 
 TEST(InMemoryStorageTest, CorruptStateListsRestoreTheRest) {
   proto::Snapshot snapshot;
-  *snapshot.add_element() = Bundle("A");
-  *snapshot.add_element() = Bundle("B");
-  *snapshot.add_dead_element() = Bundle("D");
+  *snapshot.add_element() = testing::TestBundle("A");
+  *snapshot.add_element() = testing::TestBundle("B");
+  *snapshot.add_dead_element() = testing::TestBundle("D");
   for (const auto state :
        {proto::ALIVE, proto::DEAD, proto::DEAD, proto::ALIVE, proto::ALIVE, proto::ALIVE}) {
     snapshot.add_element_state_index(state);
@@ -220,7 +208,7 @@ TEST(InMemoryStorageTest, CorruptStateListsRestoreTheRest) {
   ReportCapture capture;
   InMemoryStorage storage;
   storage.ReadFromSnapshot(snapshot);
-  EXPECT_EQ(Order(storage), (Uuids{"A", "D*", "B"}));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A", "D*", "B"}));
   EXPECT_EQ(capture.TakeTexts(),
             (Uuids{"Snapshot element state index is corrupt. Expected at least 2 dead elements "
                    "but there are only 1.",
@@ -233,7 +221,7 @@ TEST(InMemoryStorageTest, CorruptStateListsRestoreTheRest) {
   // Without a state list: field 2 only, all alive.
   snapshot.clear_element_state_index();
   storage.ReadFromSnapshot(snapshot);
-  EXPECT_EQ(Order(storage), (Uuids{"A", "B"}));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A", "B"}));
 }
 
 TEST(InMemoryStorageTest, AUuidNamedTwiceIsRestoredOnce) {
@@ -254,13 +242,13 @@ TEST(InMemoryStorageTest, AUuidNamedTwiceIsRestoredOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     proto::Snapshot snapshot;
-    for (const auto& uuid : c.alive) *snapshot.add_element() = Bundle(uuid);
-    for (const auto& uuid : c.dead) *snapshot.add_dead_element() = Bundle(uuid);
+    for (const auto& uuid : c.alive) *snapshot.add_element() = testing::TestBundle(uuid);
+    for (const auto& uuid : c.dead) *snapshot.add_dead_element() = testing::TestBundle(uuid);
     for (const auto state : c.states) snapshot.add_element_state_index(state);
     ReportCapture capture;
     InMemoryStorage storage;
     storage.ReadFromSnapshot(snapshot);
-    EXPECT_EQ(Order(storage), c.order);
+    EXPECT_EQ(testing::StorageOrder(storage), c.order);
     const std::vector<ReportCapture::Line> lines = capture.TakeLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "Snapshot names element A more than once; keeping the first.");
@@ -270,16 +258,16 @@ TEST(InMemoryStorageTest, AUuidNamedTwiceIsRestoredOnce) {
 
 TEST(InMemoryStorageTest, NoElementWithTheEmptyUuidIsRestored) {
   proto::Snapshot snapshot;
-  *snapshot.add_element() = Bundle("");
-  *snapshot.add_element() = Bundle("A");
-  *snapshot.add_dead_element() = Bundle("");
+  *snapshot.add_element() = testing::TestBundle("");
+  *snapshot.add_element() = testing::TestBundle("A");
+  *snapshot.add_dead_element() = testing::TestBundle("");
   for (const auto state : {proto::ALIVE, proto::DEAD, proto::ALIVE}) {
     snapshot.add_element_state_index(state);
   }
   ReportCapture capture;
   InMemoryStorage storage;
   storage.ReadFromSnapshot(snapshot);
-  EXPECT_EQ(Order(storage), (Uuids{"A"}));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A"}));
   EXPECT_EQ(
       capture.TakeTexts(),
       (Uuids{"cannot add, below_id cannot refer to an element in bundles",
@@ -324,7 +312,7 @@ TEST(InMemoryStorageTest, ChangesSkipUnknownUuids) {
   FillACBWithCDead(&storage);
   ReportCapture capture;
   EXPECT_TRUE(storage.SetLiveness(Uuids{"Q", "C"}, Liveness::kAlive));
-  EXPECT_EQ(Order(storage), (Uuids{"A", "C", "B"}));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A", "C", "B"}));
   proto::AffineTransform moved;
   moved.set_tx(5);
   // The transform list is shorter: only the common length is used.
@@ -341,12 +329,12 @@ TEST(InMemoryStorageTest, ChangesSkipUnknownUuids) {
 
   ASSERT_TRUE(storage.SetLiveness(Uuids{"A", "C"}, Liveness::kDead));
   EXPECT_TRUE(storage.RemoveDeadExcept(Uuids{"A"}));
-  EXPECT_EQ(Order(storage), (Uuids{"A*", "B"}));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"A*", "B"}));
   const std::string a = "A";
   EXPECT_TRUE(storage.Remove(UuidPointers{&a}));
-  EXPECT_EQ(Order(storage), (Uuids{"B"}));
-  EXPECT_TRUE(storage.Add(Bundles{Bundle("A")}, ""));  // forgotten: a new element
-  EXPECT_EQ(Order(storage), (Uuids{"B", "A"}));
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"B"}));
+  EXPECT_TRUE(storage.Add(Bundles{testing::TestBundle("A")}, ""));  // forgotten: a new element
+  EXPECT_EQ(testing::StorageOrder(storage), (Uuids{"B", "A"}));
 }
 
 TEST(InMemoryStorageTest, PagePropertiesAreCopies) {

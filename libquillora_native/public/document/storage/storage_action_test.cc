@@ -9,6 +9,7 @@
 #include "engine/util/dbg/testing/report_capture.h"
 #include "public/document/storage/in_memory_storage.h"
 #include "public/document/testing/event_log.h"
+#include "public/document/testing/test_values.h"
 
 namespace quillora {
 namespace {
@@ -16,14 +17,6 @@ namespace {
 using testing::ReportCapture;
 using Lines = std::vector<std::string>;
 using Uuids = std::vector<std::string>;
-
-proto::ElementBundle Bundle(const std::string& uuid, float tx = 1) {
-  proto::ElementBundle bundle;
-  bundle.set_uuid(uuid);
-  bundle.mutable_transform()->set_tx(tx);
-  bundle.mutable_element()->set_opaque_value(1);
-  return bundle;
-}
 
 proto::AffineTransform MovedTo(float tx) {
   proto::AffineTransform transform;
@@ -38,19 +31,11 @@ class StorageActionTest : public ::testing::Test {
     log_.pages.RegisterOnDispatch(pages_);
   }
 
-  // Every known uuid bottom first, dead ones marked with a trailing '*'.
-  Uuids Order() {
-    Bundles all;
-    EXPECT_TRUE(storage_->GetBundles(BundleParts(), kAll, &all));
-    Uuids order;
-    for (const auto& bundle : all) {
-      order.push_back(bundle.uuid() + (storage_->IsAlive(bundle.uuid()) ? "" : "*"));
-    }
-    return order;
-  }
+  Uuids Order() { return testing::StorageOrder(*storage_); }
 
   void Fill(const Uuids& uuids) {
-    for (const auto& uuid : uuids) ASSERT_TRUE(storage_->Add(Bundles{Bundle(uuid)}, ""));
+    for (const auto& uuid : uuids)
+      ASSERT_TRUE(storage_->Add(Bundles{testing::TestBundle(uuid)}, ""));
   }
 
   template <typename Action>
@@ -68,7 +53,7 @@ TEST_F(StorageActionTest, AddUndoRedo) {
   Fill({"A"});
   auto add = Make<AddAction>();
   EXPECT_EQ(add->state(), StorageAction::kUninitialized);
-  ASSERT_TRUE(add->Apply(Bundle("C"), "A"));
+  ASSERT_TRUE(add->Apply(testing::TestBundle("C"), "A"));
   EXPECT_EQ(add->state(), StorageAction::kApplied);
   EXPECT_EQ(Order(), (Uuids{"C", "A"}));
   EXPECT_TRUE(log_.Take().empty());  // applying tells nobody
@@ -84,7 +69,7 @@ TEST_F(StorageActionTest, AddUndoRedo) {
 
   auto refused = Make<AddAction>();
   ReportCapture capture;
-  EXPECT_FALSE(refused->Apply(Bundle("C"), ""));
+  EXPECT_FALSE(refused->Apply(testing::TestBundle("C"), ""));
   EXPECT_EQ(refused->state(), StorageAction::kUninitialized);
   EXPECT_EQ(capture.TakeTexts(), (Lines{"cannot add id C, it already exists"}));
 }
@@ -107,7 +92,7 @@ TEST_F(StorageActionTest, InvalidTransitionsAreRefused) {
     SCOPED_TRACE(c.name);
     auto add = Make<AddAction>();
     if (c.undos_first >= 0) {
-      ASSERT_TRUE(add->Apply(Bundle("N"), ""));
+      ASSERT_TRUE(add->Apply(testing::TestBundle("N"), ""));
       for (int i = 0; i < c.undos_first; ++i) ASSERT_TRUE(add->undo());
     }
     const StorageAction::State before = add->state();
@@ -182,7 +167,7 @@ TEST_F(StorageActionTest, ClearAndItsUndo) {
 TEST_F(StorageActionTest, ReplaceTakesThePlaceOfTheTopmostRemoved) {
   Fill({"A", "B", "C", "D"});
   auto replace = Make<ReplaceAction>();
-  ASSERT_TRUE(replace->Apply({Bundle("N1"), Bundle("N2")}, {"B", "C"}));
+  ASSERT_TRUE(replace->Apply({testing::TestBundle("N1"), testing::TestBundle("N2")}, {"B", "C"}));
   EXPECT_EQ(replace->GetBelowUUID(), "D");
   EXPECT_EQ(Order(), (Uuids{"A", "B*", "C*", "N1", "N2", "D"}));
   EXPECT_EQ(replace->AffectedUUIDs(), (Uuids{"N1", "N2", "B", "C"}));
@@ -206,23 +191,26 @@ TEST_F(StorageActionTest, RefusedReplacesLeaveTheStorageAsItWas) {
   };
   const std::vector<Case> cases = {
       {"no bundles", {}, {"B"}, {"bundles_to_add was empty. Required to have >=1 bundle."}},
-      {"no uuids", {Bundle("N")}, {}, {"uuids_to_remove was empty. Required to have >=1 UUID."}},
+      {"no uuids",
+       {testing::TestBundle("N")},
+       {},
+       {"uuids_to_remove was empty. Required to have >=1 UUID."}},
       // B would be marked dead before X is found dead.
       {"dead uuid after an alive one",
-       {Bundle("N")},
+       {testing::TestBundle("N")},
        {"B", "X"},
        {"Tried to remove element that wasn't in scene. UUID:X"}},
       {"uuid given twice",
-       {Bundle("N")},
+       {testing::TestBundle("N")},
        {"B", "B"},
        {"Tried to remove element that wasn't in scene. UUID:B"}},
       // The removals would be done before the add of A fails.
       {"bundle already alive",
-       {Bundle("N"), Bundle("A")},
+       {testing::TestBundle("N"), testing::TestBundle("A")},
        {"B"},
        {"cannot add id A, it already exists"}},
       {"bundle is the below uuid",
-       {Bundle("C")},
+       {testing::TestBundle("C")},
        {"B"},
        {"cannot add, below_id cannot refer to an element in bundles"}},
   };

@@ -9,20 +9,13 @@
 #include "engine/util/dbg/testing/report_capture.h"
 #include "public/document/storage/in_memory_storage.h"
 #include "public/document/testing/event_log.h"
+#include "public/document/testing/test_values.h"
 
 namespace quillora {
 namespace {
 
 using testing::ReportCapture;
 using Lines = std::vector<std::string>;
-
-proto::ElementBundle Bundle(const std::string& uuid) {
-  proto::ElementBundle bundle;
-  bundle.set_uuid(uuid);
-  bundle.mutable_transform();
-  bundle.mutable_element();
-  return bundle;
-}
 
 class UndoManagerTest : public ::testing::Test {
  protected:
@@ -34,7 +27,7 @@ class UndoManagerTest : public ::testing::Test {
 
   std::unique_ptr<StorageAction> Added(const std::string& uuid) {
     auto add = std::make_unique<AddAction>(storage_, elements_, nullptr);
-    EXPECT_TRUE(add->Apply(Bundle(uuid), ""));
+    EXPECT_TRUE(add->Apply(testing::TestBundle(uuid), ""));
     return add;
   }
 
@@ -89,7 +82,7 @@ TEST_F(UndoManagerTest, DisabledUndoKeepsTheStacks) {
 
 TEST_F(UndoManagerTest, AFailedUndoDropsTheAction) {
   auto add = std::make_unique<AddAction>(storage_, elements_, nullptr);
-  ASSERT_TRUE(add->Apply(Bundle("A"), ""));
+  ASSERT_TRUE(add->Apply(testing::TestBundle("A"), ""));
   ASSERT_TRUE(add->undo());  // undone behind the manager's back
   manager_.Push(std::move(add));
   log_.Take();
