@@ -214,7 +214,9 @@ void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
              bundle.uuid().c_str());
       return;
     }
-    if (!Add(Bundles{bundle}, std::string())) {
+    // The checking add, without copying the bundle into a list first.
+    const BundlePointers one{&bundle};
+    if (!CheckAddList(one, std::string()) || !Add(one, std::string())) {
       QN_LOG(kLogCategoryError, "Failed to add element from snapshot.");
     }
   };

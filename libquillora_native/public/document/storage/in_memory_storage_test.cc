@@ -261,9 +261,9 @@ TEST(InMemoryStorageTest, NoElementWithTheEmptyUuidIsRestored) {
   *snapshot.add_element() = testing::TestBundle("");
   *snapshot.add_element() = testing::TestBundle("A");
   *snapshot.add_dead_element() = testing::TestBundle("");
-  for (const auto state : {proto::ALIVE, proto::DEAD, proto::ALIVE}) {
-    snapshot.add_element_state_index(state);
-  }
+  snapshot.add_element_state_index(proto::ALIVE);
+  snapshot.add_element_state_index(proto::DEAD);
+  snapshot.add_element_state_index(proto::ALIVE);
   ReportCapture capture;
   InMemoryStorage storage;
   storage.ReadFromSnapshot(snapshot);
