@@ -65,6 +65,10 @@ class EventDispatch : private event_dispatch_internal::NonCopyable {
 
   size_t ListenerCount() const { return listeners_.size(); }
 
+  // Rebinds the dispatch's thread checker to the calling thread.
+  void RebindThreadChecker() { thread_checker_.Rebind(); }
+  const ThreadChecker& thread_checker() const { return thread_checker_; }
+
  private:
   std::unordered_map<Token, TListener*> listeners_;
   Token next_token_ = 1;
@@ -99,7 +103,7 @@ class EventListener : private event_dispatch_internal::NonCopyable {
   std::unordered_map<std::shared_ptr<Dispatch>, Token> dispatches_;
 };
 
-// Failure reports of the check below name event_dispatch.h:106; keep it there.
+// Failure reports of the check below name event_dispatch.h:110; keep it there.
 template <typename TListener>
 typename EventDispatch<TListener>::Token EventDispatch<TListener>::RegisterListener(TListener* t) {
   thread_checker_.Check();

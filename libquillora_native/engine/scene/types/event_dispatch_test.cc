@@ -278,7 +278,7 @@ TEST_F(EventDispatchTest, RegisteringNullFailsTheEngineCheckAndStoresNothing) {
   EXPECT_EQ(g_records_at_hook[0].priority, 6) << text;
   EXPECT_EQ(text.rfind("[engine/util/dbg/errors_internal:13] expected t in ", 0), 0u) << text;
   EXPECT_NE(text.find("RegisterListener"), std::string::npos) << text;
-  const std::string position = " at event_dispatch.h:106";
+  const std::string position = " at event_dispatch.h:110";
   ASSERT_GE(text.size(), position.size());
   EXPECT_EQ(text.substr(text.size() - position.size()), position) << text;
   // Nothing was stored, so a send has nobody to call; the token is spent.

@@ -14,8 +14,14 @@ class ThreadChecker {
   // Does nothing: neither compares threads nor reports.
   void Check() const {}
 
+  // Makes the calling thread the owner, for an object handed to another
+  // thread (a document attached to an engine).
+  void Rebind() { owner_ = pthread_self(); }
+
+  bool IsOwnedByCurrentThread() const { return pthread_equal(owner_, pthread_self()) != 0; }
+
  private:
-  [[maybe_unused]] pthread_t owner_;
+  pthread_t owner_;
 };
 
 }  // namespace quillora

@@ -1,0 +1,63 @@
+// Any bytes as a snapshot the host hands in: a document made from it, its
+// history replayed, written again, and the mutation packet drawn from it.
+// A document's own snapshot reads back to the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "orvane/log_capture.h"
+#include "public/document/single_user_document.h"
+#include "public/document/storage/in_memory_storage.h"
+#include "public/fingerprint/fingerprint.h"
+#include "public/mutations/mutation_packet.h"
+
+namespace {
+
+using namespace quillora;
+
+std::string Rewritten(const proto::Snapshot& snapshot) {
+  return SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot)
+      ->GetSnapshot(false)
+      .SerializeAsString();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = [] {
+    orvane_platform::SetLogEcho(false);
+    return true;
+  }();
+  (void)quiet;
+  proto::Snapshot snapshot;
+  if (!snapshot.ParseFromArray(data, static_cast<int>(size))) return 0;
+
+  proto::MutationPacket packet;
+  const bool extracted = ExtractMutationPacket(snapshot, &packet);
+  if (!extracted && packet.action_size() + packet.element_size() != 0) std::abort();
+  proto::Snapshot cleared;
+  ClearPendingMutations(snapshot, &cleared);
+  if (cleared.undo_action_size() + cleared.redo_action_size() + cleared.dead_element_size() != 0) {
+    std::abort();
+  }
+
+  auto document =
+      SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot);
+  const proto::Snapshot written = document->GetSnapshot(false);
+  if (CalculateFingerprint(written) != static_cast<uint64_t>(written.fingerprint())) std::abort();
+  const std::string bytes = written.SerializeAsString();
+  if (Rewritten(written) != bytes) std::abort();
+  ExtractMutationPacket(written, &packet);
+
+  // Replay the stored history both ways; the result still round-trips.
+  const int undos = written.undo_action_size();
+  for (int i = 0; i < undos && document->Undo(); ++i) {
+  }
+  for (int i = 0; i < written.redo_action_size() + undos && document->Redo(); ++i) {
+  }
+  const proto::Snapshot replayed = document->GetSnapshot(false);
+  if (Rewritten(replayed) != replayed.SerializeAsString()) std::abort();
+  orvane_platform::TakeLogRecords();
+  return 0;
+}

@@ -1,0 +1,28 @@
+// Range checks for values read from outside data. Each returns whether the
+// value lies in its range and logs one WARNING line naming value and bounds
+// when it does not. NaN lies in no range.
+//
+// The overloads differ in their argument types: pass the types below exactly
+// (for example InLeftOpenRange(uint64_t{n}, 0u, 10u)), since mixed integer
+// arguments would be ambiguous between the first two.
+#ifndef ENGINE_UTIL_SECURITY_RANGE_CHECKS_H_
+#define ENGINE_UTIL_SECURITY_RANGE_CHECKS_H_
+
+#include <cstdint>
+
+namespace quillora {
+
+// lo < value <= hi; "%lu not in (%u, %u]".
+bool InLeftOpenRange(uint64_t value, uint32_t lo, uint32_t hi);
+// lo < value <= hi; "%.2f not in (%d, %d]".
+bool InLeftOpenRange(float value, int lo, int hi);
+// lo <= value < hi; "%.2f not in [%d, %.2f)".
+bool InHalfOpenRange(float value, int lo, float hi);
+// lo <= value < hi; "%d not in [%d, %d)".
+bool InHalfOpenRange(int value, int lo, int hi);
+// lo <= value <= hi; "%.2f not in [%d, %d]".
+bool InClosedRange(float value, int lo, int hi);
+
+}  // namespace quillora
+
+#endif  // ENGINE_UTIL_SECURITY_RANGE_CHECKS_H_

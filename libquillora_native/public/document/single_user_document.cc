@@ -1,0 +1,178 @@
+#include "public/document/single_user_document.h"
+
+#include <utility>
+
+#include "engine/util/dbg/log.h"
+
+namespace quillora {
+
+SingleUserDocument::SingleUserDocument(std::shared_ptr<DocumentStorage> storage)
+    : storage_(std::move(storage)),
+      deferred_(std::make_shared<DeferredEvents>()),
+      undo_manager_(document_listeners_, element_listeners_, page_properties_listeners_, storage_,
+                    deferred_),
+      last_empty_(storage_->IsEmpty()) {}
+
+SingleUserDocument::~SingleUserDocument() = default;
+
+std::shared_ptr<SingleUserDocument> SingleUserDocument::CreateFromSnapshot(
+    std::shared_ptr<DocumentStorage> storage, const proto::Snapshot& snapshot) {
+  auto document = std::make_shared<SingleUserDocument>(std::move(storage));
+  document->Locked([&document, &snapshot] {
+    if (document->storage_->SupportsSnapshot()) document->storage_->ReadFromSnapshot(snapshot);
+    document->undo_manager_.ReadFromSnapshot(snapshot);
+    // The emptiness announced from now on is measured against the content read.
+    document->last_empty_ = document->storage_->IsEmpty();
+    return true;
+  });
+  return document;
+}
+
+template <typename Step>
+auto SingleUserDocument::Locked(Step step) -> decltype(step()) {
+  struct FlushAfterUnlock {
+    DeferredEvents* deferred;
+    ~FlushAfterUnlock() { deferred->Flush(); }
+  } flush{deferred_.get()};
+  std::lock_guard<std::mutex> lock(mutex_);
+  return step();
+}
+
+void SingleUserDocument::UpdateEmptyState() {
+  const bool empty = storage_->IsEmpty();
+  if (empty == last_empty_) return;
+  last_empty_ = empty;
+  deferred_->Post([listeners = document_listeners_, empty] {
+    listeners->Send(&IDocumentListener::EmptyStateChanged, empty);
+  });
+}
+
+void SingleUserDocument::Record(std::unique_ptr<StorageAction> action, bool update_empty_state) {
+  undo_manager_.Push(std::move(action));
+  if (update_empty_state) UpdateEmptyState();
+}
+
+std::string SingleUserDocument::ToString() const {
+  return StringPrintf("<SingleUserDocument with %s>", storage_->ToString().c_str());
+}
+
+bool SingleUserDocument::Undo() {
+  return Locked([this] {
+    const bool done = undo_manager_.Undo();
+    UpdateEmptyState();
+    return done;
+  });
+}
+
+bool SingleUserDocument::Redo() {
+  return Locked([this] {
+    const bool done = undo_manager_.Redo();
+    UpdateEmptyState();
+    return done;
+  });
+}
+
+bool SingleUserDocument::CanUndo() {
+  return Locked([this] { return undo_manager_.CanUndo(); });
+}
+
+bool SingleUserDocument::CanRedo() {
+  return Locked([this] { return undo_manager_.CanRedo(); });
+}
+
+void SingleUserDocument::SetUndoEnabled(bool enabled) {
+  Locked([this, enabled] {
+    undo_manager_.SetUndoEnabled(enabled);
+    return true;
+  });
+}
+
+bool SingleUserDocument::IsEmpty() {
+  return Locked([this] { return storage_->IsEmpty(); });
+}
+
+proto::PageProperties SingleUserDocument::GetPageProperties() {
+  return Locked([this] { return storage_->GetPageProperties(); });
+}
+
+proto::Snapshot SingleUserDocument::GetSnapshot(bool without_history) {
+  return Locked([this, without_history] {
+    proto::Snapshot snapshot;
+    if (storage_->SupportsSnapshot()) storage_->WriteToSnapshot(&snapshot, without_history);
+    if (!without_history) undo_manager_.WriteToSnapshot(&snapshot);
+    return snapshot;
+  });
+}
+
+bool SingleUserDocument::AddImpl(const proto::ElementBundle& bundle,
+                                 const std::string& below_uuid) {
+  return Locked([&] {
+    auto action = std::make_unique<AddAction>(storage_, element_listeners_, deferred_);
+    if (!action->Apply(bundle, below_uuid)) return false;
+    Record(std::move(action), true);
+    return true;
+  });
+}
+
+bool SingleUserDocument::SetTransformsImpl(const proto::ElementMutation& mutation) {
+  std::vector<std::string> uuids;
+  for (const std::string& uuid : mutation.uuid()) uuids.push_back(uuid);
+  std::vector<proto::AffineTransform> transforms;
+  for (const proto::AffineTransform& transform : mutation.transform()) {
+    transforms.push_back(transform);
+  }
+  return Locked([&] {
+    auto action = std::make_unique<SetTransformAction>(storage_, element_listeners_, deferred_);
+    if (!action->Apply(uuids, transforms)) return false;
+    Record(std::move(action), true);
+    return true;
+  });
+}
+
+bool SingleUserDocument::RemoveImpl(const std::vector<std::string>& uuids) {
+  return Locked([&] {
+    auto action = std::make_unique<RemoveAction>(storage_, element_listeners_, deferred_);
+    if (!action->Apply(uuids)) return false;
+    Record(std::move(action), true);
+    return true;
+  });
+}
+
+bool SingleUserDocument::ClearImpl(proto::ElementIdList* removed) {
+  return Locked([&] {
+    auto action = std::make_unique<ClearAction>(storage_, element_listeners_, deferred_);
+    if (!action->Apply()) return false;
+    for (const std::string& uuid : action->AffectedUUIDs()) removed->add_uuid(uuid);
+    Record(std::move(action), true);
+    return true;
+  });
+}
+
+bool SingleUserDocument::ReplaceImpl(const std::vector<proto::ElementBundle>& bundles,
+                                     const std::vector<std::string>& uuids,
+                                     proto::ElementIdList* removed, std::string* below_uuid) {
+  return Locked([&] {
+    auto action = std::make_unique<ReplaceAction>(storage_, element_listeners_, deferred_);
+    if (!action->Apply(bundles, uuids)) return false;
+    for (const std::string& uuid : uuids) removed->add_uuid(uuid);
+    *below_uuid = action->GetBelowUUID();
+    Record(std::move(action), true);
+    return true;
+  });
+}
+
+bool SingleUserDocument::SetPagePropertiesImpl(const proto::PageProperties& properties) {
+  return Locked([&] { return storage_->SetPageProperties(properties); });
+}
+
+bool SingleUserDocument::SetPageBoundsImpl(const proto::Rect& bounds) {
+  return Locked([&] {
+    auto action = std::make_unique<SetPageBoundsAction>(storage_, element_listeners_,
+                                                        page_properties_listeners_, deferred_);
+    if (!action->Apply(bounds)) return false;
+    Record(std::move(action), false);
+    return true;
+  });
+}
+
+}  // namespace quillora

@@ -1,0 +1,90 @@
+#include "public/document/storage/document_storage.h"
+
+#include <unordered_set>
+
+#include "engine/util/dbg/log.h"
+
+namespace quillora {
+namespace {
+
+UuidPointers PointersTo(const std::vector<std::string>& uuids) {
+  UuidPointers pointers;
+  pointers.reserve(uuids.size());
+  for (const std::string& uuid : uuids) pointers.push_back(&uuid);
+  return pointers;
+}
+
+}  // namespace
+
+bool PassesFilter(Liveness liveness, LivenessFilter filter) {
+  switch (filter) {
+    case kAliveOnly:
+      return liveness == Liveness::kAlive;
+    case kDeadOnly:
+      return liveness == Liveness::kDead;
+    case kAll:
+      return true;
+  }
+  return false;
+}
+
+DocumentStorage::~DocumentStorage() = default;
+
+bool DocumentStorage::IsEmpty() {
+  Bundles alive;
+  return !GetBundles(BundleParts(), kAliveOnly, &alive) || alive.empty();
+}
+
+bool DocumentStorage::CheckAddList(const BundlePointers& bundles, const std::string& below_uuid) {
+  std::unordered_set<std::string> uuids;
+  for (const proto::ElementBundle* bundle : bundles) uuids.insert(bundle->uuid());
+  if (uuids.size() < bundles.size()) {
+    QN_LOG(kLogCategoryError, "cannot add, not all ids are unique");
+    return false;
+  }
+  if (uuids.count(below_uuid) != 0) {
+    QN_LOG(kLogCategoryError, "cannot add, below_id cannot refer to an element in bundles");
+    return false;
+  }
+  return true;
+}
+
+bool DocumentStorage::Add(const Bundles& bundles, const std::string& below_uuid) {
+  BundlePointers pointers;
+  pointers.reserve(bundles.size());
+  for (const proto::ElementBundle& bundle : bundles) pointers.push_back(&bundle);
+  if (!CheckAddList(pointers, below_uuid)) return false;
+  return Add(pointers, below_uuid);
+}
+
+bool DocumentStorage::SetLiveness(const std::vector<std::string>& uuids, Liveness liveness) {
+  return SetLiveness(PointersTo(uuids), liveness);
+}
+
+bool DocumentStorage::SetTransforms(const std::vector<std::string>& uuids,
+                                    const std::vector<proto::AffineTransform>& transforms) {
+  TransformPointers pointers;
+  pointers.reserve(transforms.size());
+  for (const proto::AffineTransform& transform : transforms) pointers.push_back(&transform);
+  return SetTransforms(PointersTo(uuids), pointers);
+}
+
+bool DocumentStorage::GetBundles(const std::vector<std::string>& uuids, BundleParts parts,
+                                 LivenessFilter filter, Bundles* out) {
+  return GetBundles(PointersTo(uuids), parts, filter, out);
+}
+
+std::string DocumentStorage::GetUUIDAbove(const std::string& uuid, LivenessFilter filter) {
+  Bundles bundles;
+  if (!GetBundles(BundleParts(), filter, &bundles)) {
+    QN_LOG(kLogCategoryError, "Couldn't get bundles!");
+    return std::string();
+  }
+  for (size_t i = 0; i < bundles.size(); ++i) {
+    if (bundles[i].uuid() != uuid) continue;
+    return i + 1 < bundles.size() ? bundles[i + 1].uuid() : std::string();
+  }
+  return std::string();
+}
+
+}  // namespace quillora

@@ -1,0 +1,62 @@
+// The document storage held in memory: the z-order index of uuids, the
+// bundles by uuid and their liveness, and the page properties; written to and
+// read from snapshots with the fingerprint of the alive elements.
+#ifndef PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
+#define PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/types/element_index.h"
+#include "public/document/storage/document_storage.h"
+
+namespace quillora {
+
+class InMemoryStorage : public DocumentStorage {
+ public:
+  InMemoryStorage();
+  ~InMemoryStorage() override;
+
+  using DocumentStorage::Add;
+  using DocumentStorage::GetBundles;
+  using DocumentStorage::SetLiveness;
+  using DocumentStorage::SetTransforms;
+
+  bool GetBundles(BundleParts parts, LivenessFilter filter, Bundles* out) override;
+  bool IsAlive(const std::string& uuid) override;
+  bool SetPageProperties(const proto::PageProperties& properties) override;
+  proto::PageProperties GetPageProperties() override;
+  bool SupportsSnapshot() override { return true; }
+  void WriteToSnapshot(proto::Snapshot* snapshot, bool without_history) override;
+  // Restores the state list's order. Entries without a bundle, bundles that
+  // cannot be added (the empty uuid, alive or dead) and uuids named a second
+  // time are logged and skipped.
+  void ReadFromSnapshot(const proto::Snapshot& snapshot) override;
+  std::string ToString() override { return "<InMemoryStorage>"; }
+  // Reviving a dead uuid stores the given bundle's data in place of the old.
+  bool Add(const BundlePointers& bundles, const std::string& below_uuid) override;
+  bool Remove(const UuidPointers& uuids) override;
+  bool SetLiveness(const UuidPointers& uuids, Liveness liveness) override;
+  bool SetTransforms(const UuidPointers& uuids, const TransformPointers& transforms) override;
+  bool GetBundles(const UuidPointers& uuids, BundleParts parts, LivenessFilter filter,
+                  Bundles* out) override;
+  bool RemoveDeadExcept(const std::vector<std::string>& keep) override;
+
+ private:
+  // The uuid with the wanted parts; false (logged) when one is missing.
+  bool GetBundle(const std::string& uuid, BundleParts parts, proto::ElementBundle* out) const;
+  // Appends the bundles of the ordered uuids that pass the filter.
+  void CollectBundles(const std::vector<std::string>& ordered, BundleParts parts,
+                      LivenessFilter filter, Bundles* out) const;
+  void Clear();
+
+  ElementIndex<std::string> index_;
+  std::unordered_map<std::string, proto::ElementBundle> elements_;
+  std::unordered_map<std::string, Liveness> liveness_;
+  proto::PageProperties page_properties_;
+};
+
+}  // namespace quillora
+
+#endif  // PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
