@@ -28,7 +28,7 @@ void IgnoreExit() {}
 
 std::vector<float> Floats(const uint8_t* data, size_t size) {
   std::vector<float> out(std::min(size / 4, kMaxFloats));
-  std::memcpy(out.data(), data, out.size() * 4);
+  if (!out.empty()) std::memcpy(out.data(), data, out.size() * 4);
   return out;
 }
 
