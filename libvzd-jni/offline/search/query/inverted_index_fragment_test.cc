@@ -21,12 +21,8 @@ class InvertedIndexFragmentTest : public ::testing::Test {
   // The fragments of `text` (the last token typed as `prefix` when not empty).
   Fragments MatchPiece(const std::string& section, uint32_t kind, const std::string& text,
                        const std::string& prefix = "") {
-    tokens_ = TextTokens({text});
-    tokens_[0].prefix = prefix;
-    InvertedIndexTerminalMatcher matcher(&cache_, section, kind);
-    auto fragments = matcher.Match(grammar::Query(&tokens_));
-    EXPECT_TRUE(fragments.ok());
-    return fragments.ok() ? std::move(fragments).value() : Fragments();
+    return MatchWords(InvertedIndexTerminalMatcher(&cache_, section, kind), {text}, prefix,
+                      &tokens_);
   }
 
   std::unique_ptr<InvertedIndex> index_;

@@ -60,11 +60,7 @@ class NumberFragmentsTest : public ::testing::Test {
 
   Fragments MatchPiece(const grammar::TerminalMatcher& matcher, const std::vector<std::string>& words,
                        const std::string& prefix = "") {
-    tokens_ = TextTokens(words);
-    tokens_.back().prefix = prefix;
-    auto fragments = matcher.Match(grammar::Query(&tokens_));
-    EXPECT_TRUE(fragments.ok());
-    return fragments.ok() ? std::move(fragments).value() : Fragments();
+    return MatchWords(matcher, words, prefix, &tokens_);
   }
 
   std::unique_ptr<InvertedIndex> index_;

@@ -88,9 +88,21 @@ std::vector<std::unique_ptr<DocIterator>> ChildIterators(const Children& childre
   return iterators;
 }
 
-class AndQueryFragment : public QueryFragment {
+// The children and the text shared by the conjunction and the disjunction.
+class CombinedQueryFragment : public QueryFragment {
  public:
-  explicit AndQueryFragment(Children children) : children_(std::move(children)) {}
+  CombinedQueryFragment(const char* kind, Children children)
+      : kind_(kind), children_(std::move(children)) {}
+  std::string DebugString() const override { return JoinedText(kind_, children_); }
+
+ protected:
+  const char* kind_;
+  Children children_;
+};
+
+class AndQueryFragment : public CombinedQueryFragment {
+ public:
+  explicit AndQueryFragment(Children children) : CombinedQueryFragment("a", std::move(children)) {}
   std::unique_ptr<DocIterator> MakeDocIterator() const override {
     return MakeAndDocIterator(ChildIterators(children_));
   }
@@ -112,15 +124,11 @@ class AndQueryFragment : public QueryFragment {
     }
     return result;
   }
-  std::string DebugString() const override { return JoinedText("a", children_); }
-
- private:
-  Children children_;
 };
 
-class OrQueryFragment : public QueryFragment {
+class OrQueryFragment : public CombinedQueryFragment {
  public:
-  explicit OrQueryFragment(Children children) : children_(std::move(children)) {}
+  explicit OrQueryFragment(Children children) : CombinedQueryFragment("o", std::move(children)) {}
   std::unique_ptr<DocIterator> MakeDocIterator() const override {
     return MakeOrDocIterator(ChildIterators(children_));
   }
@@ -133,10 +141,6 @@ class OrQueryFragment : public QueryFragment {
     }
     return result;
   }
-  std::string DebugString() const override { return JoinedText("o", children_); }
-
- private:
-  Children children_;
 };
 
 }  // namespace

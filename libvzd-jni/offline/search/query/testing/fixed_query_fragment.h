@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "gtest/gtest.h"
 #include "offline/search/query/grammar.h"
 #include "offline/search/query/query_fragment.h"
 #include "offline/search/query/testing/vector_doc_iterator.h"
@@ -96,6 +97,20 @@ inline std::vector<QueryToken> TextTokens(const std::vector<std::string>& texts)
     tokens.push_back(token);
   }
   return tokens;
+}
+
+// The fragments of a terminal on the tokens of `words` (the last one typed
+// as `prefix` when not empty), kept in *tokens; a failure gives none and a
+// test failure.
+inline std::vector<std::unique_ptr<QueryFragment>> MatchWords(
+    const grammar::TerminalMatcher& matcher, const std::vector<std::string>& words,
+    const std::string& prefix, std::vector<QueryToken>* tokens) {
+  *tokens = TextTokens(words);
+  tokens->back().prefix = prefix;
+  auto fragments = matcher.Match(grammar::Query(tokens));
+  EXPECT_TRUE(fragments.ok());
+  return fragments.ok() ? std::move(fragments).value()
+                        : std::vector<std::unique_ptr<QueryFragment>>();
 }
 
 }  // namespace search
