@@ -31,7 +31,8 @@ InvertedIndexDescriptorProto MakeTestDescriptor(const std::vector<TestSection>& 
 }
 
 std::string EncodeTestPostingList(AttachmentType attachment, const std::vector<LocalDocId>& docs,
-                                  const std::vector<float>& hit_ranks) {
+                                  const std::vector<float>& hit_ranks,
+                                  const std::vector<std::vector<uint32_t>>& related) {
   std::unique_ptr<TokenAttachment> coder;
   if (attachment == NAME_ATTACHMENT) {
     HitRankEncodingProto_MinFixed params;
@@ -47,6 +48,9 @@ std::string EncodeTestPostingList(AttachmentType attachment, const std::vector<L
   for (size_t i = 0; i < docs.size(); ++i) {
     DocumentProto_Token token;
     if (i < hit_ranks.size()) token.mutable_name_attachment()->set_hit_rank(hit_ranks[i]);
+    if (i < related.size()) {
+      for (uint32_t value : related[i]) token.mutable_rel_attachment()->add_value(value);
+    }
     if (!format->EncodeSingleDoc(docs[i], token, &lists)) return std::string();
   }
   common::StatusOr<std::string> merged = MergePostingLists(*format, lists);
@@ -63,7 +67,7 @@ std::string BuildTestIndexFile(const InvertedIndexDescriptorProto& descriptor,
   if (!builder.ok()) return std::string();
   for (const TestPosting& p : postings) {
     const std::string list = EncodeTestPostingList(
-        descriptor.section(p.section).attachment_type(), p.docs, p.hit_ranks);
+        descriptor.section(p.section).attachment_type(), p.docs, p.hit_ranks, p.related);
     if (!(*builder)->AddPostingList(p.term, p.tile, p.section, list.data(), list.size()).ok()) {
       return std::string();
     }

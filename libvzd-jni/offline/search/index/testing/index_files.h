@@ -27,14 +27,21 @@ struct TestSection {
 
 struct TestPosting {
   TestPosting(std::string t, TileId tl, SectionId s, std::vector<LocalDocId> d,
-              std::vector<float> ranks = {})
-      : term(std::move(t)), tile(tl), section(s), docs(std::move(d)), hit_ranks(std::move(ranks)) {}
+              std::vector<float> ranks = {}, std::vector<std::vector<uint32_t>> rel = {})
+      : term(std::move(t)),
+        tile(tl),
+        section(s),
+        docs(std::move(d)),
+        hit_ranks(std::move(ranks)),
+        related(std::move(rel)) {}
   std::string term;
   TileId tile;
   SectionId section;
   std::vector<LocalDocId> docs;
   // One hit rank per document for name sections (empty: none).
   std::vector<float> hit_ranks;
+  // The related local documents of each document for relation sections.
+  std::vector<std::vector<uint32_t>> related;
 };
 
 // Tiles with gamma headers and the default hit-rank encoding at 3 bits.
@@ -44,7 +51,8 @@ InvertedIndexDescriptorProto MakeTestDescriptor(const std::vector<TestSection>& 
 // The posting list of the documents in the format of the section's
 // attachment (gamma header).
 std::string EncodeTestPostingList(AttachmentType attachment, const std::vector<LocalDocId>& docs,
-                                  const std::vector<float>& hit_ranks);
+                                  const std::vector<float>& hit_ranks,
+                                  const std::vector<std::vector<uint32_t>>& related = {});
 
 // The file of the postings, given in any order (sorted into trie order);
 // empty when the builders refuse them.
