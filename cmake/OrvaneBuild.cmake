@@ -1,10 +1,12 @@
 # Build helpers shared by every subsystem.
 #
-#   orv_library(NAME n SOURCES ... [DEPS ...] [DELIVERABLES vzd|quillora ...])
+#   orv_library(NAME n SOURCES ... [DEPS ...] [DELIVERABLES vzd|quillora ...] [TESTING])
 #       A subsystem's static library. Its headers are included relative to the
 #       root of its deliverable tree (libvzd-jni/ or libquillora_native/), and
 #       generated files relative to the matching directory under gen/. The
-#       deliverable defaults to the tree the library lives in.
+#       deliverable defaults to the tree the library lives in. TESTING marks
+#       test-only code (writers, fakes, mocks): it joins no deliverable and
+#       exists only where tests, benchmarks or fuzzers are built.
 #   orv_exports(DELIVERABLE vzd|quillora SYMBOLS ...)
 #       Names (or shell patterns) the deliverable exports from its dynamic
 #       symbol table. Everything else stays hidden.
@@ -54,9 +56,14 @@ function(orv_add_subdirectories_below dir)
 endfunction()
 
 function(orv_library)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;DELIVERABLES" ${ARGN})
+  cmake_parse_arguments(A "TESTING" "NAME" "SOURCES;DEPS;DELIVERABLES" ${ARGN})
   orv_tree_of(${CMAKE_CURRENT_SOURCE_DIR} root key)
-  if(NOT A_DELIVERABLES)
+  if(A_TESTING)
+    if(NOT (ORV_TESTS OR ORV_BENCH OR ORV_FUZZ))
+      return()
+    endif()
+    set(A_DELIVERABLES "")
+  elseif(NOT A_DELIVERABLES)
     set(A_DELIVERABLES ${key})
   endif()
   if(A_SOURCES)
