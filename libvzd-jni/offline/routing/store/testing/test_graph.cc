@@ -45,6 +45,19 @@ wendric::RoutileArc* TestBlock::AddArc(int from, int to, bool outgoing, int cost
   return arc;
 }
 
+void TestBlock::SetNodeCost(int segment, int base, int penalty) {
+  wendric::RoutileNode* node = routile_->mutable_nodes(segment - first_segment_);
+  node->set_int32_3(base);
+  node->set_int32_4(penalty);
+}
+
+void TestBlock::AddAttributeEntry(wendric::RoutileArc* arc, int kind, int value, bool flag) {
+  wendric::RoutileCostModifier* m = arc->add_cost_modifiers();
+  m->set_int32_1(kind);
+  m->set_int32_2(value);
+  m->set_bool_4(flag);
+}
+
 wendric::RoutileArc* TestBlock::AddShortcut(int from, int to, bool outgoing, int link,
                                             bool second_access) {
   wendric::RoutileArc* arc = AddArc(from, to, outgoing);

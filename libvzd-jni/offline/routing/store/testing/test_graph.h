@@ -48,6 +48,14 @@ class TestBlock {
   // An arc stored at `from` (a segment of this block) naming node number
   // `to`, in its outgoing or incoming list.
   wendric::RoutileArc* AddArc(int from, int to, bool outgoing, int cost = 1);
+  // The base and penalty costs of a segment's node (both 0 until set: a
+  // base cost of 0 makes the node unusable).
+  void SetNodeCost(int segment, int base, int penalty = 0);
+  // Appends an attribute entry to the arc: kind 15 adds `value` to its
+  // cost (0 forbids it); `flag` marks a penalty entry.
+  static void AddAttributeEntry(wendric::RoutileArc* arc, int kind, int value, bool flag = false);
+  // Clears the arc's admission bit (packed arcs are admitted by default).
+  static void SetNotAdmitted(wendric::RoutileArc* arc) { arc->set_int32_5(0); }
   // A shortcut arc (link value `link` >= 1); `second_access` sets the bit
   // that lets the reverse index see it.
   wendric::RoutileArc* AddShortcut(int from, int to, bool outgoing, int link, bool second_access);
