@@ -86,7 +86,7 @@ class DenseHashTable {
     if (buckets_ == nullptr) {
       buckets_ = Allocate(minimum);
     } else if (num_buckets_ != minimum) {
-      void* retval = realloc(buckets_, minimum * sizeof(Bucket));
+      void* retval = realloc(static_cast<void*>(buckets_), minimum * sizeof(Bucket));
       CHECK(retval != nullptr) << "failed to reallocate " << minimum << " elements for ptr "
                                << static_cast<const void*>(buckets_);
       buckets_ = static_cast<Bucket*>(retval);

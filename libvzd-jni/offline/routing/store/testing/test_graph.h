@@ -56,6 +56,9 @@ class TestBlock {
   static void AddAttributeEntry(wendric::RoutileArc* arc, int kind, int value, bool flag = false);
   // Clears the arc's admission bit (packed arcs are admitted by default).
   static void SetNotAdmitted(wendric::RoutileArc* arc) { arc->set_int32_5(0); }
+  // Sets the second access bit, which admits the arc where it is found
+  // from its other end (through the reverse index).
+  static void SetAdmittedFromOtherEnd(wendric::RoutileArc* arc) { arc->set_int32_7(1); }
   // A shortcut arc (link value `link` >= 1); `second_access` sets the bit
   // that lets the reverse index see it.
   wendric::RoutileArc* AddShortcut(int from, int to, bool outgoing, int link, bool second_access);
@@ -106,6 +109,25 @@ class TestCellBuilder {
   int polylines_ = 0;
   int external_refs_ = 0;
 };
+
+// A network of one cell: node i costs nodes[i] (base, penalty); every arc
+// is stored as an outgoing arc of its tail and admitted from both ends. Nodes fill blocks of
+// `nodes_per_block` in order; each node has a polyline of its own.
+struct TestArc {
+  int from;
+  int to;
+  int cost;
+};
+wendric::RoutilesForCell MakeFlatNetwork(int x, int y, int level,
+                                         const std::vector<std::pair<int, int>>& nodes,
+                                         const std::vector<TestArc>& arcs, int nodes_per_block);
+// A width x height grid of nodes (node = row * width + column) with arcs
+// both ways between neighbours; node and arc costs 1..max_cost from `seed`.
+struct TestGrid {
+  std::vector<std::pair<int, int>> nodes;
+  std::vector<TestArc> arcs;
+};
+TestGrid MakeGrid(int width, int height, int max_cost, uint32_t seed);
 
 // A real store under temporary roots (one directory, or two).
 class TestGraphStore {
