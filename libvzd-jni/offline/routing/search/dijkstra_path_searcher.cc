@@ -37,10 +37,7 @@ void DijkstraPathSearcher::Reset() {
 }
 
 void DijkstraPathSearcher::SetSearchParameters(uint64_t low, uint64_t high) {
-  rect_.x0 = static_cast<int32_t>(low);
-  rect_.y0 = static_cast<int32_t>(low >> 32);
-  rect_.x1 = static_cast<int32_t>(high);
-  rect_.y1 = static_cast<int32_t>(high >> 32);
+  rect_ = SearchRect::FromCorners(low, high);
 }
 
 void DijkstraPathSearcher::RestrictToCell(uint32_t cell_id, int64_t node_limit) {
@@ -60,11 +57,8 @@ uint32_t DijkstraPathSearcher::NewLabel(NodeRef node, int32_t cost, bool origin)
 void DijkstraPathSearcher::AddEndpoint(int side, const std::vector<NodeRef>& refs, uint32_t cost,
                                        uint32_t tag, double fraction) {
   if (refs.empty() || graph_ == nullptr) return;
-  RCell* cell = graph_->GetCell(refs[0].second);
-  if (cell == nullptr || cell->Node(refs[0].first) == nullptr) {
-    ++stats_.missing;
-    return;
-  }
+  RCell* cell = LoadEndpointCell(graph_, refs[0], &stats_);
+  if (cell == nullptr) return;
   int32_t label_cost = static_cast<int32_t>(cost);
   if (!model_.EndpointCost(side, cell, refs[0].first, &label_cost, fraction)) return;
   if (side == kDestination) {
@@ -225,7 +219,7 @@ bool DijkstraPathSearcher::Search(FoundPath* path) {
   }
   std::reverse(path->nodes.begin(), path->nodes.end());
   path->meeting_index = static_cast<int32_t>(path->nodes.size()) - 1;
-  const Endpoint& origin = endpoints_[labels_[l].parent];
+  const EndpointEntry& origin = endpoints_[labels_[l].parent];
   path->origin_fraction = origin.fraction;
   path->origin_cost = origin.cost;
   path->origin_tag = origin.tag;

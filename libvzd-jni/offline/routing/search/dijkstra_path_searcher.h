@@ -43,11 +43,6 @@ class DijkstraPathSearcher : public PathSearcher {
     uint32_t word = kInfiniteCost;  // cost (31 bits signed), bit 31 origin
     int32_t slot = -1;
   };
-  struct Endpoint {
-    double fraction;
-    uint32_t cost;
-    uint32_t tag;
-  };
   struct Destination {
     double fraction;
     int32_t offset;  // from the node's start to the point, caller's cost included
@@ -86,7 +81,7 @@ class DijkstraPathSearcher : public PathSearcher {
   bool searched_ = false;
   std::unordered_map<NodeRef, uint32_t, NodeRefHash, NodeRefEqual> index_;
   std::vector<Label> labels_;
-  std::vector<Endpoint> endpoints_;
+  std::vector<EndpointEntry> endpoints_;
   std::unordered_map<NodeRef, std::vector<std::unique_ptr<Destination>>, NodeRefHash, NodeRefEqual>
       destinations_;
   std::vector<Destination*> heap_;

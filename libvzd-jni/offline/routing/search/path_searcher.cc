@@ -28,6 +28,15 @@ bool SearchRect::Intersects(const CellRect& r) const {
   return x_meets && y_meets;
 }
 
+RCell* LoadEndpointCell(GlobalRGraph* graph, const NodeRef& ref, SearchStats* stats) {
+  RCell* cell = graph->GetCell(ref.second);
+  if (cell == nullptr || cell->Node(ref.first) == nullptr) {
+    ++stats->missing;
+    return nullptr;
+  }
+  return cell;
+}
+
 bool PreparePath(GlobalRGraph* graph, const std::vector<NodeRef>& nodes) {
   for (const NodeRef& n : nodes) {
     RCell* cell = graph->GetCell(n.second);

@@ -46,7 +46,23 @@ struct SearchRect {
   // Whether a cell's rectangle meets it: x on a circle of 32768 columns
   // (a low end above the high end wraps), y linear, both half open.
   bool Intersects(const CellRect& r) const;
+  // From two corners, each with x in the low and y in the high 32 bits.
+  static SearchRect FromCorners(uint64_t low, uint64_t high) {
+    return {static_cast<int32_t>(low), static_cast<int32_t>(low >> 32), static_cast<int32_t>(high),
+            static_cast<int32_t>(high >> 32)};
+  }
 };
+
+// An endpoint as the caller gave it.
+struct EndpointEntry {
+  double fraction;
+  uint32_t cost;
+  uint32_t tag;
+};
+
+// The cell of an endpoint's first reference when it and the node's record
+// load; null (counted as missing) otherwise.
+RCell* LoadEndpointCell(GlobalRGraph* graph, const NodeRef& ref, SearchStats* stats);
 
 class PathSearcher {
  public:

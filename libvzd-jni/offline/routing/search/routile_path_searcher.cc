@@ -49,10 +49,7 @@ void RoutilePathSearcher::Reset() {
 }
 
 void RoutilePathSearcher::SetSearchParameters(uint64_t low, uint64_t high) {
-  rect_.x0 = static_cast<int32_t>(low);
-  rect_.y0 = static_cast<int32_t>(low >> 32);
-  rect_.x1 = static_cast<int32_t>(high);
-  rect_.y1 = static_cast<int32_t>(high >> 32);
+  rect_ = SearchRect::FromCorners(low, high);
 }
 
 uint32_t RoutilePathSearcher::NewLabel(int side, NodeRef node, int32_t cost) {
@@ -76,11 +73,8 @@ bool RoutilePathSearcher::InLeadingBlocks(RCell* cell, uint32_t node) const {
 void RoutilePathSearcher::AddEndpoint(int side, const std::vector<NodeRef>& refs, uint32_t cost,
                                       uint32_t tag, double fraction) {
   if (refs.empty() || graph_ == nullptr) return;
-  RCell* cell = graph_->GetCell(refs[0].second);
-  if (cell == nullptr || cell->Node(refs[0].first) == nullptr) {
-    ++stats_.missing;
-    return;
-  }
+  RCell* cell = LoadEndpointCell(graph_, refs[0], &stats_);
+  if (cell == nullptr) return;
   int32_t label_cost = static_cast<int32_t>(cost);
   if (!model_.EndpointCost(side, cell, refs[0].first, &label_cost, fraction)) return;
   smallest_endpoint_cost_ = std::min(smallest_endpoint_cost_, label_cost);
@@ -387,7 +381,7 @@ bool RoutilePathSearcher::ReadBack(FoundPath* path) const {
     if (Is(labels_[l], kEndpointBit)) break;
     l = labels_[l].parent;
   }
-  const Endpoint& origin = endpoints_[labels_[l].parent];
+  const EndpointEntry& origin = endpoints_[labels_[l].parent];
   std::reverse(path->nodes.begin(), path->nodes.end());
   path->nodes.pop_back();
   path->meeting_index = static_cast<int32_t>(path->nodes.size());
@@ -397,7 +391,7 @@ bool RoutilePathSearcher::ReadBack(FoundPath* path) const {
     if (Is(labels_[l], kEndpointBit)) break;
     l = labels_[l].parent;
   }
-  const Endpoint& destination = endpoints_[labels_[l].parent];
+  const EndpointEntry& destination = endpoints_[labels_[l].parent];
   path->cost = static_cast<uint32_t>(best_.cost);
   path->origin_fraction = origin.fraction;
   path->origin_cost = origin.cost;

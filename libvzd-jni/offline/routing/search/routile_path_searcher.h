@@ -42,11 +42,6 @@ class RoutilePathSearcher : public PathSearcher {
     uint32_t word = kInfiniteCost;  // cost (21 bits signed), side, flags
     int32_t slot = -1;
   };
-  struct Endpoint {
-    double fraction;
-    uint32_t cost;
-    uint32_t tag;
-  };
   struct Meeting {
     int64_t forward = -1;
     int64_t backward = -1;
@@ -89,7 +84,7 @@ class RoutilePathSearcher : public PathSearcher {
   std::vector<Label> labels_;
   NodeIndex index_;
   util::TournamentPriorityQueue queue_;
-  std::vector<Endpoint> endpoints_;
+  std::vector<EndpointEntry> endpoints_;
   std::unordered_set<uint32_t> overlap_;
   SearchRect rect_;
   uint32_t first_label_[2] = {kNone32, kNone32};
