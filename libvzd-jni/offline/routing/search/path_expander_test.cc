@@ -129,6 +129,38 @@ TEST(PathExpanderTest, SearchInsideTheCellUnderItsNodeLimit) {
   EXPECT_FALSE(failed);
 }
 
+TEST(PathExpanderTest, SearchInTheNeighbourCellThePolylineEndsIn) {
+  // Node 0 of cell (3, 4) ends in tile (4, 4); its compound arc (block 0)
+  // leads to node 1 of cell (4, 4), reached there through node 0.
+  constexpr LatLngE5 kInNeighbour{8491276, -17841797};
+  TestCellBuilder a(3, 4, 10, 1);
+  TestBlock& ab = a.Block(0);
+  ab.AddSegment(ab.AddPolyline({kInCell, kInNeighbour}));
+  ab.SetNodeCost(0, 10);
+  const int b0 = ab.AddExternalRef(4, 4, 0), b1 = ab.AddExternalRef(4, 4, 1);
+  ab.AddArc(0, b0, true, 1);
+  ab.AddShortcut(0, b1, true, 0, false);
+  TestCellBuilder b(4, 4, 10, 2);
+  TestBlock& bb = b.Block(0);
+  for (int i = 0; i < 2; ++i) {
+    bb.AddSegment(bb.AddPolyline({{kInNeighbour.first + i, kInNeighbour.second}, kInNeighbour}));
+    bb.SetNodeCost(i, 10);
+  }
+  bb.AddArc(0, 1, true, 1);
+  TestGraphStore store;
+  ASSERT_TRUE(store.AddDataset(kDataset, 10, 1).ok());
+  ASSERT_TRUE(store.AddCell(kDataset, a.Finish(), 1).ok());
+  ASSERT_TRUE(store.AddCell(kDataset, b.Finish(), 1).ok());
+  ASSERT_TRUE(store.Commit().ok());
+  std::unique_ptr<GlobalRGraph> graph = store.NewGraph();
+  uint32_t slot;
+  ASSERT_TRUE(graph->RegisterDataset(kDataset, &slot).ok());
+  const NodeRef n{0, PackCellId(0, 3, 4)}, m0{0, PackCellId(0, 4, 4)}, m1{1, PackCellId(0, 4, 4)};
+  bool failed = true;
+  EXPECT_EQ(Expand(graph.get(), {n, m1}, &failed), (std::vector<NodeRef>{n, m0, m1}));
+  EXPECT_FALSE(failed);
+}
+
 TEST(PathExpanderTest, TileOfPoint) {
   int32_t x = -1, y = -1;
   ASSERT_TRUE(TileOfPoint(kInCell, 10, &x, &y));
