@@ -73,9 +73,7 @@ NodeRef GridNode(int i) { return {static_cast<uint32_t>(i), PackCellId(0, 1, 1)}
 
 void BM_RoutilePathSearcher(benchmark::State& state) {
   GridFixture& f = Grid();
-  std::unique_ptr<GlobalRGraph> graph = f.store.NewGraph();
-  uint32_t slot;
-  graph->RegisterDataset(kDataset, &slot);
+  std::unique_ptr<GlobalRGraph> graph = f.store.NewGraphFor(kDataset);
   RoutilePathSearcher s;
   s.SetGraph(graph.get());
   uint64_t settled = 0, queries = 0;

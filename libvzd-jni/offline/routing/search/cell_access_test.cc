@@ -43,9 +43,8 @@ class CellAccessTest : public ::testing::Test {
     ASSERT_TRUE(store_.AddCell(kDataset, a.Finish(), 2).ok());
     ASSERT_TRUE(store_.AddCell(kDataset, c.Finish(), 2).ok());
     ASSERT_TRUE(store_.Commit().ok());
-    graph_ = store_.NewGraph();
-    uint32_t slot;
-    ASSERT_TRUE(graph_->RegisterDataset(kDataset, &slot).ok());
+    graph_ = store_.NewGraphFor(kDataset);
+    ASSERT_NE(graph_, nullptr);
   }
   TestGraphStore store_;
   std::unique_ptr<GlobalRGraph> graph_;

@@ -29,9 +29,8 @@ class Graph {
     EXPECT_TRUE(store_.AddDataset(kDataset, 10, blocks).ok());
     EXPECT_TRUE(store_.AddCell(kDataset, cell, blocks).ok());
     EXPECT_TRUE(store_.Commit().ok());
-    graph_ = store_.NewGraph();
-    uint32_t slot;
-    EXPECT_TRUE(graph_->RegisterDataset(kDataset, &slot).ok());
+    graph_ = store_.NewGraphFor(kDataset);
+    EXPECT_NE(graph_, nullptr);
   }
   GlobalRGraph* get() { return graph_.get(); }
 
@@ -152,9 +151,8 @@ TEST(PathExpanderTest, SearchInTheNeighbourCellThePolylineEndsIn) {
   ASSERT_TRUE(store.AddCell(kDataset, a.Finish(), 1).ok());
   ASSERT_TRUE(store.AddCell(kDataset, b.Finish(), 1).ok());
   ASSERT_TRUE(store.Commit().ok());
-  std::unique_ptr<GlobalRGraph> graph = store.NewGraph();
-  uint32_t slot;
-  ASSERT_TRUE(graph->RegisterDataset(kDataset, &slot).ok());
+  std::unique_ptr<GlobalRGraph> graph = store.NewGraphFor(kDataset);
+  ASSERT_NE(graph, nullptr);
   const NodeRef n{0, PackCellId(0, 3, 4)}, m0{0, PackCellId(0, 4, 4)}, m1{1, PackCellId(0, 4, 4)};
   bool failed = true;
   EXPECT_EQ(Expand(graph.get(), {n, m1}, &failed), (std::vector<NodeRef>{n, m0, m1}));

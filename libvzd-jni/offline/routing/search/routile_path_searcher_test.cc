@@ -38,10 +38,8 @@ class StoredGraph {
     EXPECT_TRUE(store_.Commit().ok());
   }
   std::unique_ptr<GlobalRGraph> NewGraph(common::Syscalls& sys = common::DefaultSyscalls()) {
-    std::unique_ptr<GlobalRGraph> g = store_.NewGraph(sys);
-    uint32_t slot = 9;
-    EXPECT_TRUE(g->RegisterDataset(kDataset, &slot).ok());
-    EXPECT_EQ(slot, 0u);
+    std::unique_ptr<GlobalRGraph> g = store_.NewGraphFor(kDataset, sys);
+    EXPECT_NE(g, nullptr);
     return g;
   }
 

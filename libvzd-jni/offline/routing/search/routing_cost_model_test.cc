@@ -70,10 +70,9 @@ class RoutingCostModelTest : public ::testing::Test {
     const common::Status added = store_.AddCell(kDataset, cell.Finish(), 1);
     ASSERT_TRUE(added.ok()) << added.code() << "/" << added.logged_code();
     ASSERT_TRUE(store_.Commit().ok());
-    graph_ = store_.NewGraph();
-    uint32_t slot;
-    ASSERT_TRUE(graph_->RegisterDataset(kDataset, &slot).ok());
-    cell_ = graph_->GetCell(PackCellId(slot, 3, 4));
+    graph_ = store_.NewGraphFor(kDataset);
+    ASSERT_NE(graph_, nullptr);
+    cell_ = graph_->GetCell(PackCellId(0, 3, 4));
     ASSERT_NE(cell_, nullptr);
   }
   NodeRef Ref(uint32_t n) const { return {n, cell_->id()}; }

@@ -205,6 +205,14 @@ std::unique_ptr<GlobalRGraph> TestGraphStore::NewGraph(common::Syscalls& sys) {
   return graph;
 }
 
+std::unique_ptr<GlobalRGraph> TestGraphStore::NewGraphFor(int32_t dataset_id,
+                                                          common::Syscalls& sys) {
+  std::unique_ptr<GlobalRGraph> graph = NewGraph(sys);
+  uint32_t slot = 0;
+  if (!graph->RegisterDataset(dataset_id, &slot).ok() || slot != 0) return nullptr;
+  return graph;
+}
+
 const RCellHeader* TestGraphStore::Header(int x, int y, int level, int32_t dataset_id) {
   const RCellHeader* header = nullptr;
   if (!store()->FindRCellHeader(x, y, level, dataset_id, &header).ok()) return nullptr;

@@ -145,6 +145,9 @@ class TestGraphStore {
   common::Status Commit();
   std::shared_ptr<RoutingDB> store();
   std::unique_ptr<GlobalRGraph> NewGraph(common::Syscalls& sys = common::DefaultSyscalls());
+  // A new graph with the dataset registered in slot 0; null when it fails.
+  std::unique_ptr<GlobalRGraph> NewGraphFor(int32_t dataset_id,
+                                            common::Syscalls& sys = common::DefaultSyscalls());
 
   const std::string& data_dir() const { return second_->path(); }
   const RCellHeader* Header(int x, int y, int level, int32_t dataset_id);
