@@ -85,7 +85,8 @@ class ChainTest : public ::testing::Test {
 };
 
 TEST_F(ChainTest, FindsTheCheapestPathAndRepeatsItWithoutSearching) {
-  EXPECT_EQ(searcher_.node_index_buckets(), 4u);  // 16384 before the first Reset
+  EXPECT_EQ(RoutilePathSearcher().node_index_buckets(), 16384u);
+  EXPECT_EQ(searcher_.node_index_buckets(), 4u);  // after SetGraph's Reset
   searcher_.AddEndpoint(0, {Node(0)}, 5, 11, 0.5);
   searcher_.AddEndpoint(1, {Node(3)}, 7, 22, 0.25);
   FoundPath p;
