@@ -69,6 +69,23 @@ class AbstractSegment {
   virtual bool ReservedQuery14() const = 0;
 };
 
+// A found path as the describer reads it: directed segments in travel
+// order and where the path starts and ends along the first and last.
+class AbstractPath {
+ public:
+  virtual ~AbstractPath() = default;
+  virtual AbstractSegment* segment(int i) = 0;
+  virtual int num_segments() const = 0;
+  virtual double start_fraction() const = 0;
+  virtual double end_fraction() const = 0;
+  // Whether the subpath matches the segments with its element j (negative:
+  // from its end) at segment i; `partial` compares only the overlap.
+  virtual bool MatchesSubpath(int i, PDataNoteSubpath* subpath, int j, bool partial) = 0;
+  // Sets *same_value / *other_value when a segment's grouping key repeats
+  // with the same / a different byte value.
+  virtual void CheckRepeatedSegments(bool* same_value, bool* other_value) const = 0;
+};
+
 }  // namespace wendric
 
 #endif  // VZD_OFFLINE_ROUTING_DESCRIBER_ABSTRACT_SEGMENT_H_

@@ -1,5 +1,8 @@
 #include "offline/routing/store/testing/test_graph.h"
 
+#include <algorithm>
+#include <random>
+
 #include "offline/routing/store/cell_records.h"
 #include "offline/search/index/prefix_varint.h"
 
@@ -43,6 +46,19 @@ wendric::RoutileArc* TestBlock::AddArc(int from, int to, bool outgoing, int cost
   arc->set_int32_1(to);
   arc->set_int32_3(cost);
   return arc;
+}
+
+void TestBlock::SetNodeCost(int segment, int base, int penalty) {
+  wendric::RoutileNode* node = routile_->mutable_nodes(segment - first_segment_);
+  node->set_int32_3(base);
+  node->set_int32_4(penalty);
+}
+
+void TestBlock::AddAttributeEntry(wendric::RoutileArc* arc, int kind, int value, bool flag) {
+  wendric::RoutileCostModifier* m = arc->add_cost_modifiers();
+  m->set_int32_1(kind);
+  m->set_int32_2(value);
+  m->set_bool_4(flag);
 }
 
 wendric::RoutileArc* TestBlock::AddShortcut(int from, int to, bool outgoing, int link,
@@ -189,10 +205,63 @@ std::unique_ptr<GlobalRGraph> TestGraphStore::NewGraph(common::Syscalls& sys) {
   return graph;
 }
 
+std::unique_ptr<GlobalRGraph> TestGraphStore::NewGraphFor(int32_t dataset_id,
+                                                          common::Syscalls& sys) {
+  std::unique_ptr<GlobalRGraph> graph = NewGraph(sys);
+  uint32_t slot = 0;
+  if (!graph->RegisterDataset(dataset_id, &slot).ok() || slot != 0) return nullptr;
+  return graph;
+}
+
 const RCellHeader* TestGraphStore::Header(int x, int y, int level, int32_t dataset_id) {
   const RCellHeader* header = nullptr;
   if (!store()->FindRCellHeader(x, y, level, dataset_id, &header).ok()) return nullptr;
   return header;
+}
+
+wendric::RoutilesForCell MakeFlatNetwork(int x, int y, int level,
+                                         const std::vector<std::pair<int, int>>& nodes,
+                                         const std::vector<TestArc>& arcs, int nodes_per_block) {
+  const int n = static_cast<int>(nodes.size());
+  TestCellBuilder cell(x, y, level, n);
+  std::vector<std::vector<const TestArc*>> by_tail(nodes.size());
+  for (const TestArc& a : arcs) by_tail[a.from].push_back(&a);
+  for (int first = 0, block = 0; first < n; first += nodes_per_block, ++block) {
+    TestBlock& b = cell.Block(block);
+    const int end = std::min(n, first + nodes_per_block);
+    for (int i = first; i < end; ++i) {
+      const int p = b.AddPolyline({{i % 1000, i / 1000}, {i % 1000 + 1, i / 1000 + 1}});
+      b.AddSegment(p);
+      b.SetNodeCost(i, nodes[i].first, nodes[i].second);
+    }
+    for (int i = first; i < end; ++i) {
+      for (const TestArc* a : by_tail[i]) {
+        TestBlock::SetAdmittedFromOtherEnd(b.AddArc(a->from, a->to, true, a->cost));
+      }
+    }
+  }
+  return cell.Finish();
+}
+
+TestGrid MakeGrid(int width, int height, int max_cost, uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto cost = [&] { return 1 + static_cast<int>(rng() % static_cast<uint32_t>(max_cost)); };
+  TestGrid g;
+  for (int i = 0; i < width * height; ++i) g.nodes.push_back({cost(), 0});
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const int i = r * width + c;
+      if (c + 1 < width) {
+        g.arcs.push_back({i, i + 1, cost()});
+        g.arcs.push_back({i + 1, i, cost()});
+      }
+      if (r + 1 < height) {
+        g.arcs.push_back({i, i + width, cost()});
+        g.arcs.push_back({i + width, i, cost()});
+      }
+    }
+  }
+  return g;
 }
 
 }  // namespace testing_support

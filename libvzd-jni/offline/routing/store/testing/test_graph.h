@@ -48,6 +48,17 @@ class TestBlock {
   // An arc stored at `from` (a segment of this block) naming node number
   // `to`, in its outgoing or incoming list.
   wendric::RoutileArc* AddArc(int from, int to, bool outgoing, int cost = 1);
+  // The base and penalty costs of a segment's node (both 0 until set: a
+  // base cost of 0 makes the node unusable).
+  void SetNodeCost(int segment, int base, int penalty = 0);
+  // Appends an attribute entry to the arc: kind 15 adds `value` to its
+  // cost (0 forbids it); `flag` marks a penalty entry.
+  static void AddAttributeEntry(wendric::RoutileArc* arc, int kind, int value, bool flag = false);
+  // Clears the arc's admission bit (packed arcs are admitted by default).
+  static void SetNotAdmitted(wendric::RoutileArc* arc) { arc->set_int32_5(0); }
+  // Sets the second access bit, which admits the arc where it is found
+  // from its other end (through the reverse index).
+  static void SetAdmittedFromOtherEnd(wendric::RoutileArc* arc) { arc->set_int32_7(1); }
   // A shortcut arc (link value `link` >= 1); `second_access` sets the bit
   // that lets the reverse index see it.
   wendric::RoutileArc* AddShortcut(int from, int to, bool outgoing, int link, bool second_access);
@@ -99,6 +110,25 @@ class TestCellBuilder {
   int external_refs_ = 0;
 };
 
+// A network of one cell: node i costs nodes[i] (base, penalty); every arc
+// is stored as an outgoing arc of its tail and admitted from both ends. Nodes fill blocks of
+// `nodes_per_block` in order; each node has a polyline of its own.
+struct TestArc {
+  int from;
+  int to;
+  int cost;
+};
+wendric::RoutilesForCell MakeFlatNetwork(int x, int y, int level,
+                                         const std::vector<std::pair<int, int>>& nodes,
+                                         const std::vector<TestArc>& arcs, int nodes_per_block);
+// A width x height grid of nodes (node = row * width + column) with arcs
+// both ways between neighbours; node and arc costs 1..max_cost from `seed`.
+struct TestGrid {
+  std::vector<std::pair<int, int>> nodes;
+  std::vector<TestArc> arcs;
+};
+TestGrid MakeGrid(int width, int height, int max_cost, uint32_t seed);
+
 // A real store under temporary roots (one directory, or two).
 class TestGraphStore {
  public:
@@ -115,6 +145,9 @@ class TestGraphStore {
   common::Status Commit();
   std::shared_ptr<RoutingDB> store();
   std::unique_ptr<GlobalRGraph> NewGraph(common::Syscalls& sys = common::DefaultSyscalls());
+  // A new graph with the dataset registered in slot 0; null when it fails.
+  std::unique_ptr<GlobalRGraph> NewGraphFor(int32_t dataset_id,
+                                            common::Syscalls& sys = common::DefaultSyscalls());
 
   const std::string& data_dir() const { return second_->path(); }
   const RCellHeader* Header(int x, int y, int level, int32_t dataset_id);

@@ -1,0 +1,319 @@
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <memory>
+#include <queue>
+#include <random>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "offline/routing/search/path_searcher.h"
+#include "offline/routing/search/routile_path_searcher.h"
+#include "offline/routing/store/testing/test_graph.h"
+#include "util/pq/tournament_priority_queue.h"
+#include "util/qmb/densehashtable.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+namespace {
+
+using testing_support::MakeFlatNetwork;
+using testing_support::MakeGrid;
+using testing_support::TestGraphStore;
+using testing_support::TestGrid;
+
+constexpr int32_t kDataset = 1;
+constexpr int kNodesPerBlock = 4096;
+
+// The grid side: VZD_BENCH_GRID_SIDE (default 1000, about 1M nodes).
+int GridSide() {
+  const char* s = getenv("VZD_BENCH_GRID_SIDE");
+  return s == nullptr ? 1000 : atoi(s);
+}
+
+// One stored cell holding the grid, and the same grid as CSR arrays.
+struct GridFixture {
+  int side;
+  TestGrid grid;
+  TestGraphStore store;
+  std::unique_ptr<GlobalRGraph> graph;
+  std::vector<uint32_t> offsets, targets;
+  std::vector<int32_t> arc_costs;
+  std::vector<std::pair<int, int>> queries;
+
+  GridFixture() : side(GridSide()), grid(MakeGrid(side, side, 9, 3)) {
+    const int n = side * side;
+    const int blocks = (n + kNodesPerBlock - 1) / kNodesPerBlock;
+    store.AddDataset(kDataset, 10, blocks);
+    store.AddCell(kDataset, MakeFlatNetwork(1, 1, 10, grid.nodes, grid.arcs, kNodesPerBlock), blocks);
+    store.Commit();
+    offsets.assign(n + 1, 0);
+    for (const auto& a : grid.arcs) ++offsets[a.from + 1];
+    for (int i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
+    targets.resize(grid.arcs.size());
+    arc_costs.resize(grid.arcs.size());
+    std::vector<uint32_t> fill(offsets.begin(), offsets.end() - 1);
+    for (const auto& a : grid.arcs) {
+      targets[fill[a.from]] = a.to;
+      arc_costs[fill[a.from]++] = a.cost;
+    }
+    std::mt19937 rng(11);
+    for (int q = 0; q < 8; ++q) queries.push_back({int(rng() % n), int(rng() % n)});
+  }
+};
+
+GridFixture& Grid() {
+  static GridFixture* f = new GridFixture();
+  return *f;
+}
+
+NodeRef GridNode(int i) { return {static_cast<uint32_t>(i), PackCellId(0, 1, 1)}; }
+
+void BM_RoutilePathSearcher(benchmark::State& state) {
+  GridFixture& f = Grid();
+  std::unique_ptr<GlobalRGraph> graph = f.store.NewGraphFor(kDataset);
+  RoutilePathSearcher s;
+  s.SetGraph(graph.get());
+  uint64_t settled = 0, queries = 0;
+  for (auto _ : state) {
+    for (const auto& q : f.queries) {
+      s.Reset();
+      s.AddEndpoint(0, {GridNode(q.first)}, 0, 0, 0.0);
+      s.AddEndpoint(1, {GridNode(q.second)}, 0, 0, 1.0);
+      FoundPath p;
+      benchmark::DoNotOptimize(s.Search(&p));
+      settled += s.GetStats()->labels_settled;
+      ++queries;
+    }
+  }
+  state.counters["labels_settled_per_query"] = double(settled) / double(queries);
+  state.counters["ns_per_label"] = benchmark::Counter(
+      double(settled), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["queries_per_s"] = benchmark::Counter(double(queries), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RoutilePathSearcher)->Unit(benchmark::kMillisecond);
+
+// The floor: unidirectional binary-heap Dijkstra over the CSR arrays.
+void BM_InMemoryDijkstra(benchmark::State& state) {
+  GridFixture& f = Grid();
+  const size_t n = f.grid.nodes.size();
+  std::vector<int64_t> dist(n);
+  uint64_t settled = 0, queries = 0;
+  for (auto _ : state) {
+    for (const auto& q : f.queries) {
+      std::fill(dist.begin(), dist.end(), INT64_MAX);
+      using Item = std::pair<int64_t, uint32_t>;
+      std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+      dist[q.first] = 0;
+      heap.push({0, q.first});
+      while (!heap.empty()) {
+        const Item it = heap.top();
+        heap.pop();
+        if (it.first != dist[it.second]) continue;
+        ++settled;
+        if (it.second == static_cast<uint32_t>(q.second)) break;
+        const int64_t through = it.first + f.grid.nodes[it.second].first;
+        for (uint32_t k = f.offsets[it.second]; k < f.offsets[it.second + 1]; ++k) {
+          const int64_t d = through + f.arc_costs[k];
+          if (d < dist[f.targets[k]]) {
+            dist[f.targets[k]] = d;
+            heap.push({d, f.targets[k]});
+          }
+        }
+      }
+      ++queries;
+    }
+  }
+  state.counters["labels_settled_per_query"] = double(settled) / double(queries);
+  state.counters["ns_per_label"] = benchmark::Counter(
+      double(settled), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["queries_per_s"] = benchmark::Counter(double(queries), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InMemoryDijkstra)->Unit(benchmark::kMillisecond);
+
+// ---- Queue trace -------------------------------------------------------------
+// A Dijkstra run over a 300 x 300 grid recorded as insert / change / pop
+// operations on item ids.
+struct Op {
+  enum Kind : uint8_t { kInsert, kChange, kPop } kind;
+  uint32_t id;
+  int32_t priority;
+};
+const std::vector<Op>& Trace() {
+  static std::vector<Op>* trace = [] {
+    auto* t = new std::vector<Op>();
+    const TestGrid g = MakeGrid(300, 300, 9, 5);
+    const size_t n = g.nodes.size();
+    std::vector<std::vector<std::pair<uint32_t, int>>> out(n);
+    for (const auto& a : g.arcs) out[a.from].push_back({uint32_t(a.to), a.cost});
+    std::vector<int32_t> dist(n, INT32_MAX);
+    std::vector<bool> queued(n, false), done(n, false);
+    util::TournamentPriorityQueue q;
+    std::vector<uint32_t> slot(n);
+    dist[0] = 0;
+    slot[0] = q.Insert(0, 0);
+    queued[0] = true;
+    t->push_back({Op::kInsert, 0, 0});
+    while (q.size() > 0) {
+      const uint32_t u = q.top_payload();
+      q.Remove(q.top_slot());
+      t->push_back({Op::kPop, u, 0});
+      done[u] = true;
+      for (const auto& e : out[u]) {
+        const int32_t d = dist[u] + g.nodes[u].first + e.second;
+        if (done[e.first] || d >= dist[e.first]) continue;
+        dist[e.first] = d;
+        if (queued[e.first]) {
+          q.SetPriority(slot[e.first], d);
+          t->push_back({Op::kChange, e.first, d});
+        } else {
+          slot[e.first] = q.Insert(e.first, d);
+          queued[e.first] = true;
+          t->push_back({Op::kInsert, e.first, d});
+        }
+      }
+    }
+    return t;
+  }();
+  return *trace;
+}
+
+void BM_TraceTournamentQueue(benchmark::State& state) {
+  const std::vector<Op>& trace = Trace();
+  std::vector<uint32_t> slot(90000);
+  util::TournamentPriorityQueue q;
+  for (auto _ : state) {
+    q.Clear();
+    for (const Op& op : trace) {
+      if (op.kind == Op::kInsert) {
+        slot[op.id] = q.Insert(op.id, op.priority);
+      } else if (op.kind == Op::kChange) {
+        q.SetPriority(slot[op.id], op.priority);
+      } else {
+        benchmark::DoNotOptimize(q.top_payload());
+        q.Remove(q.top_slot());
+      }
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(trace.size()));
+}
+BENCHMARK(BM_TraceTournamentQueue);
+
+// std::priority_queue: a change pushes again, stale entries are skipped.
+void BM_TraceLazyPriorityQueue(benchmark::State& state) {
+  const std::vector<Op>& trace = Trace();
+  std::vector<int32_t> current(90000);
+  for (auto _ : state) {
+    using Item = std::pair<int32_t, uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
+    for (const Op& op : trace) {
+      if (op.kind != Op::kPop) {
+        current[op.id] = op.priority;
+        q.push({op.priority, op.id});
+      } else {
+        while (q.top().first != current[q.top().second]) q.pop();
+        benchmark::DoNotOptimize(q.top().second);
+        current[q.top().second] = -1;
+        q.pop();
+      }
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(trace.size()));
+}
+BENCHMARK(BM_TraceLazyPriorityQueue);
+
+// A binary heap that tracks each item's position.
+void BM_TraceIndexedBinaryHeap(benchmark::State& state) {
+  const std::vector<Op>& trace = Trace();
+  std::vector<int32_t> pos(90000, -1), key(90000);
+  std::vector<uint32_t> heap;
+  auto less = [&](uint32_t a, uint32_t b) { return key[a] < key[b] || (key[a] == key[b] && a < b); };
+  auto place = [&](size_t i, uint32_t id) {
+    heap[i] = id;
+    pos[id] = int32_t(i);
+  };
+  auto up = [&](size_t i) {
+    const uint32_t id = heap[i];
+    while (i > 0 && less(id, heap[(i - 1) / 2])) {
+      place(i, heap[(i - 1) / 2]);
+      i = (i - 1) / 2;
+    }
+    place(i, id);
+  };
+  auto down = [&](size_t i) {
+    const uint32_t id = heap[i];
+    while (true) {
+      size_t c = 2 * i + 1;
+      if (c >= heap.size()) break;
+      if (c + 1 < heap.size() && less(heap[c + 1], heap[c])) ++c;
+      if (!less(heap[c], id)) break;
+      place(i, heap[c]);
+      i = c;
+    }
+    place(i, id);
+  };
+  for (auto _ : state) {
+    heap.clear();
+    for (const Op& op : trace) {
+      if (op.kind == Op::kInsert) {
+        key[op.id] = op.priority;
+        heap.push_back(op.id);
+        up(heap.size() - 1);
+      } else if (op.kind == Op::kChange) {
+        key[op.id] = op.priority;
+        up(size_t(pos[op.id]));
+      } else {
+        benchmark::DoNotOptimize(heap[0]);
+        pos[heap[0]] = -1;
+        const uint32_t last = heap.back();
+        heap.pop_back();
+        if (!heap.empty()) {
+          place(0, last);
+          down(0);
+        }
+      }
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(trace.size()));
+}
+BENCHMARK(BM_TraceIndexedBinaryHeap);
+
+// ---- Node index --------------------------------------------------------------
+std::vector<NodeRef> RandomRefs() {
+  std::mt19937 rng(17);
+  std::vector<NodeRef> refs;
+  for (int i = 0; i < 200000; ++i) {
+    refs.push_back({rng() % 50000, PackCellId(rng() % 3, int(rng() % 64), int(rng() % 64))});
+  }
+  return refs;
+}
+
+void BM_DenseHashFindOrInsert(benchmark::State& state) {
+  const std::vector<NodeRef> refs = RandomRefs();
+  for (auto _ : state) {
+    qmb::DenseHashTable<NodeRef, uint32_t, NodeRefHash, NodeRefEqual> t(8192, kUnsetNode, kNone32,
+                                                                        0.8f, 0.32f);
+    for (uint32_t i = 0; i < refs.size(); ++i) t.FindOrInsert(refs[i]) = i;
+    benchmark::DoNotOptimize(t.size());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(refs.size()));
+}
+BENCHMARK(BM_DenseHashFindOrInsert);
+
+void BM_UnorderedMapFindOrInsert(benchmark::State& state) {
+  const std::vector<NodeRef> refs = RandomRefs();
+  for (auto _ : state) {
+    std::unordered_map<NodeRef, uint32_t, NodeRefHash, NodeRefEqual> t;
+    t.reserve(8192);
+    for (uint32_t i = 0; i < refs.size(); ++i) t[refs[i]] = i;
+    benchmark::DoNotOptimize(t.size());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(refs.size()));
+}
+BENCHMARK(BM_UnorderedMapFindOrInsert);
+
+}  // namespace
+}  // namespace routing
+}  // namespace carmo_vzd_offline

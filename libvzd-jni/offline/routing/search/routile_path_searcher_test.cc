@@ -1,0 +1,358 @@
+#include "offline/routing/search/routile_path_searcher.h"
+
+#include <errno.h>
+#include <stddef.h>
+
+#include <map>
+#include <memory>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "offline/common/io/fault_injecting_syscalls_for_test.h"
+#include "offline/routing/store/rgraph_arcs.h"
+#include "offline/routing/store/testing/test_graph.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+namespace {
+
+using testing_support::MakeFlatNetwork;
+using testing_support::MakeGrid;
+using testing_support::TestArc;
+using testing_support::TestBlock;
+using testing_support::TestCellBuilder;
+using testing_support::TestGraphStore;
+using testing_support::TestGrid;
+
+constexpr int32_t kDataset = 7;
+
+// A store holding the given cells of one dataset (tiling level 10).
+class StoredGraph {
+ public:
+  explicit StoredGraph(const std::vector<wendric::RoutilesForCell>& cells, int block_count = 1,
+                       int leading_blocks = 0) {
+    EXPECT_TRUE(store_.AddDataset(kDataset, 10, block_count, leading_blocks).ok());
+    for (const auto& c : cells) EXPECT_TRUE(store_.AddCell(kDataset, c, block_count).ok());
+    EXPECT_TRUE(store_.Commit().ok());
+  }
+  std::unique_ptr<GlobalRGraph> NewGraph(common::Syscalls& sys = common::DefaultSyscalls()) {
+    std::unique_ptr<GlobalRGraph> g = store_.NewGraphFor(kDataset, sys);
+    EXPECT_NE(g, nullptr);
+    return g;
+  }
+
+ private:
+  TestGraphStore store_;
+};
+
+NodeRef Node(uint32_t n, int x = 3, int y = 4) { return {n, PackCellId(0, x, y)}; }
+
+TEST(FoundPathTest, InitialValuesAndCounterOrder) {
+  const FoundPath p;
+  EXPECT_EQ(p.cost, 0xFFFFFu);
+  EXPECT_TRUE(p.nodes.empty());
+  EXPECT_EQ(p.meeting_index, -1);
+  EXPECT_EQ(p.origin_fraction, -1.0);
+  EXPECT_EQ(p.destination_fraction, -1.0);
+  EXPECT_EQ(p.origin_cost, 0xFFFFFu);
+  EXPECT_EQ(p.destination_cost, 0xFFFFFu);
+  EXPECT_EQ(p.origin_tag, 0xFFFFFFFFu);
+  EXPECT_EQ(p.destination_tag, 0xFFFFFFFFu);
+  static_assert(sizeof(SearchStats) == 7 * sizeof(uint32_t), "seven counters");
+  EXPECT_EQ(offsetof(SearchStats, searches), 0u);
+  EXPECT_EQ(offsetof(SearchStats, labels_queued), 4u);
+  EXPECT_EQ(offsetof(SearchStats, priority_changes), 8u);
+  EXPECT_EQ(offsetof(SearchStats, labels_settled), 12u);
+  EXPECT_EQ(offsetof(SearchStats, labels_stalled), 16u);
+  EXPECT_EQ(offsetof(SearchStats, meeting_candidates), 20u);
+  EXPECT_EQ(offsetof(SearchStats, missing), 24u);
+}
+
+// 0 -> 1 -> 2 -> 3 and a dearer 0 -> 3; node costs 10, 20, 30, 40.
+class ChainTest : public ::testing::Test {
+ protected:
+  ChainTest()
+      : stored_({MakeFlatNetwork(3, 4, 10, {{10, 0}, {20, 0}, {30, 0}, {40, 0}},
+                                 {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {0, 3, 100}}, 4)}),
+        graph_(stored_.NewGraph()) {
+    searcher_.SetGraph(graph_.get());
+  }
+  StoredGraph stored_;
+  std::unique_ptr<GlobalRGraph> graph_;
+  RoutilePathSearcher searcher_;
+};
+
+TEST_F(ChainTest, FindsTheCheapestPathAndRepeatsItWithoutSearching) {
+  EXPECT_EQ(RoutilePathSearcher().node_index_buckets(), 16384u);
+  EXPECT_EQ(searcher_.node_index_buckets(), 4u);  // after SetGraph's Reset
+  searcher_.AddEndpoint(0, {Node(0)}, 5, 11, 0.5);
+  searcher_.AddEndpoint(1, {Node(3)}, 7, 22, 0.25);
+  FoundPath p;
+  ASSERT_TRUE(searcher_.Search(&p));
+  EXPECT_EQ(p.nodes, (std::vector<NodeRef>{Node(0), Node(1), Node(2), Node(3)}));
+  // 5 + (10 - 5) + 1 + 20 + 1 + 30 + 1 + 40 * 0.25 + 7
+  EXPECT_EQ(p.cost, 80u);
+  EXPECT_EQ(p.origin_fraction, 0.5);
+  EXPECT_EQ(p.destination_fraction, 0.25);
+  EXPECT_EQ(p.origin_cost, 5u);
+  EXPECT_EQ(p.destination_cost, 7u);
+  EXPECT_EQ(p.origin_tag, 11u);
+  EXPECT_EQ(p.destination_tag, 22u);
+  EXPECT_GE(p.meeting_index, 0);
+  EXPECT_LT(p.meeting_index, 4);
+  const SearchStats first = *searcher_.GetStats();
+  EXPECT_EQ(first.searches, 1u);
+  EXPECT_GT(first.labels_settled, 0u);
+  EXPECT_GT(first.meeting_candidates, 0u);
+  EXPECT_EQ(first.missing, 0u);
+
+  FoundPath again;
+  ASSERT_TRUE(searcher_.Search(&again));
+  EXPECT_EQ(again.nodes, p.nodes);
+  EXPECT_EQ(again.cost, p.cost);
+  EXPECT_EQ(searcher_.GetStats()->searches, 2u);
+  EXPECT_EQ(searcher_.GetStats()->labels_settled, first.labels_settled);
+
+  searcher_.Reset();
+  EXPECT_EQ(searcher_.GetStats()->searches, 0u);
+  FoundPath none;
+  EXPECT_FALSE(searcher_.Search(&none));
+}
+
+TEST_F(ChainTest, NoDestinationsNeverMeet) {
+  searcher_.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
+  FoundPath p;
+  EXPECT_FALSE(searcher_.Search(&p));
+  EXPECT_TRUE(p.nodes.empty());
+  EXPECT_EQ(searcher_.GetStats()->meeting_candidates, 0u);
+}
+
+TEST_F(ChainTest, UnloadableAndUnusableEndpointsAreDropped) {
+  searcher_.AddEndpoint(0, {}, 0, 0, 0.0);
+  searcher_.AddEndpoint(0, {Node(0, 9, 9)}, 0, 0, 0.0);  // no such cell
+  searcher_.AddEndpoint(0, {Node(77)}, 0, 0, 0.0);       // no such node
+  EXPECT_EQ(searcher_.GetStats()->missing, 2u);
+  searcher_.AddEndpoint(1, {Node(3)}, 0, 0, 1.0);
+  FoundPath p;
+  EXPECT_FALSE(searcher_.Search(&p));
+}
+
+TEST_F(ChainTest, OneNodeWithTheOriginBeforeTheDestination) {
+  searcher_.AddEndpoint(0, {Node(2)}, 1, 1, 0.2);
+  searcher_.AddEndpoint(1, {Node(2)}, 2, 2, 0.7);
+  FoundPath p;
+  ASSERT_TRUE(searcher_.Search(&p));
+  EXPECT_EQ(p.nodes, (std::vector<NodeRef>{Node(2)}));
+  EXPECT_EQ(p.meeting_index, 0);
+  EXPECT_EQ(p.cost, 1u + 2u + 21u - 6u);  // 30 * 0.7 - 30 * 0.2
+}
+
+TEST(RoutilePathSearcherTest, AnOriginBeyondItsDestinationLeavesThroughUnadmittedArcs) {
+  // 0 -> 1 is not admitted; 1 -> 0 is.
+  TestCellBuilder cell(3, 4, 10, 2);
+  TestBlock& b = cell.Block(0);
+  for (int i = 0; i < 2; ++i) {
+    b.AddSegment(b.AddPolyline({{i, 0}, {i, 1}}));
+    b.SetNodeCost(i, 10, 0);
+  }
+  TestBlock::SetNotAdmitted(b.AddArc(0, 1, true, 1));
+  b.AddArc(1, 0, true, 1);
+  StoredGraph stored({cell.Finish()});
+  std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+  for (const bool overlapping : {true, false}) {
+    RoutilePathSearcher s;
+    s.SetGraph(graph.get());
+    s.AddEndpoint(0, {Node(0)}, 0, 0, overlapping ? 0.8 : 0.3);
+    s.AddEndpoint(1, {Node(0)}, 0, 0, overlapping ? 0.3 : 0.8);
+    FoundPath p;
+    ASSERT_TRUE(s.Search(&p)) << overlapping;
+    if (overlapping) {
+      EXPECT_EQ(p.nodes, (std::vector<NodeRef>{Node(0), Node(1), Node(0)}));
+      EXPECT_EQ(p.cost, 2u + 2u + 10u + 3u);  // 10 - 8, 1, 10, 1, 3 - 10 + 10... see below
+    } else {
+      EXPECT_EQ(p.nodes, (std::vector<NodeRef>{Node(0)}));
+      EXPECT_EQ(p.cost, 5u);
+    }
+  }
+}
+
+TEST(RoutilePathSearcherTest, PathCostAboveTheLimitIsNotFound) {
+  for (const int second : {548574, 548575}) {
+    StoredGraph stored(
+        {MakeFlatNetwork(3, 4, 10, {{500000, 0}, {second, 0}}, {{0, 1, 0}}, 2)});
+    std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+    RoutilePathSearcher s;
+    s.SetGraph(graph.get());
+    s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
+    s.AddEndpoint(1, {Node(1)}, 0, 0, 1.0);
+    FoundPath p;
+    EXPECT_EQ(s.Search(&p), second == 548574) << second;
+    EXPECT_EQ(p.nodes.empty(), second != 548574) << second;
+  }
+}
+
+TEST(RoutilePathSearcherTest, CostsBeyond21BitsAreUnreachable) {
+  // 0 -> 1 -> 2 would cost 1,400,000 up to node 2.
+  StoredGraph stored({MakeFlatNetwork(3, 4, 10, {{700000, 0}, {700000, 0}, {1, 0}},
+                                      {{0, 1, 0}, {1, 2, 0}}, 3)});
+  std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+  RoutilePathSearcher s;
+  s.SetGraph(graph.get());
+  s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
+  s.AddEndpoint(1, {Node(2)}, 0, 0, 1.0);
+  FoundPath p;
+  EXPECT_FALSE(s.Search(&p));
+  EXPECT_TRUE(p.nodes.empty());
+}
+
+TEST(RoutilePathSearcherTest, EqualMeetingsPreferEndpointsInsideTheirNodes) {
+  // From node 0 to node 3 through 1 or 2 at equal cost; an origin at the
+  // very end of node 3 itself meets the destination there at the same cost.
+  StoredGraph stored({MakeFlatNetwork(3, 4, 10, {{4, 0}, {3, 0}, {3, 0}, {5, 0}},
+                                      {{0, 1, 1}, {1, 3, 1}, {0, 2, 1}, {2, 3, 1}}, 4)});
+  std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+  RoutilePathSearcher s;
+  s.SetGraph(graph.get());
+  s.AddEndpoint(0, {Node(3)}, 14, 4, 1.0);  // 14 - 5 + 5 + 0
+  s.AddEndpoint(0, {Node(0)}, 2, 0, 0.5);   // 2 - 2 + 4 + 1 + 3 + 1 + 5 + 0
+  s.AddEndpoint(1, {Node(3)}, 0, 3, 1.0);
+  FoundPath p;
+  ASSERT_TRUE(s.Search(&p));
+  EXPECT_EQ(p.cost, 14u);
+  EXPECT_EQ(p.origin_tag, 0u);
+  EXPECT_EQ(p.destination_tag, 3u);
+  // Through 1, whose reference orders before 2.
+  EXPECT_EQ(p.nodes, (std::vector<NodeRef>{Node(0), Node(1), Node(3)}));
+  EXPECT_GE(s.GetStats()->meeting_candidates, 2u);
+}
+
+TEST(RoutilePathSearcherTest, AGraphReadErrorEndsTheSearch) {
+  const TestGrid g = MakeGrid(20, 20, 9, 5);
+  StoredGraph stored({MakeFlatNetwork(3, 4, 10, g.nodes, g.arcs, 40)}, 10);
+  bool failed_somewhere = false;
+  for (int nth = 0; nth < 12; ++nth) {
+    common::testing_support::FaultInjectingSyscalls sys;
+    sys.FailCall(common::testing_support::Op::kPRead, nth, EIO);
+    std::unique_ptr<GlobalRGraph> graph = stored.NewGraph(sys);
+    RoutilePathSearcher s;
+    s.SetGraph(graph.get());
+    s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
+    s.AddEndpoint(1, {Node(399)}, 0, 0, 1.0);
+    FoundPath p;
+    const bool found = s.Search(&p);
+    if (!graph->first_error().ok()) {
+      failed_somewhere = true;
+      EXPECT_FALSE(found) << nth;
+      EXPECT_TRUE(p.nodes.empty()) << nth;
+    } else {
+      EXPECT_TRUE(found) << nth;
+    }
+  }
+  EXPECT_TRUE(failed_somewhere);
+}
+
+// Node-cost Dijkstra over the same network, cost to the end of `to`.
+int64_t ReferenceCost(const std::vector<std::pair<int, int>>& nodes,
+                      const std::vector<TestArc>& arcs, int from, int to) {
+  std::vector<std::vector<const TestArc*>> out(nodes.size());
+  for (const TestArc& a : arcs) out[a.from].push_back(&a);
+  std::vector<int64_t> dist(nodes.size(), INT64_MAX);
+  using Item = std::pair<int64_t, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> q;
+  dist[from] = 0;
+  q.push({0, from});
+  while (!q.empty()) {
+    const Item it = q.top();
+    q.pop();
+    if (it.first != dist[it.second]) continue;
+    const int64_t through = it.first + nodes[it.second].first + nodes[it.second].second;
+    for (const TestArc* a : out[it.second]) {
+      if (through + a->cost < dist[a->to]) {
+        dist[a->to] = through + a->cost;
+        q.push({dist[a->to], a->to});
+      }
+    }
+  }
+  return dist[to] == INT64_MAX ? -1 : dist[to] + nodes[to].first + nodes[to].second;
+}
+
+TEST(RoutilePathSearcherPropertyTest, MatchesAPlainDijkstraOnRandomNetworks) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 12; ++round) {
+    const int n = 5 + static_cast<int>(rng() % 60);
+    std::vector<std::pair<int, int>> nodes;
+    for (int i = 0; i < n; ++i) {
+      nodes.push_back({1 + static_cast<int>(rng() % 50), static_cast<int>(rng() % 4)});
+    }
+    std::vector<TestArc> arcs;
+    const int m = n * (1 + static_cast<int>(rng() % 3));
+    for (int k = 0; k < m; ++k) {
+      arcs.push_back({static_cast<int>(rng() % n), static_cast<int>(rng() % n),
+                      static_cast<int>(rng() % 30)});
+    }
+    const int per_block = 1 + static_cast<int>(rng() % n);
+    const int blocks = (n + per_block - 1) / per_block;
+    // No leading blocks: a flat network has no upper level.
+    StoredGraph stored({MakeFlatNetwork(3, 4, 10, nodes, arcs, per_block)}, blocks);
+    std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+    RoutilePathSearcher s;
+    s.SetGraph(graph.get());
+    const RoutingCostModel model;
+    for (int query = 0; query < 8; ++query) {
+      const int from = static_cast<int>(rng() % n), to = static_cast<int>(rng() % n);
+      s.Reset();
+      s.AddEndpoint(0, {Node(from)}, 0, 0, 0.0);
+      s.AddEndpoint(1, {Node(to)}, 0, 0, 1.0);
+      FoundPath p;
+      const bool found = s.Search(&p);
+      const int64_t expected = ReferenceCost(nodes, arcs, from, to);
+      ASSERT_EQ(found, expected >= 0) << round << " " << from << " -> " << to;
+      if (!found) continue;
+      EXPECT_EQ(int64_t{p.cost}, expected) << round << " " << from << " -> " << to;
+      ASSERT_FALSE(p.nodes.empty());
+      EXPECT_EQ(p.nodes.front(), Node(from));
+      EXPECT_EQ(p.nodes.back(), Node(to));
+      // A walk through the stored arcs whose cost is the path's.
+      int64_t walk = 0;
+      RCell* cell = graph->GetCell(Node(0).second);
+      for (size_t i = 0; i < p.nodes.size(); ++i) {
+        int32_t c;
+        ASSERT_TRUE(model.NodeCost(cell, p.nodes[i].first, &c));
+        walk += c;
+        if (i + 1 == p.nodes.size()) break;
+        int32_t arc_cost;
+        ASSERT_TRUE(model.CheapestArc(cell, p.nodes[i].first, p.nodes[i + 1], kOutgoing, &arc_cost))
+            << i;
+        walk += arc_cost;
+      }
+      EXPECT_EQ(walk, expected) << round << " " << from << " -> " << to;
+    }
+  }
+}
+
+TEST(SearchRectTest, CircularColumnsAndLinearRows) {
+  struct Case {
+    SearchRect search;
+    CellRect cell;
+    bool meets;
+  } cases[] = {
+      {{0, 0, 32768, 32768}, {5, 5, 6, 6}, true},
+      {{10, 10, 20, 20}, {19, 19, 21, 21}, true},
+      {{10, 10, 20, 20}, {20, 10, 21, 11}, false},   // half open in x
+      {{10, 10, 20, 20}, {10, 20, 11, 21}, false},   // half open in y
+      {{32000, 0, 100, 10}, {50, 5, 60, 6}, true},   // the search wraps
+      {{32000, 0, 100, 10}, {200, 5, 300, 6}, false},
+      {{10, 0, 10, 10}, {10, 5, 11, 6}, false},      // empty x interval
+      {{0, 0, 5, 5}, {0, 0, 32768, 32768}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.search.Intersects(c.cell), c.meets)
+        << c.search.x0 << "," << c.search.y0 << " " << c.cell.x0 << "," << c.cell.y0;
+  }
+}
+
+}  // namespace
+}  // namespace routing
+}  // namespace carmo_vzd_offline

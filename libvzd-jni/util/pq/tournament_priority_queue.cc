@@ -1,0 +1,72 @@
+#include "util/pq/tournament_priority_queue.h"
+
+#include "base/logging.h"
+
+namespace util {
+
+TournamentPriorityQueue::TournamentPriorityQueue() : tree_(512), payload_(256) { Clear(); }
+
+void TournamentPriorityQueue::Clear() {
+  const uint32_t n = slot_count();
+  for (int64_t& e : tree_) e = Entry(0xFFFFFFFEu, kEmptyPriority);
+  for (uint32_t s = 0; s < n; ++s) tree_[n + s] = Entry(s + 1 < n ? s + 1 : kNoSlot, kEmptyPriority);
+  size_ = 0;
+  free_head_ = 0;
+}
+
+uint32_t TournamentPriorityQueue::Insert(uint32_t payload, int32_t priority) {
+  if (free_head_ == kNoSlot) Grow();
+  const uint32_t s = free_head_;
+  const uint32_t n = slot_count();
+  free_head_ = SlotWord(tree_[n + s]);
+  tree_[n + s] = Entry(s, priority);
+  payload_[s] = payload;
+  ReplayPath(n + s);
+  ++size_;
+  return s;
+}
+
+void TournamentPriorityQueue::SetPriority(uint32_t slot, int32_t priority) {
+  const uint32_t n = slot_count();
+  tree_[n + slot] = Entry(slot, priority);
+  ReplayPath(n + slot);
+}
+
+void TournamentPriorityQueue::Remove(uint32_t slot) {
+  const uint32_t n = slot_count();
+  tree_[n + slot] = Entry(free_head_, kEmptyPriority);
+  free_head_ = slot;
+  ReplayPath(n + slot);
+  --size_;
+}
+
+void TournamentPriorityQueue::ReplayPath(uint32_t index) {
+  while (index > 1) {
+    const int64_t own = tree_[index];
+    const int64_t sibling = tree_[index ^ 1];
+    tree_[index / 2] = own < sibling ? own : sibling;
+    index /= 2;
+  }
+}
+
+void TournamentPriorityQueue::Grow() {
+  CHECK(tree_.size() == payload_.size() * 2);
+  const uint32_t n = slot_count();
+  payload_.resize(2 * static_cast<size_t>(n), 0);
+  std::vector<int64_t> tree(4 * static_cast<size_t>(n), 0);
+  for (uint32_t width = 1; width <= n; width *= 2) {
+    for (uint32_t i = 0; i < width; ++i) {
+      tree[2 * width + i] = tree_[width + i];
+      tree[3 * width + i] = Entry(0, kEmptyPriority);
+    }
+  }
+  for (uint32_t s = n; s < 2 * n; ++s) {
+    tree[2 * n + s] = Entry(s + 1 < 2 * n ? s + 1 : kNoSlot, kEmptyPriority);
+  }
+  free_head_ = n;
+  tree[1] = tree[2];
+  tree_.swap(tree);
+  CHECK(tree_.size() == payload_.size() * 2);
+}
+
+}  // namespace util
