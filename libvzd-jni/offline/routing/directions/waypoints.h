@@ -11,6 +11,7 @@
 #include "offline/common/status.h"
 #include "offline/routing/proto/routing_protos.sx.h"
 #include "offline/routing/store/rgraph.h"
+#include "offline/routing/store/rgraph_segment.h"
 #include "util/geometry/spherix_polyline.h"
 #include "wireless/qestral/proto/directions_trip.sx.h"
 #include "wireless/qestral/proto/directions_wrappers.sx.h"
@@ -22,7 +23,6 @@ namespace routing {
 constexpr uint32_t kNoTile = 0xFFFFFFFFu;
 // Level 3 in a cell key: the position has no cell yet.
 constexpr uint32_t kNoCellKey = 3u << 30;
-constexpr double kEarthRadiusMeters = 6371010.0;
 
 // One possible position of a waypoint.
 struct WaypointPosition {
