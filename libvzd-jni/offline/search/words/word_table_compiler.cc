@@ -160,11 +160,11 @@ int Run(const std::string& kind, const std::string& table, size_t total, const s
   std::ostringstream cc;
   cc << "// Generated from " << table.substr(table.rfind('/') + 1) << " at build time.\n"
      << "#include <cstddef>\n\nnamespace carmo_vzd_offline {\nnamespace search {\n\n"
-     << "extern const char " << symbol << "[];\nextern const size_t " << symbol << "Size;\n"
-     << "const char " << symbol << "[] = {";
+     << "extern const unsigned char " << symbol << "[];\nextern const size_t " << symbol << "Size;\n"
+     << "const unsigned char " << symbol << "[] = {";
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (i % 16 == 0) cc << "\n   ";
-    cc << " " << static_cast<int>(static_cast<signed char>(bytes[i])) << ",";
+    cc << " " << static_cast<int>(static_cast<unsigned char>(bytes[i])) << ",";
   }
   cc << "\n};\nconst size_t " << symbol << "Size = " << bytes.size() << ";\n\n"
      << "}  // namespace search\n}  // namespace carmo_vzd_offline\n";

@@ -12,25 +12,25 @@ namespace carmo_vzd_offline {
 namespace search {
 
 // Generated at build time from the tables in tables/.
-extern const char kVisibleTypeTrie[];
+extern const unsigned char kVisibleTypeTrie[];
 extern const size_t kVisibleTypeTrieSize;
-extern const char kDirectionalTrie[];
+extern const unsigned char kDirectionalTrie[];
 extern const size_t kDirectionalTrieSize;
-extern const char kPremiseTrie[];
+extern const unsigned char kPremiseTrie[];
 extern const size_t kPremiseTrieSize;
-extern const char kStreetNumIdTrie[];
+extern const unsigned char kStreetNumIdTrie[];
 extern const size_t kStreetNumIdTrieSize;
-extern const char kNearMeTrie[];
+extern const unsigned char kNearMeTrie[];
 extern const size_t kNearMeTrieSize;
-extern const char kStopwordTrie[];
+extern const unsigned char kStopwordTrie[];
 extern const size_t kStopwordTrieSize;
 
 namespace {
 
 // The bytes live for the whole process, so the block never frees them.
-std::unique_ptr<Trie> OpenTable(const char* data, size_t size) {
-  return BlockTrie::Create(
-      std::make_unique<common::StringReader>(common::MakeNoCleanupMemBlock(data, size)));
+std::unique_ptr<Trie> OpenTable(const unsigned char* data, size_t size) {
+  return BlockTrie::Create(std::make_unique<common::StringReader>(
+      common::MakeNoCleanupMemBlock(reinterpret_cast<const char*>(data), size)));
 }
 
 }  // namespace
