@@ -1,0 +1,27 @@
+// The built-in word tries: the vocabulary of the address words that are not
+// place names. Every call opens a new trie over the library's read-only
+// table bytes; the tables always load.
+#ifndef VZD_OFFLINE_SEARCH_WORDS_WORD_TRIES_H_
+#define VZD_OFFLINE_SEARCH_WORDS_WORD_TRIES_H_
+
+#include <memory>
+
+#include "offline/search/index/trie.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+// Values: SpecialWordConstraintSetProto.
+std::unique_ptr<Trie> MakeVisibleTypeTrie();  // street types, kind 0
+std::unique_ptr<Trie> MakeDirectionalTrie();  // kind 1
+std::unique_ptr<Trie> MakePremiseTrie();      // kind 2
+std::unique_ptr<Trie> MakeStreetNumIdTrie();  // words introducing a house number, kind 3
+// Values: NearMeLanguagesProto.
+std::unique_ptr<Trie> MakeNearMeTrie();
+// Values: StopwordConstraintSetProto.
+std::unique_ptr<Trie> MakeStopwordTrie();
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_WORDS_WORD_TRIES_H_
