@@ -111,6 +111,8 @@ class SceneGraph {
   // colour written into it. The store keeps the mesh.
   bool GetElement(ElementId id, const Camera& camera, OptimizedMesh** mesh) const;
   const ElementTransforms& transforms() const { return transforms_; }
+  // The element's hit-test index; null when it is not in the scene.
+  std::shared_ptr<spatial::SpatialIndex> SpatialIndexOf(ElementId id) const;
 
   // Takes both; refused (with a log line) without a processed element with
   // a mesh, without a serialized element, for ids that may not be added or

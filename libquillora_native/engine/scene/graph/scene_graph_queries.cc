@@ -4,6 +4,11 @@
 
 namespace quillora {
 
+std::shared_ptr<spatial::SpatialIndex> SceneGraph::SpatialIndexOf(ElementId id) const {
+  const auto it = elements_.find(id);
+  return it == elements_.end() ? nullptr : it->second;
+}
+
 bool SceneGraph::ElementIntersects(ElementId id, const SpatialQuery& query) const {
   // Hidden elements never reach the predicate or the index.
   if (!MatchesVisibility(id, query.visibility_filter)) return false;
