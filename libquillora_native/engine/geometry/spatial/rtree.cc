@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include <boost/geometry/index/rtree.hpp>
 
@@ -19,12 +21,29 @@ namespace bgi = boost::geometry::index;
 using Value = std::pair<rect, geometry::Triangle>;
 using Ring = bg::model::ring<glm::vec2>;
 
+// A closed triangle.
+constexpr size_t kMinRingPoints = 4;
+
 struct RTree::Tree {
   explicit Tree(const std::vector<Value>& values) : tree(values.begin(), values.end()) {}
   bgi::rtree<Value, bgi::linear<16, 4>> tree;
 };
 
 namespace {
+
+// An output iterator that drops what it is given.
+struct Discard {
+  using iterator_category = std::output_iterator_tag;
+  using value_type = void;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = void;
+  Discard& operator*() { return *this; }
+  Discard& operator++() { return *this; }
+  Discard& operator++(int) { return *this; }
+  template <typename T>
+  Discard& operator=(const T&) { return *this; }
+};
 
 rect PointBounds(const std::vector<glm::vec2>& points) {
   rect r;
@@ -79,7 +98,9 @@ void RTree::Build(const std::vector<Mesh>& meshes) {
   if (outline_.size() > 4 && outline_tolerance_ >= 0.0f) {
     Ring simplified;
     bg::simplify(hull, simplified, outline_tolerance_);
-    if (simplified.size() < outline_.size()) {
+    // A ring simplified below a triangle comes back empty or degenerate:
+    // the hull stays then, or the bounds would lose the element.
+    if (simplified.size() >= kMinRingPoints && simplified.size() < outline_.size()) {
       outline_.assign(simplified.begin(), simplified.end());
       return;
     }
@@ -96,12 +117,17 @@ bool RTree::Intersects(const rect& r, const glm::mat4& m) const {
   const glm::vec2 lt = TransformPoint(m, r.LeftTop());
   const geometry::Triangle first{lb, rb, lt};
   const geometry::Triangle second{rb, rt, lt};
-  const rect q = TransformRect(r, m);
-  const auto exact = [&first, &second](const Value& v) {
-    return first.Intersects(v.second) || second.Intersects(v.second);
+  // The carried corners' bounds: the query's box in the element's space.
+  const rect q = rect::FromCorners(lb, rb).Join(rt).Join(lt);
+  bool hit = false;
+  // Once a triangle is hit every further candidate is refused at once; the
+  // plain query avoids the allocating query iterator.
+  const auto exact = [&](const Value& v) {
+    if (!hit) hit = first.Intersects(v.second) || second.Intersects(v.second);
+    return false;
   };
-  // The query iterator stops at the first value passing both predicates.
-  return tree_->tree.qbegin(bgi::intersects(q) && bgi::satisfies(exact)) != tree_->tree.qend();
+  tree_->tree.query(bgi::intersects(q) && bgi::satisfies(exact), Discard());
+  return hit;
 }
 
 rect RTree::Bounds(const glm::mat4& m) {

@@ -200,3 +200,24 @@ TEST(RTreeTest, IndicesOutsideTheVerticesAreSkipped) {
 }  // namespace
 }  // namespace spatial
 }  // namespace quillora
+
+namespace quillora {
+namespace spatial {
+namespace {
+
+TEST(RTreeTest, AThinHullKeepsItsPointsWhenSimplifyingWouldEmptyIt) {
+  // Nearly collinear: every hull point lies within the tolerance of the
+  // others' chords, so the simplified ring would be degenerate.
+  RTree tree(testing::TrianglesMesh(
+      {{{0, 0}, {2, 0.0001f}, {4000, 0.0002f}}, {{1000, 0}, {2000, 0.0003f}, {3000, 0.0001f}}}));
+  ASSERT_GE(tree.outline().size(), 4u);
+  EXPECT_EQ(tree.outline_tolerance(), 0.0f);
+  const rect b = tree.Bounds(glm::mat4(1.0f));
+  EXPECT_TRUE(b.IsWellOrdered());
+  EXPECT_LE(b.Left(), 0.0f);
+  EXPECT_GE(b.Right(), 4000.0f);
+}
+
+}  // namespace
+}  // namespace spatial
+}  // namespace quillora

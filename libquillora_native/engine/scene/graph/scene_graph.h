@@ -69,6 +69,11 @@ class ElementTransforms {
   const glm::mat4& Get(ElementId id) const { return transforms_.at(id); }
   const glm::mat4& GetInverse(ElementId id) const { return inverses_.at(id); }
   bool Has(ElementId id) const { return transforms_.count(id) != 0; }
+  // Null when absent.
+  const glm::mat4* FindInverse(ElementId id) const {
+    const auto it = inverses_.find(id);
+    return it == inverses_.end() ? nullptr : &it->second;
+  }
   void Remove(ElementId id);
 
  private:

@@ -14,8 +14,9 @@ bool SceneGraph::ElementIntersects(ElementId id, const SpatialQuery& query) cons
   if (!MatchesVisibility(id, query.visibility_filter)) return false;
   if (query.predicate && !query.predicate(id)) return false;
   const auto it = elements_.find(id);
-  if (it == elements_.end() || it->second == nullptr || !transforms_.Has(id)) return false;
-  return it->second->Intersects(query.region, transforms_.GetInverse(id) * query.transform);
+  const glm::mat4* inverse = transforms_.FindInverse(id);
+  if (it == elements_.end() || it->second == nullptr || inverse == nullptr) return false;
+  return it->second->Intersects(query.region, *inverse * query.transform);
 }
 
 bool SceneGraph::TopElementIntersecting(const SpatialQuery& query, ElementId* id) {
