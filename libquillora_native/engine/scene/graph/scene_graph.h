@@ -180,6 +180,11 @@ class SceneGraph {
 
   void RemoveElementInternal(ElementId id);
   ColorOverride ColorOf(ElementId id) const;
+  // The i-th id gets the i-th value through `apply`; lists of unequal
+  // length are refused whole.
+  template <typename Ids, typename Values, typename Apply>
+  void MutateInParallel(const Ids& ids, Values& values, const char* what,
+                        ElementMutationType type, const SourceDetails& source, Apply apply);
 
   std::shared_ptr<spatial::SpatialIndexFactoryInterface> index_factory_;
   ElementIdentity identity_;
@@ -243,21 +248,29 @@ void SceneGraph::MutateElements(
   notifier_.ElementsMutated(results, source);
 }
 
+template <typename Ids, typename Values, typename Apply>
+void SceneGraph::MutateInParallel(const Ids& ids, Values& values, const char* what,
+                                  ElementMutationType type, const SourceDetails& source,
+                                  Apply apply) {
+  if (std::size(ids) != std::size(values)) {
+    QN_LOG(kLogCategoryError, "%zu ids but %zu %s", std::size(ids), std::size(values), what);
+    return;
+  }
+  const auto first = std::begin(values);
+  MutateElements(
+      ids,
+      [&apply, first, type](ElementId id, size_t i) {
+        apply(id, *std::next(first, static_cast<std::ptrdiff_t>(i)));
+        return type;
+      },
+      source);
+}
+
 template <typename Ids, typename Matrices>
 void SceneGraph::TransformElements(const Ids& ids, const Matrices& matrices,
                                    const SourceDetails& source) {
-  if (std::size(ids) != std::size(matrices)) {
-    QN_LOG(kLogCategoryError, "%zu ids but %zu transforms", std::size(ids), std::size(matrices));
-    return;
-  }
-  const auto first = std::begin(matrices);
-  MutateElements(
-      ids,
-      [this, first](ElementId id, size_t i) {
-        transforms_.Set(id, *std::next(first, static_cast<std::ptrdiff_t>(i)));
-        return ElementMutationType::Transform;
-      },
-      source);
+  MutateInParallel(ids, matrices, "transforms", ElementMutationType::Transform, source,
+                   [this](ElementId id, const glm::mat4& m) { transforms_.Set(id, m); });
 }
 
 template <typename Ids>
@@ -273,18 +286,11 @@ void SceneGraph::SetElementVisibility(const Ids& ids, ElementVisibility visibili
 
 template <typename Ids, typename Indices>
 void SceneGraph::SetSpatialIndices(const Ids& ids, Indices& indices) {
-  if (std::size(ids) != std::size(indices)) {
-    QN_LOG(kLogCategoryError, "%zu ids but %zu indices", std::size(ids), std::size(indices));
-    return;
-  }
-  const auto first = std::begin(indices);
-  MutateElements(
-      ids,
-      [this, first](ElementId id, size_t i) {
-        elements_[id] = std::move(*std::next(first, static_cast<std::ptrdiff_t>(i)));
-        return ElementMutationType::SpatialIndex;
-      },
-      SourceDetails::FromEngineInternal());
+  MutateInParallel(ids, indices, "indices", ElementMutationType::SpatialIndex,
+                   SourceDetails::FromEngineInternal(),
+                   [this](ElementId id, std::shared_ptr<spatial::SpatialIndex>& index) {
+                     elements_[id] = std::move(index);
+                   });
 }
 
 }  // namespace quillora
