@@ -206,6 +206,20 @@ TEST_F(SceneGraphTest, InternalChangesReachOnlyTheSceneListeners) {
   EXPECT_EQ(graph_->VisibilityOf(a), 1u);
 }
 
+TEST_F(SceneGraphTest, AMutationThatRemovesItsElementReportsNothingForIt) {
+  const ElementId a = AddQuad(graph_.get(), "aa", kUnit);
+  const ElementId b = AddQuad(graph_.get(), "bb", kUnit);
+  log_->Take();
+  graph_->MutateElements(
+      std::vector<ElementId>{a, b},
+      [this, a](ElementId id, size_t) {
+        if (id == a) graph_->RemoveElements(std::vector<ElementId>{a}, SourceDetails::FromHost(0));
+        return ElementMutationType::Transform;
+      },
+      SourceDetails::FromEngine());
+  EXPECT_EQ(log_->Take(), (std::vector<std::string>{"removed 1", "mutated 2:0", "host mutated bb"}));
+}
+
 TEST_F(SceneGraphTest, ColourOverridesAndTheMeshColour) {
   const ElementId plain =
       AddQuad(graph_.get(), "aa", kUnit, kInvalidElementId, SourceDetails::FromEngine(),
