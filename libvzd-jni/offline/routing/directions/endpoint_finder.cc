@@ -172,8 +172,9 @@ bool EndpointFinder::ProcessCell(Search* search, RCell* cell, uint32_t block) {
     return false;
   }
   if (begin == end) return true;
-  std::vector<SpatialIndexNode> nodes;
-  if (!DecodeSpatialIndex(begin, end, &nodes)) return false;
+  const std::vector<SpatialIndexNode>* decoded = DecodedIndex(cell, block, begin, end);
+  if (decoded == nullptr) return false;
+  const std::vector<SpatialIndexNode>& nodes = *decoded;
 
   using Entry = std::pair<double, int32_t>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
@@ -221,6 +222,17 @@ bool EndpointFinder::ProcessCell(Search* search, RCell* cell, uint32_t block) {
     if (!ProcessCell(search, other, std::get<2>(r.second))) return false;
   }
   return true;
+}
+
+const std::vector<SpatialIndexNode>* EndpointFinder::DecodedIndex(RCell* cell, uint32_t block,
+                                                                  const uint8_t* begin,
+                                                                  const uint8_t* end) {
+  auto& slot = decoded_[{cell->id(), block}];
+  if (slot == nullptr) {
+    slot = std::make_unique<std::vector<SpatialIndexNode>>();
+    if (!DecodeSpatialIndex(begin, end, slot.get())) slot->clear();
+  }
+  return slot->empty() ? nullptr : slot.get();
 }
 
 bool EndpointFinder::TestSegment(const Search& search, RCell* cell, uint32_t index,

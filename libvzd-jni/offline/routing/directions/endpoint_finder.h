@@ -1,11 +1,15 @@
 // Snaps the candidate positions of a waypoint to road segments: cells are
 // searched outward from each position, each cell's spatial index best
 // first, and the segments within 2 m of the nearest one become the
-// endpoints a path may start or end at.
+// endpoints a path may start or end at. A finder serves one request: it
+// keeps the spatial indexes it decoded, over cells the graph keeps loaded.
 #ifndef OFFLINE_ROUTING_DIRECTIONS_ENDPOINT_FINDER_H_
 #define OFFLINE_ROUTING_DIRECTIONS_ENDPOINT_FINDER_H_
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -75,7 +79,13 @@ class EndpointFinder {
   void MakeCandidates(const HitSet& set, int32_t tag, double extra_cost,
                       std::vector<EndpointCandidate>* out) const;
 
+  // The decoded index of a cell block; null when the block does not decode.
+  const std::vector<SpatialIndexNode>* DecodedIndex(RCell* cell, uint32_t block,
+                                                    const uint8_t* begin, const uint8_t* end);
+
   GlobalRGraph* graph_;
+  // Decoded blocks, kept while the graph's cells are (for the finder's life).
+  std::map<std::pair<uint32_t, uint32_t>, std::unique_ptr<std::vector<SpatialIndexNode>>> decoded_;
   RoutingCostModel model_{RoutingCostModel::kRoutingCost};
 };
 
