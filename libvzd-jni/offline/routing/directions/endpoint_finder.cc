@@ -56,12 +56,6 @@ int64_t NearestRowOnMeridian(const SpherixPoint& p, double lng, int64_t y, int64
   return static_cast<int64_t>(row);
 }
 
-const wendric::RoutileCostModelMetadata& CostModelOf(const wendric::RoutileDatasetMetadata& m) {
-  // A data set without an entry reads the entry's defaults.
-  return m.cost_model_metadata_size() > 0 ? m.cost_model_metadata(0)
-                                          : wendric::RoutileCostModelMetadata::default_instance();
-}
-
 }  // namespace
 
 const double EndpointDistances::kWindow = 2.0 / kEarthRadiusMeters;
@@ -298,7 +292,7 @@ void EndpointFinder::MakeCandidates(const HitSet& set, int32_t tag, double extra
     c.fraction = h.fraction;
     c.extra_cost = extra_cost;
     if (h.segment.GetAttribute(kAttributeRestricted, -1)) {
-      const auto& model = CostModelOf(GetDatasetMetadata(*graph_, h.segment.cell()->slot()));
+      const auto& model = FirstCostModel(GetDatasetMetadata(*graph_, h.segment.cell()->slot()));
       // A zero divisor counts as 1.
       const int32_t divisor = model.scale() == 0 ? 1 : model.scale();
       c.extra_cost += static_cast<double>(model.int32_2()) / divisor;

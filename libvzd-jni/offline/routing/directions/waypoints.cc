@@ -226,5 +226,12 @@ const wendric::RoutileDatasetMetadata& GetDatasetMetadata(const GlobalRGraph& gr
   return DatasetEntry::default_instance().routile_metadata();
 }
 
+const wendric::RoutileCostModelMetadata& FirstCostModel(
+    const wendric::RoutileDatasetMetadata& metadata) {
+  return metadata.cost_model_metadata_size() > 0
+             ? metadata.cost_model_metadata(0)
+             : wendric::RoutileCostModelMetadata::default_instance();
+}
+
 }  // namespace routing
 }  // namespace carmo_vzd_offline
