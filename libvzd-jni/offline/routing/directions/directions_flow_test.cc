@@ -322,6 +322,7 @@ TEST(DirectionsFlowTest, RequestOutcomes) {
     EXPECT_EQ(s.ok() ? 0 : s.code(), c.code) << c.name;
     if (!s.ok()) {
       EXPECT_EQ(s.logged_code(), 0) << c.name;
+      EXPECT_EQ(s.error(), "") << c.name;
     }
     EXPECT_EQ(d.status(), c.status) << c.name;
     EXPECT_EQ(d.travel_mode(), c.travel_mode) << c.name;

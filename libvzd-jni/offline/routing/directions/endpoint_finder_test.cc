@@ -45,6 +45,7 @@ struct Road {
   std::vector<LatLngE5> points;
   bool unpreferred = false;
   bool with_twin = false;
+  bool restricted = false;
 };
 
 // One cell of roads; each road is one segment (and its twin when asked).
@@ -60,8 +61,9 @@ struct CellRoads {
 
 class FinderGraph {
  public:
-  explicit FinderGraph(const std::vector<CellRoads>& cells) {
-    EXPECT_TRUE(store_.AddDataset(kDataset, kZoom, 1).ok());
+  explicit FinderGraph(const std::vector<CellRoads>& cells,
+                       const wendric::RoutileCostModelMetadata* cost_model = nullptr) {
+    EXPECT_TRUE(store_.AddDataset(kDataset, kZoom, 1, 0, cost_model).ok());
     for (const CellRoads& c : cells) {
       int segments = 0;
       for (const Road& r : c.roads) segments += r.with_twin ? 2 : 1;
@@ -74,6 +76,12 @@ class FinderGraph {
         const int s = b.AddSegment(p);
         b.SetNodeCost(s, 1);
         if (r.unpreferred) b.SetUnpreferred(s);
+        if (r.restricted) {
+          // A note of the restricted kind's stored type.
+          wendric::RoutileNote note;
+          note.set_type(wendric::RoutileNote_Type_TYPE_16);
+          b.SetNoteSets(s, -1, -1, b.AddNoteSet({b.AddNote(note)}));
+        }
         indexed.push_back({static_cast<uint32_t>(s), BoundOfE5(r.points)});
         root = root.Union(BoundOfE5(r.points));
         if (r.with_twin) {
@@ -170,6 +178,35 @@ TEST(EndpointFinderTest, OnlyUnpreferredRoadsNearbyAddASecondPass) {
   ASSERT_EQ(SegmentsOf(found), (std::vector<uint32_t>{0, 1}));
   EXPECT_EQ(found[0].extra_cost, 0);
   EXPECT_EQ(found[1].extra_cost, kUnpreferredExtraCost);
+}
+
+TEST(EndpointFinderTest, RestrictedRoadsCostTheDataSetsSurcharge) {
+  struct Case {
+    const char* name;
+    bool has_model;
+    int scale;
+    int value;
+    double expected;
+  };
+  const Case cases[] = {
+      {"no cost model", false, 0, 0, 0},
+      {"value over scale", true, 4, 10, 2.5},
+      {"zero scale counts as 1", true, 0, 7, 7},
+  };
+  for (const Case& c : cases) {
+    Road road = EastWest(10000);
+    road.restricted = true;
+    wendric::RoutileCostModelMetadata model;
+    model.set_scale(c.scale);
+    model.set_int32_2(c.value);
+    FinderGraph g({{kX, kY, {road, EastWest(9999)}}}, c.has_model ? &model : nullptr);
+    EndpointFinder finder(g.graph());
+    // Between the two roads: the restricted one and a plain one 1.1 m south.
+    const auto found = finder.FindEndpoints({FinderGraph::At(0.1 - Deg(0.5), 0.1, kX, kY)});
+    ASSERT_EQ(SegmentsOf(found), (std::vector<uint32_t>{0, 1})) << c.name;
+    EXPECT_EQ(found[0].extra_cost, c.expected) << c.name;
+    EXPECT_EQ(found[1].extra_cost, 0) << c.name;
+  }
 }
 
 TEST(EndpointFinderTest, MergesTwinsIntoTheirPrimary) {

@@ -170,7 +170,8 @@ Status TestGraphStore::EnsureBegun() {
 }
 
 Status TestGraphStore::AddDataset(int32_t dataset_id, int level, int block_count,
-                                  int leading_blocks) {
+                                  int leading_blocks,
+                                  const wendric::RoutileCostModelMetadata* cost_model) {
   VZD_RETURN_IF_ERROR(EnsureBegun());
   RoutingMetadataRequest request;
   request.set_int_1(dataset_id);
@@ -179,6 +180,7 @@ Status TestGraphStore::AddDataset(int32_t dataset_id, int level, int block_count
   metadata.mutable_tiling_metadata()->set_level(level);
   metadata.mutable_tiling_metadata()->set_int32_3(block_count);
   metadata.mutable_tiling_metadata()->set_int32_6(leading_blocks);
+  if (cost_model != nullptr) *metadata.add_cost_model_metadata() = *cost_model;
   return converter_->AddRoutileDataset(request, metadata);
 }
 

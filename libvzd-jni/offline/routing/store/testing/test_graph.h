@@ -163,7 +163,8 @@ class TestGraphStore {
 
   // `level` is the tiling level; cells count as the dataset's when they
   // have `block_count` blocks.
-  common::Status AddDataset(int32_t dataset_id, int level, int block_count, int leading_blocks = 0);
+  common::Status AddDataset(int32_t dataset_id, int level, int block_count, int leading_blocks = 0,
+                            const wendric::RoutileCostModelMetadata* cost_model = nullptr);
   // The cell under (x, y, level of its header, dataset, block count), in
   // region `region` (empty: in none).
   common::Status AddCell(int32_t dataset_id, const wendric::RoutilesForCell& cell, int block_count,
