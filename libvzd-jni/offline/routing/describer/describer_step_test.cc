@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/routing/describer/describer_constants.h"
+#include "offline/routing/describer/message_format.h"
 #include "offline/routing/describer/testing/fake_segment.h"
 #include "offline/routing/describer/testing/test_localization.h"
 
@@ -311,6 +312,31 @@ TEST(DescriberConstantsTest, CountryLists) {
   memcpy(&bits, &kNoBearing, sizeof(bits));
   EXPECT_EQ(0x401921FB54442D18u, bits);
   EXPECT_STREQ("US", kUnitedStatesRegion);
+}
+
+}  // namespace
+}  // namespace wendric
+
+namespace wendric {
+namespace {
+
+TEST(FormatMessageTest, Placeholders) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const std::vector<std::string> args = {"A", "B%1$s"};
+  const Case cases[] = {
+      {"%1$s and %2$s", "A and B%1$s"},  // arguments are not formatted again
+      {"%2$s, %1$s", "B%1$s, A"},
+      {"100%% %3$s.", "100% ."},
+      {"%s %d %1$d %", "%s %d %1$d %"},
+      {"%0$s %10$s", "%0$s "},
+      {"%99999999999999999999$s|", "|"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, FormatMessage(c.text, args)) << c.text;
+  EXPECT_EQ("", FormatMessage(nullptr, args));
 }
 
 }  // namespace

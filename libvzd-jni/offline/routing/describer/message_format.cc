@@ -14,7 +14,9 @@ std::string FormatMessage(const char* text, const std::vector<std::string>& args
     if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') {
       const char* q = p + 1;
       size_t n = 0;
-      while (*q >= '0' && *q <= '9' && n < 1000) n = n * 10 + static_cast<size_t>(*q++ - '0');
+      for (; *q >= '0' && *q <= '9'; ++q) {
+        if (n < 1000) n = n * 10 + static_cast<size_t>(*q - '0');  // saturates: no such argument
+      }
       if (q[0] == '$' && q[1] == 's') {
         if (n >= 1 && n <= args.size()) out += args[n - 1];
         p = q + 2;
