@@ -18,7 +18,8 @@ using carmo_vzd_offline::routing::OfflineLocalization;
 std::string LargestCatalog() {
   std::string records;
   for (int id = 10000; id < 10711; ++id) {
-    std::string text = "Texte traduit numéro " + std::to_string(id) + " avec %1$s et <turn side='LEFT'>gauche</turn>";
+    std::string text = "Texte traduit numéro " + std::to_string(id) +
+                       " avec %1$s et <turn side='LEFT'>gauche</turn>";
     while (text.size() < 125) text += " ·";
     records += std::to_string(id) + " " + text + std::string(1, '\0');
   }
@@ -44,8 +45,8 @@ void BM_InflateSameBytes(benchmark::State& state) {
   const std::string member = carmo_vzd_offline::common::GzipMember(records);
   std::string out(records.size(), '\0');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        carmo_vzd_offline::common::ZlibInflateToBuffer(member.data(), member.size(), &out[0], out.size()));
+    benchmark::DoNotOptimize(carmo_vzd_offline::common::ZlibInflateToBuffer(
+        member.data(), member.size(), &out[0], out.size()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * records.size()));
 }
@@ -66,7 +67,8 @@ BENCHMARK(BM_FormatDistanceText);
 
 void BM_IcuNumberFormat(benchmark::State& state) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createInstance(icu::Locale("fr", "FR"), status));
+  std::unique_ptr<icu::NumberFormat> format(
+      icu::NumberFormat::createInstance(icu::Locale("fr", "FR"), status));
   format->setMinimumFractionDigits(1);
   format->setMaximumFractionDigits(1);
   double km = 1.234;

@@ -14,8 +14,8 @@ namespace wendric {
 namespace {
 
 constexpr DescriberMessage kSignsFor = Message(45);
-constexpr DescriberMessage kHeadingWords[] = {Message(5),  Message(6), Message(7), Message(8),
-                                              Message(9),  Message(10), Message(11), Message(12)};
+constexpr DescriberMessage kHeadingWords[] = {Message(5), Message(6),  Message(7),  Message(8),
+                                              Message(9), Message(10), Message(11), Message(12)};
 constexpr DescriberMessage kLeavingTollZone = Message(12322);
 constexpr DescriberMessage kLeavingTollZoneIn = Message(12321);
 constexpr DescriberMessage kLeavingTollZoneInAt = Message(12327);
@@ -58,19 +58,27 @@ constexpr const char* kManeuverNames[] = {
 };
 
 constexpr const char* kNoteTypeNames[] = {
-    "CONTINUE",         "TOLL",           "PARTIAL_TOLL",    "TOLL_ZONE_CROSSING",
-    "PRIVATE",          "PARTIAL_PRIVATE", "TIME_BASED_RESTRICTION", "TIME_BASED_HOV",
-    "SEASONAL_CLOSURE", "STAIRWAY",       "DISMOUNT",        "ROUNDABOUTS",
-    "LANDMARK",         "PROVINCE_BORDER", "COUNTRY_BORDER",  "SIDE_OF_ROAD",
+    "CONTINUE",
+    "TOLL",
+    "PARTIAL_TOLL",
+    "TOLL_ZONE_CROSSING",
+    "PRIVATE",
+    "PARTIAL_PRIVATE",
+    "TIME_BASED_RESTRICTION",
+    "TIME_BASED_HOV",
+    "SEASONAL_CLOSURE",
+    "STAIRWAY",
+    "DISMOUNT",
+    "ROUNDABOUTS",
+    "LANDMARK",
+    "PROVINCE_BORDER",
+    "COUNTRY_BORDER",
+    "SIDE_OF_ROAD",
 };
 
-constexpr const char* kHeadingNames[] = {"HEADING_UNKNOWN", "NORTH", "NORTH_EAST", "EAST", "SOUTH_EAST",
-                                         "SOUTH", "SOUTH_WEST", "WEST", "NORTH_WEST"};
-
-const char* Text(Localization* localization, const DescriberMessage& m) {
-  const char* text = localization->GetMessage(m.id, m.text);
-  return text != nullptr ? text : "";
-}
+constexpr const char* kHeadingNames[] = {"HEADING_UNKNOWN", "NORTH", "NORTH_EAST", "EAST",
+                                         "SOUTH_EAST",      "SOUTH", "SOUTH_WEST", "WEST",
+                                         "NORTH_WEST"};
 
 StepTextContext WithKindAndMode(StepTextContext context, uint32_t kind, uint32_t mode) {
   context.kind = kind;
@@ -78,8 +86,9 @@ StepTextContext WithKindAndMode(StepTextContext context, uint32_t kind, uint32_t
   return context;
 }
 
-std::string NameList(const NameSet& chosen, const char* list_tag, const char* item_tag, bool localize_exits,
-                     Localization* localization, const StepTextContext& context) {
+std::string NameList(const NameSet& chosen, const char* list_tag, const char* item_tag,
+                     bool localize_exits, Localization* localization,
+                     const StepTextContext& context) {
   RoadNameFormatter formatter(localization, context);
   formatter.set_escape(true);
   formatter.set_localize_exits(localize_exits);
@@ -91,7 +100,8 @@ std::string NameList(const NameSet& chosen, const char* list_tag, const char* it
 }  // namespace
 
 const char* ManeuverName(uint32_t maneuver) {
-  return maneuver < sizeof(kManeuverNames) / sizeof(kManeuverNames[0]) ? kManeuverNames[maneuver] : "";
+  return maneuver < sizeof(kManeuverNames) / sizeof(kManeuverNames[0]) ? kManeuverNames[maneuver]
+                                                                       : "";
 }
 
 const char* NoteTypeName(uint32_t type) {
@@ -139,7 +149,7 @@ void DescriberStep::FormatStepMarkup(const StepTextContext& context, bool with_n
     const std::string signs = SignpostList(sign_record_, localization_, context, 2);
     if (!signs.empty()) {
       *out += " <signpost>";
-      *out += FormatMessage(Text(localization_, kSignsFor), {signs});
+      *out += FormatMessage(MessageText(localization_, kSignsFor), {signs});
       *out += "</signpost>";
     }
   }
@@ -208,11 +218,14 @@ uint32_t DescriberStep::TurnSeverity() const {
 void DescriberStep::ProduceStepTexts(const StepTextContext& context,
                                      const LanguageSpecificFixup* fixup, bool with_voice,
                                      bool with_notes) {
-  FormatStepMarkup(WithKindAndMode(context, kFullText, context.mode), with_notes, &instruction_markup_);
-  FormatShortStepMarkup(WithKindAndMode(context, kShortText, context.mode), &short_instruction_markup_);
+  FormatStepMarkup(WithKindAndMode(context, kFullText, context.mode), with_notes,
+                   &instruction_markup_);
+  FormatShortStepMarkup(WithKindAndMode(context, kShortText, context.mode),
+                        &short_instruction_markup_);
   if (with_voice) {
     FormatStepMarkup(WithKindAndMode(context, kFullText, kVoiceMode), false, &voice_instruction_);
-    FormatShortStepMarkup(WithKindAndMode(context, kShortText, kVoiceMode), &short_voice_instruction_);
+    FormatShortStepMarkup(WithKindAndMode(context, kShortText, kVoiceMode),
+                          &short_voice_instruction_);
     if (GetManeuver() == kManeuverDestination) {
       const StepTextContext voice = WithKindAndMode(context, kFullText, kVoiceMode);
       DestinationApproachMarkup(voice, &destination_approach_voice_);
@@ -235,8 +248,9 @@ void DescriberStep::ProduceStepTexts(const StepTextContext& context,
   }
   StripNameFixupTags(&instruction_markup_);
   if (!short_instruction_markup_.empty()) StripNameFixupTags(&short_instruction_markup_);
-  for (std::string* voice : {&voice_instruction_, &short_voice_instruction_, &destination_approach_voice_,
-                             &destination_arrival_voice_, &destination_title_voice_}) {
+  for (std::string* voice :
+       {&voice_instruction_, &short_voice_instruction_, &destination_approach_voice_,
+        &destination_arrival_voice_, &destination_title_voice_}) {
     if (!voice->empty()) MarkupToPlainText(voice);
   }
   texts_done_ = true;
@@ -273,7 +287,7 @@ void AppendHeadingMarkup(Localization* localization, uint32_t heading, std::stri
   *out += "<direction dir='";
   if (heading <= 8) *out += kHeadingNames[heading];
   *out += "'>";
-  if (heading >= 1 && heading <= 8) *out += Text(localization, kHeadingWords[heading - 1]);
+  if (heading >= 1 && heading <= 8) *out += MessageText(localization, kHeadingWords[heading - 1]);
   *out += "</direction>";
 }
 
@@ -285,14 +299,14 @@ std::string DistanceMarkup(DistanceFormatter* formatter, int32_t meters) {
 
 std::string RoadList(const SegmentNameSet& names, Localization* localization,
                      const StepTextContext& context) {
-  return NameList(ChooseNames(names, LanguageOf(localization), kAllNames, &context), "roadlist", "road",
-                  true, localization, context);
+  return NameList(ChooseNames(names, LanguageOf(localization), kAllNames, &context), "roadlist",
+                  "road", true, localization, context);
 }
 
 std::string ExitList(const SegmentNameSet& names, Localization* localization,
                      const StepTextContext& context) {
-  return NameList(ChooseNames(names, LanguageOf(localization), kExitNumbersOnly, &context), "exitlist",
-                  "exit", false, localization, context);
+  return NameList(ChooseNames(names, LanguageOf(localization), kExitNumbersOnly, &context),
+                  "exitlist", "exit", false, localization, context);
 }
 
 std::string InterchangeList(const SegmentNameSet& names, Localization* localization,
@@ -313,8 +327,8 @@ std::string SignpostList(const StepNameSet& signs, Localization* localization,
   RoadNameFormatter formatter(localization, context);
   formatter.set_escape(true);
   std::string out;
-  FormatNameListMarkup(formatter, "signlist", "sign", SelectNames(signs, LanguageOf(localization), mode),
-                       &out);
+  FormatNameListMarkup(formatter, "signlist", "sign",
+                       SelectNames(signs, LanguageOf(localization), mode), &out);
   return out;
 }
 
@@ -325,8 +339,9 @@ std::string RoadText(const SegmentNameSet& names, Localization* localization,
 
 void TollZoneDescriberText::Instruction(const StepTextContext& context, std::string* out) {
   const std::string road = RoadText(names_, localization_, context);
-  const std::string distance =
-      distance_meters_ >= 1 ? DistanceMarkup(context.distance_formatter, distance_meters_) : std::string();
+  const std::string distance = distance_meters_ >= 1
+                                   ? DistanceMarkup(context.distance_formatter, distance_meters_)
+                                   : std::string();
   const DescriberMessage* message;
   if (distance.empty()) {
     message = entering_ ? &kEnteringTollZone : &kLeavingTollZone;
@@ -335,7 +350,7 @@ void TollZoneDescriberText::Instruction(const StepTextContext& context, std::str
   } else {
     message = entering_ ? &kEnteringTollZoneIn : &kLeavingTollZoneIn;
   }
-  *out += FormatMessage(Text(localization_, *message), {distance, road});
+  *out += FormatMessage(MessageText(localization_, *message), {distance, road});
 }
 
 }  // namespace wendric

@@ -51,18 +51,6 @@ ManeuverAttributes Attributes(ManeuverAttributes_ManeuverType type, int turn_typ
   return a;
 }
 
-class Names {
- public:
-  const ParsedName* Make(const std::string& text, uint32_t flags) {
-    names_.push_back(std::make_unique<ParsedName>(MakeName(text, "en", flags), "US"));
-    names_.back()->ParseNameParts();
-    return names_.back().get();
-  }
-
- private:
-  std::vector<std::unique_ptr<ParsedName>> names_;
-};
-
 StepNameSet Signs(const std::vector<const ParsedName*>& names) {
   StepNameSet set;
   set.region_code = "US";
@@ -80,7 +68,8 @@ TEST(DescriberStepTest, NameTables) {
   EXPECT_STREQ("DESTINATION", ManeuverName(kManeuverDestination));
   EXPECT_STREQ("", ManeuverName(31));
   // the values the maneuver attributes carry have the same names
-  EXPECT_STREQ("PEDESTRIAN_LEVEL_CHANGE", ManeuverName(ManeuverAttributes::PEDESTRIAN_LEVEL_CHANGE));
+  EXPECT_STREQ("PEDESTRIAN_LEVEL_CHANGE",
+               ManeuverName(ManeuverAttributes::PEDESTRIAN_LEVEL_CHANGE));
   EXPECT_STREQ("COUNTED_TURN", ManeuverName(ManeuverAttributes::COUNTED_TURN));
   EXPECT_STREQ("SIDE_OF_ROAD", NoteTypeName(15));
   EXPECT_STREQ("", NoteTypeName(16));
@@ -90,7 +79,7 @@ TEST(DescriberStepTest, NameTables) {
 
 TEST(DescriberStepTest, StepMarkup) {
   FakeLocalization english;
-  Names names;
+  TestNames names;
   struct Case {
     double meters;
     const char* tag;
@@ -106,8 +95,8 @@ TEST(DescriberStepTest, StepMarkup) {
     EXPECT_EQ(std::string(c.tag) + "Turn</step>", out) << c.meters;
   }
   // signposts, notes in type order, turn tag
-  TestStep step(&english, Attributes(ManeuverAttributes::TURN), Signs({names.Make("Oak & Elm", 1)}), 3,
-                "Turn <turn side='LEFT'>left</turn>", "Left");
+  TestStep step(&english, Attributes(ManeuverAttributes::TURN), Signs({names.Make("Oak & Elm", 1)}),
+                3, "Turn <turn side='LEFT'>left</turn>", "Left");
   step.turn_tag = "<turn side='LEFT'/>";
   step.set_length_meters(10);
   step.AddNote(15, false, kSideRight, "Destination on the right");
@@ -128,13 +117,15 @@ TEST(DescriberStepTest, StepMarkup) {
   EXPECT_EQ("<step maneuver='TURN' meters='10'>Left</step>", out);
   step.allows_signpost = false;
   step.FormatStepMarkup(StepTextContext(), false, &out);
-  EXPECT_EQ("<step maneuver='TURN' meters='10'><turn side='LEFT'/>Turn <turn side='LEFT'>left</turn></step>",
-            out);
+  EXPECT_EQ(
+      "<step maneuver='TURN' meters='10'><turn side='LEFT'/>Turn <turn "
+      "side='LEFT'>left</turn></step>",
+      out);
 }
 
 TEST(DescriberStepTest, NoSignpostWhenTheSignListIsEmpty) {
   FakeLocalization english;
-  Names names;
+  TestNames names;
   // a sign record whose names have no reading position selects nothing
   StepNameSet unplaced = Signs({names.Make("Unplaced", 1)});
   unplaced.order.clear();
@@ -154,19 +145,22 @@ TEST(DescriberStepTest, ProduceStepTexts) {
   LanguageSpecificFixup fixup("ja");
   // the short markup equals the full one: stored empty; voice texts are plain
   TestStep same(&japanese, Attributes(ManeuverAttributes::STRAIGHT), StepNameSet(), 12,
-                "直進する <road name_fixup_tag='3'>A</road>", "直進する <road name_fixup_tag='3'>A</road>");
+                "直進する <road name_fixup_tag='3'>A</road>",
+                "直進する <road name_fixup_tag='3'>A</road>");
   same.ProduceStepTexts(StepTextContext(), &fixup, true, true);
   EXPECT_TRUE(same.texts_done());
-  EXPECT_EQ("<step maneuver='STRAIGHT' meters='0'>直進する <road>A</road></step>", same.instruction_markup());
+  EXPECT_EQ("<step maneuver='STRAIGHT' meters='0'>直進する <road>A</road></step>",
+            same.instruction_markup());
   EXPECT_EQ("", same.short_instruction_markup());
   EXPECT_EQ("Say 直進します A", same.voice_instruction());
   EXPECT_EQ("", same.short_voice_instruction());
   EXPECT_EQ("", same.destination_arrival_voice());
 
-  TestStep differ(&japanese, Attributes(ManeuverAttributes::TURN), StepNameSet(), kManeuverDestination,
-                  "Full &amp; more", "Short");
+  TestStep differ(&japanese, Attributes(ManeuverAttributes::TURN), StepNameSet(),
+                  kManeuverDestination, "Full &amp; more", "Short");
   differ.ProduceStepTexts(StepTextContext(), nullptr, true, false);
-  EXPECT_EQ("<step maneuver='DESTINATION' meters='0'>Short</step>", differ.short_instruction_markup());
+  EXPECT_EQ("<step maneuver='DESTINATION' meters='0'>Short</step>",
+            differ.short_instruction_markup());
   EXPECT_EQ("Say Full & more", differ.voice_instruction());
   EXPECT_EQ("Say Short", differ.short_voice_instruction());
   EXPECT_EQ("You arrived", differ.destination_arrival_voice());
@@ -214,9 +208,9 @@ TEST(HeadingTest, Bearings) {
     double bearing;
     uint32_t heading;
   };
-  const Case cases[] = {{kNoBearing, 0},  {-10 * d, 1},   {0, 1},        {22.4 * d, 1},  {22.6 * d, 2},
-                        {90 * d, 3},      {180 * d, 5},   {270 * d, 7},  {337.4 * d, 8}, {337.5 * d, 1},
-                        {-180 * d, 5},    {720 * d, 1}};
+  const Case cases[] = {{kNoBearing, 0}, {-10 * d, 1},   {0, 1},        {22.4 * d, 1},
+                        {22.6 * d, 2},   {90 * d, 3},    {180 * d, 5},  {270 * d, 7},
+                        {337.4 * d, 8},  {337.5 * d, 1}, {-180 * d, 5}, {720 * d, 1}};
   for (const Case& c : cases) EXPECT_EQ(c.heading, HeadingOfBearing(c.bearing)) << c.bearing / d;
   FakeLocalization german("de", {{5, "Norden"}});
   std::string out;
@@ -232,7 +226,7 @@ TEST(HeadingTest, Bearings) {
 
 TEST(ListMarkupTest, Lists) {
   FakeLocalization english;
-  Names names;
+  TestNames names;
   NameCache cache;
   SegmentNameSet road;
   AddParsedName(&road, names.Make("Main St", 1), &cache);
@@ -258,7 +252,7 @@ TEST(ListMarkupTest, Lists) {
 TEST(TollZoneTextTest, Templates) {
   FakeLocalization english;
   DistanceFormatter formatter(0, icu::Locale("en", "US"), &english);
-  Names names;
+  TestNames names;
   NameCache cache;
   SegmentNameSet road;
   AddParsedName(&road, names.Make("Main St", 1), &cache);
@@ -300,14 +294,15 @@ TEST(DescriberConstantsTest, CountryLists) {
     bool member;
   };
   const Case cases[] = {
-      {kJunctionWordingCountries, "GB", true},  {kJunctionWordingCountries, "IE", true},
-      {kJunctionWordingCountries, "G", false},
-      {kJunctionWordingCountries, "GB,IE", false}, {kLanguageChoiceCountries, "IE", true},
-      {kLanguageChoiceCountries, "IT", false},  {kNameSelectionCountries, "IT", true},
-      {kTrafficCircleCountries, "PR", true},    {kTrafficCircleCountries, "P", false},
-      {kTrafficCircleCountries, "USA", false},  {kTrafficCircleCountries, "", false},
+      {kJunctionWordingCountries, "GB", true}, {kJunctionWordingCountries, "IE", true},
+      {kJunctionWordingCountries, "G", false}, {kJunctionWordingCountries, "GB,IE", false},
+      {kLanguageChoiceCountries, "IE", true},  {kLanguageChoiceCountries, "IT", false},
+      {kNameSelectionCountries, "IT", true},   {kTrafficCircleCountries, "PR", true},
+      {kTrafficCircleCountries, "P", false},   {kTrafficCircleCountries, "USA", false},
+      {kTrafficCircleCountries, "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.member, CountryListContains(c.list, c.code)) << c.list << " " << c.code;
+  for (const Case& c : cases)
+    EXPECT_EQ(c.member, CountryListContains(c.list, c.code)) << c.list << " " << c.code;
   uint64_t bits;
   memcpy(&bits, &kNoBearing, sizeof(bits));
   EXPECT_EQ(0x401921FB54442D18u, bits);
@@ -328,12 +323,9 @@ TEST(FormatMessageTest, Placeholders) {
   const std::vector<std::string> args = {"A", "B%1$s"};
   const Case cases[] = {
       {"%1$s and %2$s", "A and B%1$s"},  // arguments are not formatted again
-      {"%2$s, %1$s", "B%1$s, A"},
-      {"100%% %3$s.", "100% ."},
-      {"%s %d %1$d %", "%s %d %1$d %"},
-      {"%0$s %10$s", "%0$s "},
-      {"%99999999999999999999$s|", "|"},
-      {"", ""},
+      {"%2$s, %1$s", "B%1$s, A"},        {"100%% %3$s.", "100% ."},
+      {"%s %d %1$d %", "%s %d %1$d %"},  {"%0$s %10$s", "%0$s "},
+      {"%99999999999999999999$s|", "|"}, {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, FormatMessage(c.text, args)) << c.text;
   EXPECT_EQ("", FormatMessage(nullptr, args));

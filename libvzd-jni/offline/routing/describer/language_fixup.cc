@@ -13,7 +13,8 @@ struct Rule {
 };
 
 void ApplyAll(Rule* rules, size_t n, std::string* text) {
-  for (size_t i = 0; i < n; ++i) pattr::PATTR::ReplaceAll(text, rules[i].pattern.Get(), rules[i].rewrite);
+  for (size_t i = 0; i < n; ++i)
+    pattr::PATTR::ReplaceAll(text, rules[i].pattern.Get(), rules[i].rewrite);
 }
 
 Rule hebrew_rules[] = {
@@ -43,8 +44,10 @@ Rule japanese_rules[] = {
     {LazyPattern("渡る"), "渡ります"},
     {LazyPattern("ターン</turn>する"), "ターン</turn>します"},
     // Junction and interchange abbreviations standing alone, full-width too.
-    {LazyPattern("(^|[^A-Za-zＡ-Ｚａ-ｚ])(JCT|ＪＣＴ．?)($|[^A-Za-zＡ-Ｚａ-ｚ])"), "\\1ジャンクション\\3"},
-    {LazyPattern("(^|[^A-Za-zＡ-Ｚａ-ｚ])(IC|Ｉ．?Ｃ．?)($|[^A-Za-zＡ-Ｚａ-ｚ])"), "\\1インターチェンジ\\3"},
+    {LazyPattern("(^|[^A-Za-zＡ-Ｚａ-ｚ])(JCT|ＪＣＴ．?)($|[^A-Za-zＡ-Ｚａ-ｚ])"),
+     "\\1ジャンクション\\3"},
+    {LazyPattern("(^|[^A-Za-zＡ-Ｚａ-ｚ])(IC|Ｉ．?Ｃ．?)($|[^A-Za-zＡ-Ｚａ-ｚ])"),
+     "\\1インターチェンジ\\3"},
     {LazyPattern("[（(]交差点[）)]"), ""},
 };
 
@@ -75,10 +78,16 @@ Rule german_rules[] = {
     {LazyPattern("in Zentralafrikanische Republik"), "in der Zentralafrikanischen Republik"},
 };
 
-const char* const kEnglishArticleCountries[] = {
-    "United States of America", "United Kingdom", "Central African Republic",
-    "Democratic Republic of the Congo", "Dominican Republic", "Maldives", "Netherlands",
-    "Philippines", "Seychelles", "Solomon Islands"};
+const char* const kEnglishArticleCountries[] = {"United States of America",
+                                                "United Kingdom",
+                                                "Central African Republic",
+                                                "Democratic Republic of the Congo",
+                                                "Dominican Republic",
+                                                "Maldives",
+                                                "Netherlands",
+                                                "Philippines",
+                                                "Seychelles",
+                                                "Solomon Islands"};
 
 LazyPattern english_article("^(The|the) (.*)$");
 LazyPattern name_fixup_tag(" name_fixup_tag='\\d+'");
@@ -155,12 +164,14 @@ void LanguageSpecificFixup::FixupStepText(std::string* text, bool spoken) const 
   } else if (language_ == "nl") {
     ApplyAll(dutch_rules, sizeof(dutch_rules) / sizeof(dutch_rules[0]), text);
   } else if (language_ == "pl") {
-    for (Rule& rule : polish_rules) pattr::PATTR::ReplaceFirst(text, rule.pattern.Get(), rule.rewrite);
+    for (Rule& rule : polish_rules)
+      pattr::PATTR::ReplaceFirst(text, rule.pattern.Get(), rule.rewrite);
   }
 }
 
 void LanguageSpecificFixup::FixupGermanCountryArticles(std::string* text) const {
-  if (language_ == "de") ApplyAll(german_rules, sizeof(german_rules) / sizeof(german_rules[0]), text);
+  if (language_ == "de")
+    ApplyAll(german_rules, sizeof(german_rules) / sizeof(german_rules[0]), text);
 }
 
 void LanguageSpecificFixup::FixupEnglishCountryArticle(std::string* text, bool capitalize) const {

@@ -26,6 +26,16 @@ std::string MessageCatalogPath(const std::string& language, const std::string& r
   return "offline/routing/localization/" + language + "_" + region + "/messages.offline_catalog";
 }
 
+namespace {
+
+// A catalog that does not parse keeps no entry: the last one may lack its NUL.
+common::Status CatalogParseFailure(MessageTable* table) {
+  table->messages.clear();
+  return common::Status(common::kUnknown, 0);
+}
+
+}  // namespace
+
 common::Status ParseMessageCatalog(MessageTable* table) {
   const std::string& text = table->text;
   const size_t end = text.size();
@@ -33,7 +43,7 @@ common::Status ParseMessageCatalog(MessageTable* table) {
   while (pos < end) {
     size_t digits_end = pos;
     while (digits_end < end && IsDigit(text[digits_end])) ++digits_end;
-    if (digits_end == end) return common::Status(common::kUnknown, 0);
+    if (digits_end == end) return CatalogParseFailure(table);
     const size_t text_start = digits_end + 1;  // after the separator, whatever it is
     int32_t id;
     if (text_start < end && digits_end > pos &&
@@ -44,7 +54,7 @@ common::Status ParseMessageCatalog(MessageTable* table) {
       pos = digits_end;
     }
     const size_t nul = text.find('\0', pos);
-    if (nul == std::string::npos) return common::Status(common::kUnknown, 0);
+    if (nul == std::string::npos) return CatalogParseFailure(table);
     pos = nul + 1;
   }
   return common::Status();
@@ -85,8 +95,10 @@ void OfflineLocalization::SetLanguage(const std::string& language, const std::st
   for (MessageTable& table : tables_) table.Clear();
   language_ = language;
   region_ = region;
-  if (region_ != "ALL") LoadQuietly(&tables_[0], MessageCatalogPath(language_, region_), loader_.get());
-  if (language_ != "en") LoadQuietly(&tables_[1], MessageCatalogPath(language_, "ALL"), loader_.get());
+  if (region_ != "ALL")
+    LoadQuietly(&tables_[0], MessageCatalogPath(language_, region_), loader_.get());
+  if (language_ != "en")
+    LoadQuietly(&tables_[1], MessageCatalogPath(language_, "ALL"), loader_.get());
   language_code_ = &i18n_identifiers::LanguageCodeConverter::GetInstance().FromOtherFolded(
       language_ + "-" + region_, false);
 }

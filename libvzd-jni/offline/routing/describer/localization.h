@@ -58,7 +58,8 @@ std::string MessageCatalogPath(const std::string& language, const std::string& r
 // Reads the records "<digits><separator><text>NUL" of table->text into its
 // map; a later record replaces an earlier one of the same id, a record that
 // does not start with a digit or whose id overflows is skipped. Code 2 when
-// the digits run to the end or the last text has no NUL.
+// the digits run to the end or the last text has no NUL; the map is then
+// empty.
 common::Status ParseMessageCatalog(MessageTable* table);
 
 // Loads and parses one catalog; the table is empty after any failure. The

@@ -27,7 +27,8 @@ std::string Records(const std::vector<std::pair<int, std::string>>& rows) {
 }
 
 std::string Path(const char* language_region) {
-  return std::string("offline/routing/localization/") + language_region + "/messages.offline_catalog";
+  return std::string("offline/routing/localization/") + language_region +
+         "/messages.offline_catalog";
 }
 
 // Catalogs shaped like the built-in ones: a regional Spanish catalog over the
@@ -166,7 +167,10 @@ TEST(ParseMessageCatalogTest, Cases) {
     MessageTable table;
     table.text = c.text;
     EXPECT_EQ(c.ok, ParseMessageCatalog(&table).ok()) << c.name;
-    if (!c.ok) continue;
+    if (!c.ok) {
+      EXPECT_TRUE(table.messages.empty()) << c.name;
+      continue;
+    }
     EXPECT_EQ(c.entries.size(), table.messages.size()) << c.name;
     for (const auto& e : c.entries) {
       ASSERT_EQ(1u, table.messages.count(e.first)) << c.name;
@@ -206,7 +210,7 @@ TEST(ResourceLoaderTest, Codes) {
     int code;
   };
   const Case cases[] = {
-      {"b", common::kOk},      {"a", common::kNotFound},  {"c", common::kNotFound},
+      {"b", common::kOk},       {"a", common::kNotFound}, {"c", common::kNotFound},
       {"z", common::kNotFound}, {"e3", common::kUnknown}, {"e4", common::kUnknown},
       {"f", common::kUnknown},  {"g", common::kUnknown},  {"h", common::kUnknown},
   };
@@ -226,18 +230,18 @@ TEST(ResourceLoaderTest, Codes) {
 // The catalogs compiled into the library.
 TEST(BuiltInResourcesTest, Table) {
   const std::vector<std::string> language_regions = {
-      "af_ALL",    "am_ALL",    "ar_ALL",  "be_ALL",  "bg_ALL",    "bn_ALL",    "bs_ALL",
-      "ca_ALL",    "cs_ALL",    "da_ALL",  "de_ALL",  "el_ALL",    "en_AU",     "en_GB",
-      "en_IN",     "es_419",    "es_ALL",  "es_AR",   "es_CL",     "es_MX",     "es_US",
-      "et_ALL",    "eu_ALL",    "fa_ALL",  "fi_ALL",  "fil_ALL",   "fr_ALL",    "fr_CA",
-      "gl_ALL",    "gu_ALL",    "he_ALL",  "hi_ALL",  "hr_ALL",    "hu_ALL",    "id_ALL",
-      "is_ALL",    "it_ALL",    "iw_ALL",  "ja_ALL",  "km_ALL",    "kn_ALL",    "ko_ALL",
-      "lo_ALL",    "lt_ALL",    "lv_ALL",  "ml_ALL",  "mo_ALL",    "mr_ALL",    "ms_ALL",
-      "ne_ALL",    "nl_ALL",    "nn_ALL",  "no_ALL",  "or_ALL",    "pl_ALL",    "pt-BR_ALL",
-      "pt-PT_ALL", "pt_ALL",    "rm_ALL",  "ro_ALL",  "ru_ALL",    "si_ALL",    "sk_ALL",
-      "sl_ALL",    "sr_ALL",    "sr_ME",   "sv_ALL",  "sw_ALL",    "ta_ALL",    "te_ALL",
-      "th_ALL",    "tl_ALL",    "tr_ALL",  "uk_ALL",  "ur_ALL",    "vi_ALL",    "zh-CN_ALL",
-      "zh-HK_ALL", "zh-TW_ALL", "zh_ALL",  "zu_ALL"};
+      "af_ALL",    "am_ALL",    "ar_ALL", "be_ALL", "bg_ALL",  "bn_ALL", "bs_ALL",
+      "ca_ALL",    "cs_ALL",    "da_ALL", "de_ALL", "el_ALL",  "en_AU",  "en_GB",
+      "en_IN",     "es_419",    "es_ALL", "es_AR",  "es_CL",   "es_MX",  "es_US",
+      "et_ALL",    "eu_ALL",    "fa_ALL", "fi_ALL", "fil_ALL", "fr_ALL", "fr_CA",
+      "gl_ALL",    "gu_ALL",    "he_ALL", "hi_ALL", "hr_ALL",  "hu_ALL", "id_ALL",
+      "is_ALL",    "it_ALL",    "iw_ALL", "ja_ALL", "km_ALL",  "kn_ALL", "ko_ALL",
+      "lo_ALL",    "lt_ALL",    "lv_ALL", "ml_ALL", "mo_ALL",  "mr_ALL", "ms_ALL",
+      "ne_ALL",    "nl_ALL",    "nn_ALL", "no_ALL", "or_ALL",  "pl_ALL", "pt-BR_ALL",
+      "pt-PT_ALL", "pt_ALL",    "rm_ALL", "ro_ALL", "ru_ALL",  "si_ALL", "sk_ALL",
+      "sl_ALL",    "sr_ALL",    "sr_ME",  "sv_ALL", "sw_ALL",  "ta_ALL", "te_ALL",
+      "th_ALL",    "tl_ALL",    "tr_ALL", "uk_ALL", "ur_ALL",  "vi_ALL", "zh-CN_ALL",
+      "zh-HK_ALL", "zh-TW_ALL", "zh_ALL", "zu_ALL"};
   ASSERT_EQ(81u, common::kBuiltInResourceCount);
   std::set<std::string> expected;
   for (const std::string& lr : language_regions) expected.insert(Path(lr.c_str()));

@@ -28,4 +28,9 @@ std::string FormatMessage(const char* text, const std::vector<std::string>& args
   return out;
 }
 
+const char* MessageText(Localization* localization, const DescriberMessage& message) {
+  const char* text = localization->GetMessage(message.id, message.text);
+  return text != nullptr ? text : "";
+}
+
 }  // namespace wendric

@@ -1,4 +1,4 @@
-// Fills the positional placeholders of a message text. Translated texts come
+// The text of a message, and its positional placeholders filled. Translated texts come
 // from the catalogs, so they are never used as printf formats: "%<n>$s" takes
 // argument n (empty when there is none) and "%%" is a percent sign; any
 // other "%" is copied as it is.
@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "offline/routing/describer/english_defaults.h"
+#include "offline/routing/describer/localization.h"
+
 namespace wendric {
 
 std::string FormatMessage(const char* text, const std::vector<std::string>& args);
+
+// The message's text in the localization's language; never null.
+const char* MessageText(Localization* localization, const DescriberMessage& message);
 
 }  // namespace wendric
 

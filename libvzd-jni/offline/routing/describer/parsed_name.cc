@@ -42,14 +42,11 @@ int CompareTokens(const std::vector<std::string>& a, const std::vector<std::stri
   return kAffixesDiffer;
 }
 
-const LanguageCode& CodeOf(const std::string& language) {
-  return LanguageCodeConverter::GetInstance().FromOther(language);
-}
-
 // The first name of the set whose core is `core`.
 NameSet::const_iterator FirstWithCore(const NameSet& set, const std::string& core) {
-  auto it = std::lower_bound(set.begin(), set.end(), core,
-                             [](const ParsedName* n, const std::string& c) { return n->core_ < c; });
+  auto it =
+      std::lower_bound(set.begin(), set.end(), core,
+                       [](const ParsedName* n, const std::string& c) { return n->core_ < c; });
   return it != set.end() && (*it)->core_ == core ? it : set.end();
 }
 
@@ -60,15 +57,21 @@ void Replace(NameSet* set, NameSet::const_iterator old, const ParsedName* n) {
 
 int32_t ScriptOf(const LanguageCode& code) {
   if (&code == &LanguageCodeConverter::GetInstance().GetUnknown()) return 0;
-  return i18n_identifiers::ToIcuScript(i18n_identifiers::LanguageInfo::GetInstance().GetScript(code));
+  return i18n_identifiers::ToIcuScript(
+      i18n_identifiers::LanguageInfo::GetInstance().GetScript(code));
 }
 
 bool MinimalIsEnglish(const LanguageCode& code) {
-  const LanguageCode* minimal = i18n_identifiers::LanguageInfo::GetInstance().GetMinimized(code.language());
+  const LanguageCode* minimal =
+      i18n_identifiers::LanguageInfo::GetInstance().GetMinimized(code.language());
   return (minimal != nullptr ? minimal : &code.language())->ToString() == "en";
 }
 
 }  // namespace
+
+const LanguageCode& LanguageCodeOf(const std::string& language) {
+  return LanguageCodeConverter::GetInstance().FromOther(language);
+}
 
 const std::map<std::string, int>& NameAffixes() {
   base::RunOnce(&affixes_once, &BuildAffixes);
@@ -99,7 +102,7 @@ ParsedName::ParsedName(const PDataName& name, const std::string& region)
   }
 }
 
-const LanguageCode& ParsedName::language_code() const { return CodeOf(language_); }
+const LanguageCode& ParsedName::language_code() const { return LanguageCodeOf(language_); }
 
 void ParsedName::ParseNameParts() {
   std::vector<std::string> tokens;
@@ -198,7 +201,8 @@ int32_t MaxLocalQuality(const NameSet& names) {
 SegmentNameSet BuildNameSet(const AbstractSegment& segment, int name_mode, NameCache* cache) {
   SegmentNameSet set;
   const std::string region = segment.GetCountryCode();
-  for (auto it = segment.CreateNoteIterator(1, name_mode); it != nullptr && !it->AtEnd(); it->Next()) {
+  for (auto it = segment.CreateNoteIterator(1, name_mode); it != nullptr && !it->AtEnd();
+       it->Next()) {
     AddParsedName(&set, cache->GetOrParse(it->GetNoteKey(), it->GetName(), region), cache);
   }
   if (!region.empty()) set.regions_.insert(region);
@@ -287,7 +291,8 @@ NameSet NameDifference(const NameSet& a, const NameSet& b) {
 
 bool CommonNames(const SegmentNameSet& a, const SegmentNameSet& b, NameSet* out) {
   *out = NameIntersection(a.names_, b.names_, false);
-  bool ok = MaxLocalQuality(*out) >= a.max_quality_ && !(a.max_quality_ == 0 && b.max_quality_ != 0);
+  bool ok =
+      MaxLocalQuality(*out) >= a.max_quality_ && !(a.max_quality_ == 0 && b.max_quality_ != 0);
   if (ok) {
     NameSet a16;
     NameSet b16;
@@ -339,7 +344,7 @@ bool RemoveNames(SegmentNameSet* a, const SegmentNameSet& b) {
 bool AcceptableForIsraelPredicate::Test(const ParsedName& name) const {
   const LanguageCode& hebrew = i18n_identifiers::HebrewLanguageCode();
   const LanguageCode& arabic = i18n_identifiers::ArabicLanguageCode();
-  const LanguageCode& hebrew_latin = CodeOf("iw-latn");
+  const LanguageCode& hebrew_latin = LanguageCodeOf("iw-latn");
   const LanguageCode& code = name.language_code();
   if (&target_ == &hebrew) return &code != &arabic && &code != &hebrew_latin;
   if (&target_ == &arabic) return &code != &hebrew && &code != &hebrew_latin;
@@ -372,10 +377,11 @@ bool ChooseNamesForLanguage(const std::string& language, const std::set<std::str
                             const NameSet& names, NameSet* out) {
   out->clear();
   if (language.empty()) return false;
-  const LanguageCode& target = CodeOf(language);
+  const LanguageCode& target = LanguageCodeOf(language);
   if (&target == &LanguageCodeConverter::GetInstance().GetUnknown()) return false;
   NameSet candidates = names;
-  if (regions.count("IL") != 0) candidates = FilterNames(names, AcceptableForIsraelPredicate(target));
+  if (regions.count("IL") != 0)
+    candidates = FilterNames(names, AcceptableForIsraelPredicate(target));
   const LanguageIndependentPredicate independent;
   *out = FilterNames(candidates, independent);
   const NameSet others = FilterNames(candidates, BooleanNot(independent));
@@ -430,10 +436,11 @@ int32_t LanguageMatchLevel(const LanguageCode& target, const LanguageCode& name)
 void SortNamesForDisplay(std::vector<const ParsedName*>* names) {
   if (names->empty()) return;
   const bool routes_first = strstr(kUnitedStatesRegion, names->front()->region_.c_str()) != nullptr;
-  std::stable_sort(names->begin(), names->end(), [routes_first](const ParsedName* a, const ParsedName* b) {
-    return routes_first ? (a->is_route_number() && !b->is_route_number())
-                        : (!a->is_route_number() && b->is_route_number());
-  });
+  std::stable_sort(names->begin(), names->end(),
+                   [routes_first](const ParsedName* a, const ParsedName* b) {
+                     return routes_first ? (a->is_route_number() && !b->is_route_number())
+                                         : (!a->is_route_number() && b->is_route_number());
+                   });
 }
 
 std::string LanguageOf(Localization* localization) {
@@ -460,15 +467,18 @@ bool ChosenPairwise(const SegmentNameSet& a, Localization* localization, const S
 
 }  // namespace
 
-bool ChosenNamesMatch(const SegmentNameSet& a, Localization* localization, const SegmentNameSet& b) {
+bool ChosenNamesMatch(const SegmentNameSet& a, Localization* localization,
+                      const SegmentNameSet& b) {
   return ChosenPairwise(a, localization, b, false);
 }
 
-bool ChosenNamesEqual(const SegmentNameSet& a, Localization* localization, const SegmentNameSet& b) {
+bool ChosenNamesEqual(const SegmentNameSet& a, Localization* localization,
+                      const SegmentNameSet& b) {
   return ChosenPairwise(a, localization, b, true);
 }
 
-std::vector<const ParsedName*> SortedChosenNames(const SegmentNameSet& s, Localization* localization,
+std::vector<const ParsedName*> SortedChosenNames(const SegmentNameSet& s,
+                                                 Localization* localization,
                                                  const StepTextContext* context) {
   const NameSet chosen = ChooseNames(s, LanguageOf(localization), kAllNames, context);
   std::vector<const ParsedName*> out(chosen.begin(), chosen.end());

@@ -88,6 +88,9 @@ class ParsedName {
   LanguageCodeSet extra_languages_;
 };
 
+// The identifier library's code of a language tag (strict, synonyms folded).
+const i18n_identifiers::LanguageCode& LanguageCodeOf(const std::string& language);
+
 // By core, then prefix tokens, then suffix tokens.
 struct NameOrder {
   bool operator()(const ParsedName* a, const ParsedName* b) const;
@@ -228,7 +231,8 @@ std::string LanguageOf(Localization* localization);
 
 bool ChosenNamesMatch(const SegmentNameSet& a, Localization* localization, const SegmentNameSet& b);
 bool ChosenNamesEqual(const SegmentNameSet& a, Localization* localization, const SegmentNameSet& b);
-std::vector<const ParsedName*> SortedChosenNames(const SegmentNameSet& s, Localization* localization,
+std::vector<const ParsedName*> SortedChosenNames(const SegmentNameSet& s,
+                                                 Localization* localization,
                                                  const StepTextContext* context);
 
 }  // namespace wendric

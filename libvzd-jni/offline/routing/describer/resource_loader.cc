@@ -12,10 +12,9 @@ namespace common {
 Status LoadResourceFromTable(const BuiltInResource* table, size_t count, const std::string& name,
                              std::string* contents) {
   const BuiltInResource* end = table + count;
-  const BuiltInResource* it =
-      std::lower_bound(table, end, name, [](const BuiltInResource& r, const std::string& n) {
-        return strcmp(r.name, n.c_str()) < 0;
-      });
+  const BuiltInResource* it = std::lower_bound(
+      table, end, name,
+      [](const BuiltInResource& r, const std::string& n) { return strcmp(r.name, n.c_str()) < 0; });
   // Names hold no NUL, so a sought name with one matches nothing.
   if (it == end || strlen(it->name) != name.size() || name != it->name) {
     return Status(kNotFound, 0);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/run_once.h"
 #include "i18n/identifiers/languagecodeconverter.h"
 #include "i18n/identifiers/languageinfo.h"
 #include "offline/routing/describer/english_defaults.h"
@@ -33,8 +34,20 @@ LazyPattern hundreds_with_zero("\\b([0-9]{1,2})0([1-9][A-Z]?)\\b");
 LazyPattern hundreds("\\b([0-9]{1,2})([1-9][0-9][A-Z]?)\\b");
 LazyPattern polish_number("^([Tt]rasa |[Zz]jazd )?([0-9]+[A-Za-z]?)$");
 
-const LanguageCode& CodeOf(const std::string& language) {
-  return LanguageCodeConverter::GetInstance().FromOther(language);
+// Bidirectional classes of the first 256 code points, looked up most often.
+base::OnceWord latin1_classes_once;
+uint8_t latin1_classes[256];
+
+void BuildLatin1Classes() {
+  for (UChar32 c = 0; c < 256; ++c) latin1_classes[c] = static_cast<uint8_t>(u_charDirection(c));
+}
+
+UCharDirection DirectionClass(UChar32 c) {
+  if (c < 256) {
+    base::RunOnce(&latin1_classes_once, &BuildLatin1Classes);
+    return static_cast<UCharDirection>(latin1_classes[c]);
+  }
+  return u_charDirection(c);
 }
 
 const std::string& TextChoice(const RoadNameFormatter& f, const ParsedName& name) {
@@ -49,11 +62,6 @@ TextDirection DirectionOf(const ParsedName& name) {
              : TextDirection::kLeftToRight;
 }
 
-const char* Text(Localization* localization, const DescriberMessage& m) {
-  const char* text = localization->GetMessage(m.id, m.text);
-  return text != nullptr ? text : "";
-}
-
 void AppendItem(const char* tag, const RoadListEntry& e, std::string* out) {
   *out += "<";
   *out += tag;
@@ -63,8 +71,8 @@ void AppendItem(const char* tag, const RoadListEntry& e, std::string* out) {
   *out += ">" + e.text + "</" + tag + ">";
 }
 
-void AppendList(const char* list_tag, const char* item_tag, const std::vector<RoadListEntry>& entries,
-                std::string* out) {
+void AppendList(const char* list_tag, const char* item_tag,
+                const std::vector<RoadListEntry>& entries, std::string* out) {
   out->clear();
   *out += "<";
   *out += list_tag;
@@ -85,8 +93,9 @@ namespace carmo_vzd_voice {
 
 void RoadNameRewriter::Rewrite(const i18n_identifiers::LanguageCode& language,
                                wendric::RoadListEntry* entry) {
-  using wendric::CodeOf;
-  if (&language == &CodeOf("en") || &language == &CodeOf("en-US") || &language == &CodeOf("en-CA")) {
+  using wendric::LanguageCodeOf;
+  if (&language == &LanguageCodeOf("en") || &language == &LanguageCodeOf("en-US") ||
+      &language == &LanguageCodeOf("en-CA")) {
     pattr::PATTR::ReplaceAll(&entry->text, wendric::interstate.Get(), "I \\1");
     pattr::PATTR::ReplaceAll(&entry->text, wendric::hundreds_with_zero.Get(), "\\1 o \\2");
     pattr::PATTR::ReplaceAll(&entry->text, wendric::hundreds.Get(), "\\1 \\2");
@@ -122,7 +131,7 @@ bool FormatName(const RoadNameFormatter& formatter, const ParsedName& name, Road
   entry->fixup_tag = name.fixup_tag_;
   bool route_wording = false;
   if (entry->is_route_number && pattr::PATTR::MatchWhole(entry->text, route_number.Get())) {
-    const char* route = Text(formatter.localization(), kRoute);
+    const char* route = MessageText(formatter.localization(), kRoute);
     if (*route != '\0') {
       entry->text = FormatMessage(route, {entry->text});
       entry->language = LanguageOf(formatter.localization());
@@ -147,11 +156,12 @@ RoadListEntry FormatNameForDisplay(const RoadNameFormatter& formatter, const Par
   return entry;
 }
 
-std::vector<RoadListEntry> FormatNameEntries(const RoadNameFormatter& formatter, const NameSet& set) {
+std::vector<RoadListEntry> FormatNameEntries(const RoadNameFormatter& formatter,
+                                             const NameSet& set) {
   std::vector<RoadListEntry> entries;
   if (set.empty()) {
     RoadListEntry unknown;
-    unknown.text = Text(formatter.localization(), kUnknownRoad);
+    unknown.text = MessageText(formatter.localization(), kUnknownRoad);
     unknown.language = LanguageOf(formatter.localization());
     entries.push_back(unknown);
     return entries;
@@ -181,8 +191,8 @@ std::vector<RoadListEntry> FormatNameEntries(const RoadNameFormatter& formatter,
       if (i == 0 || e.language == "und") e.language = exits[i]->language_;
     }
     if (formatter.localize_exits()) {
-      e.text = FormatMessage(Text(formatter.localization(), exits.size() == 1 ? kExit : kExits),
-                             {e.text});
+      e.text = FormatMessage(
+          MessageText(formatter.localization(), exits.size() == 1 ? kExit : kExits), {e.text});
       e.language = LanguageOf(formatter.localization());
     }
     formatter.rewriter()->Rewrite(formatter.localization()->language_code(), &e);
@@ -225,7 +235,7 @@ void FormatNameListMarkup(const RoadNameFormatter& formatter, const char* list_t
 bool IsRightToLeftLanguage(Localization* localization) {
   const std::string language = LanguageOf(localization);
   if (language == "qbi") return true;
-  return i18n_identifiers::LanguageInfo::GetInstance().IsRightToLeft(CodeOf(language));
+  return i18n_identifiers::LanguageInfo::GetInstance().IsRightToLeft(LanguageCodeOf(language));
 }
 
 std::string BidiUnicodeWrap(bool context_right_to_left, bool reset, const std::string& text,
@@ -255,7 +265,7 @@ TextDirection EstimateExitDirection(const std::string& text) {
   while (i > 0) {
     UChar32 c;
     U8_PREV_OR_FFFD(s, 0, i, c);
-    switch (u_charDirection(c)) {
+    switch (DirectionClass(c)) {
       case U_LEFT_TO_RIGHT:
         if (depth == 0) return TextDirection::kLeftToRight;
         if (remembered == 0) remembered = depth;
@@ -294,12 +304,23 @@ std::string EscapeHtml(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;

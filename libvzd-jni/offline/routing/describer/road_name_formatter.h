@@ -32,7 +32,8 @@ namespace carmo_vzd_voice {
 class RoadNameRewriter {
  public:
   virtual ~RoadNameRewriter() = default;
-  virtual void Rewrite(const i18n_identifiers::LanguageCode& language, wendric::RoadListEntry* entry);
+  virtual void Rewrite(const i18n_identifiers::LanguageCode& language,
+                       wendric::RoadListEntry* entry);
 };
 
 class IdentityRewriter : public RoadNameRewriter {
@@ -57,7 +58,9 @@ class RoadNameFormatter {
   void set_prefer_alternate(bool v) { prefer_alternate_ = v; }
   void set_localize_exits(bool v) { localize_exits_ = v; }
   void set_escape(bool v) { escape_ = v; }
-  void set_rewriter(std::unique_ptr<carmo_vzd_voice::RoadNameRewriter> r) { rewriter_ = std::move(r); }
+  void set_rewriter(std::unique_ptr<carmo_vzd_voice::RoadNameRewriter> r) {
+    rewriter_ = std::move(r);
+  }
 
   Localization* localization() const { return localization_; }
   bool right_to_left() const { return right_to_left_; }
@@ -84,7 +87,8 @@ bool FormatName(const RoadNameFormatter& formatter, const ParsedName& name, Road
 std::string FormatNameText(const RoadNameFormatter& formatter, const ParsedName& name);
 RoadListEntry FormatNameForDisplay(const RoadNameFormatter& formatter, const ParsedName& name);
 // An empty set is one "Unknown road" entry.
-std::vector<RoadListEntry> FormatNameEntries(const RoadNameFormatter& formatter, const NameSet& set);
+std::vector<RoadListEntry> FormatNameEntries(const RoadNameFormatter& formatter,
+                                             const NameSet& set);
 std::string FormatNameEntriesText(const RoadNameFormatter& formatter, const NameSet& set);
 // "<list><item ...>text</item>/...</list>"; empty for a set without names.
 void FormatNameListMarkup(const RoadNameFormatter& formatter, const char* list_tag,

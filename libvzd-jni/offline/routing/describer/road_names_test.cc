@@ -16,20 +16,6 @@ const i18n_identifiers::LanguageCode& Code(const char* tag) {
   return i18n_identifiers::LanguageCodeConverter::GetInstance().FromOther(tag);
 }
 
-// Names owned by the test, parsed as the cache parses them.
-class Names {
- public:
-  const ParsedName* Make(const std::string& text, uint32_t flags = 0, const std::string& language = "en",
-                         const std::string& region = "US") {
-    names_.push_back(std::make_unique<ParsedName>(MakeName(text, language, flags), region));
-    names_.back()->ParseNameParts();
-    return names_.back().get();
-  }
-
- private:
-  std::vector<std::unique_ptr<ParsedName>> names_;
-};
-
 TEST(ParsedNameTest, Parts) {
   struct Case {
     const char* text;
@@ -64,15 +50,15 @@ TEST(ParsedNameTest, Parts) {
 }
 
 TEST(ParsedNameTest, Relations) {
-  Names names;
+  TestNames names;
   struct Case {
     const char* a;
     const char* b;
     int relation;
   };
   const Case cases[] = {
-      {"Main", "Oak", kCoreBefore},     {"Oak", "Main", kCoreAfter},
-      {"Main St", "Main St", kNamesEqual}, {"Main St", "Main", kFirstHasAffixes},
+      {"Main", "Oak", kCoreBefore},          {"Oak", "Main", kCoreAfter},
+      {"Main St", "Main St", kNamesEqual},   {"Main St", "Main", kFirstHasAffixes},
       {"Main", "N Main", kSecondHasAffixes}, {"N Main", "S Main", kAffixesDiffer},
       {"N Main", "Main St", kAffixesDiffer}, {"N Main St", "N Main", kFirstHasAffixes},
   };
@@ -84,7 +70,7 @@ TEST(ParsedNameTest, Relations) {
 }
 
 TEST(NameSetTest, FoldingVariants) {
-  Names names;
+  TestNames names;
   NameCache cache;
   // Main St and Main fold to one name; the one with the affix remains, in
   // either order.
@@ -117,7 +103,7 @@ TEST(NameSetTest, FoldingVariants) {
 }
 
 TEST(NameSetTest, NotLocalNamesNeverReplaceLocalOnes) {
-  Names names;
+  TestNames names;
   NameCache cache;
   const ParsedName* local = names.Make("Main", 0);
   const ParsedName* foreign = names.Make("Main St", 1 | kNameNotLocal);
@@ -172,7 +158,7 @@ SegmentNameSet SetOf(std::vector<const ParsedName*> names, uint64_t id) {
 }
 
 TEST(NameSetTest, SameRoadAndMerging) {
-  Names names;
+  TestNames names;
   const ParsedName* main = names.Make("Main St", 1);
   const ParsedName* main2 = names.Make("Main St", 1);
   const ParsedName* oak = names.Make("Oak", 1);
@@ -210,18 +196,20 @@ TEST(LanguageChoiceTest, MatchLevels) {
     int level;
   };
   const Case cases[] = {
-      {"zh-Hans", "zh-Hant", 3}, {"zh-TW", "zh-CN", 3}, {"ja", "en", 2}, {"ru", "de", 1},
-      {"en", "ru", 0},           {"de", "en", 5},       {"de", "fr", 4}, {"en-US", "en-US", 20},
-      {"en", "en", 20},          {"en-US", "en", 13},   {"en-US", "en-GB", 10},
-      {"en", "en-US", 12},       {"en", "en-GB", 11},
+      {"zh-Hans", "zh-Hant", 3}, {"zh-TW", "zh-CN", 3},  {"ja", "en", 2},
+      {"ru", "de", 1},           {"en", "ru", 0},        {"de", "en", 5},
+      {"de", "fr", 4},           {"en-US", "en-US", 20}, {"en", "en", 20},
+      {"en-US", "en", 13},       {"en-US", "en-GB", 10}, {"en", "en-US", 12},
+      {"en", "en-GB", 11},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.level, LanguageMatchLevel(Code(c.target), Code(c.name))) << c.target << " " << c.name;
+    EXPECT_EQ(c.level, LanguageMatchLevel(Code(c.target), Code(c.name)))
+        << c.target << " " << c.name;
   }
 }
 
 TEST(LanguageChoiceTest, ChooseNames) {
-  Names names;
+  TestNames names;
   const ParsedName* hebrew = names.Make("הרצל", 1, "iw", "IL");
   const ParsedName* arabic = names.Make("هرتسل", 1, "ar", "IL");
   const ParsedName* english = names.Make("Herzl", 1, "en", "IL");
@@ -254,11 +242,12 @@ TEST(LanguageChoiceTest, ChooseNames) {
 }
 
 TEST(LanguageChoiceTest, DisplayOrder) {
-  Names names;
+  TestNames names;
   for (const char* region : {"US", "", "DE"}) {
     const ParsedName* street = names.Make("Main", 1, "en", region);
     const ParsedName* route = names.Make("101", 1 | kNameRouteNumber, "en", region);
-    const ParsedName* exit_route = names.Make("5", 1 | kNameRouteNumber | kNameExitNumber, "en", region);
+    const ParsedName* exit_route =
+        names.Make("5", 1 | kNameRouteNumber | kNameExitNumber, "en", region);
     std::vector<const ParsedName*> v{street, exit_route, route};
     SortNamesForDisplay(&v);
     const std::vector<const ParsedName*> expected =
@@ -275,7 +264,7 @@ const char kLrm[] = "\xE2\x80\x8E";
 const char kRlm[] = "\xE2\x80\x8F";
 
 TEST(RoadNameFormatterTest, EntriesAndMarkup) {
-  Names names;
+  TestNames names;
   FakeLocalization english;
   RoadNameFormatter formatter(&english);
   struct Case {
@@ -301,7 +290,10 @@ TEST(RoadNameFormatterTest, EntriesAndMarkup) {
       {"short: first name only", {main, route101, exit_a}, true, kShortText, "Route 101"},
       {"short: exit without name", {exit_a}, true, kShortText, "Exit 12A"},
       {"unknown road", {}, true, kFullText, "Unknown road"},
-      {"hebrew on an english page", {hebrew}, true, kFullText,
+      {"hebrew on an english page",
+       {hebrew},
+       true,
+       kFullText,
        "\xE2\x80\xAB\xD7\x94\xD7\xA8\xD7\xA6\xD7\x9C\xE2\x80\xAC\xE2\x80\x8E"},
   };
   for (const Case& c : cases) {
@@ -323,7 +315,8 @@ TEST(RoadNameFormatterTest, EntriesAndMarkup) {
       "<roadlist><road is_route_number='true' lang='en'>Route 101</road>/"
       "<road name_fixup_tag='7'>A &amp; B&#39;s</road></roadlist>",
       markup);
-  FormatNameListMarkup(formatter, "signlist", "sign", std::vector<const ParsedName*>{main}, &markup);
+  FormatNameListMarkup(formatter, "signlist", "sign", std::vector<const ParsedName*>{main},
+                       &markup);
   EXPECT_EQ("<signlist><sign lang='en'>Main St</sign></signlist>", markup);
   FakeLocalization localized("de", {{68, "Straße %1$s"}});
   EXPECT_EQ("Straße 101", FormatNameText(RoadNameFormatter(&localized), *route101));
@@ -332,7 +325,7 @@ TEST(RoadNameFormatterTest, EntriesAndMarkup) {
 }
 
 TEST(RoadNameFormatterTest, SpokenRewrites) {
-  Names names;
+  TestNames names;
   struct Case {
     const char* language;
     const char* text;
@@ -354,7 +347,8 @@ TEST(RoadNameFormatterTest, SpokenRewrites) {
     StepTextContext context;
     context.mode = kVoiceMode;
     RoadNameFormatter f(&localization, context);
-    EXPECT_EQ(c.spoken, FormatNameText(f, *names.Make(c.text, 1, c.language))) << c.language << " " << c.text;
+    EXPECT_EQ(c.spoken, FormatNameText(f, *names.Make(c.text, 1, c.language)))
+        << c.language << " " << c.text;
     // written texts are not rewritten
     EXPECT_EQ(c.text, FormatNameText(RoadNameFormatter(&localization), *names.Make(c.text, 1)));
   }

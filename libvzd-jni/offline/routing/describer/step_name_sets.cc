@@ -56,7 +56,8 @@ void FillRoadNames(RoadNameSet* set, int note_mode, const AbstractSegment& segme
   *set = RoadNameSet();
   const std::string region = segment.GetCountryCode();
   bool found = false;
-  for (auto it = segment.CreateNoteIterator(2, note_mode); it != nullptr && !it->AtEnd(); it->Next()) {
+  for (auto it = segment.CreateNoteIterator(2, note_mode); it != nullptr && !it->AtEnd();
+       it->Next()) {
     const PDataSign& sign = it->GetSign();
     for (int k = 0; k < sign.entries_size(); ++k) {
       if ((sign.entries(k).flags() & kNameCrossingRoad) == 0) continue;
@@ -65,7 +66,8 @@ void FillRoadNames(RoadNameSet* set, int note_mode, const AbstractSegment& segme
     }
   }
   if (!found) {
-    for (auto it = segment.CreateNoteIterator(8, note_mode); it != nullptr && !it->AtEnd(); it->Next()) {
+    for (auto it = segment.CreateNoteIterator(8, note_mode); it != nullptr && !it->AtEnd();
+         it->Next()) {
       InsertWithQuality(set, cache->GetOrParse(it->GetNoteKey(), it->GetName(), region));
     }
   }
@@ -119,7 +121,8 @@ std::vector<const ParsedName*> SelectNames(const StepNameSet& set, const std::st
     }
   }
   if (CountryListContains(kNameSelectionCountries, region) &&
-      std::any_of(names.begin(), names.end(), [](const ParsedName* n) { return !IsRouteVariant(*n); })) {
+      std::any_of(names.begin(), names.end(),
+                  [](const ParsedName* n) { return !IsRouteVariant(*n); })) {
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const ParsedName* n) { return IsRouteVariant(*n); }),
                 names.end());
@@ -127,12 +130,13 @@ std::vector<const ParsedName*> SelectNames(const StepNameSet& set, const std::st
   return names;
 }
 
-bool IntersectNames(const StepNameSet& a, const StepNameSet& b, const StepNameSet& c,
-                    NameSet* out, NameOrderMap* order) {
+bool IntersectNames(const StepNameSet& a, const StepNameSet& b, const StepNameSet& c, NameSet* out,
+                    NameOrderMap* order) {
   if (a.names.empty() || b.names.empty()) return false;
   for (const ParsedName* y : b.names) {
-    auto it = std::lower_bound(a.names.begin(), a.names.end(), y->core_,
-                               [](const ParsedName* n, const std::string& core) { return n->core_ < core; });
+    auto it = std::lower_bound(
+        a.names.begin(), a.names.end(), y->core_,
+        [](const ParsedName* n, const std::string& core) { return n->core_ < core; });
     const ParsedName* x = nullptr;
     int r = 0;
     for (; it != a.names.end(); ++it) {

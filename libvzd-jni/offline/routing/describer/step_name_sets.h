@@ -59,8 +59,8 @@ std::vector<const ParsedName*> SelectNames(const StepNameSet& set, const std::st
 
 // Whether the names of a continue into b (c holds the names that rule out
 // an ambiguous variant); the common names go to `out`.
-bool IntersectNames(const StepNameSet& a, const StepNameSet& b, const StepNameSet& c,
-                    NameSet* out, NameOrderMap* order);
+bool IntersectNames(const StepNameSet& a, const StepNameSet& b, const StepNameSet& c, NameSet* out,
+                    NameOrderMap* order);
 bool MergeWithNext(StepNameSet* a, const StepNameSet& b, const StepNameSet& c);
 bool ContinuesInto(const StepNameSet& a, const StepNameSet& b, const StepNameSet& c);
 

@@ -39,9 +39,9 @@ TEST(StepNameSetTest, SkipName) {
     uint32_t flags;
     bool skipped;
   };
-  const Case cases[] = {{0, false}, {1, false}, {2, true},  {3, true},   {4, true},
-                        {4 | 8, false}, {4 | 8 | 2, true}, {64, true}, {64 | 8, false},
-                        {8, false}, {8 | 2, true}};
+  const Case cases[] = {{0, false},      {1, false},     {2, true},         {3, true},
+                        {4, true},       {4 | 8, false}, {4 | 8 | 2, true}, {64, true},
+                        {64 | 8, false}, {8, false},     {8 | 2, true}};
   for (const Case& c : cases) EXPECT_EQ(c.skipped, SkipName(c.flags)) << c.flags;
 }
 
@@ -111,19 +111,6 @@ TEST(RoadNameSetTest, InsertWithQuality) {
   EXPECT_EQ(&high, *set.names.begin());
 }
 
-class Names {
- public:
-  const ParsedName* Make(const std::string& text, uint32_t flags, const std::string& language = "en",
-                         const std::string& region = "IT") {
-    names_.push_back(std::make_unique<ParsedName>(MakeName(text, language, flags), region));
-    names_.back()->ParseNameParts();
-    return names_.back().get();
-  }
-
- private:
-  std::vector<std::unique_ptr<ParsedName>> names_;
-};
-
 StepNameSet StepSet(const std::vector<const ParsedName*>& names, const std::string& region = "IT") {
   StepNameSet set;
   set.region_code = region;
@@ -135,12 +122,13 @@ StepNameSet StepSet(const std::vector<const ParsedName*>& names, const std::stri
 }
 
 TEST(StepNameSetTest, SelectNamesRules) {
-  Names names;
-  const ParsedName* street = names.Make("Via Roma", 1);
-  const ParsedName* variant = names.Make("SS1", 8 | 32);
-  const ParsedName* variant2 = names.Make("SS2", 8 | 32);
+  TestNames names;
+  const ParsedName* street = names.Make("Via Roma", 1, "en", "IT");
+  const ParsedName* variant = names.Make("SS1", 8 | 32, "en", "IT");
+  const ParsedName* variant2 = names.Make("SS2", 8 | 32, "en", "IT");
   // IT: the route-number variants go while another name remains
-  EXPECT_EQ(std::vector<std::string>{"Via Roma"}, Texts(SelectNames(StepSet({street, variant}), "it", 2)));
+  EXPECT_EQ(std::vector<std::string>{"Via Roma"},
+            Texts(SelectNames(StepSet({street, variant}), "it", 2)));
   EXPECT_EQ((std::vector<std::string>{"SS1", "SS2"}),
             Texts(SelectNames(StepSet({variant, variant2}), "it", 2)));
   // the rule follows the region of the names, not of the set
@@ -149,21 +137,25 @@ TEST(StepNameSetTest, SelectNamesRules) {
   EXPECT_EQ((std::vector<std::string>{"B1", "Hauptstraße"}),
             Texts(SelectNames(StepSet({de_variant, de_street}, "IT"), "de", 2)));
   // modes: without flag 8, with it
-  EXPECT_EQ(std::vector<std::string>{"Via Roma"}, Texts(SelectNames(StepSet({variant, street}, "DE"), "it", 0)));
-  EXPECT_EQ(std::vector<std::string>{"SS1"}, Texts(SelectNames(StepSet({variant, street}, "DE"), "it", 1)));
+  EXPECT_EQ(std::vector<std::string>{"Via Roma"},
+            Texts(SelectNames(StepSet({variant, street}, "DE"), "it", 0)));
+  EXPECT_EQ(std::vector<std::string>{"SS1"},
+            Texts(SelectNames(StepSet({variant, street}, "DE"), "it", 1)));
   // reading order, not name order
   const ParsedName* b = names.Make("B", 1, "en", "DE");
   const ParsedName* a = names.Make("A", 1, "en", "DE");
-  EXPECT_EQ((std::vector<std::string>{"B", "A"}), Texts(SelectNames(StepSet({b, a}, "DE"), "en", 2)));
+  EXPECT_EQ((std::vector<std::string>{"B", "A"}),
+            Texts(SelectNames(StepSet({b, a}, "DE"), "en", 2)));
   // countries that choose by language
   const ParsedName* greek = names.Make("Οδός", 1, "el", "GR");
   const ParsedName* latin = names.Make("Odos", 1, "el-Latn", "GR");
-  EXPECT_EQ(std::vector<std::string>{"Οδός"}, Texts(SelectNames(StepSet({greek, latin}, "GR"), "el", 2)));
+  EXPECT_EQ(std::vector<std::string>{"Οδός"},
+            Texts(SelectNames(StepSet({greek, latin}, "GR"), "el", 2)));
   EXPECT_EQ(2u, SelectNames(StepSet({greek, latin}, "DE"), "el", 2).size());
 }
 
 TEST(StepNameSetTest, IntersectNames) {
-  Names names;
+  TestNames names;
   const ParsedName* main = names.Make("Main", 1);
   const ParsedName* main_st = names.Make("Main St", 1);
   const ParsedName* n_main = names.Make("N Main", 1);

@@ -14,9 +14,9 @@ constexpr uint32_t kShortText = 1;
 constexpr uint32_t kVoiceMode = 2;
 
 struct StepTextContext {
-  uint32_t kind = kFullText;  // kFullText, or any other value: the short text
+  uint32_t kind = kFullText;                        // kFullText, or any other value: the short text
   DistanceFormatter* distance_formatter = nullptr;  // for distance markup
-  uint32_t mode = 0;  // kVoiceMode, or any other value: the display form
+  uint32_t mode = 0;                  // kVoiceMode, or any other value: the display form
   bool cross_language_check = false;  // no effect on the names chosen
 };
 

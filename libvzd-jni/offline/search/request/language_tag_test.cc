@@ -17,24 +17,15 @@ struct TagCase {
 
 TEST(ParseLanguageTagTest, Cases) {
   const TagCase cases[] = {
-      {"pt_BR", true, "pt-BR", "BR"},
-      {"PT-pt-x", true, "pt-PT", "PT"},
-      {"pt-AO", true, "pt", "AO"},
-      {"zh", true, "zh-TW", ""},
-      {"zh-SG", true, "zh-CN", "SG"},
-      {"zh_cn", true, "zh-CN", "CN"},
-      {"zh-HK", true, "zh-TW", "HK"},
-      {"nb-NO", true, "no", "NO"},
-      {"fil", true, "fil", ""},
-      {"DE_at_1901", true, "de", "AT"},
-      {"english", false, "", ""},
-      {"engl-US", false, "", ""},
-      {"e", false, "", ""},
-      {"", false, "", ""},
-      {"en-", false, "", ""},
-      {"en-USA", false, "", ""},
-      {"en US", false, "", ""},
-      {"e1", false, "", ""},
+      {"pt_BR", true, "pt-BR", "BR"}, {"PT-pt-x", true, "pt-PT", "PT"},
+      {"pt-AO", true, "pt", "AO"},    {"zh", true, "zh-TW", ""},
+      {"zh-SG", true, "zh-CN", "SG"}, {"zh_cn", true, "zh-CN", "CN"},
+      {"zh-HK", true, "zh-TW", "HK"}, {"nb-NO", true, "no", "NO"},
+      {"fil", true, "fil", ""},       {"DE_at_1901", true, "de", "AT"},
+      {"english", false, "", ""},     {"engl-US", false, "", ""},
+      {"e", false, "", ""},           {"", false, "", ""},
+      {"en-", false, "", ""},         {"en-USA", false, "", ""},
+      {"en US", false, "", ""},       {"e1", false, "", ""},
   };
   for (const TagCase& c : cases) {
     std::string language = "old";

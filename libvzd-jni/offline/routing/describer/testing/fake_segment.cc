@@ -59,6 +59,13 @@ PDataName MakeName(const std::string& text, const std::string& language, uint32_
   return n;
 }
 
+const ParsedName* TestNames::Make(const std::string& text, uint32_t flags,
+                                  const std::string& language, const std::string& region) {
+  names_.push_back(std::make_unique<ParsedName>(MakeName(text, language, flags), region));
+  names_.back()->ParseNameParts();
+  return names_.back().get();
+}
+
 std::unique_ptr<PDataNoteIterator> FakeSegment::CreateNoteIterator(int kind, int filter) const {
   std::vector<const FakeNote*> notes;
   for (const FakeNote& n : notes_) {

@@ -1,5 +1,5 @@
-// A test-only segment whose notes the test lists, and a path over such
-// segments whose subpath match the test decides.
+// A test-only segment whose notes the test lists, a path over such segments
+// whose subpath match the test decides, and names made for tests.
 #ifndef VZD_OFFLINE_ROUTING_DESCRIBER_TESTING_FAKE_SEGMENT_H_
 #define VZD_OFFLINE_ROUTING_DESCRIBER_TESTING_FAKE_SEGMENT_H_
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "offline/routing/describer/abstract_segment.h"
+#include "offline/routing/describer/parsed_name.h"
 
 namespace wendric {
 
@@ -26,9 +27,20 @@ struct FakeNote {
 
 PDataName MakeName(const std::string& text, const std::string& language, uint32_t flags);
 
+// Parsed names owned by the test, parsed as the name cache parses them.
+class TestNames {
+ public:
+  const ParsedName* Make(const std::string& text, uint32_t flags = 0,
+                         const std::string& language = "en", const std::string& region = "US");
+
+ private:
+  std::vector<std::unique_ptr<ParsedName>> names_;
+};
+
 class FakeSegment : public AbstractSegment {
  public:
-  FakeSegment(std::string country, uint64_t name_key) : country_(std::move(country)), name_key_(name_key) {}
+  FakeSegment(std::string country, uint64_t name_key)
+      : country_(std::move(country)), name_key_(name_key) {}
   void AddNote(const FakeNote& note) { notes_.push_back(note); }
 
   void GetPolyline(std::vector<std::pair<double, double>>*) const override {}

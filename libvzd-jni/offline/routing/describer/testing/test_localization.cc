@@ -1,8 +1,7 @@
 #include "offline/routing/describer/testing/test_localization.h"
 
-#include <zlib.h>
-
 #include <stdlib.h>
+#include <zlib.h>
 
 #include "i18n/identifiers/languagecodeconverter.h"
 
