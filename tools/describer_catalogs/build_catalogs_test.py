@@ -65,5 +65,33 @@ class BuildCatalogsTest(unittest.TestCase):
             self.assertIn(message, str(e.exception))
 
 
+class BuiltInCatalogsTest(unittest.TestCase):
+    """The checked-in catalogs as the build compiles them."""
+
+    def test_table(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        catalogs = os.path.join(root, "libvzd-jni", "offline", "routing", "describer", "catalogs")
+        manifest = os.path.join(catalogs, "catalogs.txt")
+        defaults = os.path.join(catalogs, "english_defaults.tsv")
+        _, table, members = build_catalogs.collect(manifest, defaults)
+        self.assertEqual(81, len(table))
+        names = [n for n, _ in table]
+        self.assertEqual(sorted(names), names)
+        cc, _ = build_catalogs.build(manifest, defaults)
+        for name, source in table:
+            member = members[source]
+            self.assertEqual(b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", member[:10])
+            gzip.decompress(member)
+            digest = ", ".join("0x%02x" % b for b in hashlib.md5(member).digest())
+            self.assertIn('%s, %s, %d, {%s}},' % (build_catalogs.c_string(name.decode()),
+                                                   "kCatalog%d" % sorted(members).index(source),
+                                                   len(member), digest), cc)
+        by_name = {n.decode().split("/")[3]: s for n, s in table}
+        for group in (["es_419", "es_AR", "es_CL", "es_MX", "es_US"], ["pt_ALL", "pt-PT_ALL"],
+                      ["zh_ALL", "zh-CN_ALL"], ["he_ALL", "iw_ALL"], ["fil_ALL", "tl_ALL"]):
+            self.assertEqual({by_name[group[0]]}, {by_name[g] for g in group})
+        self.assertEqual(73, len(members))
+
+
 if __name__ == "__main__":
     unittest.main()
