@@ -4,75 +4,27 @@
 
 #include <gtest/gtest.h>
 
-#include "offline/search/index/testing/index_files.h"
 #include "offline/search/query/testing/fixed_query_fragment.h"
-#include "offline/search/words/word_tries.h"
+#include "offline/search/query/testing/street_test_index.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-using grammar::Grammar;
 using grammar::Symbol;
-
-// One tile of streets, all of street language en:
-//   street: broadway {1}; street_stem: main {2}
-//   rel_street: broadway {3 -> [1]}; rel_street_stem: main {3 -> [2]}
-//   num: 12 {4}, 123 {6}; range: 2? {5}; rel_num: 12 {3}
-//   tag: street_language:en {1..6}, sub_premise:after {4}
-std::unique_ptr<InvertedIndex> OpenStreetIndex() {
-  return OpenTestIndex(
-      0, BuildTestIndexFile(MakeTestDescriptor({{"street", "", NAME_ATTACHMENT},
-                                                {"street_stem", "", NAME_ATTACHMENT},
-                                                {"rel_street", "", REL_ATTACHMENT},
-                                                {"rel_street_stem", "", REL_ATTACHMENT},
-                                                {"num", "", NAME_ATTACHMENT},
-                                                {"range", "", NAME_ATTACHMENT},
-                                                {"rel_num"},
-                                                {"tag"}},
-                                               1),
-                            {{"broadway", 0, 0, {1}, {0.9f}},
-                             {"main", 0, 1, {2}, {0.8f}},
-                             {"broadway", 0, 2, {3}, {}, {{1}}},
-                             {"main", 0, 3, {3}, {}, {{2}}},
-                             {"12", 0, 4, {4}, {0.7f}},
-                             {"123", 0, 4, {6}, {0.7f}},
-                             {"2?", 0, 5, {5}, {0.6f}},
-                             {"12", 0, 6, {3}},
-                             {"street_language:en", 0, 7, {1, 2, 3, 4, 5, 6}},
-                             {"sub_premise:after", 0, 7, {4}}}));
-}
 
 class AddressRulesTest : public ::testing::Test {
  protected:
-  AddressRulesTest()
-      : index_(OpenStreetIndex()),
-        cache_(index_.get()),
-        types_(MakeVisibleTypeTrie()),
-        directionals_(MakeDirectionalTrie()),
-        premises_(MakePremiseTrie()),
-        number_words_(MakeStreetNumIdTrie()) {
-    street_ = StreetName(&cache_, true, types_.get(), directionals_.get(), &grammar_);
-    rel_street_ = StreetName(&cache_, false, types_.get(), directionals_.get(), &grammar_);
-    premise_ = Premise(&cache_, premises_.get(), &grammar_);
-    street_address_ =
-        StreetAddress(&cache_, number_words_.get(), street_, rel_street_, premise_, &grammar_);
-    rel_street_address_ =
-        RelStreetAddress(&cache_, number_words_.get(), rel_street_, premise_, &grammar_);
-  }
+  AddressRulesTest() : index_(OpenStreetIndex()), rules_(index_.get()) {}
 
   std::unique_ptr<InvertedIndex> index_;
-  InvertedIndexCache cache_;
-  std::unique_ptr<Trie> types_;
-  std::unique_ptr<Trie> directionals_;
-  std::unique_ptr<Trie> premises_;
-  std::unique_ptr<Trie> number_words_;
-  Grammar grammar_;
-  Symbol street_;
-  Symbol rel_street_;
-  Symbol premise_;
-  Symbol street_address_;
-  Symbol rel_street_address_;
+  TestAddressGrammar rules_;
+  grammar::Grammar& grammar_ = rules_.grammar;
+  const Symbol street_ = rules_.street;
+  const Symbol rel_street_ = rules_.rel_street;
+  const Symbol premise_ = rules_.premise;
+  const Symbol street_address_ = rules_.street_address;
+  const Symbol rel_street_address_ = rules_.rel_street_address;
 };
 
 struct Case {
@@ -95,7 +47,8 @@ TEST_F(AddressRulesTest, StreetNames) {
       {{"main"}, "main", {{"street_stem:main"}}},
       {{"highway", "main"}, "", {{kType, "street_stem:main"}}},
       {{"main", "st"}, "", {{"street_stem:main", kType}}},
-      {{"main", "st"}, "st", {{"street_stem:main", kType}}},
+      // Typed "st" also stands for the US words "stra" and "stravenue".
+      {{"main", "st"}, "st", {{"street_stem:main", "special_word:visible_type:en,en:US"}}},
       // Between directionals, with or without a street type inside.
       {{"north", "main", "south"}, "", {{kDirection, "street_stem:main", kDirection}}},
       {{"north", "main", "st", "south"}, "",
