@@ -12,9 +12,10 @@ source order, compressed as one gzip member with modification time 0, extra
 flags 2 and operating system 3; the resource table lists the entries sorted
 by the byte-wise order of their names, each with the MD5 of its bytes.
 
-The English defaults table holds every message id of the describer with its
-text; it becomes a header of constants the code takes its defaults from, and
-no catalog may carry an id missing from it.
+The English defaults table holds every message id of the catalogs, with its
+text where the code shows it (an id alone on its line has none); the texts
+become a header of constants the code takes its defaults from, and no catalog
+may carry an id missing from the table.
 """
 
 import argparse
@@ -32,8 +33,9 @@ class CatalogError(Exception):
     pass
 
 
-def read_table(path):
-    """The (id, text) rows of a source, in file order."""
+def read_table(path, bare_ids=False):
+    """The (id, text) rows of a source, in file order. With bare_ids a line may
+    hold an id alone; its text is None."""
     rows = []
     seen = set()
     with open(path, "rb") as f:
@@ -46,9 +48,13 @@ def read_table(path):
         if not line or line.startswith("#"):
             continue
         key, tab, message = line.partition("\t")
-        if not tab or not key.isdigit() or not key.isascii():
+        if not tab and bare_ids:
+            message = None
+        elif not tab:
+            key = ""
+        if not key.isdigit() or not key.isascii():
             raise CatalogError("%s:%d: expected <id><TAB><text>" % (path, number))
-        if "\0" in message or "\r" in message:
+        if message is not None and ("\0" in message or "\r" in message):
             raise CatalogError("%s:%d: control character in the text" % (path, number))
         message_id = int(key)
         if message_id > 0x7FFFFFFF:
@@ -112,7 +118,7 @@ def c_string(text):
 def collect(manifest_path, defaults_path):
     """The defaults, the table [(name bytes, source)] in name order and the
     compressed member of each source."""
-    defaults = read_table(defaults_path)
+    defaults = read_table(defaults_path, bare_ids=True)
     known = {i for i, _ in defaults}
     base = os.path.dirname(manifest_path)
     entries = read_manifest(manifest_path)
@@ -160,7 +166,8 @@ def build(manifest_path, defaults_path):
          "struct DescriberMessage {", "  int32_t id;", "  const char* text;", "};", "",
          "constexpr DescriberMessage kEnglishDefaults[] = {"]
     for i, t in sorted(defaults):
-        h.append("    {%d, %s}," % (i, c_string(t)))
+        if t is not None:
+            h.append("    {%d, %s}," % (i, c_string(t)))
     h += ["};", "",
           "// The id with its default; an id without one does not compile where",
           "// the result initialises a constexpr.",

@@ -23,7 +23,7 @@ class BuildCatalogsTest(unittest.TestCase):
             f.write(text)
         return path
 
-    def build(self, manifest, sources, defaults="5\tnorth\n6\teast\n"):
+    def build(self, manifest, sources, defaults="5\tnorth\n6\teast\n7\n"):
         for name, text in sources.items():
             self.write(name, text)
         return (self.write("catalogs.txt", manifest), self.write("defaults.tsv", defaults))
@@ -48,11 +48,15 @@ class BuildCatalogsTest(unittest.TestCase):
         self.assertIn("kBuiltInResourceCount = 4;", cc)
         self.assertLess(cc.index("es_AR"), cc.index("es_MX"))
         self.assertIn('{5, "north"}', header)
+        self.assertNotIn("{7,", header)  # a catalog id the code never shows
+        m2, d2 = self.build("de_ALL de2.tsv\n", {"de2.tsv": "7\tsieben\n"})
+        build_catalogs.build(m2, d2)
         self.assertEqual('"n\\303\\266rd\\077\\""', build_catalogs.c_string('nörd?"'))
 
     def test_refusals(self):
         cases = [
-            ("de_ALL de.tsv\n", {"de.tsv": "7\tsieben\n"}, "id 7 has no English default"),
+            ("de_ALL de.tsv\n", {"de.tsv": "8\tacht\n"}, "id 8 has no English default"),
+            ("de_ALL de.tsv\n", {"de.tsv": "5\n"}, "expected <id><TAB><text>"),
             ("de_ALL de.tsv\n", {"de.tsv": "5\tx\n5\ty\n"}, "id 5 given twice"),
             ("de_ALL de.tsv\n", {"de.tsv": "five\tx\n"}, "expected <id><TAB><text>"),
             ("de_ALL de.tsv\nde_ALL de.tsv\n", {"de.tsv": ""}, "named twice"),
@@ -91,6 +95,9 @@ class BuiltInCatalogsTest(unittest.TestCase):
                       ["zh_ALL", "zh-CN_ALL"], ["he_ALL", "iw_ALL"], ["fil_ALL", "tl_ALL"]):
             self.assertEqual({by_name[group[0]]}, {by_name[g] for g in group})
         self.assertEqual(73, len(members))
+        # the 711 ids the catalogs use, texts or not, and the code's own
+        ids = {i for i, _ in build_catalogs.read_table(defaults, bare_ids=True)}
+        self.assertEqual(714, len(ids))
 
 
 if __name__ == "__main__":

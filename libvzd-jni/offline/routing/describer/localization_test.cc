@@ -260,12 +260,6 @@ TEST(BuiltInResourcesTest, Table) {
     MessageTable table;
     table.text = contents;
     EXPECT_TRUE(ParseMessageCatalog(&table).ok()) << r.name;
-    for (const auto& m : table.messages) {
-      EXPECT_NE(nullptr, m.second);
-      bool known = false;
-      for (const wendric::DescriberMessage& d : wendric::kEnglishDefaults) known |= d.id == m.first;
-      EXPECT_TRUE(known) << r.name << " " << m.first;
-    }
   }
   EXPECT_EQ(expected, names);
   // byte-identical groups share one source
