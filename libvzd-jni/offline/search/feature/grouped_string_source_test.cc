@@ -18,10 +18,12 @@ namespace {
 using orv_schema_testing::LittleEndian;
 using orv_schema_testing::Varint;
 
-// Over a string; reads at offset fail_at fail with logged code 77.
+// Over a string; reads at offset fail_at fail with logged code 77, and
+// without blocks no block is handed out.
 class TestReader : public common::Reader {
  public:
   explicit TestReader(std::string data, int64_t fail_at = -1) : data_(std::move(data)), fail_at_(fail_at) {}
+  bool blocks = true;
   common::Status Read(int64_t offset, int64_t length, void* buffer) override {
     ++reads;
     if (offset == fail_at_) return common::Status(common::kUnknown, 77);
@@ -30,7 +32,7 @@ class TestReader : public common::Reader {
     return common::Status();
   }
   std::unique_ptr<MemBlock> ReadBlock(int64_t offset, int64_t length) override {
-    if (!common::IsValidReadRange(offset, length, Size())) return nullptr;
+    if (!blocks || !common::IsValidReadRange(offset, length, Size())) return nullptr;
     return common::MakeNoCleanupMemBlock(data_.data() + offset, static_cast<size_t>(length));
   }
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
@@ -238,6 +240,11 @@ TEST(GroupedStringSourceTest, RefusesDamagedFootersAndHeaders) {
     EXPECT_EQ(2, made.status().code()) << c.name;
     EXPECT_EQ(0, made.status().logged_code()) << c.name;
   }
+  auto no_blocks = std::make_unique<TestReader>(good);
+  no_blocks->blocks = false;
+  auto without_footer = MakeGroupedStringSource(Grouped(0), std::move(no_blocks));
+  ASSERT_FALSE(without_footer.ok());
+  EXPECT_EQ(2, without_footer.status().code());
   // Errors of the reader are passed on.
   auto failing = MakeGroupedStringSource(Grouped(0), std::make_unique<TestReader>(good, static_cast<int64_t>(good.size()) - 4));
   ASSERT_FALSE(failing.ok());

@@ -292,6 +292,9 @@ TEST(FeatureSourceGroupingStreamTest, RefusesWhatItCannotStore) {
       {"descriptor without string source", 1, WriteWireTile(no_string_source), false},
       {"a byte before the descriptor", 0, long_descriptor, false},
       {"no descriptor", 0, wire.substr(0, 16), false},
+      // Lengths that no input could fill are refused before anything is sized by them.
+      {"string of 4 GiB - 2 bytes", 0, Varint(0) + Varint(0xFFFFFFFE) + "abc", false},
+      {"string of 2 GiB - 1 bytes", 0, Varint(0) + Varint(0x7FFFFFFF) + "abc", false},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,7 +307,9 @@ TEST(FeatureSourceGroupingStreamTest, RefusesWhatItCannotStore) {
     ASSERT_TRUE(stream.failed());
     EXPECT_EQ(2, stream.fill_status().code());
     EXPECT_EQ(0, stream.fill_status().logged_code());
-    if (c.nothing_out) EXPECT_FALSE(any);
+    if (c.nothing_out) {
+      EXPECT_FALSE(any);
+    }
   }
 
   // Offsets are 32-bit words: an offset (here the end marker's, the last)
@@ -376,6 +381,8 @@ TEST(FeatureSourceUngroupingStreamTest, RefusesDamagedStoredTiles) {
       {"damaged group", damaged_group},
       {"cut group", stored.substr(0, footer.offsets[1] - 1)},
       {"descriptor followed by a byte", stored + "x"},
+      {"group of 2 GiB - 1 bytes", stored.substr(0, footer.offsets[0]) + Varint(0x7FFFFFFF) + "abc"},
+      {"group of 4 GiB - 2 bytes", stored.substr(0, footer.offsets[0]) + Varint(0xFFFFFFFE) + "abc"},
   };
   for (const RefusalCase& c : cases) {
     ExpectCode2(UngroupTile(c.stored));
