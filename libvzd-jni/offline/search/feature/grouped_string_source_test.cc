@@ -307,48 +307,46 @@ TEST(GroupedStringSourceTest, RefusesDamagedGroupsAndStaysUsable) {
   EXPECT_EQ(77, source.value()->GetString(0).status().logged_code());
 }
 
-common::KeyRecord TestKey() {
-  common::KeyRecord key;
-  key.key = "0123456789abcdef";
-  key.nonce = std::string(12, '\x07');
-  key.type = common::kKeyRecordAesCtr;
-  return key;
-}
+// A tile of plain lists from the grouping stream (groups of 8 bytes), its
+// data in the stored and the legacy form, and its descriptor.
+struct Tiles {
+  std::string data;
+  std::string legacy_data;
+  FeatureSourceDescriptorProto descriptor;
+};
 
-// A stored tile of plain lists from the grouping stream: its data and its
-// descriptor's string source.
-void StoredTile(const std::vector<std::string>& strings, int32_t compression, std::string* stored) {
+void MakeTiles(const std::vector<std::string>& strings, int32_t compression, Tiles* tiles) {
   WireTile tile;
   tile.header.set_group_size(8);
   tile.strings = strings;
-  auto grouped = GroupTile(compression, WriteWireTile(tile));
-  ASSERT_TRUE(grouped.ok());
-  *stored = grouped.value();
+  auto stored = GroupTile(compression, WriteWireTile(tile));
+  ASSERT_TRUE(stored.ok());
+  auto legacy = MakeLegacyTile(stored.value(), LegacyTestKey());
+  ASSERT_TRUE(legacy.ok());
+  ASSERT_TRUE(SplitStoredTile(stored.value(), &tiles->data, &tiles->descriptor).ok());
+  ASSERT_TRUE(SplitStoredTile(legacy.value(), &tiles->legacy_data, &tiles->descriptor).ok());
 }
 
 TEST(LegacyGroupedStringSourceTest, ReadsTheFooterInTheClearAndDecryptsEachGroup) {
   const std::vector<std::string> strings = {"alpha", "", "beta", "gamma delta", "e"};
   for (int32_t compression : {0, 1}) {
     SCOPED_TRACE(compression);
-    std::string stored;
-    StoredTile(strings, compression, &stored);
-    auto legacy = MakeLegacyTile(stored, TestKey());
-    ASSERT_TRUE(legacy.ok());
-    std::string plain_data, legacy_data;
-    FeatureSourceDescriptorProto descriptor;
-    ASSERT_TRUE(SplitStoredTile(stored, &plain_data, &descriptor).ok());
-    ASSERT_TRUE(SplitStoredTile(legacy.value(), &legacy_data, &descriptor).ok());
+    Tiles tiles;
+    MakeTiles(strings, compression, &tiles);
+    const std::string& plain_data = tiles.data;
+    const std::string& legacy_data = tiles.legacy_data;
+    const FeatureSourceDescriptorProto& descriptor = tiles.descriptor;
     const size_t footer = (3 + 1) * 8;  // three groups: "alpha", "", "beta"; "gamma delta"; "e"
     ASSERT_EQ(std::string("\x03\0\0\0", 4), plain_data.substr(plain_data.size() - 4));
     EXPECT_EQ(plain_data.substr(plain_data.size() - footer), legacy_data.substr(legacy_data.size() - footer));
     EXPECT_NE(plain_data.substr(0, 10), legacy_data.substr(0, 10));
     auto source = MakeLegacyGroupedStringSource(descriptor.format().message_feature_source().string_source().grouped(),
-                                                TestKey(), std::make_unique<TestReader>(legacy_data));
+                                                LegacyTestKey(), std::make_unique<TestReader>(legacy_data));
     ASSERT_TRUE(source.ok());
     ExpectStrings(source.value().get(), strings);
 
     // Read with another key, the groups do not decompress.
-    common::KeyRecord other = TestKey();
+    common::KeyRecord other = LegacyTestKey();
     other.key[0] = 'X';
     auto wrong = MakeLegacyGroupedStringSource(Grouped(compression), other,
                                                std::make_unique<TestReader>(legacy_data));
@@ -356,37 +354,30 @@ TEST(LegacyGroupedStringSourceTest, ReadsTheFooterInTheClearAndDecryptsEachGroup
     EXPECT_EQ(2, wrong.value()->GetString(0).status().code());
   }
   // The decryptor factory's refusal is passed on.
-  common::KeyRecord none = TestKey();
+  common::KeyRecord none = LegacyTestKey();
   none.type = common::kKeyRecordNone;
-  std::string stored;
-  StoredTile(strings, 0, &stored);
-  std::string data;
-  FeatureSourceDescriptorProto descriptor;
-  ASSERT_TRUE(SplitStoredTile(stored, &data, &descriptor).ok());
-  auto refused = MakeLegacyGroupedStringSource(Grouped(0), none, std::make_unique<TestReader>(data));
+  Tiles tiles;
+  MakeTiles(strings, 0, &tiles);
+  auto refused = MakeLegacyGroupedStringSource(Grouped(0), none, std::make_unique<TestReader>(tiles.data));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(322, refused.status().logged_code());
-  auto short_data = MakeLegacyGroupedStringSource(Grouped(0), TestKey(), std::make_unique<TestReader>("1234567"));
+  auto short_data = MakeLegacyGroupedStringSource(Grouped(0), LegacyTestKey(), std::make_unique<TestReader>("1234567"));
   EXPECT_EQ(2, short_data.status().code());
 }
 
 TEST(TileStringSourceTest, TheDescriptorAndKeyRecordChooseTheSource) {
   const std::vector<std::string> strings = {"one", "two", "three"};
-  std::string stored;
-  StoredTile(strings, 0, &stored);
-  auto legacy = MakeLegacyTile(stored, TestKey());
-  ASSERT_TRUE(legacy.ok());
-  std::string data, legacy_data;
-  FeatureSourceDescriptorProto descriptor;
-  ASSERT_TRUE(SplitStoredTile(stored, &data, &descriptor).ok());
-  ASSERT_TRUE(SplitStoredTile(legacy.value(), &legacy_data, &descriptor).ok());
-  const StringSourceProto grouped = descriptor.format().message_feature_source().string_source();
+  Tiles tiles;
+  MakeTiles(strings, 0, &tiles);
+  const std::string& data = tiles.data;
+  const std::string& legacy_data = tiles.legacy_data;
+  const StringSourceProto grouped = tiles.descriptor.format().message_feature_source().string_source();
   ASSERT_TRUE(grouped.has_grouped());
 
   auto plain = MakeTileStringSource(grouped, nullptr, std::make_unique<TestReader>(data), nullptr);
   ASSERT_TRUE(plain.ok());
   ExpectStrings(plain.value().get(), strings);
-  const common::KeyRecord key = TestKey();
+  const common::KeyRecord key = LegacyTestKey();
   auto decrypting = MakeTileStringSource(grouped, &key, std::make_unique<TestReader>(legacy_data), nullptr);
   ASSERT_TRUE(decrypting.ok());
   ExpectStrings(decrypting.value().get(), strings);
@@ -404,9 +395,9 @@ TEST(TileStringSourceTest, TheDescriptorAndKeyRecordChooseTheSource) {
 
   StringSourceProto ungrouped;
   ungrouped.mutable_ungrouped();
-  common::KeyRecord empty_key = TestKey();
+  common::KeyRecord empty_key = LegacyTestKey();
   empty_key.key.clear();
-  common::KeyRecord no_type = TestKey();
+  common::KeyRecord no_type = LegacyTestKey();
   no_type.type = common::kKeyRecordNone;
   struct RuleCase {
     const char* name;

@@ -181,14 +181,6 @@ std::vector<std::string> MixedStrings() {
   return out;
 }
 
-common::KeyRecord TestKey() {
-  common::KeyRecord key;
-  key.key = "fedcba9876543210";
-  key.nonce = std::string(12, '\x03');
-  key.type = common::kKeyRecordAesCtr;
-  return key;
-}
-
 TEST(FeatureSourceGroupingStreamTest, RoundTripsAreByteIdentical) {
   struct FormCase {
     const char* name;
@@ -235,9 +227,9 @@ TEST(FeatureSourceGroupingStreamTest, RoundTripsAreByteIdentical) {
           EXPECT_TRUE(tile.strings[i] == got.value()) << i;
         }
         if (form.header.has_string_format()) continue;
-        auto legacy = MakeLegacyTile(stored.value(), TestKey());
+        auto legacy = MakeLegacyTile(stored.value(), LegacyTestKey());
         ASSERT_TRUE(legacy.ok());
-        auto legacy_back = UngroupLegacyTile(legacy.value(), TestKey(), piece);
+        auto legacy_back = UngroupLegacyTile(legacy.value(), LegacyTestKey(), piece);
         ASSERT_TRUE(legacy_back.ok());
         EXPECT_TRUE(wire == legacy_back.value());
       }
@@ -388,15 +380,15 @@ TEST(FeatureSourceUngroupingStreamTest, RefusesDamagedStoredTiles) {
     ExpectCode2(UngroupTile(c.stored));
   }
   // The legacy stream refuses the same footer, and a chunked key.
-  auto legacy = MakeLegacyTile(wrong_count, TestKey());
+  auto legacy = MakeLegacyTile(wrong_count, LegacyTestKey());
   ASSERT_TRUE(legacy.ok());
-  ExpectCode2(UngroupLegacyTile(legacy.value(), TestKey()));
-  common::KeyRecord chunked = TestKey();
+  ExpectCode2(UngroupLegacyTile(legacy.value(), LegacyTestKey()));
+  common::KeyRecord chunked = LegacyTestKey();
   chunked.type = common::kKeyRecordAesGcmChunked;
   chunked.nonce = std::string(8, '\x01');
   chunked.chunk_size = 4096;
   ExpectCode2(UngroupLegacyTile(legacy.value(), chunked));
-  common::KeyRecord none = TestKey();
+  common::KeyRecord none = LegacyTestKey();
   none.type = common::kKeyRecordNone;
   auto refused = UngroupLegacyTile(legacy.value(), none);
   EXPECT_EQ(322, refused.status().logged_code());

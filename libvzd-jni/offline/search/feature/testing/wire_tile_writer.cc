@@ -87,6 +87,14 @@ Status SplitStoredTile(const std::string& stored, std::string* data, FeatureSour
   return descriptor->ParseFromString(bytes) ? Status() : Damaged();
 }
 
+common::KeyRecord LegacyTestKey() {
+  common::KeyRecord key;
+  key.key = "0123456789abcdef";
+  key.nonce = std::string(12, '\x07');
+  key.type = common::kKeyRecordAesCtr;
+  return key;
+}
+
 StatusOr<std::string> MakeLegacyTile(const std::string& stored, const common::KeyRecord& key) {
   std::string data;
   FeatureSourceDescriptorProto descriptor;

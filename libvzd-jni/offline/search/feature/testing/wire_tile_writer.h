@@ -40,6 +40,9 @@ common::StatusOr<std::string> UngroupLegacyTile(const std::string& legacy, const
 common::Status SplitStoredTile(const std::string& stored, std::string* data,
                                FeatureSourceDescriptorProto* descriptor);
 
+// A counter-mode key record for legacy tiles.
+common::KeyRecord LegacyTestKey();
+
 // The legacy form of a stored tile with plain-list groups: everything before
 // the footer encrypted in counter mode with `key`.
 common::StatusOr<std::string> MakeLegacyTile(const std::string& stored, const common::KeyRecord& key);
