@@ -182,6 +182,25 @@ TEST(GroupedStringSourceTest, SkipHeadersEnterAtTheRunOfTheString) {
   EXPECT_EQ("1", landed.value());
 }
 
+TEST(GroupedStringSourceTest, StringsCodedInNoBytesAreFoundAtAnyPosition) {
+  // A dictionary of one string with a zero-width index: the footer's 2^32 - 1
+  // strings all lie at the start of an empty group content.
+  UngroupedStringSourceHeaderProto ungrouped;
+  auto* dictionary = ungrouped.mutable_string_format()->mutable_dictionary();
+  dictionary->mutable_index_format()->mutable_fixed_int()->set_num_bytes(0);
+  dictionary->add_values("same");
+  GroupedStringSourceHeaderProto header;
+  header.set_ungrouped_header(ungrouped.SerializeAsString());
+  header.set_transcoded(true);
+  auto source = MakeSource(StoredData(HeaderBytes(header), {StoredGroup(0, "")}, {0xFFFFFFFF}));
+  ASSERT_NE(nullptr, source);
+  for (uint32_t i : {0u, 1u, 0xFFFFFFFEu}) {
+    auto got = source->GetString(i);
+    ASSERT_TRUE(got.ok()) << i;
+    EXPECT_EQ("same", got.value());
+  }
+}
+
 TEST(GroupedStringSourceTest, AFooterAtAnOddAddressIsRead) {
   const std::string data =
       StoredData(HeaderBytes(PlainHeader()), {StoredGroup(0, PlainContent({"x", "yz"}))}, {2});
