@@ -107,6 +107,33 @@ StatusOr<std::string> PlainListString(std::string_view content, uint32_t p) {
   return std::string(list.Get(p));
 }
 
+// Moves content to the start of coded string p of a group.
+Status SkipToString(const transcode::StringDecoder& decoder, uint32_t p, bool skip_headers,
+                    std::string_view* content) {
+  if (skip_headers) {
+    SkipHeaderProto header;
+    Status read = group_content::ReadSkipHeader(content, &header);
+    if (!read.ok()) return read;
+    for (const SkipHeaderProto_Partition& partition : header.partitions()) {
+      const uint32_t strings = static_cast<uint32_t>(partition.num_strings());
+      if (p < strings) break;
+      p -= strings;
+      // The cursor stays within the coded strings.
+      const int64_t bytes = partition.num_bytes();
+      if (bytes < 0 || static_cast<uint64_t>(bytes) > content->size()) return Damaged();
+      content->remove_prefix(static_cast<size_t>(bytes));
+    }
+  }
+  for (uint32_t i = 0; i < p; ++i) {
+    const size_t before = content->size();
+    Status skipped = decoder.Skip(content);
+    if (!skipped.ok()) return skipped;
+    // A string coded in no bytes: every further skip stays here too.
+    if (content->size() == before) break;
+  }
+  return Status();
+}
+
 class GroupedStringSource : public StringSource {
  public:
   GroupedStringSource(int32_t compression, std::unique_ptr<common::Reader> reader, GroupFooter footer,
@@ -191,32 +218,6 @@ StatusOr<std::unique_ptr<transcode::StringDecoder>> MakeGroupStringDecoder(
   }
   if (!ungrouped.has_string_format()) return Damaged();
   return transcode::MakeStringDecoder(ungrouped.string_format());
-}
-
-Status SkipToString(const transcode::StringDecoder& decoder, uint32_t p, bool skip_headers,
-                    std::string_view* content) {
-  if (skip_headers) {
-    SkipHeaderProto header;
-    Status read = group_content::ReadSkipHeader(content, &header);
-    if (!read.ok()) return read;
-    for (const SkipHeaderProto_Partition& partition : header.partitions()) {
-      const uint32_t strings = static_cast<uint32_t>(partition.num_strings());
-      if (p < strings) break;
-      p -= strings;
-      // The cursor stays within the coded strings.
-      const int64_t bytes = partition.num_bytes();
-      if (bytes < 0 || static_cast<uint64_t>(bytes) > content->size()) return Damaged();
-      content->remove_prefix(static_cast<size_t>(bytes));
-    }
-  }
-  for (uint32_t i = 0; i < p; ++i) {
-    const size_t before = content->size();
-    Status skipped = decoder.Skip(content);
-    if (!skipped.ok()) return skipped;
-    // A string coded in no bytes: every further skip stays here too.
-    if (content->size() == before) break;
-  }
-  return Status();
 }
 
 StatusOr<std::unique_ptr<StringSource>> MakeGroupedStringSource(const StringSourceProto_Grouped& grouped,

@@ -11,7 +11,6 @@
 #define VZD_OFFLINE_SEARCH_FEATURE_GROUPED_STRING_SOURCE_H_
 
 #include <memory>
-#include <string_view>
 
 #include "offline/common/encryption/key_record.h"
 #include "offline/common/io/reader.h"
@@ -44,10 +43,6 @@ common::StatusOr<std::unique_ptr<StringSource>> MakeTileStringSource(
 // The decoder of a grouped header's coded strings, null for plain lists.
 common::StatusOr<std::unique_ptr<transcode::StringDecoder>> MakeGroupStringDecoder(
     const GroupedStringSourceHeaderProto& header);
-
-// Moves content to the start of coded string p of a group.
-common::Status SkipToString(const transcode::StringDecoder& decoder, uint32_t p, bool skip_headers,
-                            std::string_view* content);
 
 }  // namespace search
 }  // namespace carmo_vzd_offline
