@@ -284,6 +284,20 @@ TEST(BuiltInResourcesTest, Table) {
   }
 }
 
+TEST(BuiltInResourcesTest, LocalizationOverTheBuiltInCatalogs) {
+  // The built-in catalogs are found and parse; while they are empty every
+  // lookup falls back to its default.
+  OfflineLocalization localization;
+  localization.SetLanguage("es", "MX");
+  EXPECT_STREQ("km", localization.GetMessage(1616, "km"));
+  EXPECT_EQ("es-MX", localization.language_code().ToString());
+  MessageTable table;
+  common::ResourceLoader loader;
+  EXPECT_TRUE(LoadCatalog(&table, MessageCatalogPath("es", "MX"), &loader).ok());
+  EXPECT_EQ(common::kNotFound, LoadCatalog(&table, MessageCatalogPath("en", "US"), &loader).code());
+  EXPECT_EQ(common::kNotFound, LoadCatalog(&table, MessageCatalogPath("en", "ALL"), &loader).code());
+}
+
 TEST(EnglishDefaultsTest, SortedAndReachable) {
   constexpr wendric::DescriberMessage kKilometers = wendric::Message(1616);
   EXPECT_STREQ("km", kKilometers.text);
