@@ -309,7 +309,7 @@ TEST(SpatialIndexTest, MalformedBlocksEndThePassWithoutCandidates) {
 
 TEST(SpatialIndexTest, DecodesSplitsSegmentsAndReferences) {
   // An inner node splitting the latitudes 3 * 2^-20 below the midpoint,
-  // then one splitting the longitudes 2 * 2^-20 east of the centre.
+  // then one splitting the longitudes 2^-20 east of the centre.
   const std::string block = Varint(5) + Rect(-0.5, 0.5, 1.0, 2.0) + Varint(0 | 4 | 2 << 3) +
                             Varint(1 | 1 << 3) + Varint(2 << 2 | 2) + Varint(3) + Varint(4) +
                             Varint(3) + Varint(3) + Varint(4) + Varint(2) +
