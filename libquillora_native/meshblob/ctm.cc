@@ -142,8 +142,9 @@ void CtmContext::DefineMesh(const float* vertices, uint32_t vertex_count, const 
   data_.normals = normals;
 }
 
-uint32_t CtmContext::AddUVMap(const float* values, const std::string& name,
-                              const std::string& file_name) {
+uint32_t CtmContext::AddMap(const float* values, const std::string& name,
+                            const std::string& file_name, float precision, uint32_t first_id,
+                            std::vector<Map>* maps) {
   if (!ExportOnly()) return 0;
   if (values == nullptr) {
     SetError(CTM_INVALID_ARGUMENT);
@@ -152,24 +153,19 @@ uint32_t CtmContext::AddUVMap(const float* values, const std::string& name,
   Map m;
   m.name = name;
   m.file_name = file_name;
-  m.precision = 1.0f / 4096;
+  m.precision = precision;
   m.values = values;
-  data_.uv_maps.push_back(std::move(m));
-  return CTM_UV_MAP_1 + static_cast<uint32_t>(data_.uv_maps.size() - 1);
+  maps->push_back(std::move(m));
+  return first_id + static_cast<uint32_t>(maps->size() - 1);
+}
+
+uint32_t CtmContext::AddUVMap(const float* values, const std::string& name,
+                              const std::string& file_name) {
+  return AddMap(values, name, file_name, 1.0f / 4096, CTM_UV_MAP_1, &data_.uv_maps);
 }
 
 uint32_t CtmContext::AddAttribMap(const float* values, const std::string& name) {
-  if (!ExportOnly()) return 0;
-  if (values == nullptr) {
-    SetError(CTM_INVALID_ARGUMENT);
-    return 0;
-  }
-  Map m;
-  m.name = name;
-  m.precision = 1.0f / 256;
-  m.values = values;
-  data_.attrib_maps.push_back(std::move(m));
-  return CTM_ATTRIB_MAP_1 + static_cast<uint32_t>(data_.attrib_maps.size() - 1);
+  return AddMap(values, name, std::string(), 1.0f / 256, CTM_ATTRIB_MAP_1, &data_.attrib_maps);
 }
 
 void CtmContext::Save(CtmWriteFn write, void* user) {

@@ -145,6 +145,8 @@ class CtmContext {
 
  private:
   bool ExportOnly();
+  uint32_t AddMap(const float* values, const std::string& name, const std::string& file_name,
+                  float precision, uint32_t first_id, std::vector<Map>* maps);
   void SetError(uint32_t e) { error_ = e; }
   void ClearMesh();
 
