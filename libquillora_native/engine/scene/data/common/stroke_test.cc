@@ -14,6 +14,7 @@
 #include "engine/util/dbg/testing/report_capture.h"
 #include "engine/util/proto/serialize.h"
 #include "meshblob/ctm.h"
+#include "meshblob/testing/blob_pieces.h"
 
 namespace quillora {
 namespace {
@@ -153,6 +154,59 @@ TEST(StrokeTest, MessageUsesItsFieldsAndPacksTheSolidColourABGR) {
   EXPECT_FALSE(element.has_opaque_text());
   EXPECT_EQ(element.opaque_value(), 1u);
   EXPECT_EQ(element.stroke().SerializeAsString(), stroke.message().SerializeAsString());
+}
+
+TEST(StrokeTest, LevelBlobsAreLaidOutByKind) {
+  for (ShaderType type : {ColoredVertShader, SingleColorShader, EraseShader, TexturedVertShader}) {
+    SCOPED_TRACE(type);
+    const bool colored = type == ColoredVertShader || type == TexturedVertShader;
+    const bool textured = type == TexturedVertShader;
+    const auto line = LineOf(type, Quad());
+    const Stroke stroke = Stroke::CreateFromProcessedLine(kUuid, *line, kAll);
+    const std::string& text = stroke.message().lod(0).ctm_blob();
+    const std::vector<uint8_t> blob(text.begin(), text.end());
+    testing::BlobWalker w(blob);
+    EXPECT_EQ(w.Tag(), "OCTM");
+    EXPECT_EQ(w.U32(), 5u);
+    EXPECT_EQ(w.Tag(), std::string("MG2\0", 4));
+    EXPECT_EQ(w.U32(), 4u);
+    EXPECT_EQ(w.U32(), 2u);
+    EXPECT_EQ(w.U32(), textured ? 1u : 0u);
+    EXPECT_EQ(w.U32(), colored ? 1u : 0u);
+    EXPECT_EQ(w.U32(), 0u);   // no flags
+    EXPECT_EQ(w.Str(), "");  // no comment
+    EXPECT_EQ(w.Tag(), "MG2H");
+    EXPECT_EQ(w.U32(), type == ColoredVertShader ? 0x3A000000u : 0x39800000u);
+    EXPECT_EQ(w.U32(), 0x3B800000u);
+    for (int i = 0; i < 6; ++i) w.F32();
+    w.U32(), w.U32();
+    EXPECT_EQ(w.U32(), 1u) << "a flat mesh has one z division";
+    EXPECT_EQ(w.Tag(), "VERT");
+    // A zlib stream (header 0x78) whose level field says 2 to 5.
+    const size_t stream = w.position() + 4 + 5;
+    EXPECT_EQ(blob[stream], 0x78);
+    EXPECT_EQ(blob[stream + 1] >> 6, 1);
+    w.PackedPlanes(4, 3);
+    EXPECT_EQ(w.Tag(), "GIDX");
+    w.PackedPlanes(4, 1);
+    EXPECT_EQ(w.Tag(), "INDX");
+    w.PackedPlanes(2, 3);
+    if (textured) {
+      EXPECT_EQ(w.Tag(), "TEXC");
+      EXPECT_EQ(w.Str(), "UV");
+      EXPECT_EQ(w.Str(), "images/ink.png");
+      EXPECT_EQ(w.U32(), 0x39800000u);
+      w.PackedPlanes(4, 2);
+    }
+    if (colored) {
+      EXPECT_EQ(w.Tag(), "ATTR");
+      EXPECT_EQ(w.Str(), "Color");
+      EXPECT_EQ(w.U32(), 0x3B800000u);
+      w.PackedPlanes(4, 4);
+    }
+    EXPECT_TRUE(w.AtEnd());
+    EXPECT_EQ(stroke.message().has_abgr(), !colored);
+  }
 }
 
 TEST(StrokeTest, CallbackFlagsChooseWhatIsWritten) {
