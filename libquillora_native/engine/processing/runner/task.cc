@@ -7,21 +7,24 @@
 namespace quillora {
 namespace {
 
-// Tasks are made on the GL thread and may be dropped on the worker.
-std::atomic<uint32_t> live_tasks{0};
+// Tasks are made on the GL thread and may die on either thread.
+std::atomic<uint32_t>& Live() {
+  static std::atomic<uint32_t> count{0};
+  return count;
+}
 
 }  // namespace
 
 Task::Task() {
-  const uint32_t count = ++live_tasks;
-  QN_LOG(kLogCategoryTasksAndTools, "task ctor (%u instances)", count);
+  const uint32_t n = ++Live();
+  QN_LOG(kLogCategoryTasksAndTools, "task ctor (%u instances)", n);
 }
 
 Task::~Task() {
-  const uint32_t count = --live_tasks;
-  QN_LOG(kLogCategoryTasksAndTools, "task dtor (%u instances)", count);
+  const uint32_t n = --Live();
+  QN_LOG(kLogCategoryTasksAndTools, "task dtor (%u instances)", n);
 }
 
-uint32_t Task::LiveCount() { return live_tasks.load(); }
+uint32_t Task::LiveCount() { return Live().load(); }
 
 }  // namespace quillora
