@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/geometry/spatial/testing/held_task_runner.h"
+#include "engine/processing/runner/task_runner.h"
+#include "engine/processing/runner/testing/fake_frame_state.h"
 #include "engine/public/mock_listeners.h"
 #include "engine/public/types/testing/vector_client_bitmap.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
@@ -23,7 +26,6 @@ namespace {
 using ::testing::NiceMock;
 using quillora::testing::AddQuad;
 using quillora::testing::FanMesh;
-using quillora::testing::HeldTaskRunner;
 using quillora::testing::QuadMesh;
 using quillora::testing::TexturedQuadMesh;
 using quillora::testing::VectorClientBitmap;
@@ -72,10 +74,18 @@ class SpatialIndexFactoryTest : public orv_testing::GlTest {
     gl_.reset();
   }
 
-  // Runs every pushed task and completes it on this thread.
+  // Tasks pushed and not yet completed (the runner drops each one after
+  // completing it).
+  uint32_t Pending() const { return Task::LiveCount() - live_at_start_; }
+
+  // Completes every pushed task on this thread, as the frames would.
   void Finish() {
-    runner_->WaitForExecuted();
-    runner_->ServiceMainThreadTasks();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Pending() != 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      runner_->ServiceMainThreadTasks();
+    }
+    ASSERT_EQ(Pending(), 0u);
   }
 
   bool Hits(ElementId id, glm::vec2 at) {
@@ -89,7 +99,9 @@ class SpatialIndexFactoryTest : public orv_testing::GlTest {
                    TexturedQuadMesh(kSquare, kUri));
   }
 
-  std::shared_ptr<HeldTaskRunner> runner_ = std::make_shared<HeldTaskRunner>();
+  const uint32_t live_at_start_ = Task::LiveCount();
+  std::shared_ptr<TaskRunner> runner_ =
+      std::make_shared<TaskRunner>(std::make_shared<quillora::testing::FakeFrameState>());
   std::shared_ptr<settings::Flags> flags_;
   std::shared_ptr<GLResourceManager> gl_;
   std::shared_ptr<SpatialIndexFactory> factory_;
@@ -114,7 +126,7 @@ TEST_F(SpatialIndexFactoryTest, TinyMeshesAreIndexedExactlyAtOnce) {
   // One triangle from the centre to the top corners: the bottom-left is empty.
   const ElementId id = AddQuad(graph_.get(), "aa", kSquare, kInvalidElementId,
                                SourceDetails::FromEngine(), FanMesh(kSquare, 1));
-  EXPECT_EQ(runner_->pushed(), 0u);
+  EXPECT_EQ(Pending(), 0u);
   EXPECT_FALSE(Hits(id, {5, 5}));
   EXPECT_TRUE(Hits(id, {40, 75}));
 }
@@ -124,11 +136,10 @@ TEST_F(SpatialIndexFactoryTest, LargerMeshesGetThePlaceholderUntilTheirTaskCompl
     const ElementId id = AddQuad(graph_.get(), "a" + std::to_string(int(type)), kSquare,
                                  kInvalidElementId, SourceDetails::FromEngine(),
                                  FanMesh(kSquare, 3, type));
+    EXPECT_EQ(Pending(), 1u);
     EXPECT_TRUE(Hits(id, {5, 5}));  // the placeholder's square
-    runner_->WaitForExecuted();
-    EXPECT_TRUE(Hits(id, {5, 5}));  // still: nothing is completed yet
     const int before = changes_.count;
-    runner_->ServiceMainThreadTasks();
+    Finish();
     EXPECT_EQ(changes_.count, before + 1);
     EXPECT_FALSE(Hits(id, {5, 5}));
     EXPECT_TRUE(Hits(id, {40, 75}));
@@ -144,7 +155,7 @@ TEST_F(SpatialIndexFactoryTest, SimpleIndicesOnlyMeansPlaceholdersAndNoTextureWo
   const ElementId textured = AddTextured("bb");
   TextureInfo info = LoadMarked();
   gl_->texture_manager->Evict(info);
-  EXPECT_EQ(runner_->pushed(), 0u);
+  EXPECT_EQ(Pending(), 0u);
   EXPECT_EQ(changes_.count, 0);
   EXPECT_TRUE(Hits(textured, {75, 5}));
 }
@@ -153,7 +164,7 @@ TEST_F(SpatialIndexFactoryTest, MarkedTexturesShareOneTracedOutlineIndex) {
   const ElementId early = AddTextured("aa");  // before the trace: the mesh index
   EXPECT_TRUE(Hits(early, {75, 5}));
   LoadMarked();
-  EXPECT_EQ(runner_->pushed(), 1u);
+  EXPECT_EQ(Pending(), 1u);
   Finish();
   ASSERT_TRUE(factory_->HasCachedIndex(kUri));
   const ElementId late = AddTextured("bb");
@@ -168,7 +179,7 @@ TEST_F(SpatialIndexFactoryTest, MarkedTexturesShareOneTracedOutlineIndex) {
   }
   // A texture without the outline request is not traced.
   gl_->texture_manager->AddImage("img://plain", CornerImage(), TextureParams());
-  EXPECT_EQ(runner_->pushed(), 1u);
+  EXPECT_EQ(Pending(), 0u);
 }
 
 TEST_F(SpatialIndexFactoryTest, EvictionFallsBackToTheTexturedPlaceholder) {
@@ -191,31 +202,28 @@ TEST_F(SpatialIndexFactoryTest, EvictionFallsBackToTheTexturedPlaceholder) {
 TEST_F(SpatialIndexFactoryTest, ATraceEndingAfterAnEvictionIsDropped) {
   const ElementId id = AddTextured("aa");
   TextureInfo info = LoadMarked();
-  runner_->WaitForExecuted();  // traced, not yet completed
-  gl_->texture_manager->Evict(info);
-  runner_->ServiceMainThreadTasks();
+  gl_->texture_manager->Evict(info);  // before the trace is completed
+  Finish();
   EXPECT_FALSE(factory_->HasCachedIndex(kUri));
   EXPECT_TRUE(Hits(id, {75, 5}));  // still the placeholder
 
   // Two loads before the first trace completes: only the newer one applies.
   LoadMarked();
   LoadMarked();
-  runner_->WaitForExecuted();
   const uint64_t generation = factory_->TextureGeneration(kUri);
   EXPECT_EQ(generation, 4u);
   const int before = changes_.count;
-  runner_->ServiceMainThreadTasks();
+  Finish();
   EXPECT_EQ(changes_.count, before + 1);
   EXPECT_TRUE(factory_->HasCachedIndex(kUri));
   EXPECT_FALSE(Hits(id, {75, 5}));
 }
 
 TEST_F(SpatialIndexFactoryTest, PendingTasksAreDroppedAtTeardown) {
-  const uint32_t live = Task::LiveCount();
   AddQuad(graph_.get(), "aa", kSquare, kInvalidElementId, SourceDetails::FromEngine(),
           FanMesh(kSquare, 4));
   LoadMarked();
-  EXPECT_EQ(runner_->pushed(), 2u);
+  EXPECT_EQ(Pending(), 2u);
   std::weak_ptr<SceneGraph> graph = graph_;
   std::weak_ptr<SpatialIndexFactory> factory = factory_;
   graph_.reset();
@@ -223,7 +231,6 @@ TEST_F(SpatialIndexFactoryTest, PendingTasksAreDroppedAtTeardown) {
   EXPECT_TRUE(graph.expired());
   EXPECT_TRUE(factory.expired());
   Finish();
-  EXPECT_EQ(Task::LiveCount(), live);
   EXPECT_EQ(changes_.count, 0);
 }
 
