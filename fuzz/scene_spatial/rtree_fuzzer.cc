@@ -18,18 +18,13 @@
 #include "engine/geometry/spatial/rtree.h"
 #include "engine/geometry/spatial/testing/triangle_meshes.h"
 #include "engine/scene/types/rect_functions.h"
-#include "engine/util/dbg/errors.h"
-#include "orvane/log_capture.h"
+#include "quiet_engine.h"
+
+using scene_spatial_fuzz::Check;
 
 namespace {
 
 constexpr size_t kMaxTriangles = 2000;
-
-void IgnoreExit() {}
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 float Tame(float v) {
   if (!std::isfinite(v)) return 0.0f;
@@ -39,12 +34,7 @@ float Tame(float v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    orvane_platform::SetLogEcho(false);
-    quillora::SetExitHook(&IgnoreExit);
-    return true;
-  }();
-  (void)quiet;
+  scene_spatial_fuzz::QuietEngine();
   std::vector<float> f(size / 4);
   if (!f.empty()) std::memcpy(f.data(), data, f.size() * 4);
   for (float& v : f) v = Tame(v);
@@ -56,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const quillora::OptimizedMesh mesh = quillora::testing::TrianglesMesh(triangles);
   const quillora::Mesh stored = mesh.ToMesh();
   quillora::spatial::RTree tree(mesh);
-  orvane_platform::TakeLogRecords();
+  scene_spatial_fuzz::ForgetLogs();
 
   const quillora::rect query = quillora::rect::CreateAtPoint({0, 0}, f[2], f[3]);
   const glm::mat4 m =

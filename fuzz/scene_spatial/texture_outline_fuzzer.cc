@@ -6,34 +6,20 @@
 //
 // Input: width byte, height byte (each taken modulo 32, plus 1), then four
 // bytes r, g, b, a per pixel, row by row; missing pixels are transparent.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/geometry/spatial/texture_outline.h"
-#include "engine/util/dbg/errors.h"
-#include "orvane/log_capture.h"
+#include "quiet_engine.h"
 
-namespace {
-
-void IgnoreExit() {}
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using scene_spatial_fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    orvane_platform::SetLogEcho(false);
-    quillora::SetExitHook(&IgnoreExit);
-    return true;
-  }();
-  (void)quiet;
+  scene_spatial_fuzz::QuietEngine();
   if (size < 2) return 0;
   quillora::TexturePixels image;
   image.width = data[0] % 32 + 1;
@@ -44,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (given > 0) std::memcpy(image.pixels.data(), data + 2, given * 4);
 
   const auto index = quillora::spatial::BuildTextureOutlineIndex(image);
-  orvane_platform::TakeLogRecords();
+  scene_spatial_fuzz::ForgetLogs();
   const glm::mat4 to_packed = glm::scale(
       glm::mat4(1.0f), glm::vec3(4095.0f / image.width, 4095.0f / image.height, 1.0f));
   for (int32_t row = 1; row + 1 < image.height; ++row) {
