@@ -3,6 +3,7 @@
 // bitmap stand-in reads, over models and label files written here.
 #include <jni.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -85,6 +86,14 @@ class NelvoClassifierTest : public ::testing::Test {
       pixels[4 * i + 2] = b;
       pixels[4 * i + 3] = 255;
     }
+    env_->DeleteLocalRef(buffer);
+    return bitmap;
+  }
+  // A 16 x 16 RGBA 8888 bitmap holding `rgba`.
+  jobject BitmapOf(const std::vector<uint8_t>& rgba, int size) {
+    jobject bitmap = Bitmap(size, size, kRgba8888, 0, 0, 0);
+    jobject buffer = env_->GetObjectField(bitmap, env_->GetFieldID(bitmap_class_, "pixels", "Ljava/nio/ByteBuffer;"));
+    std::copy(rgba.begin(), rgba.end(), static_cast<uint8_t*>(env_->GetDirectBufferAddress(buffer)));
     env_->DeleteLocalRef(buffer);
     return bitmap;
   }
@@ -218,6 +227,21 @@ TEST_F(NelvoClassifierTest, QualityScoreAndTopK) {
   ASSERT_TRUE(Init(model, label_file, 4, 0, 1, 0));  // only top-K changes
   const std::string none = ClassifyColour(0, 0, 0, 4);
   EXPECT_EQ(none, lines[0] + "\n");
+}
+
+TEST_F(NelvoClassifierTest, TrainedModelTopOne) {
+  const testing::TrainedModel& trained = testing::TrainStripesModel();
+  ASSERT_TRUE(Init(dir_.Write("trained.pb", trained.graph.SerializeAsString()),
+                   dir_.Write("labels.txt", trained.label_file), testing::kSyntheticSize,
+                   testing::kSyntheticMean, testing::kSyntheticStd, 1));
+  const char* const names[] = {"stripes", "checkerboard", "solid"};
+  for (int c = 0; c < 3; ++c) {
+    jobject bitmap = BitmapOf(testing::SyntheticImage(testing::SyntheticClass(c), 77), 16);
+    const std::string text = Classify(bitmap);
+    EXPECT_EQ(text.substr(0, 2), std::to_string(c) + " ") << text;
+    EXPECT_EQ(text.substr(text.rfind(' ') + 1), std::string(names[c]) + "\n") << text;
+    env_->DeleteLocalRef(bitmap);
+  }
 }
 
 TEST_F(NelvoClassifierTest, RegistrationFailureIsReported) {
