@@ -404,16 +404,17 @@ TensorProto SlicedTable(const std::vector<float>& values) {
 
 TEST_F(ConvTest, SlicedRangesInTheDescription) {
   // 10 values make 2 slices as 8 do; the two extra values are not read.
+  const std::vector<float> eight{-1, 1, -5, 5, -0.5f, 0.5f, -2, 2};
   const std::vector<float> ten{-1, 1, -5, 5, -0.5f, 0.5f, -2, 2, 99, 99};
   const auto x = RandomValues(2 * 3 * 3 * 2, -1, 1, 12);
   const std::vector<float> f{0.9f, -0.3f, 0.1f, 1, -1, 0.2f, 0.4f, 0.5f,  // filter 0 (1 x 2 x ... )
                              0.25f, -0.5f, 0.125f, 0.3f, -0.1f, 0.2f, 0.5f, -0.4f};
-  for (int mode : {6, 7}) {
-    SCOPED_TRACE(mode);
+  for (int mode : {6, 7}) for (const std::vector<float>* table : {&eight, &ten}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode << ", " << table->size() << " values");
     matmul_mode = mode;
     OperatorProto proto = WithRanges(ConvDescription(Local2DConnection::VALID, 1), {-1, -1},
                                      {1, 1}, -5, 5);
-    *proto.mutable_sliced_ranges() = SlicedTable(ten);
+    *proto.mutable_sliced_ranges() = SlicedTable(*table);
     OperatorCall call(proto);
     call.In({2, 3, 3, 2}, x).In({2, 2, 2, 2}, f).In({1, 1, 1, 2}, {0.25f, -0.25f});
     call.Compute();
