@@ -24,12 +24,6 @@ const OperatorRegistration kRegistration({
     {"Conv", &NewOperator<Conv>},
 });
 
-// The ranges of a description: exactly 2, 2, 1 and 1 values.
-bool HasRangeLists(const OperatorProto& proto) {
-  return proto.input_mins_size() == 2 && proto.input_maxs_size() == 2 &&
-         proto.output_mins_size() == 1 && proto.output_maxs_size() == 1;
-}
-
 struct MinMax {
   float min, max;
 };
@@ -110,6 +104,55 @@ const float* SliceValues(const OperatorProto& proto) {
 
 }  // namespace
 
+// ---- ProductRanges ----
+
+bool ProductRanges::Read(const OperatorProto& proto) {
+  if (proto.input_mins_size() != 2 || proto.input_maxs_size() != 2 ||
+      proto.output_mins_size() != 1 || proto.output_maxs_size() != 1) {
+    return false;
+  }
+  input_min = proto.input_mins(0);
+  input_max = proto.input_maxs(0);
+  weights_min = proto.input_mins(1);
+  weights_max = proto.input_maxs(1);
+  output_min = proto.output_mins(0);
+  output_max = proto.output_maxs(0);
+  has = true;
+  return true;
+}
+
+bool ProductRanges::Report(std::vector<float>* input_mins, std::vector<float>* input_maxs,
+                           std::vector<float>* output_mins,
+                           std::vector<float>* output_maxs) const {
+  if (!has) return false;
+  *input_mins = {input_min, weights_min};
+  *input_maxs = {input_max, weights_max};
+  *output_mins = {output_min};
+  *output_maxs = {output_max};
+  return true;
+}
+
+void ProductRanges::Record(const Tensor<float>& input, const Tensor<float>& weights,
+                           const Tensor<float>& output) {
+  const MinMax in = RangeOf(input);
+  const MinMax out = RangeOf(output);
+  if (!has) {
+    const MinMax w = RangeOf(weights);
+    input_min = in.min;
+    input_max = in.max;
+    weights_min = w.min;
+    weights_max = w.max;
+    output_min = out.min;
+    output_max = out.max;
+    has = true;
+    return;
+  }
+  input_min = std::min(input_min, in.min);
+  input_max = std::max(input_max, in.max);
+  output_min = std::min(output_min, out.min);
+  output_max = std::max(output_max, out.max);
+}
+
 // ---- Gemm ----
 
 Gemm::Gemm(const OperatorProto& proto) : Operator(proto) {
@@ -118,15 +161,7 @@ Gemm::Gemm(const OperatorProto& proto) : Operator(proto) {
     param_ = proto_.GetExtension(OutputShapeParam::ext);
   }
   if (proto_.HasExtension(GemmParam::ext)) gemm_param_ = proto_.GetExtension(GemmParam::ext);
-  if (HasRangeLists(proto_)) {
-    input_min_ = proto_.input_mins(0);
-    weights_min_ = proto_.input_mins(1);
-    input_max_ = proto_.input_maxs(0);
-    weights_max_ = proto_.input_maxs(1);
-    output_min_ = proto_.output_mins(0);
-    output_max_ = proto_.output_maxs(0);
-    has_ranges_ = true;
-  }
+  ranges_.Read(proto_);
 }
 
 void Gemm::Compute(const std::vector<const GenericTensor*>& in,
@@ -154,15 +189,15 @@ void Gemm::Compute(const std::vector<const GenericTensor*>& in,
   if (gemm_param_.permute_input()) reordered = ChannelMajor(tensor_in_a);
   const float* a_values = gemm_param_.permute_input() ? reordered.data() : tensor_in_a.data();
   if (eight_bit) {
-    CheckEightBitRanges(has_ranges_, 210);
+    CheckEightBitRanges(ranges_.has, 210);
     if (quantized_weights_.empty()) {
       quantized_weights_.resize(static_cast<size_t>(tensor_in_b.count()));
       QuantizeToUint8(quantized_weights_.data(), tensor_in_b.data(), tensor_in_b.count(),
-                      weights_min_, weights_max_, kLevels);
+                      ranges_.weights_min, ranges_.weights_max, kLevels);
     }
     GrowTo(&quantized_input_, tensor_in_a.count());
-    QuantizeToUint8(quantized_input_.data(), a_values, tensor_in_a.count(), input_min_,
-                    input_max_, kLevels);
+    QuantizeToUint8(quantized_input_.data(), a_values, tensor_in_a.count(), ranges_.input_min,
+                    ranges_.input_max, kLevels);
     GrowTo(&quantized_output_, c->count());
   }
 
@@ -173,13 +208,13 @@ void Gemm::Compute(const std::vector<const GenericTensor*>& in,
   b.cols = k;
   result.rows = c->batch();
   result.cols = RowLength(*c);
-  a.has_range = b.has_range = result.has_range = has_ranges_;
-  a.min = input_min_;
-  a.max = input_max_;
-  b.min = weights_min_;
-  b.max = weights_max_;
-  result.min = output_min_;
-  result.max = output_max_;
+  a.has_range = b.has_range = result.has_range = ranges_.has;
+  a.min = ranges_.input_min;
+  a.max = ranges_.input_max;
+  b.min = ranges_.weights_min;
+  b.max = ranges_.weights_max;
+  result.min = ranges_.output_min;
+  result.max = ranges_.output_max;
   if (eight_bit) {
     a.data_u8 = quantized_input_.data();
     b.data_u8 = quantized_weights_.data();
@@ -193,8 +228,8 @@ void Gemm::Compute(const std::vector<const GenericTensor*>& in,
 
   if (record_quantization_ranges) UpdateQuantizationRanges(tensor_in_a, tensor_in_b, *c);
   if (eight_bit) {
-    DequantizeFromUint8(c->data(), quantized_output_.data(), c->count(), output_min_,
-                        output_max_, kLevels);
+    DequantizeFromUint8(c->data(), quantized_output_.data(), c->count(), ranges_.output_min,
+                        ranges_.output_max, kLevels);
   }
   if (in.size() == 3) {
     const Tensor<float>& bias = in[2]->GetTensor<float>();
@@ -222,33 +257,12 @@ int32_t Gemm::NumOperations(const std::vector<const GenericTensor*>& in,
 bool Gemm::GetQuantizationRanges(std::vector<float>* input_mins, std::vector<float>* input_maxs,
                                  std::vector<float>* output_mins,
                                  std::vector<float>* output_maxs) const {
-  if (!has_ranges_) return false;
-  *input_mins = {input_min_, weights_min_};
-  *input_maxs = {input_max_, weights_max_};
-  *output_mins = {output_min_};
-  *output_maxs = {output_max_};
-  return true;
+  return ranges_.Report(input_mins, input_maxs, output_mins, output_maxs);
 }
 
 void Gemm::UpdateQuantizationRanges(const Tensor<float>& input_a, const Tensor<float>& input_b,
                                     const Tensor<float>& output) {
-  const MinMax a = RangeOf(input_a);
-  const MinMax o = RangeOf(output);
-  if (!has_ranges_) {
-    const MinMax b = RangeOf(input_b);
-    input_min_ = a.min;
-    input_max_ = a.max;
-    weights_min_ = b.min;
-    weights_max_ = b.max;
-    output_min_ = o.min;
-    output_max_ = o.max;
-    has_ranges_ = true;
-    return;
-  }
-  input_min_ = std::min(input_min_, a.min);
-  input_max_ = std::max(input_max_, a.max);
-  output_min_ = std::min(output_min_, o.min);
-  output_max_ = std::max(output_max_, o.max);
+  ranges_.Record(input_a, input_b, output);
 }
 
 // ---- Conv ----
@@ -258,29 +272,20 @@ Conv::Conv(const OperatorProto& proto) : Operator(proto) {
     conn_ = proto_.GetExtension(Local2DConnection::ext);
     CompleteKernelSize(&conn_);
   }
-  if (HasRangeLists(proto_)) {
-    input_min_ = proto_.input_mins(0);
-    input_max_ = proto_.input_maxs(0);
-    filter_min_ = proto_.input_mins(1);
-    filter_max_ = proto_.input_maxs(1);
-    output_min_ = proto_.output_mins(0);
-    output_max_ = proto_.output_maxs(0);
-    if (proto_.has_sliced_ranges()) {
-      const int32_t slices = SliceCount(proto_);
-      const float* v = SliceValues(proto_);
-      for (auto* list : {&filter_slice_mins_, &filter_slice_maxs_, &output_slice_mins_,
-                         &output_slice_maxs_}) {
-        list->reserve(static_cast<size_t>(slices));
-      }
-      for (int32_t s = 0; s < slices; ++s) {
-        filter_slice_mins_.push_back(v[4 * s]);
-        filter_slice_maxs_.push_back(v[4 * s + 1]);
-        output_slice_mins_.push_back(v[4 * s + 2]);
-        output_slice_maxs_.push_back(v[4 * s + 3]);
-      }
-      has_sliced_ranges_ = true;
+  if (ranges_.Read(proto_) && proto_.has_sliced_ranges()) {
+    const int32_t slices = SliceCount(proto_);
+    const float* v = SliceValues(proto_);
+    for (auto* list : {&filter_slice_mins_, &filter_slice_maxs_, &output_slice_mins_,
+                       &output_slice_maxs_}) {
+      list->reserve(static_cast<size_t>(slices));
     }
-    has_ranges_ = true;
+    for (int32_t s = 0; s < slices; ++s) {
+      filter_slice_mins_.push_back(v[4 * s]);
+      filter_slice_maxs_.push_back(v[4 * s + 1]);
+      output_slice_mins_.push_back(v[4 * s + 2]);
+      output_slice_maxs_.push_back(v[4 * s + 3]);
+    }
+    has_sliced_ranges_ = true;
   }
   if (proto_.has_sliced_ranges()) channel_ranges_.FromProto(proto_.sliced_ranges());
 }
@@ -312,7 +317,7 @@ void Conv::Compute(const std::vector<const GenericTensor*>& in,
 
   const bool eight_bit = PreferEightBitBuffers();
   if (eight_bit) {
-    CheckEightBitRanges(has_ranges_, 556);
+    CheckEightBitRanges(ranges_.has, 556);
     if (quantized_filter_.empty()) {
       quantized_filter_.resize(static_cast<size_t>(filter_in.count()));
       if (has_sliced_ranges_) {
@@ -320,12 +325,12 @@ void Conv::Compute(const std::vector<const GenericTensor*>& in,
                                   filter_slice_mins_, filter_slice_maxs_, kLevels);
       } else {
         QuantizeToUint8(quantized_filter_.data(), filter_in.data(), filter_in.count(),
-                        filter_min_, filter_max_, kLevels);
+                        ranges_.weights_min, ranges_.weights_max, kLevels);
       }
     }
     GrowTo(&quantized_input_, tensor_in.count());
-    QuantizeToUint8(quantized_input_.data(), tensor_in.data(), tensor_in.count(), input_min_,
-                    input_max_, kLevels);
+    QuantizeToUint8(quantized_input_.data(), tensor_in.data(), tensor_in.count(), ranges_.input_min,
+                    ranges_.input_max, kLevels);
     GrowTo(&quantized_output_, output->count());
   }
 
@@ -335,9 +340,9 @@ void Conv::Compute(const std::vector<const GenericTensor*>& in,
   const bool sliced = has_sliced_ranges_ && eight_bit;
   MatMulOperand a, b, result;
   a.cols = k;
-  a.has_range = has_ranges_;
-  a.min = input_min_;
-  a.max = input_max_;
+  a.has_range = ranges_.has;
+  a.min = ranges_.input_min;
+  a.max = ranges_.input_max;
   b.rows = m;
   b.cols = k;
   result.cols = m;
@@ -348,11 +353,11 @@ void Conv::Compute(const std::vector<const GenericTensor*>& in,
     result.row_min = output_slice_mins_;
     result.row_max = output_slice_maxs_;
   } else {
-    b.has_range = result.has_range = has_ranges_;
-    b.min = filter_min_;
-    b.max = filter_max_;
-    result.min = output_min_;
-    result.max = output_max_;
+    b.has_range = result.has_range = ranges_.has;
+    b.min = ranges_.weights_min;
+    b.max = ranges_.weights_max;
+    result.min = ranges_.output_min;
+    result.max = ranges_.output_max;
   }
   if (eight_bit) {
     b.data_u8 = quantized_filter_.data();
@@ -382,7 +387,7 @@ void Conv::Compute(const std::vector<const GenericTensor*>& in,
       code_patches = quantized_patches_.data();
       // The code that stands for 0.0 over the input range pads the windows.
       const float zero = 0.0f;
-      QuantizeToUint8(&zero_code, &zero, 1, input_min_, input_max_, kLevels);
+      QuantizeToUint8(&zero_code, &zero, 1, ranges_.input_min, ranges_.input_max, kLevels);
       a.data_u8 = code_patches;
     } else {
       if (patch_rows_ < k || patch_cols_ < patches) {
@@ -435,7 +440,7 @@ void Conv::Compute(const std::vector<const GenericTensor*>& in,
                                     output_slice_mins_, output_slice_maxs_, kLevels);
     } else {
       DequantizeFromUint8(output->data(), quantized_output_.data(), output->count(),
-                          output_min_, output_max_, kLevels);
+                          ranges_.output_min, ranges_.output_max, kLevels);
     }
   }
   if (bias != nullptr) AddChannelBias(*bias, m, output);
@@ -511,47 +516,26 @@ int32_t Conv::NumOperations(const std::vector<const GenericTensor*>& in,
 bool Conv::GetQuantizationRanges(std::vector<float>* input_mins, std::vector<float>* input_maxs,
                                  std::vector<float>* output_mins,
                                  std::vector<float>* output_maxs) const {
-  if (!has_ranges_) return false;
-  *input_mins = {input_min_, filter_min_};
-  *input_maxs = {input_max_, filter_max_};
-  *output_mins = {output_min_};
-  *output_maxs = {output_max_};
-  return true;
+  return ranges_.Report(input_mins, input_maxs, output_mins, output_maxs);
 }
 
 void Conv::SetFlag(bool flag) { record_channel_ranges_ = flag; }
 
 bool Conv::ExportWeights(Tensor<float>* weights) const {
-  if (!has_ranges_ || channel_ranges_.count() == 0) return false;
+  if (!ranges_.has || channel_ranges_.count() == 0) return false;
   weights->CopyFrom(channel_ranges_);
   return true;
 }
 
 void Conv::RecordRanges(const Tensor<float>& input, const Tensor<float>& filter,
                         const Tensor<float>& output) {
-  const MinMax in_range = RangeOf(input);
-  const MinMax out_range = RangeOf(output);
-  if (!has_ranges_) {
-    const MinMax f = RangeOf(filter);
-    input_min_ = in_range.min;
-    input_max_ = in_range.max;
-    filter_min_ = f.min;
-    filter_max_ = f.max;
-    output_min_ = out_range.min;
-    output_max_ = out_range.max;
-    if (record_channel_ranges_) RecordChannelRanges(filter, output, true);
-    has_ranges_ = true;
-    return;
-  }
-  input_min_ = std::min(input_min_, in_range.min);
-  input_max_ = std::max(input_max_, in_range.max);
-  output_min_ = std::min(output_min_, out_range.min);
-  output_max_ = std::max(output_max_, out_range.max);
+  const bool first = !ranges_.has;
   if (record_channel_ranges_) {
-    // A table without a row per filter (none recorded yet, or one loaded
-    // for fewer channels) is made anew, filter columns included.
-    RecordChannelRanges(filter, output, channel_ranges_.count() / 4 < filter.batch());
+    // A first recording makes the table; so does a later one that finds no
+    // row per filter (none recorded yet, or one loaded for fewer channels).
+    RecordChannelRanges(filter, output, first || channel_ranges_.count() / 4 < filter.batch());
   }
+  ranges_.Record(input, filter, output);
 }
 
 void Conv::RecordChannelRanges(const Tensor<float>& filter, const Tensor<float>& output,

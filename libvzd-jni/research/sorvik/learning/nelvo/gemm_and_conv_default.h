@@ -24,6 +24,27 @@
 namespace sorvik {
 namespace nelvo {
 
+// The value ranges of a product's three matrices, from which its 8-bit codes
+// are made: the input (a), the weights (Gemm's b, Conv's filter) and the
+// output, the sums before any bias.
+struct ProductRanges {
+  bool has = false;
+  float input_min = 0.0f, input_max = 0.0f;
+  float weights_min = 0.0f, weights_max = 0.0f;
+  float output_min = 0.0f, output_max = 0.0f;
+
+  // From a description whose four range lists hold exactly 2, 2, 1 and 1
+  // values; false (nothing read) for any other lengths.
+  bool Read(const OperatorProto& proto);
+  // The lists in the description's layout; false, untouched, without ranges.
+  bool Report(std::vector<float>* input_mins, std::vector<float>* input_maxs,
+              std::vector<float>* output_mins, std::vector<float>* output_maxs) const;
+  // The first recording takes all three ranges; later ones widen the input's
+  // and the output's (the weights count as constant).
+  void Record(const Tensor<float>& input, const Tensor<float>& weights,
+              const Tensor<float>& output);
+};
+
 class Gemm : public Operator {
  public:
   explicit Gemm(const OperatorProto& proto);
@@ -35,8 +56,7 @@ class Gemm : public Operator {
                              std::vector<float>* output_mins,
                              std::vector<float>* output_maxs) const override;
 
-  // The range pass: the first call takes all three ranges, later ones widen
-  // the first input's and the output's (the weights count as constant).
+  // The range pass (ProductRanges::Record).
   void UpdateQuantizationRanges(const Tensor<float>& input_a, const Tensor<float>& input_b,
                                 const Tensor<float>& output);
 
@@ -44,13 +64,7 @@ class Gemm : public Operator {
   OutputShapeParam param_;
   GemmParam gemm_param_;
   bool has_output_shape_ = false;
-  bool has_ranges_ = false;
-  float input_min_ = 0.0f;
-  float input_max_ = 0.0f;
-  float weights_min_ = 0.0f;
-  float weights_max_ = 0.0f;
-  float output_min_ = 0.0f;
-  float output_max_ = 0.0f;
+  ProductRanges ranges_;
   std::vector<uint8_t> quantized_weights_;  // filled once
   std::vector<uint8_t> quantized_input_;
   std::vector<uint8_t> quantized_output_;
@@ -87,16 +101,10 @@ class Conv : public Operator {
                            bool with_filters);
 
   Local2DConnection conn_;
-  bool has_ranges_ = false;
+  ProductRanges ranges_;  // the weights are the filter
   bool has_sliced_ranges_ = false;
-  float input_min_ = 0.0f;
-  float input_max_ = 0.0f;
-  float filter_min_ = 0.0f;
-  float filter_max_ = 0.0f;
   std::vector<float> filter_slice_mins_;
   std::vector<float> filter_slice_maxs_;
-  float output_min_ = 0.0f;
-  float output_max_ = 0.0f;
   std::vector<float> output_slice_mins_;
   std::vector<float> output_slice_maxs_;
   bool record_channel_ranges_ = false;
