@@ -71,7 +71,7 @@ void FinalizeNelvo(JNIEnv*, jclass) {
 
 // The result text of an RGBA 8888 image; empty when there is none.
 std::string Classify(const uint8_t* pixels, const OrvaneBitmapInfo& info) {
-  if (info.format != ORVANE_BITMAP_FORMAT_RGBA_8888) return std::string();
+  if (info.format != ORVANE_BITMAP_FORMAT_RGBA_8888 || pixels == nullptr) return std::string();
   // Rows of 4-byte pixels within the stride, and an image the model can hold.
   constexpr uint64_t kMax = std::numeric_limits<int32_t>::max();
   if (info.stride > kMax || uint64_t{info.width} * 4 > info.stride ||

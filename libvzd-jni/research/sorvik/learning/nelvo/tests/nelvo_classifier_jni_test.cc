@@ -155,6 +155,29 @@ TEST_F(NelvoClassifierTest, Colour3Scores) {
   EXPECT_EQ(ClassifyColour(255, 0, 0), "");
 }
 
+TEST_F(NelvoClassifierTest, BitmapFailuresGiveNothing) {
+  ASSERT_TRUE(Init(FixedModel({0.5f}), "", 4, 0, 1, 5));
+  for (const char* field : {"failGetInfo", "failLock"}) {
+    SCOPED_TRACE(field);
+    jobject bitmap = Bitmap(4, 4, kRgba8888, 1, 2, 3);
+    env_->SetIntField(bitmap, env_->GetFieldID(bitmap_class_, field, "I"), -1);
+    EXPECT_EQ(Classify(bitmap), "");
+    EXPECT_EQ(LockCount(bitmap), 0);
+    env_->DeleteLocalRef(bitmap);
+  }
+  // Rows shorter than their pixels would be read past the buffer.
+  jobject narrow = Bitmap(4, 4, kRgba8888, 1, 2, 3);
+  env_->SetIntField(narrow, env_->GetFieldID(bitmap_class_, "stride", "I"), 15);
+  EXPECT_EQ(Classify(narrow), "");
+  EXPECT_EQ(LockCount(narrow), 0);
+  env_->DeleteLocalRef(narrow);
+  // A failed unlock changes nothing of the result.
+  jobject bitmap = Bitmap(4, 4, kRgba8888, 1, 2, 3);
+  env_->SetIntField(bitmap, env_->GetFieldID(bitmap_class_, "failUnlock", "I"), -1);
+  EXPECT_EQ(Classify(bitmap), "0 0 0.5 \n");
+  env_->DeleteLocalRef(bitmap);
+}
+
 TEST_F(NelvoClassifierTest, FailedInitialisationsCanBeRetried) {
   EXPECT_FALSE(Init(dir_.PathOf("missing.pb"), "", 4, 0, 1, 5));
   EXPECT_FALSE(Init(dir_.Write("junk.pb", "\xff\xff\xff"), "", 4, 0, 1, 5));
