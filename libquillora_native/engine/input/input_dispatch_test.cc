@@ -12,7 +12,7 @@
 #include "engine/input/input_handler.h"
 #include "engine/public/mock_engine_listener.h"
 #include "engine/settings/flags.h"
-#include "orvane/log_capture.h"
+#include "engine/util/dbg/testing/report_capture.h"
 
 namespace quillora {
 namespace input {
@@ -55,23 +55,11 @@ class RecordingHandler : public InputHandler {
   std::vector<int32_t> answers_;
 };
 
-std::vector<std::string> TakeTexts() {
-  std::vector<std::string> texts;
-  for (const orvane_platform::LogRecord& record : orvane_platform::TakeLogRecords()) {
-    const size_t end = record.text.find("] ");
-    texts.push_back(end == std::string::npos ? record.text : record.text.substr(end + 2));
-  }
-  return texts;
-}
-
 class InputDispatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    orvane_platform::SetLogEcho(false);
-    orvane_platform::TakeLogRecords();
-  }
-  void TearDown() override { orvane_platform::SetLogEcho(true); }
+  std::vector<std::string> TakeTexts() { return capture_.TakeTexts(); }
 
+  testing::ReportCapture capture_;
   std::shared_ptr<NiceMock<MockEngineListener>> host_ =
       std::make_shared<NiceMock<MockEngineListener>>();
   std::shared_ptr<settings::Flags> flags_ = std::make_shared<settings::Flags>(host_);
@@ -183,10 +171,10 @@ TEST_F(InputDispatchTest, NonFiniteSamplesAreDroppedWithOneError) {
     InputData d = Sample(5, TDown | InContact, 1.0);
     spoil[i](d);
     dispatch_->Dispatch(camera_, d);
-    const auto records = orvane_platform::TakeLogRecords();
-    ASSERT_EQ(records.size(), 1u) << i;
-    EXPECT_EQ(records[0].priority, 6) << i;
-    EXPECT_NE(records[0].text.find("non-finite"), std::string::npos) << records[0].text;
+    const auto lines = capture_.TakeLines();
+    ASSERT_EQ(lines.size(), 1u) << i;
+    EXPECT_EQ(lines[0].priority, testing::ReportCapture::kError) << i;
+    EXPECT_NE(lines[0].text.find("non-finite"), std::string::npos) << lines[0].text;
   }
   EXPECT_TRUE(handler.seen.empty());
   EXPECT_EQ(dispatch_->active_stream_count(), 0u);
