@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/brushes/testing/fake_page_area.h"
+#include "engine/realtime/testing/recording_line_sink.h"
 #include "engine/rendering/renderers/render_test_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
@@ -14,26 +15,6 @@ namespace quillora {
 namespace {
 
 using input::InputData;
-
-// Keeps what the tool hands over instead of converting it.
-class RecordingSink : public LineToolDataSink {
- public:
-  RecordingSink() : LineToolDataSink(nullptr, nullptr, nullptr, nullptr) {}
-  struct Line {
-    std::vector<FatLine> lines;
-    size_t raw_points;
-    size_t indices;
-    rect bounds;
-    ShaderType shader;
-  };
-  void Accept(const std::vector<FatLine>& lines, std::unique_ptr<InputPoints>* input_points,
-              const Mesh& mesh, ShaderType shader_type, bool, bool, bool) override {
-    accepted.push_back({lines, (*input_points)->size(), mesh.idx.size(),
-                        VertexBounds(mesh.verts), shader_type});
-    input_points->reset();
-  }
-  std::vector<Line> accepted;
-};
 
 class LineToolTest : public testing::RenderTest {
  protected:
@@ -74,7 +55,7 @@ class LineToolTest : public testing::RenderTest {
   }
 
   std::shared_ptr<input::InputDispatch> dispatch_ = std::make_shared<input::InputDispatch>(nullptr);
-  std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
+  std::shared_ptr<RecordingLineSink> sink_ = std::make_shared<RecordingLineSink>();
   std::shared_ptr<input::PhysicsInputModeler> modeler_ =
       std::make_shared<input::PhysicsInputModeler>();
   std::shared_ptr<FakePageArea> page_ = std::make_shared<FakePageArea>();
@@ -96,10 +77,10 @@ TEST_F(LineToolTest, AStrokeIsDrawnLiveAndHandedOverAtTheUp) {
   Send(1, input::TUp, {56, 32});
   EXPECT_FALSE(tool_->line_active());
   ASSERT_EQ(sink_->accepted.size(), 1u);
-  const RecordingSink::Line& line = sink_->accepted[0];
+  const RecordingLineSink::Line& line = sink_->accepted[0];
   EXPECT_EQ(line.shader, SingleColorShader);
   EXPECT_GE(line.raw_points, 10u);
-  EXPECT_GT(line.indices, 0u);
+  EXPECT_GT(line.mesh.idx.size(), 0u);
   EXPECT_FALSE(line.lines.empty());
   // Nothing is left drawn once the line is handed over.
   DrawTool();
@@ -188,7 +169,7 @@ TEST_F(LineToolTest, AStrokePastTheIndexLimitEndsThereAndTheRestIsRefused) {
     ++samples;
   }
   ASSERT_EQ(sink_->accepted.size(), 1u);
-  EXPECT_GT(sink_->accepted[0].indices, LineTool::kMaxIndices);
+  EXPECT_GT(sink_->accepted[0].mesh.idx.size(), LineTool::kMaxIndices);
   EXPECT_FALSE(tool_->line_active());
   InputData more;
   more.id = 1;
@@ -201,7 +182,7 @@ TEST_F(LineToolTest, AStrokePastTheIndexLimitEndsThereAndTheRestIsRefused) {
   // The next stroke starts afresh.
   Stroke({100, 100}, {200, 100}, 10);
   EXPECT_EQ(sink_->accepted.size(), 2u);
-  EXPECT_LT(sink_->accepted[1].indices, LineTool::kMaxIndices);
+  EXPECT_LT(sink_->accepted[1].mesh.idx.size(), LineTool::kMaxIndices);
 }
 
 TEST_F(LineToolTest, AStrokeOffABoundedPageIsDiscarded) {
