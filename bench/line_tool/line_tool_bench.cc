@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/brushes/testing/fake_page_area.h"
-#include "engine/public/mock_listeners.h"
+#include "engine/public/listeners.h"
 #include "engine/realtime/line_tool.h"
 #include "engine/realtime/testing/recording_line_sink.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
@@ -39,7 +39,7 @@ struct Rig {
   Rig() {
     orvane_platform::SetLogEcho(false);
     gl.Create(64, 64);
-    platform = std::make_shared<::testing::NiceMock<MockPlatform>>();
+    platform = std::make_shared<GLHost>();
     resources =
         std::make_shared<GLResourceManager>(platform, std::make_shared<quillora::testing::FakeFrameEndSource>());
     camera.SetScreenDim({1000, 1000});
@@ -63,7 +63,7 @@ struct Rig {
     }
   }
   orv_testing::EglTestContext gl;
-  std::shared_ptr<::testing::NiceMock<MockPlatform>> platform;
+  std::shared_ptr<GLHost> platform;
   std::shared_ptr<GLResourceManager> resources;
   std::shared_ptr<input::InputDispatch> dispatch = std::make_shared<input::InputDispatch>(nullptr);
   Camera camera;

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "engine/brushes/testing/fake_page_area.h"
-#include "engine/public/mock_listeners.h"
+#include "engine/public/listeners.h"
 #include "engine/realtime/line_tool.h"
 #include "engine/realtime/testing/recording_line_sink.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
@@ -39,16 +39,13 @@ struct World {
     orvane_platform::SetLogEcho(false);
     SetExitHook(&IgnoreExit);
     Check(gl.Create(64, 64));
-    platform = std::make_shared<::testing::NiceMock<MockPlatform>>();
-    ON_CALL(*platform, GetPlatformId()).WillByDefault(::testing::Return("fuzz"));
-    // Lives for the whole process.
-    ::testing::Mock::AllowLeak(platform.get());
+    platform = std::make_shared<GLHost>();
     resources = std::make_shared<GLResourceManager>(platform, std::make_shared<quillora::testing::FakeFrameEndSource>());
     camera.SetScreenDim({64, 64});
     camera.SetWorldWindow(rect::FromCorners({0, 0}, {64, 64}));
   }
   orv_testing::EglTestContext gl;
-  std::shared_ptr<::testing::NiceMock<MockPlatform>> platform;
+  std::shared_ptr<GLHost> platform;
   std::shared_ptr<GLResourceManager> resources;
   Camera camera;
 };
