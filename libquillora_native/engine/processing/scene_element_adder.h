@@ -10,27 +10,30 @@
 #include <vector>
 
 #include "engine/processing/element_converters/element_converter.h"
+#include "engine/processing/runner/frame_state_access.h"
 #include "engine/processing/runner/task.h"
-#include "engine/processing/stroke_scene.h"
 #include "engine/rendering/drawable/mesh_scene_drawable.h"
 #include "engine/scene/data/common/serialized_element.h"
+#include "engine/scene/graph/scene_graph.h"
 
 namespace quillora {
 
-class SceneElementAdder : public StrokeSceneListener, public Task {
+class SceneElementAdder : public SceneGraphListener, public Task {
  public:
   // Pairs a new id with `uuid`; a uuid that has one already makes an adder
   // that does nothing. `below` is the element to go under (the invalid id:
   // on top).
   SceneElementAdder(std::unique_ptr<IElementConverter> converter,
-                    const std::shared_ptr<IStrokeScene>& scene, const SourceDetails& source,
+                    const std::shared_ptr<SceneGraph>& scene, const SourceDetails& source,
                     const std::string& uuid, ElementId below);
 
   void Execute() override;
   void OnPostExecute() override;
 
-  void OnElementAdded(ElementId) override {}
-  void OnElementsRemoved(const std::vector<ElementId>& ids) override;
+  void OnElementAdded(SceneGraph* /*graph*/, ElementId /*id*/) override {}
+  void OnElementsRemoved(SceneGraph* graph, const std::vector<ElementId>& ids) override;
+  void OnElementsMutated(SceneGraph* /*graph*/,
+                         const std::vector<ElementMutationData>& /*mutations*/) override {}
 
   // Dropped when the conversion fails.
   void set_placeholder(std::weak_ptr<MeshSceneDrawable> placeholder) {
@@ -41,7 +44,7 @@ class SceneElementAdder : public StrokeSceneListener, public Task {
 
  private:
   std::unique_ptr<IElementConverter> converter_;
-  std::weak_ptr<IStrokeScene> scene_;
+  std::weak_ptr<SceneGraph> scene_;
   std::unique_ptr<ProcessedLine> processed_element_;
   ElementId element_id_;
   ElementId below_id_;

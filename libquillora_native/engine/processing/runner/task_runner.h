@@ -15,6 +15,7 @@
 
 #include "engine/processing/runner/frame_state_access.h"
 #include "engine/processing/runner/task.h"
+#include "engine/service/service_definition.h"
 #include "engine/util/memory/unique_void.h"
 
 namespace quillora {
@@ -57,6 +58,10 @@ class TaskRunner : public ITaskRunner {
   std::shared_ptr<IFrameStateAccess> frame_state_;
   util::unique_void_ptr framerate_lock_ = util::null_unique_void();
 };
+
+// Registered as the runner interface, made from the frame state.
+using TaskRunnerServiceDefinition =
+    InterfaceServiceDefinition<ITaskRunner, TaskRunner, IFrameStateAccess>;
 
 }  // namespace quillora
 
