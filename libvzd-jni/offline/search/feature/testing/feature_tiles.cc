@@ -27,9 +27,9 @@ MinFixedHitRankCoder IndexNamesCoder(const FeatureTileEncodings& encodings) {
 }
 
 std::string MakeWireFeatureTile(const std::vector<std::string>& features, const FeatureSourceDescriptorProto& descriptor,
-                                bool string_format) {
+                                bool string_format, int32_t group_size) {
   WireTile tile;
-  tile.header.set_group_size(256);
+  tile.header.set_group_size(group_size);
   if (string_format) {
     tile.header.mutable_string_format()->mutable_prefix_length()->mutable_length_format()->mutable_fixed_int()
         ->set_num_bytes(4);
@@ -41,8 +41,8 @@ std::string MakeWireFeatureTile(const std::vector<std::string>& features, const 
 
 common::StatusOr<std::string> MakeStoredFeatureTile(const std::vector<std::string>& features,
                                                     const FeatureSourceDescriptorProto& descriptor, int32_t compression,
-                                                    bool string_format) {
-  return GroupTile(compression, MakeWireFeatureTile(features, descriptor, string_format));
+                                                    bool string_format, int32_t group_size) {
+  return GroupTile(compression, MakeWireFeatureTile(features, descriptor, string_format, group_size));
 }
 
 }  // namespace search

@@ -30,11 +30,11 @@ MinFixedHitRankCoder IndexNamesCoder(const FeatureTileEncodings& encodings = {})
 // The downloaded tile of the serialized features; with a string format,
 // each string is coded behind a 4-byte length.
 std::string MakeWireFeatureTile(const std::vector<std::string>& features, const FeatureSourceDescriptorProto& descriptor,
-                                bool string_format);
+                                bool string_format, int32_t group_size = 256);
 // The same grouped by the grouping stream (compression 0 or 1).
 common::StatusOr<std::string> MakeStoredFeatureTile(const std::vector<std::string>& features,
                                                     const FeatureSourceDescriptorProto& descriptor, int32_t compression,
-                                                    bool string_format);
+                                                    bool string_format, int32_t group_size = 256);
 
 }  // namespace search
 }  // namespace carmo_vzd_offline
