@@ -161,6 +161,27 @@ TEST_F(RegionFixtureTest, EveryTermFindsItsDocumentsThroughTheIndex) {
   EXPECT_EQ(1u, token.rel_attachment().value(0));
 }
 
+TEST_F(RegionFixtureTest, AWrongTileKeyFailsWithoutNamingTheKey) {
+  for (const bool legacy : {true, false}) {
+    auto mapper = std::make_unique<ShardTileFileMapper>();
+    for (uint16_t shard = 0; shard < RegionFixture::kShards; ++shard) {
+      std::vector<TileFileEntry> entries = fixture_->TileEntries(shard);
+      for (TileFileEntry& e : entries) {
+        if (!e.key.key.empty()) e.key.key = std::string(16, 'k');
+      }
+      ASSERT_TRUE(mapper->AddShard(shard, fixture_->ShardFiles(shard), RegionFixture::ShardDescriptor(), entries).ok());
+    }
+    FeatureSourceCache cache(std::make_unique<FeatureSourceFactory>(nullptr), std::make_unique<ShardTileLRUCache>(),
+                             std::move(mapper));
+    const DocId doc = legacy ? MakeDocId(MakeShardTile(1, 0), 1) : MakeDocId(MakeShardTile(0, 1), 1);
+    auto feature = cache.GetFeature(doc);
+    ASSERT_FALSE(feature.ok()) << legacy;
+    EXPECT_EQ(std::string::npos, feature.status().error().find(std::string(16, 'k'))) << legacy;
+    EXPECT_EQ(std::string::npos, feature.status().error().find(RegionFixture::LegacyKey().key)) << legacy;
+    EXPECT_EQ(std::string::npos, feature.status().stacktrace().find(std::string(16, 'k'))) << legacy;
+  }
+}
+
 TEST_F(RegionFixtureTest, FprintTermsOfLargeAndSmallIds) {
   EXPECT_EQ("1234500004", FprintTerms(0x1234500004).front());
   EXPECT_EQ(3u, FprintTerms(0x1234500004).size());

@@ -85,6 +85,11 @@ std::string TermSet(const std::vector<AddressSetProto_Term>& terms) {
   return set.SerializeAsString();
 }
 
+void Terms(RegionFeature* f, const std::string& section, const std::vector<std::string>& terms, float rank = 1.0f,
+           std::vector<LocalDocId> related = {}) {
+  for (const std::string& t : terms) f->terms.push_back({section, t, rank, related});
+}
+
 class RegionBuilder {
  public:
   explicit RegionBuilder(std::vector<RegionFeature>* out) : out_(out) {}
@@ -113,12 +118,12 @@ class RegionBuilder {
     }
     d.set_names(EncodeKeylessTrie(index_names, IndexNamesCoder()));
     d.add_extra_data(AddressSetProto().SerializeAsString());
-    for (const std::string& t : FprintTerms(fprint)) f.terms.push_back({"fprint", t});
+    for (const std::string& t : FprintTerms(fprint)) Terms(&f, "fprint", {t});
     const SpherixCellId leaf = SpherixCellId::FromPoint(centre.ToPoint());
     for (int level = 0; level <= ViewportTokenizer::kMaxLevel; ++level) {
-      f.terms.push_back({"spherix", CellToken(leaf.parent(level).id())});
+      Terms(&f, "spherix", {CellToken(leaf.parent(level).id())});
     }
-    f.terms.push_back({"tag", "country:US"});
+    Terms(&f, "tag", {"country:US"});
     out_->push_back(std::move(f));
     return out_->back();
   }
@@ -127,10 +132,6 @@ class RegionBuilder {
   std::vector<RegionFeature>* out_;
 };
 
-void Terms(RegionFeature* f, const std::string& section, const std::vector<std::string>& terms, float rank = 1.0f,
-           std::vector<LocalDocId> related = {}) {
-  for (const std::string& t : terms) f->terms.push_back({section, t, rank, related});
-}
 
 // The "d?" wildcard terms of the decades that numbers lo to hi touch.
 std::vector<std::string> Decades(int lo, int hi) {
@@ -341,7 +342,7 @@ std::vector<WirePosting> ShardPostings(const std::vector<RegionFeature>& feature
       }
       if (kind == NAME_ATTACHMENT) p.name_codes.push_back(coder.Code(doc.second->hit_rank));
       if (kind == REL_ATTACHMENT) {
-        for (LocalDocId v : doc.second->related) p.relations.push_back({rank, 1, v});
+        for (LocalDocId v : doc.second->related) p.relations.push_back(WireRelation{rank, 1, v});
       }
       ++rank;
     }
