@@ -61,7 +61,9 @@ TEST_F(RegionFixtureTest, EveryFeatureReadsBackAsItsModel) {
     EXPECT_EQ(static_cast<size_t>(d.number_range_size()), f.GetNumberRanges().size());
     for (const NumberRange& r : f.GetNumberRanges()) EXPECT_EQ(model.doc_id, r.doc_id);
     EXPECT_EQ(d.has_polyline(), f.GetPolyline() != nullptr);
-    if (d.has_polyline()) EXPECT_EQ(3, f.GetPolyline()->num_vertices());
+    if (d.has_polyline()) {
+      EXPECT_EQ(3, f.GetPolyline()->num_vertices());
+    }
     EXPECT_EQ(d.has_conflated_address() ? 2u : 0u, f.GetConflatedAddresses().size());
     EXPECT_EQ(d.has_access_points() ? 2u : 1u, f.GetAccessPoints().size());
     const PlacesheetDetails details = f.GetPlacesheetDetails();
