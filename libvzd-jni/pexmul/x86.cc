@@ -49,6 +49,20 @@ __attribute__((target("avx2"))) inline __m256i AddPairProducts(__m256i acc, __m2
   }
 }
 
+// The same with the VPMADDWD and VPADDD kept next to each other: left to
+// itself the compiler hoists all twelve products of a depth pair ahead of
+// their additions, which needs more than the sixteen vector registers.
+template <bool kVnni>
+__attribute__((target("avx2"))) inline __m256i AddPairProductsInPlace(__m256i acc, __m256i a, __m256i b) {
+  if constexpr (kVnni) {
+    return AddPairProducts<true>(acc, a, b);
+  } else {
+    __m256i products;
+    asm("vpmaddwd %3, %2, %1\n\tvpaddd %1, %0, %0" : "+x"(acc), "=&x"(products) : "x"(a), "x"(b));
+    return acc;
+  }
+}
+
 // Within each 8-byte cell [w0d0 w1d0 w2d0 w3d0 w0d1 w1d1 w2d1 w3d1], brings
 // the two depths of every width line together: [w0d0 w0d1 w1d0 w1d1 ...].
 __attribute__((target("avx2"))) inline __m128i PairUpCells(__m128i cells) {
@@ -98,11 +112,11 @@ __attribute__((target("avx2"))) inline void AccumulateWideRhs(Accumulators12x8& 
     for (int j = 0; j < 8; ++j) {
       int32_t col;
       std::memcpy(&col, r + 4 * j, 4);
-      acc.top[j] = AddPairProducts<kVnni>(acc.top[j], rows0to7, _mm256_set1_epi32(col));
+      acc.top[j] = AddPairProductsInPlace<kVnni>(acc.top[j], rows0to7, _mm256_set1_epi32(col));
     }
     for (int k = 0; k < 4; ++k) {
       const __m256i cols = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + 8 * k)));
-      acc.bottom[k] = AddPairProducts<kVnni>(acc.bottom[k], rows8to11, cols);
+      acc.bottom[k] = AddPairProductsInPlace<kVnni>(acc.bottom[k], rows8to11, cols);
     }
   }
 }
