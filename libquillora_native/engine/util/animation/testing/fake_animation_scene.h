@@ -1,0 +1,82 @@
+// A scene for element animation tests: elements by uuid with a colour, a
+// transform and world bounds (the transformed unit square), and a record of
+// every colour and transform set, with its source.
+#ifndef ENGINE_UTIL_ANIMATION_TESTING_FAKE_ANIMATION_SCENE_H_
+#define ENGINE_UTIL_ANIMATION_TESTING_FAKE_ANIMATION_SCENE_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/scene/types/rect_functions.h"
+#include "engine/util/animation/element_animation_scene.h"
+
+namespace quillora {
+namespace testing {
+
+class FakeAnimationScene : public ElementAnimationScene {
+ public:
+  struct Element {
+    std::string uuid;
+    glm::vec4 color{0.0f};
+    glm::mat4 transform{1.0f};
+  };
+  struct Set {
+    ElementId id;
+    bool is_color;
+    SourceDetails source;
+  };
+
+  // Ids 5, 9, 13, ... as the scene graph makes them.
+  ElementId Add(const std::string& uuid, glm::vec4 color, const glm::mat4& transform) {
+    const ElementId id(1 + 4 * (++serial_));
+    elements[id] = Element{uuid, color, transform};
+    return id;
+  }
+  void Remove(ElementId id) { elements.erase(id); }
+
+  ElementId ElementIdFromUUID(const std::string& uuid) override {
+    for (const auto& [id, element] : elements) {
+      if (element.uuid == uuid) return id;
+    }
+    return ElementId();
+  }
+  bool HasElement(ElementId id) override { return elements.count(id) != 0; }
+  glm::vec4 EffectiveColor(ElementId id) override { return elements.at(id).color; }
+  void SetColor(ElementId id, glm::vec4 color, const SourceDetails& source) override {
+    elements.at(id).color = color;
+    sets.push_back({id, true, source});
+  }
+  glm::mat4 ElementTransform(ElementId id) override { return elements.at(id).transform; }
+  rect ElementWorldBounds(ElementId id) override {
+    return TransformRect(rect::FromPoints(0, 0, 1, 1), elements.at(id).transform);
+  }
+  void TransformElement(ElementId id, const glm::mat4& transform,
+                        const SourceDetails& source) override {
+    elements.at(id).transform = transform;
+    sets.push_back({id, false, source});
+  }
+
+  // The sets of one element, as "c" (colour) or "t" (transform) followed by
+  // "i" (engine internal) or "e" (engine).
+  std::string SetsOf(ElementId id) const {
+    std::string text;
+    for (const Set& s : sets) {
+      if (s.id != id) continue;
+      text += s.is_color ? "c" : "t";
+      text += s.source.origin == SourceDetails::Origin::EngineInternal ? "i" : "e";
+    }
+    return text;
+  }
+
+  std::map<ElementId, Element> elements;
+  std::vector<Set> sets;
+
+ private:
+  uint32_t serial_ = 0;
+};
+
+}  // namespace testing
+}  // namespace quillora
+
+#endif  // ENGINE_UTIL_ANIMATION_TESTING_FAKE_ANIMATION_SCENE_H_
