@@ -7,6 +7,7 @@
 
 #include "engine/public/mock_listeners.h"
 #include "engine/scene/page/page_properties_notifier.h"
+#include "engine/util/dbg/testing/report_capture.h"
 
 namespace quillora {
 namespace {
@@ -60,15 +61,18 @@ TEST_F(PageBoundsTest, AZeroWidthCropWithAHeightMakesAPageButTheBoundsStayEffect
   EXPECT_EQ(page_.EffectivePageRect(), rect());
 }
 
-TEST(PagePropertiesNotifierTest, OnlyChangesTheHostDidNotMakeAreReported) {
+TEST(PagePropertiesNotifierTest, OnlyTheEnginesChangesAreReported) {
   auto listener = std::make_shared<StrictMock<MockPagePropertiesListener>>();
   PagePropertiesNotifier notifier(listener);
   EXPECT_CALL(*listener,
               PageBoundsChanged(RectIs(1, 2, 3, 4), AllOf(OriginIs(proto::SourceDetails::ENGINE),
                                                           Property(&proto::SourceDetails::host_data, 0u))))
       .Times(1);
+  testing::ReportCapture capture;
   notifier.NotifyPageBounds(rect::FromPoints(1, 2, 3, 4), SourceDetails::FromEngine());
   notifier.NotifyPageBounds(rect::FromPoints(1, 2, 3, 4), SourceDetails::FromHost(7));
+  notifier.NotifyPageBounds(rect::FromPoints(1, 2, 3, 4), SourceDetails::FromEngineInternal());
+  EXPECT_EQ(capture.TakeReports(), 0);
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ PagePropertiesNotifier::PagePropertiesNotifier(std::shared_ptr<IPagePropertiesLi
 PagePropertiesNotifier::~PagePropertiesNotifier() = default;
 
 void PagePropertiesNotifier::NotifyPageBounds(const rect& bounds, const SourceDetails& source) {
-  // The host already knows what it set.
-  if (source.origin == SourceDetails::Origin::Host) return;
+  // The host already knows what it set, and the engine's own bookkeeping
+  // never leaves the engine (it has no message form either).
+  if (source.origin != SourceDetails::Origin::Engine) return;
   proto::Rect bounds_message;
   util::WriteToProto(&bounds_message, bounds);
   proto::SourceDetails source_message;

@@ -1,5 +1,6 @@
 // Reports a changed page rectangle to the engine's page-properties listener
-// (the public event fan-out), except changes the host made itself.
+// (the public event fan-out) when the engine made the change on the user's
+// behalf: not the host's own changes, nor the engine's internal ones.
 #ifndef ENGINE_SCENE_PAGE_PAGE_PROPERTIES_NOTIFIER_H_
 #define ENGINE_SCENE_PAGE_PAGE_PROPERTIES_NOTIFIER_H_
 
