@@ -45,7 +45,7 @@ class FakeAnimationScene : public ElementAnimationScene {
   glm::vec4 EffectiveColor(ElementId id) override { return elements.at(id).color; }
   void SetColor(ElementId id, glm::vec4 color, const SourceDetails& source) override {
     elements.at(id).color = color;
-    sets.push_back({id, true, source});
+    if (record_sets) sets.push_back({id, true, source});
   }
   glm::mat4 ElementTransform(ElementId id) override { return elements.at(id).transform; }
   rect ElementWorldBounds(ElementId id) override {
@@ -54,7 +54,7 @@ class FakeAnimationScene : public ElementAnimationScene {
   void TransformElement(ElementId id, const glm::mat4& transform,
                         const SourceDetails& source) override {
     elements.at(id).transform = transform;
-    sets.push_back({id, false, source});
+    if (record_sets) sets.push_back({id, false, source});
   }
 
   // The sets of one element, as "c" (colour) or "t" (transform) followed by
@@ -71,6 +71,7 @@ class FakeAnimationScene : public ElementAnimationScene {
 
   std::map<ElementId, Element> elements;
   std::vector<Set> sets;
+  bool record_sets = true;  // off for long runs
 
  private:
   uint32_t serial_ = 0;
