@@ -46,13 +46,16 @@ class FixedInterpAnimation : public Animation {
       started_ = true;
     }
     const double span = (start_time_ + duration_) - start_time_;
-    float f = span == 0.0 ? 0.0f : static_cast<float>((time - start_time_) / span);
-    if (f >= 1.0f || std::isnan(f)) {
-      f = 1.0f;
-    } else if (f < 0.0f) {
-      f = 0.0f;
+    // Clamped before the conversion to float, which a huge fraction would
+    // overflow; the result is the same as clamping after it.
+    double f = span == 0.0 ? 0.0 : (time - start_time_) / span;
+    if (f >= 1.0 || std::isnan(f)) {
+      f = 1.0;
+    } else if (f < 0.0) {
+      f = 0.0;
     }
-    setter_(interpolator_->Interpolate(start_value_, target_, curve_->Evaluate(f)));
+    setter_(interpolator_->Interpolate(start_value_, target_,
+                                       curve_->Evaluate(static_cast<float>(f))));
   }
 
  private:
