@@ -28,31 +28,43 @@ bool IsFinite(const glm::vec4& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
+// An animation of one element's value: read at the first step, set at every
+// step as internal bookkeeping and, exactly at the target, on the engine's
+// behalf when done. The lambdas hold the scene weakly and touch only an
+// element in the scene; `absent` stands in for a value that cannot be read.
+template <typename T, typename Read, typename Write>
+std::unique_ptr<FixedInterpAnimation<T>> ElementValueAnimation(
+    ElementId id, double duration, const proto::AnimationCurve& curve, const T& target,
+    const T& absent, const std::shared_ptr<ElementAnimationScene>& scene, Read read, Write write) {
+  const std::weak_ptr<ElementAnimationScene> weak = scene;
+  auto getter = [weak, id, absent, read]() {
+    const auto s = weak.lock();
+    return s != nullptr && s->HasElement(id) ? read(*s, id) : absent;
+  };
+  auto setter = [weak, id, write](T value) {
+    const auto s = weak.lock();
+    if (s != nullptr && s->HasElement(id)) write(*s, id, value, SourceDetails::FromEngineInternal());
+  };
+  auto animation = std::make_unique<FixedInterpAnimation<T>>(
+      CheckedDuration(duration), std::move(getter), std::move(setter), target,
+      CreateAnimationCurve(curve), std::make_unique<Interpolator<T>>());
+  animation->SetOnFinished([weak, id, target, write]() {
+    const auto s = weak.lock();
+    if (s != nullptr && s->HasElement(id)) write(*s, id, target, SourceDetails::FromEngine());
+  });
+  return animation;
+}
+
 }  // namespace
 
 std::unique_ptr<FixedInterpAnimation<glm::vec4>> MakeColorElementAnimation(
     ElementId id, const proto::ColorAnimation& message,
     const std::shared_ptr<ElementAnimationScene>& scene) {
-  const std::weak_ptr<ElementAnimationScene> weak = scene;
-  const glm::vec4 target = PremultipliedRgba(message.rgba());
-  auto getter = [weak, id]() {
-    const auto s = weak.lock();
-    return s != nullptr && s->HasElement(id) ? s->EffectiveColor(id) : glm::vec4(0.0f);
-  };
-  auto setter = [weak, id](glm::vec4 color) {
-    const auto s = weak.lock();
-    if (s != nullptr && s->HasElement(id)) {
-      s->SetColor(id, color, SourceDetails::FromEngineInternal());
-    }
-  };
-  auto animation = std::make_unique<FixedInterpAnimation<glm::vec4>>(
-      CheckedDuration(message.duration()), std::move(getter), std::move(setter), target,
-      CreateAnimationCurve(message.curve()), std::make_unique<Interpolator<glm::vec4>>());
-  animation->SetOnFinished([weak, id, target]() {
-    const auto s = weak.lock();
-    if (s != nullptr && s->HasElement(id)) s->SetColor(id, target, SourceDetails::FromEngine());
-  });
-  return animation;
+  return ElementValueAnimation(
+      id, message.duration(), message.curve(), PremultipliedRgba(message.rgba()), glm::vec4(0.0f),
+      scene, [](ElementAnimationScene& s, ElementId e) { return s.EffectiveColor(e); },
+      [](ElementAnimationScene& s, ElementId e, const glm::vec4& color,
+         const SourceDetails& source) { s.SetColor(e, color, source); });
 }
 
 std::unique_ptr<FixedInterpAnimation<glm::mat4>> MakeScaleElementAnimation(
@@ -83,27 +95,11 @@ std::unique_ptr<FixedInterpAnimation<glm::mat4>> MakeScaleElementAnimation(
              glm::scale(glm::mat4(1.0f), glm::vec3(sx, sy, 1.0f)) *
              glm::translate(glm::mat4(1.0f), glm::vec3(-p.x, -p.y, 0.0f));
   }
-  const std::weak_ptr<ElementAnimationScene> weak = scene;
-  auto getter = [weak, id]() {
-    const auto s = weak.lock();
-    return s != nullptr && s->HasElement(id) ? s->ElementTransform(id) : glm::mat4(1.0f);
-  };
-  auto setter = [weak, id](glm::mat4 transform) {
-    const auto s = weak.lock();
-    if (s != nullptr && s->HasElement(id)) {
-      s->TransformElement(id, transform, SourceDetails::FromEngineInternal());
-    }
-  };
-  auto animation = std::make_unique<FixedInterpAnimation<glm::mat4>>(
-      CheckedDuration(message.duration()), std::move(getter), std::move(setter), target,
-      CreateAnimationCurve(message.curve()), std::make_unique<Interpolator<glm::mat4>>());
-  animation->SetOnFinished([weak, id, target]() {
-    const auto s = weak.lock();
-    if (s != nullptr && s->HasElement(id)) {
-      s->TransformElement(id, target, SourceDetails::FromEngine());
-    }
-  });
-  return animation;
+  return ElementValueAnimation(
+      id, message.duration(), message.curve(), target, glm::mat4(1.0f), scene,
+      [](ElementAnimationScene& s, ElementId e) { return s.ElementTransform(e); },
+      [](ElementAnimationScene& s, ElementId e, const glm::mat4& transform,
+         const SourceDetails& source) { s.TransformElement(e, transform, source); });
 }
 
 void RunElementAnimation(const proto::ElementAnimation& message,

@@ -54,16 +54,7 @@ class ElementAnimationsTest : public ::testing::Test {
     animations_->Update();
     frames_->FrameEnd(camera_);
     std::vector<std::string> per_element;
-    for (ElementId id : ids) {
-      std::string text;
-      for (size_t i = before; i < scene_->sets.size(); ++i) {
-        const auto& s = scene_->sets[i];
-        if (s.id != id) continue;
-        text += s.is_color ? "c" : "t";
-        text += s.source.origin == SourceDetails::Origin::EngineInternal ? "i" : "e";
-      }
-      per_element.push_back(text);
-    }
+    for (ElementId id : ids) per_element.push_back(scene_->SetsOf(id, before));
     return per_element;
   }
   void Run(const proto::ElementAnimation& m) { RunElementAnimation(m, scene_, elements_); }

@@ -57,11 +57,12 @@ class FakeAnimationScene : public ElementAnimationScene {
     if (record_sets) sets.push_back({id, false, source});
   }
 
-  // The sets of one element, as "c" (colour) or "t" (transform) followed by
-  // "i" (engine internal) or "e" (engine).
-  std::string SetsOf(ElementId id) const {
+  // The sets of one element from the `from`-th set on, as "c" (colour) or
+  // "t" (transform) followed by "i" (engine internal) or "e" (engine).
+  std::string SetsOf(ElementId id, size_t from = 0) const {
     std::string text;
-    for (const Set& s : sets) {
+    for (size_t i = from; i < sets.size(); ++i) {
+      const Set& s = sets[i];
       if (s.id != id) continue;
       text += s.is_color ? "c" : "t";
       text += s.source.origin == SourceDetails::Origin::EngineInternal ? "i" : "e";
