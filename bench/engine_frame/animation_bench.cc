@@ -76,7 +76,8 @@ void BM_PlainInterpolationLoop(benchmark::State& state) {
       const ElementId id = s.ids[i];
       const float f = static_cast<float>((time - start_time) / kDuration);
       const glm::vec4 value = interpolator.Interpolate(start[i], target, curve.Evaluate(f));
-      if (scene->HasElement(id)) scene->SetColor(id, value, SourceDetails::FromEngineInternal());
+      if (scene->HasElement(id, false))
+        scene->SetColor(id, value, SourceDetails::FromEngineInternal());
     }
   }
   state.SetItemsProcessed(state.iterations() * kElements);

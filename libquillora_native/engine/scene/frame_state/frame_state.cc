@@ -37,13 +37,13 @@ void FrameState::UpdateFramerate() {
   NotifyFramerate();
 }
 
-std::unique_ptr<FramerateLock> FrameState::AcquireFramerateLock(uint32_t rate,
-                                                                std::string reason) {
+std::unique_ptr<FramerateLock> FrameState::AcquireFramerateLock(uint32_t rate, std::string reason) {
   thread_checker_.Check();
   min_framerate_locks_.insert(rate);
   UpdateFramerate();
-  QN_LOG(kLogCategoryFrameState, "acquiring framerate for %s: %u -- current min is: %u -- (%zu locks)",
-         reason.c_str(), rate, GetTargetFramerate(), min_framerate_locks_.size());
+  QN_LOG(kLogCategoryFrameState,
+         "acquiring framerate for %s: %u -- current min is: %u -- (%zu locks)", reason.c_str(),
+         rate, GetTargetFramerate(), min_framerate_locks_.size());
   return std::make_unique<FramerateLock>(this, rate, std::move(reason));
 }
 

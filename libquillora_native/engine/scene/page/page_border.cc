@@ -38,8 +38,7 @@ const Mesh& PageBorder::GenMesh(TextureManager* textures, const Camera& camera,
   const glm::vec2 pixel =
       camera.ConvertPosition({1.0f, 1.0f}, CoordType::ScreenDistance, CoordType::WorldDistance);
   const NinePatchLayout layout(info);
-  const std::vector<rect> world_rects =
-      layout.PatchRects(page.EffectivePageRect(), scale_ * pixel);
+  const std::vector<rect> world_rects = layout.PatchRects(page.EffectivePageRect(), scale_ * pixel);
   QN_EXPECT(world_rects.size() == 9);
   if (world_rects.size() != 9) return *empty_mesh_;
 

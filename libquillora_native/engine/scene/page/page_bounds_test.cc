@@ -30,7 +30,8 @@ class PageBoundsTest : public ::testing::Test {
 };
 
 TEST_F(PageBoundsTest, TheSameBoundsTwiceNotifyOnce) {
-  EXPECT_CALL(*listener_, PageBoundsChanged(RectIs(0, 0, 100, 50), OriginIs(proto::SourceDetails::ENGINE)))
+  EXPECT_CALL(*listener_,
+              PageBoundsChanged(RectIs(0, 0, 100, 50), OriginIs(proto::SourceDetails::ENGINE)))
       .Times(1);
   page_.SetBounds(rect::FromPoints(0, 0, 100, 50), SourceDetails::FromEngine());
   page_.SetBounds(rect::FromPoints(0, 0, 100, 50), SourceDetails::FromEngine());
@@ -64,9 +65,9 @@ TEST_F(PageBoundsTest, AZeroWidthCropWithAHeightMakesAPageButTheBoundsStayEffect
 TEST(PagePropertiesNotifierTest, OnlyTheEnginesChangesAreReported) {
   auto listener = std::make_shared<StrictMock<MockPagePropertiesListener>>();
   PagePropertiesNotifier notifier(listener);
-  EXPECT_CALL(*listener,
-              PageBoundsChanged(RectIs(1, 2, 3, 4), AllOf(OriginIs(proto::SourceDetails::ENGINE),
-                                                          Property(&proto::SourceDetails::host_data, 0u))))
+  EXPECT_CALL(*listener, PageBoundsChanged(RectIs(1, 2, 3, 4),
+                                           AllOf(OriginIs(proto::SourceDetails::ENGINE),
+                                                 Property(&proto::SourceDetails::host_data, 0u))))
       .Times(1);
   testing::ReportCapture capture;
   notifier.NotifyPageBounds(rect::FromPoints(1, 2, 3, 4), SourceDetails::FromEngine());

@@ -78,7 +78,8 @@ TEST(AnimationCurveTest, EaseCurvesAreSampledTwentyOneTimesAndReadInX) {
 }
 
 TEST(AnimationCurveTest, ACustomCubicTakesItsFourParameters) {
-  const auto curve = CreateAnimationCurve(Curve(proto::CUSTOM_CUBIC_BEZIER, {0.25f, 0.1f, 0.25f, 1}));
+  const auto curve =
+      CreateAnimationCurve(Curve(proto::CUSTOM_CUBIC_BEZIER, {0.25f, 0.1f, 0.25f, 1}));
   const auto* cubic = dynamic_cast<const CubicBezierAnimationCurve*>(curve.get());
   ASSERT_NE(cubic, nullptr);
   const glm::vec2 expected = Bernstein({0.25f, 0.1f}, {0.25f, 1}, 0.35);

@@ -44,8 +44,7 @@ class AnimationTest : public ::testing::Test {
   std::shared_ptr<NiceMock<MockPlatform>> platform_ = std::make_shared<NiceMock<MockPlatform>>();
   std::shared_ptr<FrameState> frames_ =
       std::make_shared<FrameState>(platform_, std::make_shared<NiceMock<MockEngineListener>>());
-  std::shared_ptr<AnimationController> animations_ =
-      std::make_shared<AnimationController>(frames_);
+  std::shared_ptr<AnimationController> animations_ = std::make_shared<AnimationController>(frames_);
   Camera camera_;
   std::vector<float> values_;
   int finished_ = 0;

@@ -39,18 +39,20 @@ std::unique_ptr<FixedInterpAnimation<T>> ElementValueAnimation(
   const std::weak_ptr<ElementAnimationScene> weak = scene;
   auto getter = [weak, id, absent, read]() {
     const auto s = weak.lock();
-    return s != nullptr && s->HasElement(id) ? read(*s, id) : absent;
+    return s != nullptr && s->HasElement(id, false) ? read(*s, id) : absent;
   };
   auto setter = [weak, id, write](T value) {
     const auto s = weak.lock();
-    if (s != nullptr && s->HasElement(id)) write(*s, id, value, SourceDetails::FromEngineInternal());
+    if (s != nullptr && s->HasElement(id, false))
+      write(*s, id, value, SourceDetails::FromEngineInternal());
   };
   auto animation = std::make_unique<FixedInterpAnimation<T>>(
       CheckedDuration(duration), std::move(getter), std::move(setter), target,
       CreateAnimationCurve(curve), std::make_unique<Interpolator<T>>());
   animation->SetOnFinished([weak, id, target, write]() {
     const auto s = weak.lock();
-    if (s != nullptr && s->HasElement(id)) write(*s, id, target, SourceDetails::FromEngine());
+    if (s != nullptr && s->HasElement(id, false))
+      write(*s, id, target, SourceDetails::FromEngine());
   });
   return animation;
 }
@@ -78,9 +80,9 @@ std::unique_ptr<FixedInterpAnimation<glm::mat4>> MakeScaleElementAnimation(
   // Without an element there is nothing to scale; the animation still runs
   // its time and applies nothing.
   glm::mat4 target(1.0f);
-  if (scene != nullptr && scene->HasElement(id)) {
+  if (scene != nullptr && scene->HasElement(id, false)) {
     const glm::mat4 m = scene->ElementTransform(id);
-    const glm::vec2 c = scene->ElementWorldBounds(id).Center();
+    const glm::vec2 c = scene->BoundsOf({id}).Center();
     // A singular transform (an element already scaled to zero) has no
     // centre in element space.
     const bool invertible = glm::determinant(m) != 0.0f;

@@ -18,8 +18,8 @@ namespace quillora {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::NiceMock;
 using testing::FakeAnimationScene;
+using ::testing::NiceMock;
 using testing::ReportCapture;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -60,11 +60,9 @@ class ElementAnimationsTest : public ::testing::Test {
   void Run(const proto::ElementAnimation& m) { RunElementAnimation(m, scene_, elements_); }
 
   std::shared_ptr<FakeAnimationScene> scene_ = std::make_shared<FakeAnimationScene>();
-  std::shared_ptr<FrameState> frames_ =
-      std::make_shared<FrameState>(std::make_shared<NiceMock<MockPlatform>>(),
-                                   std::make_shared<NiceMock<MockEngineListener>>());
-  std::shared_ptr<AnimationController> animations_ =
-      std::make_shared<AnimationController>(frames_);
+  std::shared_ptr<FrameState> frames_ = std::make_shared<FrameState>(
+      std::make_shared<NiceMock<MockPlatform>>(), std::make_shared<NiceMock<MockEngineListener>>());
+  std::shared_ptr<AnimationController> animations_ = std::make_shared<AnimationController>(frames_);
   std::shared_ptr<ElementAnimationController> elements_ =
       std::make_shared<ElementAnimationController>(animations_);
   Camera camera_;
@@ -121,7 +119,7 @@ TEST_F(ElementAnimationsTest, ScaleIsAboutTheVisualCentre) {
   Run(ScaleCommand("A", 0.25, 3, 0.5f));
   Frame({});
   Frame({});
-  const rect bounds = scene_->ElementWorldBounds(a_);
+  const rect bounds = scene_->BoundsOf({a_});
   EXPECT_NEAR(bounds.Center().x, 11, 1e-5);
   EXPECT_NEAR(bounds.Center().y, 21, 1e-5);
   EXPECT_NEAR(bounds.Width(), 6, 1e-5);
@@ -134,7 +132,7 @@ TEST_F(ElementAnimationsTest, AChainedScaleTakesItsTargetFromTheTransformAtComma
   Run(m);
   for (int i = 0; i < 6; ++i) Frame({});
   // Tripled from the transform of the command, not from the first end value.
-  const rect bounds = scene_->ElementWorldBounds(a_);
+  const rect bounds = scene_->BoundsOf({a_});
   EXPECT_NEAR(bounds.Width(), 3, 1e-5);
   EXPECT_NEAR(bounds.Center().x, 0.5, 1e-5);
   EXPECT_EQ(scene_->SetsOf(a_), "tititetitite");
@@ -153,7 +151,8 @@ TEST_F(ElementAnimationsTest, NonFiniteDurationsEndAtOnce) {
 }
 
 TEST_F(ElementAnimationsTest, ANonFiniteScaleIsLeftOutAndTheColourStillRuns) {
-  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+  for (float bad :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     ReportCapture capture;
     proto::ElementAnimation m = ColorCommand("A", 0, 0x000000ffu);
     *m.mutable_scale_animation() = ScaleCommand("A", 0, 1, bad).scale_animation();
@@ -168,7 +167,7 @@ TEST_F(ElementAnimationsTest, ANonFiniteScaleIsLeftOutAndTheColourStillRuns) {
 TEST_F(ElementAnimationsTest, AScaleOfZeroCollapsesTheElementAndLeavesItUnscalable) {
   Run(ScaleCommand("A", 0, 0, 0));
   Frame({});
-  EXPECT_EQ(scene_->ElementWorldBounds(a_).Width(), 0.0f);
+  EXPECT_EQ(scene_->BoundsOf({a_}).Width(), 0.0f);
   ReportCapture capture;
   Run(ScaleCommand("A", 0, 2, 2));  // no centre in element space any more
   EXPECT_EQ(capture.TakeLines().size(), 1u);

@@ -29,9 +29,7 @@ class FixedInterpAnimation : public Animation {
         curve_(std::move(curve)),
         interpolator_(std::move(interpolator)) {}
 
-  bool IsDone() const override {
-    return started_ && last_update_time() >= start_time_ + duration_;
-  }
+  bool IsDone() const override { return started_ && last_update_time() >= start_time_ + duration_; }
 
   bool started() const { return started_; }
   double start_time() const { return start_time_; }
@@ -54,8 +52,8 @@ class FixedInterpAnimation : public Animation {
     } else if (f < 0.0) {
       f = 0.0;
     }
-    setter_(interpolator_->Interpolate(start_value_, target_,
-                                       curve_->Evaluate(static_cast<float>(f))));
+    setter_(
+        interpolator_->Interpolate(start_value_, target_, curve_->Evaluate(static_cast<float>(f))));
   }
 
  private:

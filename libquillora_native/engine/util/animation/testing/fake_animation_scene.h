@@ -35,21 +35,23 @@ class FakeAnimationScene : public ElementAnimationScene {
   }
   void Remove(ElementId id) { elements.erase(id); }
 
-  ElementId ElementIdFromUUID(const std::string& uuid) override {
+  ElementId ElementIdFromUUID(const std::string& uuid) const override {
     for (const auto& [id, element] : elements) {
       if (element.uuid == uuid) return id;
     }
     return ElementId();
   }
-  bool HasElement(ElementId id) override { return elements.count(id) != 0; }
-  glm::vec4 EffectiveColor(ElementId id) override { return elements.at(id).color; }
+  bool HasElement(ElementId id, bool) const override { return elements.count(id) != 0; }
+  glm::vec4 EffectiveColor(ElementId id) const override { return elements.at(id).color; }
   void SetColor(ElementId id, glm::vec4 color, const SourceDetails& source) override {
     elements.at(id).color = color;
     if (record_sets) sets.push_back({id, true, source});
   }
-  glm::mat4 ElementTransform(ElementId id) override { return elements.at(id).transform; }
-  rect ElementWorldBounds(ElementId id) override {
-    return TransformRect(rect::FromPoints(0, 0, 1, 1), elements.at(id).transform);
+  glm::mat4 ElementTransform(ElementId id) const override { return elements.at(id).transform; }
+  rect BoundsOf(const std::vector<ElementId>& ids) const override {
+    rect bounds = UnitSquareOf(ids.at(0));
+    for (ElementId id : ids) bounds = bounds.Join(UnitSquareOf(id));
+    return bounds;
   }
   void TransformElement(ElementId id, const glm::mat4& transform,
                         const SourceDetails& source) override {
@@ -75,6 +77,10 @@ class FakeAnimationScene : public ElementAnimationScene {
   bool record_sets = true;  // off for long runs
 
  private:
+  rect UnitSquareOf(ElementId id) const {
+    return TransformRect(rect::FromPoints(0, 0, 1, 1), elements.at(id).transform);
+  }
+
   uint32_t serial_ = 0;
 };
 
