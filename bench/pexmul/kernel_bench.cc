@@ -37,8 +37,17 @@ void BM_Kernel12x8Avx2(benchmark::State& state) {
   BM_Kernel12x8<pexmul::x86::Kernel12x8Avx2>(state);
 }
 
+void BM_Kernel12x8AvxVnni(benchmark::State& state) {
+  if (!pexmul::x86::HasAvxVnni()) {
+    state.SkipWithError("no AVX-VNNI");
+    return;
+  }
+  BM_Kernel12x8<pexmul::x86::Kernel12x8AvxVnni>(state);
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::PortableKernel12x8)->Arg(512);
 BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::neon::Kernel12x8)->Arg(512);
 BENCHMARK(BM_Kernel12x8Avx2)->Arg(512);
+BENCHMARK(BM_Kernel12x8AvxVnni)->Arg(512);

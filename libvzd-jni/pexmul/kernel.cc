@@ -51,12 +51,13 @@ void PortableKernel12x1(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs,
 
 namespace {
 
-enum class KernelPath { Portable, Neon, Avx2 };
+enum class KernelPath { Portable, Neon, Avx2, AvxVnni };
 
 KernelPath ChooseKernelPath() {
 #if defined(__aarch64__)
   return KernelPath::Neon;
 #else
+  if (x86::HasAvxVnni()) return KernelPath::AvxVnni;
   return x86::HasAvx2() ? KernelPath::Avx2 : KernelPath::Portable;
 #endif
 }
@@ -74,6 +75,8 @@ Kernel12x8Fn SelectedKernel12x8() {
       return neon::Kernel12x8;
     case KernelPath::Avx2:
       return x86::Kernel12x8Avx2;
+    case KernelPath::AvxVnni:
+      return x86::Kernel12x8AvxVnni;
     case KernelPath::Portable:
       break;
   }
@@ -85,6 +88,7 @@ Kernel12x1Fn SelectedKernel12x1() {
     case KernelPath::Neon:
       return neon::Kernel12x1;
     case KernelPath::Avx2:
+    case KernelPath::AvxVnni:
       return x86::Kernel12x1Avx2;
     case KernelPath::Portable:
       break;
@@ -98,6 +102,8 @@ const char* SelectedKernelPath() {
       return "neon";
     case KernelPath::Avx2:
       return "avx2";
+    case KernelPath::AvxVnni:
+      return "avxvnni";
     case KernelPath::Portable:
       break;
   }

@@ -35,7 +35,8 @@ void OneRowGemm(const MatrixView<const uint8_t, LhsOrder>& lhs,
     row_sum = WrappingAdd(row_sum, row[d]);
   }
   std::vector<int32_t> dots(static_cast<size_t>(cols)), sums(static_cast<size_t>(cols));
-  x86::OneRowDotsAvx2(row.data(), rhs.data, rhs.stride, depth, cols, dots.data(), sums.data());
+  const auto dot_products = x86::HasAvxVnni() ? x86::OneRowDotsAvxVnni : x86::OneRowDotsAvx2;
+  dot_products(row.data(), rhs.data, rhs.stride, depth, cols, dots.data(), sums.data());
   for (int32_t c = 0; c < cols; ++c) {
     const int32_t x = AddOffsetTerms(dots[c], row_sum, sums[c], lhs_offset, rhs_offset, depth);
     *result.At(0, c) =

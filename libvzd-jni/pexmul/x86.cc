@@ -8,6 +8,7 @@
 #include "pexmul/pack.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -21,7 +22,32 @@ bool HasAvx2() {
   return __builtin_cpu_supports("avx2");
 }
 
+bool HasAvxVnni() {
+  static const bool has = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    // Leaf 7, sub-leaf 1, EAX bit 4. The compilers' feature builtins do not
+    // all know this bit yet.
+    return HasAvx2() && __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) != 0 && (eax & (1u << 4)) != 0;
+  }();
+  return has;
+}
+
 namespace {
+
+// acc plus the sums of the 16-bit pair products of a and b: VPMADDWD and
+// VPADDD, or with AVX-VNNI the one VPDPWSSD, which gives the same wrapping
+// sums here (pairs of byte products never reach its saturation-free limit).
+// The VNNI form is written in assembly so that nothing else in the kernels
+// is compiled for that extension.
+template <bool kVnni>
+__attribute__((target("avx2"))) inline __m256i AddPairProducts(__m256i acc, __m256i a, __m256i b) {
+  if constexpr (kVnni) {
+    asm("%{vex%} vpdpwssd %2, %1, %0" : "+x"(acc) : "x"(a), "x"(b));
+    return acc;
+  } else {
+    return _mm256_add_epi32(acc, _mm256_madd_epi16(a, b));
+  }
+}
 
 // Within each 8-byte cell [w0d0 w1d0 w2d0 w3d0 w0d1 w1d1 w2d1 w3d1], brings
 // the two depths of every width line together: [w0d0 w0d1 w1d0 w1d1 ...].
@@ -39,9 +65,12 @@ __attribute__((target("avx2"))) inline __m128i PairUpCells(__m128i cells) {
 // 8-11 into buffers; the broadcasts then read those buffers (load ports), so
 // the main loop keeps its shuffle port for rows 0-7 and all twelve
 // accumulators stay in registers.
-__attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
-                                                    const uint8_t* lhs, const uint8_t* rhs,
-                                                    int64_t start_depth, int64_t run_depth) {
+namespace {
+
+template <bool kVnni>
+__attribute__((target("avx2"))) inline void Kernel12x8Body(int32_t* dst, int64_t dst_col_stride,
+                                                          const uint8_t* lhs, const uint8_t* rhs,
+                                                          int64_t start_depth, int64_t run_depth) {
   constexpr int64_t kStretchPairs = 128;
   __m256i top[8];
   __m256i bottom[4];
@@ -63,11 +92,11 @@ __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_co
       const __m256i rows0to7 = _mm256_cvtepu8_epi16(
           PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lhs + 24 * p))));
       for (int j = 0; j < 8; ++j) {
-        top[j] = _mm256_add_epi32(top[j], _mm256_madd_epi16(rows0to7, _mm256_set1_epi32(col_pairs[p][j])));
+        top[j] = AddPairProducts<kVnni>(top[j], rows0to7, _mm256_set1_epi32(col_pairs[p][j]));
       }
       const __m256i cols = _mm256_load_si256(reinterpret_cast<const __m256i*>(col_pairs[p]));
       for (int i = 0; i < 4; ++i) {
-        bottom[i] = _mm256_add_epi32(bottom[i], _mm256_madd_epi16(cols, _mm256_set1_epi32(row_pairs[p][i])));
+        bottom[i] = AddPairProducts<kVnni>(bottom[i], cols, _mm256_set1_epi32(row_pairs[p][i]));
       }
     }
     lhs += 24 * pairs;
@@ -85,6 +114,20 @@ __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_co
       out[8 + i] = static_cast<int32_t>(static_cast<uint32_t>(bottom_rows[i][j]) + prior);
     }
   }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
+                                                    const uint8_t* lhs, const uint8_t* rhs,
+                                                    int64_t start_depth, int64_t run_depth) {
+  Kernel12x8Body<false>(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
+}
+
+__attribute__((target("avx2"))) void Kernel12x8AvxVnni(int32_t* dst, int64_t dst_col_stride,
+                                                       const uint8_t* lhs, const uint8_t* rhs,
+                                                       int64_t start_depth, int64_t run_depth) {
+  Kernel12x8Body<true>(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
 }
 
 __attribute__((target("avx2"))) void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs,
@@ -130,10 +173,10 @@ __attribute__((target("avx2"))) inline uint32_t HorizontalSum64(__m256i v) {
 // and odd bytes as 16-bit lanes (mask and shift, which leave the shuffle
 // port to VPSADBW), each column's pieces split alike and multiplied in
 // 16-bit pairs; only the total of the products matters, not their order.
-template <int N>
-__attribute__((target("avx2"))) inline void OneRowColumnsAvx2(const uint8_t* a, const uint8_t* b,
-                                                              int64_t ldb, int32_t depth, int32_t c,
-                                                              int32_t* dots, int32_t* sums) {
+template <int N, bool kVnni>
+__attribute__((target("avx2"))) inline void OneRowColumns(const uint8_t* a, const uint8_t* b,
+                                                          int64_t ldb, int32_t depth, int32_t c,
+                                                          int32_t* dots, int32_t* sums) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low_bytes = _mm256_set1_epi16(0x00ff);
   __m256i acc[N], sad[N];
@@ -150,9 +193,8 @@ __attribute__((target("avx2"))) inline void OneRowColumnsAvx2(const uint8_t* a, 
     const __m256i a_odd = _mm256_srli_epi16(av, 8);
     for (int j = 0; j < N; ++j) {
       const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col[j] + d));
-      const __m256i even = _mm256_madd_epi16(a_even, _mm256_and_si256(bv, low_bytes));
-      const __m256i odd = _mm256_madd_epi16(a_odd, _mm256_srli_epi16(bv, 8));
-      acc[j] = _mm256_add_epi32(acc[j], _mm256_add_epi32(even, odd));
+      acc[j] = AddPairProducts<kVnni>(acc[j], a_even, _mm256_and_si256(bv, low_bytes));
+      acc[j] = AddPairProducts<kVnni>(acc[j], a_odd, _mm256_srli_epi16(bv, 8));
       sad[j] = _mm256_add_epi64(sad[j], _mm256_sad_epu8(bv, zero));
     }
   }
@@ -168,14 +210,27 @@ __attribute__((target("avx2"))) inline void OneRowColumnsAvx2(const uint8_t* a, 
   }
 }
 
+template <bool kVnni>
+__attribute__((target("avx2"))) inline void OneRowDotsBody(const uint8_t* a, const uint8_t* b,
+                                                          int64_t ldb, int32_t depth, int32_t cols,
+                                                          int32_t* dots, int32_t* sums) {
+  int32_t c = 0;
+  for (; c + 4 <= cols; c += 4) OneRowColumns<4, kVnni>(a, b, ldb, depth, c, dots, sums);
+  for (; c < cols; ++c) OneRowColumns<1, kVnni>(a, b, ldb, depth, c, dots, sums);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b,
                                                     int64_t ldb, int32_t depth, int32_t cols,
                                                     int32_t* dots, int32_t* sums) {
-  int32_t c = 0;
-  for (; c + 4 <= cols; c += 4) OneRowColumnsAvx2<4>(a, b, ldb, depth, c, dots, sums);
-  for (; c < cols; ++c) OneRowColumnsAvx2<1>(a, b, ldb, depth, c, dots, sums);
+  OneRowDotsBody<false>(a, b, ldb, depth, cols, dots, sums);
+}
+
+__attribute__((target("avx2"))) void OneRowDotsAvxVnni(const uint8_t* a, const uint8_t* b,
+                                                       int64_t ldb, int32_t depth, int32_t cols,
+                                                       int32_t* dots, int32_t* sums) {
+  OneRowDotsBody<true>(a, b, ldb, depth, cols, dots, sums);
 }
 
 namespace {
@@ -325,6 +380,7 @@ void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, in
 #else  // not x86-64: never selected; the portable bodies keep the contract.
 
 bool HasAvx2() { return false; }
+bool HasAvxVnni() { return false; }
 
 void UnpackColumnAvx2(const neon::UnpackColumnArgs& args) { neon::UnpackColumn(args); }
 
@@ -341,8 +397,18 @@ void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t dep
   }
 }
 
+void OneRowDotsAvxVnni(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth, int32_t cols,
+                       int32_t* dots, int32_t* sums) {
+  OneRowDotsAvx2(a, b, ldb, depth, cols, dots, sums);
+}
+
 void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                     int64_t start_depth, int64_t run_depth) {
+  PortableKernel12x8(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
+}
+
+void Kernel12x8AvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
+                       int64_t start_depth, int64_t run_depth) {
   PortableKernel12x8(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
 }
 

@@ -13,10 +13,15 @@ namespace x86 {
 
 // True when the processor runs AVX2 (always false off x86-64).
 bool HasAvx2();
+// True when it also runs the AVX-VNNI pair multiply-add (VPDPWSSD).
+bool HasAvxVnni();
 
 // Same contract as the portable kernels; call only when HasAvx2().
 void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                     int64_t start_depth, int64_t run_depth);
+// The same with one VPDPWSSD per multiply-add; call only when HasAvxVnni().
+void Kernel12x8AvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
+                       int64_t start_depth, int64_t run_depth);
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth);
 
@@ -25,6 +30,9 @@ void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_
 // sums[c] = sum of b[c][d], both wrapping in 32 bits. Call only when HasAvx2().
 void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth, int32_t cols,
                     int32_t* dots, int32_t* sums);
+// The same with VPDPWSSD; call only when HasAvxVnni().
+void OneRowDotsAvxVnni(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth, int32_t cols,
+                       int32_t* dots, int32_t* sums);
 
 // The unpack of one column as neon::UnpackColumn, 8 rows at a time in AVX2
 // (identical bytes). Call only when HasAvx2().

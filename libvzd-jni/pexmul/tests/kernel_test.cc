@@ -45,6 +45,7 @@ struct Kernel1 {
 std::vector<Kernel8> Kernels12x8() {
   std::vector<Kernel8> k = {{"portable", PortableKernel12x8}, {"neon", neon::Kernel12x8}};
   if (x86::HasAvx2()) k.push_back({"avx2", x86::Kernel12x8Avx2});
+  if (x86::HasAvxVnni()) k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
   return k;
 }
 std::vector<Kernel1> Kernels12x1() {
@@ -124,6 +125,41 @@ TEST(KernelTest, Family1MatchesTheDefinitionAndFamily0) {
   }
 }
 
+// The one-row dots on each x86 path: depths around the 32-byte pieces, a
+// column count that leaves a single-column tail, and all-255 operands whose
+// products sum past 2^31 (the dots wrap in 32 bits).
+TEST(KernelTest, OneRowDotsMatchTheDefinitionOnEveryPath) {
+  using OneRowFn = void (*)(const uint8_t*, const uint8_t*, int64_t, int32_t, int32_t, int32_t*, int32_t*);
+  std::vector<std::pair<const char*, OneRowFn>> paths;
+  if (x86::HasAvx2()) paths.push_back({"avx2", x86::OneRowDotsAvx2});
+  if (x86::HasAvxVnni()) paths.push_back({"avxvnni", x86::OneRowDotsAvxVnni});
+  if (paths.empty()) GTEST_SKIP() << "no AVX2 on this processor";
+  struct Case {
+    int32_t depth, cols;
+    int lo;
+  };
+  const std::vector<Case> cases = {{1, 5, 0}, {31, 4, 0}, {32, 5, 0}, {33, 7, 200}, {100, 9, 0}, {40000, 2, 255}};
+  for (const auto& [name, fn] : paths) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << name << " depth " << c.depth);
+      const int64_t ldb = c.depth + 3;
+      const auto a = pexmul_test::RandomBytes(c.depth, 5, c.lo);
+      const auto b = pexmul_test::RandomBytes(ldb * c.cols, 6, c.lo);
+      std::vector<int32_t> dots(c.cols, -1), sums(c.cols, -1);
+      fn(a.data(), b.data(), ldb, c.depth, c.cols, dots.data(), sums.data());
+      for (int32_t col = 0; col < c.cols; ++col) {
+        uint32_t dot = 0, sum = 0;
+        for (int32_t d = 0; d < c.depth; ++d) {
+          dot += uint32_t{a[d]} * b[col * ldb + d];
+          sum += b[col * ldb + d];
+        }
+        EXPECT_EQ(dots[col], static_cast<int32_t>(dot)) << col;
+        EXPECT_EQ(sums[col], static_cast<int32_t>(sum)) << col;
+      }
+    }
+  }
+}
+
 TEST(KernelTest, Family1WithNoDepthStoresZeros) {
   const uint8_t bytes[32] = {1, 2, 3};
   for (const Kernel1& kernel : Kernels12x1()) {
@@ -154,15 +190,16 @@ TEST(KernelTest, NamesStayWhicheverPathRuns) {
 namespace pexmul {
 namespace {
 
-// Each target runs its own vector kernels: NEON on 64-bit ARM, AVX2 on x86-64
-// processors that have it.
+// Each target runs its own vector kernels: NEON on 64-bit ARM, AVX-VNNI or
+// AVX2 on x86-64 processors that have them.
 TEST(SelectedKernelTest, TargetRunsItsVectorKernels) {
 #if defined(__aarch64__)
   EXPECT_STREQ("neon", SelectedKernelPath());
   EXPECT_EQ(&neon::Kernel12x8, SelectedKernel12x8());
   EXPECT_EQ(&neon::Kernel12x1, SelectedKernel12x1());
 #elif defined(__x86_64__)
-  EXPECT_STREQ(x86::HasAvx2() ? "avx2" : "portable", SelectedKernelPath());
+  EXPECT_STREQ(x86::HasAvxVnni() ? "avxvnni" : x86::HasAvx2() ? "avx2" : "portable",
+               SelectedKernelPath());
 #else
   EXPECT_STREQ("portable", SelectedKernelPath());
 #endif

@@ -11,26 +11,8 @@ namespace {
 
 using Table = std::map<std::string, std::vector<std::string>>;
 
-// The debug texts of each reading.
-std::vector<std::vector<std::string>> Texts(const std::vector<Reading>& readings) {
-  std::vector<std::vector<std::string>> texts;
-  for (const Reading& reading : readings) {
-    texts.emplace_back();
-    for (const auto& fragment : reading) texts.back().push_back(fragment->DebugString());
-  }
-  return texts;
-}
-
 Symbol Probe(Grammar* g, Table table, ProbeTerminal::Calls* calls = nullptr) {
   return g->Terminal(std::make_unique<ProbeTerminal>(std::move(table), calls));
-}
-
-std::vector<std::vector<std::string>> MatchTexts(const Grammar& g, Symbol root,
-                                                 const std::vector<std::string>& words) {
-  std::vector<QueryToken> tokens = TextTokens(words);
-  auto readings = g.Match(root, Query(&tokens));
-  EXPECT_TRUE(readings.ok());
-  return readings.ok() ? Texts(readings.value()) : std::vector<std::vector<std::string>>{};
 }
 
 TEST(GrammarQueryTest, Helpers) {
@@ -121,7 +103,7 @@ TEST(GrammarTest, RootsThatCannotBeMatched) {
     EXPECT_EQ(readings.status().code(), 2);
     EXPECT_EQ(readings.status().logged_code(), 0);
   }
-  EXPECT_EQ(MatchTexts(g, t, {"a"}), (std::vector<std::vector<std::string>>{{"a"}}));
+  EXPECT_EQ(MatchReadingTexts(g, t, {"a"}), (std::vector<std::vector<std::string>>{{"a"}}));
 }
 
 TEST(GrammarTest, SingleSymbolSeqAndOrAddNoRule) {
@@ -165,27 +147,27 @@ TEST(GrammarTest, AmbiguityUnderAProductBecomesOneDisjunction) {
   Symbol second = Probe(&g, {{"y", {"r"}}});
   Symbol root = g.Or({g.Seq({first, second}), g.Seq({first, second})});
   // Nothing is de-duplicated: both alternatives give the same reading.
-  EXPECT_EQ(MatchTexts(g, root, {"x", "y"}),
+  EXPECT_EQ(MatchReadingTexts(g, root, {"x", "y"}),
             (std::vector<std::vector<std::string>>{{"(o p q)", "r"}, {"(o p q)", "r"}}));
   // Unions above any product stay separate readings.
-  EXPECT_EQ(MatchTexts(g, first, {"x"}), (std::vector<std::vector<std::string>>{{"p"}, {"q"}}));
+  EXPECT_EQ(MatchReadingTexts(g, first, {"x"}), (std::vector<std::vector<std::string>>{{"p"}, {"q"}}));
 }
 
 TEST(GrammarTest, SeqOfTwoOptionalsYieldsTheReadingTwice) {
   Grammar g;
   Symbol t = Probe(&g, {{"a", {"a"}}});
   Symbol root = g.Seq({g.Optional(t), g.Optional(t)});
-  EXPECT_EQ(MatchTexts(g, root, {"a"}), (std::vector<std::vector<std::string>>{{"a"}, {"a"}}));
+  EXPECT_EQ(MatchReadingTexts(g, root, {"a"}), (std::vector<std::vector<std::string>>{{"a"}, {"a"}}));
 }
 
 TEST(GrammarTest, OnePieceTokenHasNoSplits) {
   Grammar g;
   Symbol t = Probe(&g, {{"a", {"a"}}, {"a a", {"aa"}}});
   Symbol star = g.Star(t);
-  EXPECT_EQ(MatchTexts(g, star, {"a"}), (std::vector<std::vector<std::string>>{{"a"}}));
-  EXPECT_EQ(MatchTexts(g, star, {"a", "a"}),
+  EXPECT_EQ(MatchReadingTexts(g, star, {"a"}), (std::vector<std::vector<std::string>>{{"a"}}));
+  EXPECT_EQ(MatchReadingTexts(g, star, {"a", "a"}),
             (std::vector<std::vector<std::string>>{{"aa"}, {"a", "a"}}));
-  EXPECT_TRUE(MatchTexts(g, g.Seq({t, t}), {"a"}).empty());
+  EXPECT_TRUE(MatchReadingTexts(g, g.Seq({t, t}), {"a"}).empty());
 }
 
 TEST(GrammarTest, TerminalErrorAbortsTheWholeMatch) {
@@ -211,11 +193,11 @@ TEST(GrammarTest, IfElseEvaluatesItsConditionOncePerPiece) {
       },
       a, b);
   Symbol root = g.Or({cond, g.Seq({cond, cond}), g.Seq({cond, cond})});
-  EXPECT_EQ(MatchTexts(g, root, {"x", "1"}),
+  EXPECT_EQ(MatchReadingTexts(g, root, {"x", "1"}),
             (std::vector<std::vector<std::string>>{{"x", "num"}, {"x", "num"}}));
   EXPECT_EQ(asked, 3);  // [0,2), [0,1), [1,2)
   Symbol only = g.If([](const Query& q) { return q.Text() == "x"; }, b);
-  EXPECT_EQ(MatchTexts(g, only, {"1"}), (std::vector<std::vector<std::string>>{}));
+  EXPECT_EQ(MatchReadingTexts(g, only, {"1"}), (std::vector<std::vector<std::string>>{}));
   EXPECT_TRUE(g.errors().empty());  // If performs no empty check
 }
 
@@ -225,21 +207,21 @@ TEST(GrammarTest, AnyOrderOccurrences) {
   Symbol b = Probe(&g, {{"b", {"b"}}});
   Symbol c = Probe(&g, {{"c", {"c"}}});
   Symbol once = g.AnyOrder({{a, kOnce}, {b, kOnce}});
-  EXPECT_EQ(MatchTexts(g, once, {"b", "a"}), (std::vector<std::vector<std::string>>{{"b", "a"}}));
-  EXPECT_TRUE(MatchTexts(g, once, {"a", "a"}).empty());
-  EXPECT_TRUE(MatchTexts(g, once, {"a"}).empty());
+  EXPECT_EQ(MatchReadingTexts(g, once, {"b", "a"}), (std::vector<std::vector<std::string>>{{"b", "a"}}));
+  EXPECT_TRUE(MatchReadingTexts(g, once, {"a", "a"}).empty());
+  EXPECT_TRUE(MatchReadingTexts(g, once, {"a"}).empty());
   Symbol optional = g.AnyOrder({{a, kOnce}, {b, kOptional}});
-  EXPECT_EQ(MatchTexts(g, optional, {"a"}), (std::vector<std::vector<std::string>>{{"a"}}));
-  EXPECT_TRUE(MatchTexts(g, optional, {"b", "b", "a"}).empty());
+  EXPECT_EQ(MatchReadingTexts(g, optional, {"a"}), (std::vector<std::vector<std::string>>{{"a"}}));
+  EXPECT_TRUE(MatchReadingTexts(g, optional, {"b", "b", "a"}).empty());
   Symbol more = g.AnyOrder({{a, kOnceOrMore}, {b, kOnce}});
-  EXPECT_EQ(MatchTexts(g, more, {"a", "b", "a"}).size(), 1u);
-  EXPECT_TRUE(MatchTexts(g, more, {"b"}).empty());
+  EXPECT_EQ(MatchReadingTexts(g, more, {"a", "b", "a"}).size(), 1u);
+  EXPECT_TRUE(MatchReadingTexts(g, more, {"b"}).empty());
   // All any-number items: one or more of them in any order and number.
   Symbol any = g.AnyOrder({{a, kAnyNumber}, {b, kAnyNumber}, {c, kAnyNumber}});
-  EXPECT_EQ(MatchTexts(g, any, {"c", "a", "c", "b"}),
+  EXPECT_EQ(MatchReadingTexts(g, any, {"c", "a", "c", "b"}),
             (std::vector<std::vector<std::string>>{{"c", "a", "c", "b"}}));
-  EXPECT_EQ(MatchTexts(g, any, {"b"}), (std::vector<std::vector<std::string>>{{"b"}}));
-  EXPECT_TRUE(MatchTexts(g, any, {"b", "d"}).empty());
+  EXPECT_EQ(MatchReadingTexts(g, any, {"b"}), (std::vector<std::vector<std::string>>{{"b"}}));
+  EXPECT_TRUE(MatchReadingTexts(g, any, {"b", "d"}).empty());
   EXPECT_TRUE(g.errors().empty());
 }
 

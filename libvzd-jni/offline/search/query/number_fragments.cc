@@ -35,25 +35,6 @@ constexpr double kRegexpNumberPrescore = -0.5;
 constexpr double kRegexpPremisePrescore = -0.6;
 constexpr double kSubPremisePrescore = -0.9;
 
-// Stands on every document with one plain term.
-class AllDocsFragment : public QueryFragment {
- public:
-  AllDocsFragment(AssignmentTermType type, double prescore, const char* name)
-      : type_(type), prescore_(prescore), name_(name) {}
-  std::unique_ptr<DocIterator> MakeDocIterator() const override {
-    return MakeAllDocsIterator(prescore_);
-  }
-  StatusOr<Assignments> GetAssignments(DocId) override {
-    return Assignments{{AssignmentTerm::Plain(type_)}};
-  }
-  std::string DebugString() const override { return name_; }
-
- private:
-  AssignmentTermType type_;
-  double prescore_;
-  const char* name_;
-};
-
 class SubPremiseQueryFragment : public QueryFragment {
  public:
   SubPremiseQueryFragment(bool after, std::unique_ptr<DocIterator> iterator)

@@ -32,6 +32,25 @@ struct RangeCandidate {
 // to the first; nothing when the text is not a signed 32-bit number.
 void AddRangeCandidates(const std::string& text, bool prefix, std::vector<RangeCandidate>* out);
 
+// Stands on every document with one plain term (name: a static text).
+class AllDocsFragment : public QueryFragment {
+ public:
+  AllDocsFragment(AssignmentTermType type, double prescore, const char* name)
+      : type_(type), prescore_(prescore), name_(name) {}
+  std::unique_ptr<DocIterator> MakeDocIterator() const override {
+    return MakeAllDocsIterator(prescore_);
+  }
+  common::StatusOr<Assignments> GetAssignments(DocId) override {
+    return Assignments{{AssignmentTerm::Plain(type_)}};
+  }
+  std::string DebugString() const override { return name_; }
+
+ private:
+  AssignmentTermType type_;
+  double prescore_;
+  const char* name_;
+};
+
 using FragmentsOrError = common::StatusOr<std::vector<std::unique_ptr<QueryFragment>>>;
 
 // A number-shaped piece: "regexp_number" on every document (prescore -0.5).

@@ -113,6 +113,30 @@ inline std::vector<std::unique_ptr<QueryFragment>> MatchWords(
                         : std::vector<std::unique_ptr<QueryFragment>>();
 }
 
+using ReadingTextList = std::vector<std::vector<std::string>>;
+
+// The debug texts of each reading.
+inline ReadingTextList ReadingTexts(const std::vector<Reading>& readings) {
+  ReadingTextList texts;
+  for (const Reading& reading : readings) {
+    texts.emplace_back();
+    for (const auto& fragment : reading) texts.back().push_back(fragment->DebugString());
+  }
+  return texts;
+}
+
+// The reading texts of the words from root (the last one typed as `prefix`
+// when not empty); a failure gives none and a test failure.
+inline ReadingTextList MatchReadingTexts(const grammar::Grammar& g, grammar::Symbol root,
+                                         const std::vector<std::string>& words,
+                                         const std::string& prefix = "") {
+  std::vector<QueryToken> tokens = TextTokens(words);
+  if (!tokens.empty()) tokens.back().prefix = prefix;
+  auto readings = g.Match(root, grammar::Query(&tokens));
+  EXPECT_TRUE(readings.ok());
+  return readings.ok() ? ReadingTexts(readings.value()) : ReadingTextList{};
+}
+
 }  // namespace search
 }  // namespace carmo_vzd_offline
 
