@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/public/mock_engine_listener.h"
+#include "engine/rendering/gl_managers/texture_manager.h"
 #include "engine/scene/frame_state/debug_timer.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
@@ -31,7 +32,9 @@ class RecordingPlatform : public IPlatform {
   }
   uint32_t GetTargetFPS() override { return sent.empty() ? 0 : sent.back(); }
   void BindScreen() override {}
-  void RequestImage(const std::string&) override {}
+  void RequestImage(const std::string& uri) override {
+    if (log_ != nullptr) log_->push_back("request " + uri);
+  }
   std::string GetPlatformId() override { return std::string(); }
 
   std::vector<uint32_t> sent;
@@ -196,6 +199,16 @@ TEST_F(FrameStateTest, ListenersHearTheFrameEndBeforeTheRateIsSent) {
   frames_.FrameEnd(camera_);
   EXPECT_THAT(log_, ElementsAre("frame end", "fps 0", "fps 0"));
   EXPECT_EQ(frames_.frame_end_dispatch()->ListenerCount(), 0u);
+}
+
+TEST_F(FrameStateTest, TheTextureManagersRequestsGoOutAtTheFrameEnd) {
+  TextureManager textures(platform_, &frames_);
+  TextureInfo missing("img://a");
+  Texture* texture = nullptr;
+  EXPECT_FALSE(textures.GetTexture(missing, &texture));
+  EXPECT_THAT(log_, IsEmpty());
+  frames_.FrameEnd(camera_);
+  EXPECT_THAT(log_, ElementsAre("request img://a", "fps 0"));
 }
 
 TEST(DebugTimerTest, MeasuresNothing) {
