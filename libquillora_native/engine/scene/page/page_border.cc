@@ -24,7 +24,7 @@ void PageBorder::Set(const TextureInfo& texture, float scale) {
 
 const Mesh& PageBorder::GenMesh(TextureManager* textures, const Camera& camera,
                                 const PageBounds& page) {
-  if (!enabled_) return *empty_mesh_;
+  if (!enabled_ || textures == nullptr) return *empty_mesh_;
   Texture* texture = nullptr;
   if (!textures->GetTexture(*border_mesh_->texture, &texture)) return *empty_mesh_;
   NinePatchInfo info;

@@ -92,8 +92,10 @@ class PageBorderTest : public orv_testing::GlTest {
 };
 
 TEST_F(PageBorderTest, DisabledGivesTheEmptyMeshWithoutAskingForTextures) {
-  // A null texture manager: consulting it would crash.
-  const Mesh& mesh = border_->GenMesh(nullptr, camera_, page_);
+  // Any lookup would queue a request that the frame end sends.
+  EXPECT_CALL(*platform_, RequestImage(::testing::_)).Times(0);
+  const Mesh& mesh = border_->GenMesh(textures_.get(), camera_, page_);
+  frames_.EndFrame();
   ASSERT_EQ(mesh.verts.size(), 4u);
   EXPECT_EQ(mesh.idx.size(), 6u);
   for (const vertex& v : mesh.verts) {
