@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "offline/routing/directions/edge_bearings.h"
 #include "util/geometry/spherix_edge.h"
 #include "util/geometry/spherix_interval.h"
 #include "util/geometry/spherix_latlngrect.h"
@@ -29,12 +30,6 @@ bool ContextHeading(const common::RequestContext& context, int32_t* heading) {
   if (!attributes.has_heading()) return false;
   *heading = attributes.heading();
   return true;
-}
-
-// Clockwise from north: the negated turn from the direction away from the south pole.
-double EdgeBearing(const SpherixPoint& a, const SpherixPoint& b) {
-  static constexpr SpherixPoint kSouthPole(0, 0, -1);
-  return -SpherixPolyline::TurnAngle(kSouthPole, a, b);
 }
 
 }  // namespace
@@ -151,16 +146,8 @@ WaypointList BuildRerouteWaypoints(const common::RequestContext& context,
       rejoin = PositionFromRadians(r_ll.lat(), r_ll.lng());
       rejoin.polyline_index = k;
       if (k > 0) {
-        const double window = kVertexWindowMeters / kEarthRadiusMeters;
-        SpherixCircleInterval bearings;
-        bearings.AddPoint(EdgeBearing(polyline.vertex(k - 1), next));
-        if (k + 1 < count && SpherixPoint::Angle(r, next) <= window) {
-          bearings.AddPoint(EdgeBearing(next, polyline.vertex(k + 1)));
-        }
-        if (k >= 2 && SpherixPoint::Angle(r, polyline.vertex(k - 1)) <= window) {
-          bearings.AddPoint(EdgeBearing(polyline.vertex(k - 2), polyline.vertex(k - 1)));
-        }
-        rejoin.bearing = bearings.GetCenter();
+        rejoin.bearing =
+            EdgeBearingsAt(polyline, k, r, kVertexWindowMeters / kEarthRadiusMeters).GetCenter();
       }
       found = true;
       break;
@@ -237,6 +224,13 @@ const wendric::RoutileDatasetMetadata& GetDatasetMetadata(const GlobalRGraph& gr
     if (entry != nullptr) return entry->routile_metadata();
   }
   return DatasetEntry::default_instance().routile_metadata();
+}
+
+const wendric::RoutileCostModelMetadata& FirstCostModel(
+    const wendric::RoutileDatasetMetadata& metadata) {
+  return metadata.cost_model_metadata_size() > 0
+             ? metadata.cost_model_metadata(0)
+             : wendric::RoutileCostModelMetadata::default_instance();
 }
 
 }  // namespace routing

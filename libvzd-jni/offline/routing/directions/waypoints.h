@@ -81,6 +81,9 @@ Status FillRerouteWaypointResults(
 
 const wendric::RoutileDatasetMetadata& GetDatasetMetadata(const GlobalRGraph& graph,
                                                           uint32_t level);
+// The first cost-model entry of a data set; the entry's defaults when it has none.
+const wendric::RoutileCostModelMetadata& FirstCostModel(
+    const wendric::RoutileDatasetMetadata& metadata);
 
 }  // namespace routing
 }  // namespace carmo_vzd_offline

@@ -1,9 +1,12 @@
 #include "offline/routing/store/testing/test_graph.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <random>
 
 #include "offline/routing/store/cell_records.h"
+#include "offline/routing/store/rgraph_segment.h"
 #include "offline/search/index/prefix_varint.h"
 
 namespace carmo_vzd_offline {
@@ -100,6 +103,10 @@ void TestBlock::AddCountry(const std::string& code) {
   routile_->add_countries()->set_country_code(code);
 }
 
+void TestBlock::SetUnpreferred(int segment) {
+  routile_->mutable_segments(segment - first_segment_)->set_bool_8(true);
+}
+
 void TestBlock::Finish() {
   for (const auto& group : groups_) {
     wendric::RoutileMultiPolyline* mp = routile_->add_multi_polylines();
@@ -163,7 +170,8 @@ Status TestGraphStore::EnsureBegun() {
 }
 
 Status TestGraphStore::AddDataset(int32_t dataset_id, int level, int block_count,
-                                  int leading_blocks) {
+                                  int leading_blocks,
+                                  const wendric::RoutileCostModelMetadata* cost_model) {
   VZD_RETURN_IF_ERROR(EnsureBegun());
   RoutingMetadataRequest request;
   request.set_int_1(dataset_id);
@@ -172,6 +180,7 @@ Status TestGraphStore::AddDataset(int32_t dataset_id, int level, int block_count
   metadata.mutable_tiling_metadata()->set_level(level);
   metadata.mutable_tiling_metadata()->set_int32_3(block_count);
   metadata.mutable_tiling_metadata()->set_int32_6(leading_blocks);
+  if (cost_model != nullptr) *metadata.add_cost_model_metadata() = *cost_model;
   return converter_->AddRoutileDataset(request, metadata);
 }
 
@@ -262,6 +271,95 @@ TestGrid MakeGrid(int width, int height, int max_cost, uint32_t seed) {
     }
   }
   return g;
+}
+
+// ---- Spatial index ------------------------------------------------------------------------
+
+namespace {
+
+bool Meets(const SpherixLatLngRect& a, const SpherixLatLngRect& b) { return a.Intersects(b); }
+
+// Appends the subtree over `rect` and returns its node count.
+uint32_t EncodeIndexNode(const SpherixLatLngRect& rect, const std::vector<TestIndexedSegment>& all,
+                         const std::vector<uint32_t>& members, const std::vector<TestIndexRef>& refs,
+                         size_t leaf_size, int depth, std::string* out) {
+  if (members.size() <= leaf_size || depth >= 16) {
+    std::vector<uint32_t> indexes;
+    for (uint32_t m : members) indexes.push_back(all[m].index);
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    std::string list;
+    for (size_t i = 0; i < indexes.size(); ++i) {
+      PrefixVarint::Append32(&list, i == 0 ? indexes[0] : indexes[i] - indexes[i - 1] - 1);
+    }
+    std::string ref_bytes;
+    for (const TestIndexRef& r : refs) {
+      PrefixVarint::Append32(&ref_bytes, ZigZagEncode32(r.dx));
+      PrefixVarint::Append32(&ref_bytes, ZigZagEncode32(r.dy));
+      PrefixVarint::Append32(&ref_bytes, r.block);
+    }
+    PrefixVarint::Append32(out, static_cast<uint32_t>(list.size()) << 2 | 2);
+    out->append(list);
+    PrefixVarint::Append32(out, static_cast<uint32_t>(ref_bytes.size()));
+    out->append(ref_bytes);
+    return 1;
+  }
+  // Offset 0: the split lies at the centre.
+  const bool by_longitude = rect.lng().GetLength() >= rect.lat().GetLength();
+  SpherixLatLngRect first, second;
+  if (by_longitude) {
+    const double mid = 0.5 * (rect.lng().lo() + rect.lng().hi());
+    first = SpherixLatLngRect(rect.lat(), SpherixCircleInterval(rect.lng().lo(), mid));
+    second = SpherixLatLngRect(rect.lat(), SpherixCircleInterval(mid, rect.lng().hi()));
+  } else {
+    const double mid = 0.5 * (rect.lat().lo() + rect.lat().hi());
+    first = SpherixLatLngRect(SpherixLineInterval(mid, rect.lat().hi()), rect.lng());
+    second = SpherixLatLngRect(SpherixLineInterval(rect.lat().lo(), mid), rect.lng());
+  }
+  PrefixVarint::Append32(out, by_longitude ? 1 : 0);
+  uint32_t count = 1;
+  for (const SpherixLatLngRect* half : {&first, &second}) {
+    std::vector<uint32_t> inside;
+    for (uint32_t m : members) {
+      if (Meets(all[m].bound, *half)) inside.push_back(m);
+    }
+    count += EncodeIndexNode(*half, all, inside, refs, leaf_size, depth + 1, out);
+  }
+  return count;
+}
+
+void AppendDouble(std::string* out, double v) {
+  uint64_t bits = 0;
+  memcpy(&bits, &v, sizeof(v));
+  for (int i = 0; i < 8; ++i) out->push_back(static_cast<char>(bits >> (8 * i)));
+}
+
+}  // namespace
+
+std::string EncodeSpatialIndexForTest(const SpherixLatLngRect& root,
+                                      const std::vector<TestIndexedSegment>& segments,
+                                      const std::vector<TestIndexRef>& refs, size_t leaf_size) {
+  std::vector<uint32_t> members;
+  for (uint32_t i = 0; i < segments.size(); ++i) {
+    if (Meets(segments[i].bound, root)) members.push_back(i);
+  }
+  std::string tree;
+  const uint32_t count = EncodeIndexNode(root, segments, members, refs, leaf_size, 0, &tree);
+  std::string out;
+  PrefixVarint::Append32(&out, count);
+  AppendDouble(&out, root.lat().lo());
+  AppendDouble(&out, root.lat().hi());
+  AppendDouble(&out, root.lng().lo());
+  AppendDouble(&out, root.lng().hi());
+  return out + tree;
+}
+
+SpherixLatLngRect BoundOfE5(const std::vector<LatLngE5>& points) {
+  SpherixLatLngRect bound;
+  for (const LatLngE5& p : points) {
+    bound.AddPoint(SpherixLatLng(E5ToRadians(p.first), E5ToRadians(p.second)));
+  }
+  return bound;
 }
 
 }  // namespace testing_support

@@ -27,6 +27,7 @@
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/routing/store/region_converter.h"
 #include "offline/routing/store/rgraph.h"
+#include "util/geometry/spherix_latlngrect.h"
 #include "wendric/offline/client/proto/routile_tiles.sx.h"
 
 namespace carmo_vzd_offline {
@@ -70,6 +71,10 @@ class TestBlock {
   // Node number of the block's i-th external reference.
   int AddExternalRef(int x, int y, int node_index);
   void AddCountry(const std::string& code);
+  // Marks a segment as not preferred as an endpoint.
+  void SetUnpreferred(int segment);
+  // The block's spatial-index bytes (see EncodeSpatialIndexForTest).
+  void SetSpatialIndex(const std::string& bytes) { routile_->set_bytes_8(bytes); }
 
   wendric::Routile* routile() { return routile_; }
 
@@ -129,6 +134,27 @@ struct TestGrid {
 };
 TestGrid MakeGrid(int width, int height, int max_cost, uint32_t seed);
 
+// A segment as a spatial index lists it, and a reference to an index block
+// of another cell.
+struct TestIndexedSegment {
+  uint32_t index;
+  SpherixLatLngRect bound;
+};
+struct TestIndexRef {
+  int32_t dx;
+  int32_t dy;
+  uint32_t block;
+};
+// A spatial-index block over `root`: nodes split at their centres (the
+// longitudes when wider) until at most `leaf_size` segments remain or 16
+// levels are reached; each leaf lists every segment whose bound meets its
+// rectangle and carries all of `refs`.
+std::string EncodeSpatialIndexForTest(const SpherixLatLngRect& root,
+                                      const std::vector<TestIndexedSegment>& segments,
+                                      const std::vector<TestIndexRef>& refs, size_t leaf_size = 4);
+// The bound of a polyline given in 1e-5 degrees.
+SpherixLatLngRect BoundOfE5(const std::vector<LatLngE5>& points);
+
 // A real store under temporary roots (one directory, or two).
 class TestGraphStore {
  public:
@@ -137,7 +163,8 @@ class TestGraphStore {
 
   // `level` is the tiling level; cells count as the dataset's when they
   // have `block_count` blocks.
-  common::Status AddDataset(int32_t dataset_id, int level, int block_count, int leading_blocks = 0);
+  common::Status AddDataset(int32_t dataset_id, int level, int block_count, int leading_blocks = 0,
+                            const wendric::RoutileCostModelMetadata* cost_model = nullptr);
   // The cell under (x, y, level of its header, dataset, block count), in
   // region `region` (empty: in none).
   common::Status AddCell(int32_t dataset_id, const wendric::RoutilesForCell& cell, int block_count,
