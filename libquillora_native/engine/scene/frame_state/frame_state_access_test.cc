@@ -10,6 +10,7 @@
 
 #include "engine/processing/runner/task_runner.h"
 #include "engine/public/mock_listeners.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 
 namespace quillora {
 namespace {
@@ -44,11 +45,8 @@ class GatedTask : public Task {
 
 class FrameStateAccessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ON_CALL(*platform_, SetTargetFPS).WillByDefault([this](uint32_t fps) { sent_.push_back(fps); });
-  }
-  std::vector<uint32_t> sent_;
-  std::shared_ptr<NiceMock<MockPlatform>> platform_ = std::make_shared<NiceMock<MockPlatform>>();
+  std::shared_ptr<testing::RecordingPlatform> platform_ =
+      std::make_shared<testing::RecordingPlatform>();
   std::shared_ptr<NiceMock<MockEngineListener>> engine_ =
       std::make_shared<NiceMock<MockEngineListener>>();
   std::shared_ptr<FrameState> frames_ = std::make_shared<FrameState>(platform_, engine_);
@@ -69,7 +67,7 @@ TEST_F(FrameStateAccessTest, TheTaskRunnerHoldsThirtyFramesWhileItsTaskIsPending
     while (!task->posted) runner.ServiceMainThreadTasks();
     EXPECT_EQ(frames_->GetTargetFramerate(), 0u);
   }
-  EXPECT_THAT(sent_, ElementsAre(30u, 0u));
+  EXPECT_THAT(platform_->sent, ElementsAre(30u, 0u));
 }
 
 TEST_F(FrameStateAccessTest, PassesTheFrameTimeAndSequencePoints) {

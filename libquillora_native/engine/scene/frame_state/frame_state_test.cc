@@ -10,6 +10,7 @@
 #include "engine/public/mock_engine_listener.h"
 #include "engine/rendering/gl_managers/texture_manager.h"
 #include "engine/scene/frame_state/debug_timer.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
 namespace quillora {
@@ -21,27 +22,6 @@ using ::testing::InSequence;
 using ::testing::IsEmpty;
 using ::testing::NiceMock;
 using ::testing::StartsWith;
-
-// Keeps every rate the frame state sends, and writes it into a shared log.
-class RecordingPlatform : public IPlatform {
- public:
-  explicit RecordingPlatform(std::vector<std::string>* log) : log_(log) {}
-  void SetTargetFPS(uint32_t fps) override {
-    sent.push_back(fps);
-    if (log_ != nullptr) log_->push_back("fps " + std::to_string(fps));
-  }
-  uint32_t GetTargetFPS() override { return sent.empty() ? 0 : sent.back(); }
-  void BindScreen() override {}
-  void RequestImage(const std::string& uri) override {
-    if (log_ != nullptr) log_->push_back("request " + uri);
-  }
-  std::string GetPlatformId() override { return std::string(); }
-
-  std::vector<uint32_t> sent;
-
- private:
-  std::vector<std::string>* log_;
-};
 
 class RecordingFrameEndListener : public FrameEndListener {
  public:
@@ -55,7 +35,8 @@ class RecordingFrameEndListener : public FrameEndListener {
 class FrameStateTest : public ::testing::Test {
  protected:
   std::vector<std::string> log_;
-  std::shared_ptr<RecordingPlatform> platform_ = std::make_shared<RecordingPlatform>(&log_);
+  std::shared_ptr<testing::RecordingPlatform> platform_ =
+      std::make_shared<testing::RecordingPlatform>(&log_);
   std::shared_ptr<NiceMock<MockEngineListener>> engine_ =
       std::make_shared<NiceMock<MockEngineListener>>();
   FrameState frames_{platform_, engine_};

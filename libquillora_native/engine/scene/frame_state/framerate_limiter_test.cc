@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/public/mock_listeners.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 
 namespace quillora {
 namespace {
@@ -17,10 +18,6 @@ using ::testing::NiceMock;
 
 class FramerateLimiterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ON_CALL(*platform_, SetTargetFPS).WillByDefault([this](uint32_t fps) { sent_.push_back(fps); });
-  }
-
   // A sample as the input dispatch hands it on: its count of inputs down set.
   int32_t Input(uint32_t down, uint32_t id = 1, uint32_t flags = input::InContact) {
     input::InputData data;
@@ -34,8 +31,8 @@ class FramerateLimiterTest : public ::testing::Test {
     return limiter_->lock() == nullptr ? "none" : limiter_->lock()->reason();
   }
 
-  std::vector<uint32_t> sent_;
-  std::shared_ptr<NiceMock<MockPlatform>> platform_ = std::make_shared<NiceMock<MockPlatform>>();
+  std::shared_ptr<testing::RecordingPlatform> platform_ =
+      std::make_shared<testing::RecordingPlatform>();
   std::shared_ptr<FrameState> frames_ =
       std::make_shared<FrameState>(platform_, std::make_shared<NiceMock<MockEngineListener>>());
   std::unique_ptr<FramerateLimiter> limiter_ = std::make_unique<FramerateLimiter>(frames_);
@@ -64,7 +61,7 @@ TEST_F(FramerateLimiterTest, FingersDownSetTheRate) {
     EXPECT_EQ(Reason(), step.reason) << step.down;
   }
   // Each lock was held before the one it replaced went: no dip in between.
-  EXPECT_THAT(sent_, ElementsAre(60u, 30u, 60u, 30u));
+  EXPECT_THAT(platform_->sent, ElementsAre(60u, 30u, 60u, 30u));
   frames_->FrameStart(1.0);
   frames_->FrameEnd(camera_);
   EXPECT_EQ(frames_->GetTargetFramerate(), 0u);
@@ -95,7 +92,7 @@ TEST_F(FramerateLimiterTest, DestroyingItReleasesItsLock) {
   EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
   limiter_.reset();
   EXPECT_EQ(frames_->GetTargetFramerate(), 0u);
-  EXPECT_THAT(sent_, ElementsAre(30u, 0u));
+  EXPECT_THAT(platform_->sent, ElementsAre(30u, 0u));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/public/mock_listeners.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/util/animation/animated_value.h"
 #include "engine/util/animation/animation_controller.h"
 #include "engine/util/animation/fixed_interp_animation.h"
@@ -19,10 +20,6 @@ using ::testing::NiceMock;
 
 class AnimationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ON_CALL(*platform_, SetTargetFPS).WillByDefault([this](uint32_t fps) { sent_.push_back(fps); });
-  }
-
   // One frame as the engine runs it: the animations step in its update.
   void Frame(double time) {
     frames_->FrameStart(time);
@@ -40,8 +37,8 @@ class AnimationTest : public ::testing::Test {
     return animation;
   }
 
-  std::vector<uint32_t> sent_;
-  std::shared_ptr<NiceMock<MockPlatform>> platform_ = std::make_shared<NiceMock<MockPlatform>>();
+  std::shared_ptr<testing::RecordingPlatform> platform_ =
+      std::make_shared<testing::RecordingPlatform>();
   std::shared_ptr<FrameState> frames_ =
       std::make_shared<FrameState>(platform_, std::make_shared<NiceMock<MockEngineListener>>());
   std::shared_ptr<AnimationController> animations_ = std::make_shared<AnimationController>(frames_);
@@ -54,7 +51,7 @@ TEST_F(AnimationTest, TheControllerHoldsSixtyFramesWhileAnythingRuns) {
   auto a = Recorded(0.25, 0, 1);
   auto b = Recorded(0.5, 0, 1);
   animations_->AddAnimation(a.get());
-  EXPECT_THAT(sent_, ElementsAre(60u));
+  EXPECT_THAT(platform_->sent, ElementsAre(60u));
   animations_->AddAnimation(b.get());
   animations_->AddAnimation(b.get());  // already running: nothing changes
   EXPECT_EQ(animations_->RunningCount(), 2u);
@@ -65,7 +62,7 @@ TEST_F(AnimationTest, TheControllerHoldsSixtyFramesWhileAnythingRuns) {
   EXPECT_TRUE(animations_->HoldsFramerateLock());
   Frame(1.5);  // b ends: the lock goes with this update
   EXPECT_FALSE(animations_->HoldsFramerateLock());
-  EXPECT_THAT(sent_, ElementsAre(60u, 60u, 60u, 0u));
+  EXPECT_THAT(platform_->sent, ElementsAre(60u, 60u, 60u, 0u));
 }
 
 TEST_F(AnimationTest, ZeroDurationTakesOneStepAndFinishes) {
