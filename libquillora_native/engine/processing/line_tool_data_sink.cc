@@ -11,7 +11,7 @@ namespace quillora {
 
 LineToolDataSink::LineToolDataSink(std::shared_ptr<SceneGraph> scene,
                                    std::shared_ptr<GLResourceManager> resources,
-                                   std::shared_ptr<IFrameStateAccess> frame_state,
+                                   std::shared_ptr<FrameState> frame_state,
                                    std::shared_ptr<ITaskRunner> task_runner)
     : scene_(std::move(scene)),
       resources_(std::move(resources)),

@@ -9,10 +9,10 @@
 
 #include "engine/geometry/line/fat_line.h"
 #include "engine/geometry/mesh/mesh.h"
-#include "engine/processing/runner/frame_state_access.h"
 #include "engine/processing/runner/task_runner.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/scene/data/common/input_points.h"
+#include "engine/scene/frame_state/frame_state.h"
 #include "engine/scene/graph/scene_graph.h"
 #include "engine/service/service_definition.h"
 
@@ -22,7 +22,7 @@ class LineToolDataSink {
  public:
   LineToolDataSink(std::shared_ptr<SceneGraph> scene,
                    std::shared_ptr<GLResourceManager> resources,
-                   std::shared_ptr<IFrameStateAccess> frame_state,
+                   std::shared_ptr<FrameState> frame_state,
                    std::shared_ptr<ITaskRunner> task_runner);
   virtual ~LineToolDataSink() = default;
 
@@ -35,7 +35,7 @@ class LineToolDataSink {
  private:
   std::shared_ptr<SceneGraph> scene_;
   std::shared_ptr<GLResourceManager> resources_;
-  std::shared_ptr<IFrameStateAccess> frame_state_;
+  std::shared_ptr<FrameState> frame_state_;
   std::shared_ptr<ITaskRunner> task_runner_;
 };
 
@@ -43,7 +43,7 @@ class LineToolDataSink {
 // frame state and the task runner.
 using LineToolDataSinkServiceDefinition =
     InterfaceServiceDefinition<LineToolDataSink, LineToolDataSink, SceneGraph, GLResourceManager,
-                               IFrameStateAccess, ITaskRunner>;
+                               FrameState, ITaskRunner>;
 
 }  // namespace quillora
 

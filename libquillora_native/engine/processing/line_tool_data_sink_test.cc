@@ -12,10 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/processing/runner/testing/fake_frame_state.h"
 #include "engine/processing/scene_element_adder.h"
+#include "engine/public/mock_engine_listener.h"
 #include "engine/public/mock_listeners.h"
 #include "engine/rendering/renderers/render_test_fixture.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/data/common/stroke.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
@@ -31,10 +32,7 @@ using ::testing::IsEmpty;
 using ::testing::NiceMock;
 using ::testing::Property;
 using ::testing::SaveArg;
-using testing::FakeFrameState;
 using testing::ReportCapture;
-
-const char kBusy[] = "task runner pushing a task";
 
 FatLine StraightLine(float y) {
   FatLine line(20, TipType::Round, 4, 4);
@@ -61,7 +59,7 @@ class LineToolDataSinkTest : public testing::RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     graph_ = std::make_shared<SceneGraph>(listener_, std::make_shared<testing::ExactIndexFactory>());
-    frame_state_ = std::make_shared<FakeFrameState>();
+    frame_state_ = MakeFrameState();
     runner_ = std::make_shared<TaskRunner>(frame_state_);
     sink_ = std::make_unique<LineToolDataSink>(graph_, resources_, frame_state_, runner_);
   }
@@ -90,27 +88,32 @@ class LineToolDataSinkTest : public testing::RenderTest {
     return placeholder != nullptr ? placeholder->id() : kInvalidElementId;
   }
 
-  // Frames until `frame_state` holds no busy request; after each, `check`.
-  static void RunFrames(ITaskRunner* runner, const FakeFrameState& frame_state,
-                        const std::function<void()>& check = nullptr) {
+  std::shared_ptr<FrameState> MakeFrameState() {
+    return std::make_shared<FrameState>(std::make_shared<testing::RecordingPlatform>(), engine_);
+  }
+
+  // Frames, each servicing the runner, until nothing asks for frames.
+  void RunFrames(ITaskRunner* runner, FrameState* frame_state) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (frame_state.Held(30, kBusy) > 0 && std::chrono::steady_clock::now() < deadline) {
+    double time = frame_state->GetFrameTime();
+    while (frame_state->GetTargetFramerate() > 0 && std::chrono::steady_clock::now() < deadline) {
+      frame_state->FrameStart(time += 1.0 / 60);
       runner->ServiceMainThreadTasks();
-      if (check) check();
+      frame_state->FrameEnd(camera_);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(frame_state.Held(30, kBusy), 0);
+    ASSERT_EQ(frame_state->GetTargetFramerate(), 0u);
   }
-  void RunFrames(const std::function<void()>& check = nullptr) {
-    RunFrames(runner_.get(), *frame_state_, check);
-  }
+  void RunFrames() { RunFrames(runner_.get(), frame_state_.get()); }
 
   std::vector<ElementId> Order() { return graph_->element_index().GetOrderedIds(); }
 
   std::shared_ptr<NiceMock<MockElementListener>> listener_ =
       std::make_shared<NiceMock<MockElementListener>>();
   std::shared_ptr<SceneGraph> graph_;
-  std::shared_ptr<FakeFrameState> frame_state_;
+  std::shared_ptr<NiceMock<MockEngineListener>> engine_ =
+      std::make_shared<NiceMock<MockEngineListener>>();
+  std::shared_ptr<FrameState> frame_state_;
   std::shared_ptr<TaskRunner> runner_;
   std::unique_ptr<LineToolDataSink> sink_;
 };
@@ -223,15 +226,13 @@ TEST_F(LineToolDataSinkTest, ASequencePointIsReportedOnlyAfterTheStrokesBeforeIt
   for (int i = 0; i < 3; ++i) Accept({StraightLine(10.0f + 10 * i)});
   runner_->PushTask(std::make_shared<SequencePointTask>(77, frame_state_));
   size_t added_when_reported = 0;
-  RunFrames([&] {
-    if (!frame_state_->sequence_points.empty() && added_when_reported == 0) {
-      added_when_reported = Order().size();
-    }
+  EXPECT_CALL(*engine_, SequencePointReached(77)).WillOnce([&](int32_t) {
+    added_when_reported = Order().size();
   });
-  EXPECT_THAT(frame_state_->sequence_points, ElementsAre(77));
+  RunFrames();
   EXPECT_EQ(added_when_reported, 3u);
   // A frame state that is gone hears nothing.
-  auto gone = std::make_shared<FakeFrameState>();
+  auto gone = MakeFrameState();
   SequencePointTask task(5, gone);
   gone.reset();
   task.OnPostExecute();
@@ -239,20 +240,20 @@ TEST_F(LineToolDataSinkTest, ASequencePointIsReportedOnlyAfterTheStrokesBeforeIt
 
 TEST_F(LineToolDataSinkTest, TheRegistryMakesTheRunnerAndTheSinkFromTheirServices) {
   EXPECT_EQ(TaskRunnerServiceDefinition().Dependencies(),
-            std::vector<std::type_index>{typeid(IFrameStateAccess)});
+            std::vector<std::type_index>{typeid(FrameState)});
   EXPECT_EQ(TaskRunnerServiceDefinition().InterfaceType(), std::type_index(typeid(ITaskRunner)));
   EXPECT_EQ(LineToolDataSinkServiceDefinition().Dependencies(),
             (std::vector<std::type_index>{typeid(SceneGraph), typeid(GLResourceManager),
-                                          typeid(IFrameStateAccess), typeid(ITaskRunner)}));
+                                          typeid(FrameState), typeid(ITaskRunner)}));
 
-  auto frame_state = std::make_shared<FakeFrameState>();
+  auto frame_state = MakeFrameState();
   ServiceDefinitionList definitions;
   definitions.Add(std::make_unique<ExistingServiceDefinition<spatial::SpatialIndexFactoryInterface>>(
       std::make_shared<testing::ExactIndexFactory>()));
   definitions.Add(std::make_unique<ExistingServiceDefinition<IElementListener>>(listener_));
   definitions.Add(std::make_unique<SceneGraphServiceDefinition>());
   definitions.Add(std::make_unique<ExistingServiceDefinition<GLResourceManager>>(resources_));
-  definitions.Add(std::make_unique<ExistingServiceDefinition<IFrameStateAccess>>(frame_state));
+  definitions.Add(std::make_unique<ExistingServiceDefinition<FrameState>>(frame_state));
   definitions.Add(std::make_unique<TaskRunnerServiceDefinition>());
   definitions.Add(std::make_unique<LineToolDataSinkServiceDefinition>());
   std::unique_ptr<Services> services = definitions.CreateServices();
@@ -260,8 +261,8 @@ TEST_F(LineToolDataSinkTest, TheRegistryMakesTheRunnerAndTheSinkFromTheirService
   SceneGraph* graph = services->Get<SceneGraph>();
   const ElementId id = Accept({StraightLine(20)}, services->Get<LineToolDataSink>(), graph);
   ASSERT_NE(id, kInvalidElementId);
-  EXPECT_EQ(frame_state->Held(30, kBusy), 1) << "the registry's runner took the registry's frames";
-  RunFrames(services->Get<ITaskRunner>(), *frame_state);
+  EXPECT_EQ(frame_state->GetTargetFramerate(), 30u) << "the registry's runner asks the registry's frames";
+  RunFrames(services->Get<ITaskRunner>(), frame_state.get());
   EXPECT_TRUE(graph->HasElement(id, false));
   EXPECT_TRUE(graph->Drawables().empty());
   services.reset();

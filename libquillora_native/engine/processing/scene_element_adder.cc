@@ -63,7 +63,7 @@ void SceneElementAdder::OnElementsRemoved(SceneGraph* /*graph*/,
 }
 
 void SequencePointTask::OnPostExecute() {
-  if (const auto frame_state = frame_state_.lock()) frame_state->AddSequencePoint(sequence_id_);
+  if (const auto frame_state = frame_state_.lock()) frame_state->AddReachedSequencePoint(sequence_id_);
 }
 
 }  // namespace quillora

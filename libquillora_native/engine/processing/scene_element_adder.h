@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/processing/element_converters/element_converter.h"
-#include "engine/processing/runner/frame_state_access.h"
 #include "engine/processing/runner/task.h"
 #include "engine/rendering/drawable/mesh_scene_drawable.h"
 #include "engine/scene/data/common/serialized_element.h"
+#include "engine/scene/frame_state/frame_state.h"
 #include "engine/scene/graph/scene_graph.h"
 
 namespace quillora {
@@ -56,7 +56,7 @@ class SceneElementAdder : public SceneGraphListener, public Task {
 // Lets the host learn when everything queued before it has reached the scene.
 class SequencePointTask : public Task {
  public:
-  SequencePointTask(int32_t sequence_id, const std::shared_ptr<IFrameStateAccess>& frame_state)
+  SequencePointTask(int32_t sequence_id, const std::shared_ptr<FrameState>& frame_state)
       : sequence_id_(sequence_id), frame_state_(frame_state) {}
 
   void Execute() override {}
@@ -64,7 +64,7 @@ class SequencePointTask : public Task {
 
  private:
   int32_t sequence_id_;
-  std::weak_ptr<IFrameStateAccess> frame_state_;
+  std::weak_ptr<FrameState> frame_state_;
 };
 
 }  // namespace quillora

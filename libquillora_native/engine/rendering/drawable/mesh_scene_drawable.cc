@@ -9,7 +9,7 @@ namespace quillora {
 
 std::shared_ptr<MeshSceneDrawable> MeshSceneDrawable::Create(
     ElementId id, const Mesh& mesh, const std::shared_ptr<SceneGraph>& scene,
-    std::shared_ptr<GLResourceManager> resources, std::shared_ptr<IFrameStateAccess> frame_state) {
+    std::shared_ptr<GLResourceManager> resources, std::shared_ptr<FrameState> frame_state) {
   QN_LOG(kLogCategoryRendering, "scene drawable constructed to render id %s",
          id.ToString().c_str());
   std::shared_ptr<MeshSceneDrawable> drawable(
@@ -23,7 +23,7 @@ std::shared_ptr<MeshSceneDrawable> MeshSceneDrawable::Create(
 MeshSceneDrawable::MeshSceneDrawable(ElementId id, const Mesh& mesh,
                                      std::weak_ptr<SceneGraph> scene,
                                      std::shared_ptr<GLResourceManager> resources,
-                                     std::shared_ptr<IFrameStateAccess> frame_state)
+                                     std::shared_ptr<FrameState> frame_state)
     : scene_(std::move(scene)),
       frame_state_(std::move(frame_state)),
       id_(id),

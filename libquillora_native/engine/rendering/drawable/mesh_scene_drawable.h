@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "engine/geometry/mesh/mesh.h"
-#include "engine/processing/runner/frame_state_access.h"
 #include "engine/rendering/drawable/drawable.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/renderers/mesh_renderer.h"
+#include "engine/scene/frame_state/frame_state.h"
 #include "engine/scene/graph/scene_graph.h"
-#include "engine/util/memory/unique_void.h"
 
 namespace quillora {
 
@@ -29,7 +28,7 @@ class MeshSceneDrawable : public SceneGraphListener, public IDrawable, public Up
   static std::shared_ptr<MeshSceneDrawable> Create(ElementId id, const Mesh& mesh,
                                                    const std::shared_ptr<SceneGraph>& scene,
                                                    std::shared_ptr<GLResourceManager> resources,
-                                                   std::shared_ptr<IFrameStateAccess> frame_state);
+                                                   std::shared_ptr<FrameState> frame_state);
   // Shows the element again (visibility 4) while the scene exists.
   ~MeshSceneDrawable() override;
 
@@ -50,17 +49,17 @@ class MeshSceneDrawable : public SceneGraphListener, public IDrawable, public Up
  private:
   MeshSceneDrawable(ElementId id, const Mesh& mesh, std::weak_ptr<SceneGraph> scene,
                     std::shared_ptr<GLResourceManager> resources,
-                    std::shared_ptr<IFrameStateAccess> frame_state);
+                    std::shared_ptr<FrameState> frame_state);
   // May destroy this drawable: nothing of it is used afterwards.
   void Remove();
 
   std::weak_ptr<SceneGraph> scene_;
-  std::shared_ptr<IFrameStateAccess> frame_state_;
+  std::shared_ptr<FrameState> frame_state_;
   ElementId id_;
   Mesh mesh_;
   MeshRenderer renderer_;
   double removal_time_ = 0;
-  util::unique_void_ptr animation_lock_ = util::null_unique_void();
+  std::unique_ptr<FramerateLock> animation_lock_;
 };
 
 }  // namespace quillora

@@ -7,9 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/processing/runner/testing/fake_frame_state.h"
+#include "engine/public/mock_engine_listener.h"
 #include "engine/public/mock_listeners.h"
 #include "engine/rendering/renderers/render_test_fixture.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
 #include "engine/util/globals/constants.h"
@@ -21,7 +22,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::NiceMock;
 using testing::ColorNear;
-using testing::FakeFrameState;
 using testing::ReportCapture;
 
 // The renderers look for this visibility.
@@ -58,7 +58,8 @@ class MeshSceneDrawableTest : public testing::RenderTest {
     graph_ = std::make_shared<SceneGraph>(std::make_shared<NiceMock<MockElementListener>>(),
                                           std::make_shared<testing::ExactIndexFactory>());
     graph_->RegisterListener(&mutations_);
-    frame_state_ = std::make_shared<FakeFrameState>();
+    frame_state_ = std::make_shared<FrameState>(fps_host_,
+                                                std::make_shared<NiceMock<MockEngineListener>>());
     ASSERT_TRUE(graph_->GetNextPolyId(uuid_, &id_));
   }
   void TearDown() override {
@@ -79,7 +80,7 @@ class MeshSceneDrawableTest : public testing::RenderTest {
 
   void DrawDrawables() {
     Clear();
-    for (const auto& d : graph_->Drawables()) d->Draw(camera_, frame_state_->frame_time);
+    for (const auto& d : graph_->Drawables()) d->Draw(camera_, frame_state_->GetFrameTime());
   }
 
   // What the adder adds for the id.
@@ -88,7 +89,9 @@ class MeshSceneDrawableTest : public testing::RenderTest {
   ReportCapture capture_;
   MutationLog mutations_;
   std::shared_ptr<SceneGraph> graph_;
-  std::shared_ptr<FakeFrameState> frame_state_;
+  std::shared_ptr<testing::RecordingPlatform> fps_host_ =
+      std::make_shared<testing::RecordingPlatform>();
+  std::shared_ptr<FrameState> frame_state_;
   std::string uuid_ = "0123-4567";
   ElementId id_;
 };
@@ -97,7 +100,7 @@ TEST_F(MeshSceneDrawableTest, DrawsItsMeshUntilTheElementArrivesThenShowsTheElem
   std::weak_ptr<MeshSceneDrawable> weak = Make(RedQuad());
   ASSERT_EQ(graph_->Drawables().size(), 1u);
   EXPECT_EQ(graph_->VisibilityOf(id_), kHiddenByPlaceholder);
-  EXPECT_EQ(frame_state_->acquired(), 0) << "a plain placeholder holds no framerate lock";
+  EXPECT_THAT(fps_host_->sent, IsEmpty()) << "a plain placeholder asks for no frames";
   EXPECT_THAT(mutations_.changes, IsEmpty()) << "nothing to report before the element exists";
 
   DrawDrawables();
@@ -129,9 +132,9 @@ TEST_F(MeshSceneDrawableTest, AnimatedPlaceholderStaysAtSixtyFramesUntilItsAnima
   mesh.verts[3].reserved_timings = glm::vec2(0.0f, 0.75f);
   std::weak_ptr<MeshSceneDrawable> weak = Make(mesh);
   EXPECT_DOUBLE_EQ(weak.lock()->removal_time(), 2.75);
-  EXPECT_EQ(frame_state_->Held(60, "SceneDrawable animation"), 1);
+  EXPECT_EQ(frame_state_->GetTargetFramerate(), 60u);
 
-  frame_state_->frame_time = 2.5;
+  frame_state_->FrameStart(2.5);
   AddElement();
   EXPECT_EQ(graph_->Drawables().size(), 1u) << "the animation has not ended";
   EXPECT_TRUE(graph_->HasElement(id_, false));
@@ -139,10 +142,10 @@ TEST_F(MeshSceneDrawableTest, AnimatedPlaceholderStaysAtSixtyFramesUntilItsAnima
   graph_->Update(camera_);
   EXPECT_EQ(graph_->Drawables().size(), 1u);
 
-  frame_state_->frame_time = 2.75;
+  frame_state_->FrameStart(2.75);
   graph_->Update(camera_);
   EXPECT_TRUE(weak.expired());
-  EXPECT_EQ(frame_state_->Held(60, "SceneDrawable animation"), 0);
+  EXPECT_EQ(frame_state_->GetTargetFramerate(), 0u);
   EXPECT_TRUE(graph_->MatchesVisibility(id_, kRendererQuery));
 }
 
