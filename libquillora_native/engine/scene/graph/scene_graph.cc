@@ -201,6 +201,17 @@ void SceneGraph::SetColor(ElementId id, glm::vec4 color, const SourceDetails& so
       source);
 }
 
+void SceneGraph::TransformElement(ElementId id, const glm::mat4& transform,
+                                  const SourceDetails& source) {
+  const ElementId ids[] = {id};
+  const glm::mat4 matrices[] = {transform};
+  TransformElements(ids, matrices, source);
+}
+
+glm::mat4 SceneGraph::ElementTransform(ElementId id) const {
+  return transforms_.Has(id) ? transforms_.Get(id) : glm::mat4(1.0f);
+}
+
 void SceneGraph::SetSpatialIndices(ElementId id, std::shared_ptr<spatial::SpatialIndex> index) {
   const ElementId ids[] = {id};
   std::shared_ptr<spatial::SpatialIndex> indices[] = {std::move(index)};
@@ -237,7 +248,11 @@ void SceneGraph::RemoveDrawable(const IDrawable* drawable) {
   QN_LOG(kLogCategoryEngine, "removing drawable %p", static_cast<const void*>(drawable));
   const auto it = std::find_if(drawables_.begin(), drawables_.end(),
                                [drawable](const auto& d) { return d.get() == drawable; });
-  if (it != drawables_.end()) drawables_.erase(it);
+  if (it == drawables_.end()) return;
+  // The list may hold the last reference, and a drawable's destructor may
+  // call back into the scene: it runs only once the list is whole again.
+  const std::shared_ptr<IDrawable> last = std::move(*it);
+  drawables_.erase(it);
 }
 
 std::vector<std::type_index> SceneGraphServiceDefinition::Dependencies() const {
