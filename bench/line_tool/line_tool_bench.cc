@@ -3,7 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/brushes/testing/fake_page_area.h"
+#include "engine/public/listeners.h"
+#include "engine/scene/page/page_bounds.h"
+#include "engine/scene/page/page_properties_notifier.h"
 #include "engine/public/listeners.h"
 #include "engine/realtime/line_tool.h"
 #include "engine/realtime/testing/recording_line_sink.h"
@@ -40,11 +42,12 @@ struct Rig {
     orvane_platform::SetLogEcho(false);
     gl.Create(64, 64);
     platform = std::make_shared<GLHost>();
-    resources =
-        std::make_shared<GLResourceManager>(platform, std::make_shared<quillora::testing::FakeFrameEndSource>());
+    resources = std::make_shared<GLResourceManager>(
+        platform, std::make_shared<quillora::testing::FakeFrameEndSource>());
     camera.SetScreenDim({1000, 1000});
     camera.SetWorldWindow(rect::FromCorners({0, 0}, {1000, 1000}));
-    auto page = std::make_shared<FakePageArea>();
+    auto page = std::make_shared<PageBounds>(
+        std::make_shared<PagePropertiesNotifier>(std::make_shared<GLHost>()));
     tool = std::make_unique<LineTool>(dispatch, resources, std::make_shared<RecordingLineSink>(),
                                       std::make_shared<input::PhysicsInputModeler>(),
                                       std::make_shared<LineModifierFactory>(page), page);

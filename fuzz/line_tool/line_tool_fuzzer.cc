@@ -12,7 +12,9 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/brushes/testing/fake_page_area.h"
+#include "engine/public/listeners.h"
+#include "engine/scene/page/page_bounds.h"
+#include "engine/scene/page/page_properties_notifier.h"
 #include "engine/public/listeners.h"
 #include "engine/realtime/line_tool.h"
 #include "engine/realtime/testing/recording_line_sink.h"
@@ -40,7 +42,8 @@ struct World {
     SetExitHook(&IgnoreExit);
     Check(gl.Create(64, 64));
     platform = std::make_shared<GLHost>();
-    resources = std::make_shared<GLResourceManager>(platform, std::make_shared<quillora::testing::FakeFrameEndSource>());
+    resources = std::make_shared<GLResourceManager>(
+        platform, std::make_shared<quillora::testing::FakeFrameEndSource>());
     camera.SetScreenDim({64, 64});
     camera.SetWorldWindow(rect::FromCorners({0, 0}, {64, 64}));
   }
@@ -57,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   auto dispatch = std::make_shared<input::InputDispatch>(nullptr);
   auto sink = std::make_shared<RecordingLineSink>();
-  auto page = std::make_shared<FakePageArea>();
+  auto page = std::make_shared<PageBounds>(
+      std::make_shared<PagePropertiesNotifier>(std::make_shared<GLHost>()));
   auto tool = std::make_unique<LineTool>(dispatch, world->resources, sink,
                                          std::make_shared<input::PhysicsInputModeler>(),
                                          std::make_shared<LineModifierFactory>(page), page);

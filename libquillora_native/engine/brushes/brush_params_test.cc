@@ -152,7 +152,8 @@ TEST(BrushParamsTest, AnimationSecondsFrom0To60) {
     EXPECT_EQ(dilation.dilation, row.ok ? 1.5f : 1.0f);
     const std::vector<std::string> expected =
         row.ok ? std::vector<std::string>{}
-               : std::vector<std::string>{"Invalid animation seconds.", "Invalid dilation seconds."};
+               : std::vector<std::string>{"Invalid animation seconds.",
+                                          "Invalid dilation seconds."};
     EXPECT_EQ(capture.TakeTexts(), expected);
   }
   // Half an animation is not one.

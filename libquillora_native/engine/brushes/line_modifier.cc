@@ -26,7 +26,9 @@ float DistanceToPolyline(glm::vec2 p, const std::vector<glm::vec2>& line) {
   if (line.empty()) return 0;
   if (line.size() == 1) return glm::distance(p, line[0]);
   float d = DistanceToSegment(p, line[0], line[1]);
-  for (size_t i = 2; i < line.size(); ++i) d = std::min(d, DistanceToSegment(p, line[i - 1], line[i]));
+  for (size_t i = 2; i < line.size(); ++i) {
+    d = std::min(d, DistanceToSegment(p, line[i - 1], line[i]));
+  }
   return d;
 }
 
@@ -90,7 +92,8 @@ void LineModifier::UpdateFromInput(glm::vec2 position, const Camera& camera, flo
                             : speed_;
     const float h = v > speed_ ? 0.93f : 0.97f;
     speed_ = speed_ * h + v * (1 - h);
-    distance_ += camera.ConvertDistance(d, CoordType::ScreenDistance, CoordType::CentimeterDistance);
+    distance_ +=
+        camera.ConvertDistance(d, CoordType::ScreenDistance, CoordType::CentimeterDistance);
   }
   last_position_ = position;
   last_time_ = time;
@@ -168,7 +171,7 @@ void AirbrushModifier::ModifyVertex(vertex* v, const vertex& centre, const std::
 }
 
 GradientModifier::GradientModifier(const ModifierParams& params, glm::vec4 color,
-                                   std::shared_ptr<const IPageArea> page)
+                                   std::shared_ptr<const PageBounds> page)
     : LineModifier(params, color), page_(std::move(page)) {
   const glm::vec4 hsv = RGBtoHSV(color_);
   if (hsv.y < 0.3f || hsv.z < 0.3f) {
@@ -186,7 +189,7 @@ void GradientModifier::ModifyVertex(vertex* v, const vertex&, const std::vector<
       camera_.ConvertPosition(v->position, CoordType::ScreenPosition, CoordType::WorldPosition);
   float t = 0;
   if (page_ != nullptr) {
-    const rect& r = EffectivePageRect(*page_);
+    const rect& r = page_->EffectivePageRect();
     // A page without height has no sweep; dividing would make NaN colours.
     if (r.Height() != 0) t = Clamp01((p.y - r.Bottom()) / r.Height());
   }

@@ -12,7 +12,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/brushes/brush_params.h"
-#include "engine/brushes/page_area.h"
+#include "engine/scene/page/page_bounds.h"
 #include "engine/camera/camera.h"
 #include "engine/geometry/line/fat_line.h"
 #include "engine/geometry/mesh/mesh.h"
@@ -140,13 +140,13 @@ class EraserModifier : public LineModifier {
 class GradientModifier : public LineModifier {
  public:
   GradientModifier(const ModifierParams& params, glm::vec4 color,
-                   std::shared_ptr<const IPageArea> page);
+                   std::shared_ptr<const PageBounds> page);
   void ModifyVertex(vertex* v, const vertex& centre, const std::vector<vertex>& side,
                     float radius, float pressure) override;
   ShaderType GetShaderType() const override { return ColoredVertShader; }
 
  private:
-  std::shared_ptr<const IPageArea> page_;
+  std::shared_ptr<const PageBounds> page_;
   glm::vec4 from_;  // HSVA
   glm::vec4 to_;
 };
@@ -165,13 +165,13 @@ float BallpointAlpha(float pressure);
 
 class LineModifierFactory {
  public:
-  explicit LineModifierFactory(std::shared_ptr<const IPageArea> page) : page_(std::move(page)) {}
+  explicit LineModifierFactory(std::shared_ptr<const PageBounds> page) : page_(std::move(page)) {}
   // The modifier of the brush's modifier type, with the brush's animation
   // when it has one.
   std::unique_ptr<LineModifier> Create(const BrushParams& brush, glm::vec4 color) const;
 
  private:
-  std::shared_ptr<const IPageArea> page_;
+  std::shared_ptr<const PageBounds> page_;
 };
 
 }  // namespace quillora

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/brushes/testing/fake_page_area.h"
+#include "engine/public/listeners.h"
+#include "engine/scene/page/page_bounds.h"
+#include "engine/scene/page/page_properties_notifier.h"
 #include "engine/colors/colors.h"
 #include "engine/util/globals/random_engine.h"
 
@@ -35,7 +37,8 @@ class LineModifierTest : public ::testing::Test {
     return v;
   }
 
-  std::shared_ptr<FakePageArea> page_ = std::make_shared<FakePageArea>();
+  std::shared_ptr<PageBounds> page_ = std::make_shared<PageBounds>(
+      std::make_shared<PagePropertiesNotifier>(std::make_shared<GLHost>()));
   LineModifierFactory factory_{page_};
   Camera camera_;  // 1000 x 1000 px, one pixel per world unit, 160 ppi
 };
@@ -162,7 +165,7 @@ TEST_F(LineModifierTest, AirbrushJitterIsSeeded) {
 }
 
 TEST_F(LineModifierTest, GradientSweepsHueOverThePage) {
-  page_->bounds_ = rect::FromPoints(-500, -500, 500, 500);
+  page_->SetBounds(rect::FromPoints(-500, -500, 500, 500), SourceDetails::FromEngine());
   // A grey colour gives the full sweep: red at the bottom and the top, cyan
   // half way, through the world position of the vertex.
   auto grey = Make(BrushOfModifier(6), glm::vec4(0.5f, 0.5f, 0.5f, 1));
@@ -175,14 +178,14 @@ TEST_F(LineModifierTest, GradientSweepsHueOverThePage) {
   EXPECT_NEAR(middle.g, 1, 1e-5);
   EXPECT_NEAR(middle.b, 1, 1e-5);
   // A zero-width crop rectangle is ignored; one with width is used.
-  page_->crop_rect_ = rect::FromPoints(0, 0, 0, 100);
+  page_->SetCropRect(rect::FromPoints(0, 0, 0, 100));
   EXPECT_NEAR(Colour(*grey, {500, 500}, {0, 0}).color.g, 1, 1e-5);
-  page_->crop_rect_ = rect::FromPoints(0, 0, 100, 1000);
+  page_->SetCropRect(rect::FromPoints(0, 0, 100, 1000));
   EXPECT_NEAR(Colour(*grey, {500, 500}, {0, 0}).color.r, 1, 1e-5);  // the crop's bottom
 }
 
 TEST_F(LineModifierTest, GradientOnAPageWithoutHeightStaysFinite) {
-  page_->bounds_ = rect::FromPoints(-500, 0, 500, 0);
+  page_->SetBounds(rect::FromPoints(-500, 0, 500, 0), SourceDetails::FromEngine());
   auto m = Make(BrushOfModifier(6), glm::vec4(0.2f, 0.6f, 0.9f, 1));
   m->UpdateFromInput({0, 0}, camera_, 10, 1.0);
   const glm::vec4 c = Colour(*m, {500, 700}, {0, 0}).color;

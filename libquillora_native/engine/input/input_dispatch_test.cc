@@ -269,7 +269,8 @@ TEST_F(InputDispatchTest, UnregisterDropsCapturesAndUnknownIdsOnlyLog) {
   dispatch_->UnregisterHandler(0);
   EXPECT_TRUE(TakeTexts().empty());
   dispatch_->UnregisterHandler(99);
-  EXPECT_THAT(TakeTexts(), ElementsAre("trying to unregisterHandler handler 99, but it was not found"));
+  EXPECT_THAT(TakeTexts(),
+              ElementsAre("trying to unregisterHandler handler 99, but it was not found"));
 }
 
 TEST_F(InputDispatchTest, DispatchPendingCancelsEveryStream) {

@@ -15,8 +15,9 @@ float Clamp01(float t) { return std::min(std::max(t, 0.0f), 1.0f); }
 }  // namespace
 
 std::string InputModelParams::ToString() const {
-  return StringPrintf("nInterpolationPts=%d, maxSampleHz=%.2f, speedMod: %.2f, maxPointsAfterUp: %d",
-                      nInterpolationPts, maxSampleHz, speedMod, maxPointsAfterUp);
+  return StringPrintf(
+      "nInterpolationPts=%d, maxSampleHz=%.2f, speedMod: %.2f, maxPointsAfterUp: %d",
+      nInterpolationPts, maxSampleHz, speedMod, maxPointsAfterUp);
 }
 
 PhysicsInputModeler::PhysicsInputModeler() { Reset(Camera(), InputModelParams()); }

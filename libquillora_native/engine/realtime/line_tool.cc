@@ -17,6 +17,12 @@ rect TransformRect(const rect& r, const glm::mat4& m) {
   return rect::FromCorners(glm::vec2(a), glm::vec2(b));
 }
 
+// Both rectangles without area: no page, every stroke stays. (The page's
+// own HasPage also counts a crop rectangle that has only a height.)
+bool IsPageBounded(const PageBounds& page) {
+  return page.bounds().Area() != 0 || page.crop_rect().Area() != 0;
+}
+
 bool OverlapsWithArea(const rect& a, const rect& b) {
   const float w = std::min(a.Right(), b.Right()) - std::max(a.Left(), b.Left());
   const float h = std::min(a.Top(), b.Top()) - std::max(a.Bottom(), b.Bottom());
@@ -30,7 +36,7 @@ LineTool::LineTool(std::shared_ptr<input::InputDispatch> dispatch,
                    std::shared_ptr<LineToolDataSink> sink,
                    std::shared_ptr<input::InputModeler> modeler,
                    std::shared_ptr<const LineModifierFactory> modifiers,
-                   std::shared_ptr<const IPageArea> page)
+                   std::shared_ptr<const PageBounds> page)
     : Tool(input::kDefaultToolPriority),
       sink_(std::move(sink)),
       modeler_(std::move(modeler)),
@@ -235,7 +241,7 @@ void LineTool::HandOver() {
   const rect bounds = TransformRect(VertexBounds(mesh->verts), mesh->object_matrix);
   bool keep = true;
   if (page_ != nullptr && IsPageBounded(*page_)) {
-    keep = OverlapsWithArea(bounds, EffectivePageRect(*page_));
+    keep = OverlapsWithArea(bounds, page_->EffectivePageRect());
   }
   if (keep) {
     const ShaderType shader =

@@ -14,7 +14,6 @@
 
 #include "engine/brushes/brush_params.h"
 #include "engine/brushes/line_modifier.h"
-#include "engine/brushes/page_area.h"
 #include "engine/geometry/line/fat_line.h"
 #include "engine/geometry/line/line_builder.h"
 #include "engine/geometry/mesh/mesh.h"
@@ -25,6 +24,7 @@
 #include "engine/realtime/tool.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/renderers/mesh_renderer.h"
+#include "engine/scene/page/page_bounds.h"
 #include "engine/scene/data/common/input_points.h"
 
 namespace quillora {
@@ -38,7 +38,7 @@ class LineTool : public Tool {
            std::shared_ptr<GLResourceManager> resources,
            std::shared_ptr<LineToolDataSink> sink, std::shared_ptr<input::InputModeler> modeler,
            std::shared_ptr<const LineModifierFactory> modifiers,
-           std::shared_ptr<const IPageArea> page);
+           std::shared_ptr<const PageBounds> page);
 
   void Draw(const Camera& camera, double frame_time) override;
   void SetColor(glm::vec4 rgba) override { color_ = rgba; }
@@ -75,7 +75,7 @@ class LineTool : public Tool {
   std::shared_ptr<LineToolDataSink> sink_;
   std::shared_ptr<input::InputModeler> modeler_;
   std::shared_ptr<const LineModifierFactory> modifiers_;
-  std::shared_ptr<const IPageArea> page_;
+  std::shared_ptr<const PageBounds> page_;
   BrushParams brush_;
   bool refused_stream_ = false;
   bool line_active_ = false;

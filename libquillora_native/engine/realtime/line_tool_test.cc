@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/brushes/testing/fake_page_area.h"
+#include "engine/public/listeners.h"
+#include "engine/scene/page/page_bounds.h"
+#include "engine/scene/page/page_properties_notifier.h"
 #include "engine/realtime/testing/recording_line_sink.h"
 #include "engine/rendering/renderers/render_test_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
@@ -58,7 +60,8 @@ class LineToolTest : public testing::RenderTest {
   std::shared_ptr<RecordingLineSink> sink_ = std::make_shared<RecordingLineSink>();
   std::shared_ptr<input::PhysicsInputModeler> modeler_ =
       std::make_shared<input::PhysicsInputModeler>();
-  std::shared_ptr<FakePageArea> page_ = std::make_shared<FakePageArea>();
+  std::shared_ptr<PageBounds> page_ = std::make_shared<PageBounds>(
+      std::make_shared<PagePropertiesNotifier>(std::make_shared<GLHost>()));
   std::shared_ptr<LineModifierFactory> factory_ = std::make_shared<LineModifierFactory>(page_);
   std::unique_ptr<LineTool> tool_;
   double time_ = 1.0;
@@ -201,8 +204,8 @@ TEST_F(LineToolTest, AStrokeOffABoundedPageIsDiscarded) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    page_->bounds_ = row.bounds;
-    page_->crop_rect_ = row.crop;
+    page_->SetBounds(row.bounds, SourceDetails::FromEngine());
+    page_->SetCropRect(row.crop);
     sink_->accepted.clear();
     Stroke({8, 20}, {40, 20});
     EXPECT_EQ(sink_->accepted.size(), row.kept ? 1u : 0u);

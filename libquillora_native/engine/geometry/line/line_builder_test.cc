@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/brushes/testing/fake_page_area.h"
+#include "engine/public/listeners.h"
+#include "engine/scene/page/page_bounds.h"
+#include "engine/scene/page/page_properties_notifier.h"
 #include "engine/colors/colors.h"
 #include "gl/egl_test_context.h"
 
@@ -40,7 +42,8 @@ class LineBuilderTest : public orv_testing::GlTest {
     builder.SetupNewLine(camera_, brush, 1.0, type, std::move(modifier));
   }
 
-  std::shared_ptr<FakePageArea> page_ = std::make_shared<FakePageArea>();
+  std::shared_ptr<PageBounds> page_ = std::make_shared<PageBounds>(
+      std::make_shared<PagePropertiesNotifier>(std::make_shared<GLHost>()));
   LineModifierFactory factory_{page_};
   Camera camera_;
 };
