@@ -13,6 +13,7 @@
 
 #include "engine/brushes/brush_params.h"
 #include "engine/scene/page/page_bounds.h"
+#include "engine/service/service_definition.h"
 #include "engine/camera/camera.h"
 #include "engine/geometry/line/fat_line.h"
 #include "engine/geometry/mesh/mesh.h"
@@ -173,6 +174,10 @@ class LineModifierFactory {
  private:
   std::shared_ptr<const PageBounds> page_;
 };
+
+// The factory service, made from the page.
+using LineModifierFactoryServiceDefinition =
+    InterfaceServiceDefinition<LineModifierFactory, LineModifierFactory, PageBounds>;
 
 }  // namespace quillora
 

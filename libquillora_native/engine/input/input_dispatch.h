@@ -13,6 +13,7 @@
 
 #include "engine/input/input_data.h"
 #include "engine/input/input_handler.h"
+#include "engine/service/service_definition.h"
 
 namespace quillora {
 
@@ -63,6 +64,10 @@ class InputDispatch {
   uint32_t next_handler_id_ = 1;
   bool stylus_seen_ = false;
 };
+
+// The dispatch service, made from the engine flags.
+using InputDispatchServiceDefinition =
+    InterfaceServiceDefinition<InputDispatch, InputDispatch, settings::Flags>;
 
 }  // namespace input
 }  // namespace quillora

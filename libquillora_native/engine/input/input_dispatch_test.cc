@@ -10,7 +10,9 @@
 
 #include "engine/camera/camera.h"
 #include "engine/input/input_handler.h"
+#include "engine/input/input_modeler.h"
 #include "engine/public/mock_engine_listener.h"
+#include "engine/service/service.h"
 #include "engine/settings/flags.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
@@ -313,6 +315,26 @@ TEST_F(InputDispatchTest, AutoPenModeSetsPenModeOnceAtTheFirstPen) {
   move.screenPos = {30, 30};
   dispatch_->Dispatch(camera_, move);
   EXPECT_FALSE(flags_->GetFlag(settings::Flag::PenMode));
+}
+
+TEST(InputServicesTest, TheRegistryMakesTheDispatchAndTheModeller) {
+  ServiceDefinitionList definitions;
+  definitions.Add(std::make_unique<InputDispatchServiceDefinition>());
+  definitions.Add(std::make_unique<InputModelerServiceDefinition>());
+  definitions.Add(std::make_unique<settings::FlagsServiceDefinition>());
+  definitions.Add(std::make_unique<ExistingServiceDefinition<IEngineListener>>(
+      std::make_shared<NiceMock<MockEngineListener>>()));
+  const std::unique_ptr<Services> services = definitions.CreateServices();
+  InputDispatch* dispatch = services->Get<InputDispatch>();
+  ASSERT_NE(dispatch, nullptr);
+  ASSERT_NE(services->Get<InputModeler>(), nullptr);
+  EXPECT_NE(services->Get<InputModeler>()->ToString().find("maxSampleHz=80.00"), std::string::npos);
+  // The dispatch reads the registry's flags.
+  services->Get<settings::Flags>()->SetFlag(settings::Flag::AutoPenMode, true);
+  InputData pen = Sample(1, TDown | InContact, 1.0);
+  pen.type = kStylusInputType;
+  dispatch->Dispatch(Camera(), pen);
+  EXPECT_TRUE(services->Get<settings::Flags>()->GetFlag(settings::Flag::PenMode));
 }
 
 }  // namespace

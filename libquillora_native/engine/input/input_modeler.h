@@ -14,6 +14,7 @@
 #include "engine/brushes/tip_dynamics.h"
 #include "engine/camera/camera.h"
 #include "engine/input/input_data.h"
+#include "engine/service/service_definition.h"
 
 namespace quillora {
 namespace input {
@@ -83,6 +84,9 @@ class PhysicsInputModeler : public InputModeler {
   std::deque<ModeledInput> modeled_;
   std::deque<InputData> raw_;
 };
+
+// The modeller service: a PhysicsInputModeler with the defaults.
+using InputModelerServiceDefinition = InterfaceServiceDefinition<InputModeler, PhysicsInputModeler>;
 
 }  // namespace input
 }  // namespace quillora
