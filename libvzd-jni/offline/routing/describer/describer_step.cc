@@ -286,8 +286,9 @@ void DescriberStep::AddExtraComponent(const SegmentNameSet* names, uint32_t kind
 
 std::string DescriberStep::ExitOrdinalText() const {
   const int32_t exit = attributes_.exit_number();
-  if (exit < 1 || exit > 5) return std::string();
-  return MessageText(localization_, kExitOrdinals[exit - 1]);
+  std::string out;
+  if (exit >= 1 && exit <= 5) AppendMessage(kExitOrdinals[exit - 1], {}, &out);
+  return out;
 }
 
 std::string DescriberStep::RoadTextOf(const SegmentNameSet& names,
