@@ -24,7 +24,7 @@ constexpr DescriberMessage kEnteringTollZoneIn = Message(12324);
 constexpr DescriberMessage kEnteringTollZoneInAt = Message(12326);
 
 constexpr DescriberMessage kExitOrdinals[] = {Message(38), Message(39), Message(40), Message(41),
-                                             Message(42)};
+                                              Message(42)};
 
 constexpr const char* kManeuverNames[] = {
     "MANEUVER_UNKNOWN",
@@ -130,8 +130,8 @@ void DescriberText::Render(const StepTextContext& context, std::string* out) {
 }
 
 void DescriberTextBase::AppendMessage(const DescriberMessage& message,
-                                       const std::vector<std::string>& args,
-                                       std::string* out) const {
+                                      const std::vector<std::string>& args,
+                                      std::string* out) const {
   *out += FormatMessage(MessageText(localization_, message), args);
 }
 

@@ -85,8 +85,9 @@ TEST(DescriberStepTest, StepMarkup) {
     EXPECT_EQ(std::string(c.tag) + "Turn</step>", out) << c.meters;
   }
   // signposts, notes in type order, turn tag
-  TestStep step(&english, Attributes(ManeuverAttributes::TURN), SignRecordOf({names.Make("Oak & Elm", 1)}),
-                3, "Turn <turn side='LEFT'>left</turn>", "Left");
+  TestStep step(&english, Attributes(ManeuverAttributes::TURN),
+                SignRecordOf({names.Make("Oak & Elm", 1)}), 3, "Turn <turn side='LEFT'>left</turn>",
+                "Left");
   step.turn_tag = "<turn side='LEFT'/>";
   step.set_length_meters(10);
   step.AddNote(15, false, kSideRight, "Destination on the right");

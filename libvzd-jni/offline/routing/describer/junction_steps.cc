@@ -104,19 +104,39 @@ struct KeepForms {
 constexpr KeepForms kKeepForms[5] = {
     {{Message(17921), Message(17920), Message(17919), Message(17918)},
      {Message(17925), Message(17924), Message(17923), Message(17922)},
-     Message(17304), Message(17303), Message(17305), Message(17306), Message(17307)},
+     Message(17304),
+     Message(17303),
+     Message(17305),
+     Message(17306),
+     Message(17307)},
     {{Message(17929), Message(17928), Message(17927), Message(17926)},
      {Message(17933), Message(17932), Message(17931), Message(17930)},
-     Message(17309), Message(17308), Message(17310), Message(17311), Message(17312)},
+     Message(17309),
+     Message(17308),
+     Message(17310),
+     Message(17311),
+     Message(17312)},
     {{Message(17905), Message(17904), Message(17903), Message(17902)},
      {Message(17909), Message(17908), Message(17907), Message(17906)},
-     Message(17294), Message(17293), Message(17295), Message(17296), Message(17297)},
+     Message(17294),
+     Message(17293),
+     Message(17295),
+     Message(17296),
+     Message(17297)},
     {{Message(17913), Message(17912), Message(17911), Message(17910)},
      {Message(17917), Message(17916), Message(17915), Message(17914)},
-     Message(17299), Message(17298), Message(17300), Message(17301), Message(17302)},
+     Message(17299),
+     Message(17298),
+     Message(17300),
+     Message(17301),
+     Message(17302)},
     {{Message(17897), Message(17896), Message(17895), Message(17894)},
      {Message(17901), Message(17900), Message(17899), Message(17898)},
-     Message(17289), Message(17288), Message(17291), Message(17290), Message(17292)}};
+     Message(17289),
+     Message(17288),
+     Message(17291),
+     Message(17290),
+     Message(17292)}};
 constexpr DescriberMessage kContinue = Message(17893);
 
 constexpr DescriberMessage kMergeOnto = Message(10600);
@@ -411,8 +431,7 @@ void KeepOrForkStep::ShortInstruction(const StepTextContext& context, std::strin
 void KeepOrForkStep::CollectComponents(std::vector<StepComponent>* out) const {
   DescriberStep::CollectComponents(out);
   AddNamesComponent(&to_names_, kNamesComponent, out);
-  AddNamesComponent(&later_names_, fork_ && on_ramp_ ? kAfterRampComponent : kTowardComponent,
-                    out);
+  AddNamesComponent(&later_names_, fork_ && on_ramp_ ? kAfterRampComponent : kTowardComponent, out);
 }
 
 MergeStep::MergeStep(Localization* localization, const SegmentNameSet& names,

@@ -47,8 +47,7 @@ class OnRampStep : public RampStep {
   void Instruction(const StepTextContext& context, std::string* out) override;
   void ShortInstruction(const StepTextContext& context, std::string* out) override;
   uint32_t GetManeuver() const override { return ManeuverAttributes::ON_RAMP; }
-  void FormatStepMarkup(const StepTextContext& context, bool with_notes,
-                        std::string* out) override;
+  void FormatStepMarkup(const StepTextContext& context, bool with_notes, std::string* out) override;
   void CollectComponents(std::vector<StepComponent>* out) const override;
 
   void set_signpost(const RoadNameSet& signpost) { signpost_ = signpost; }
@@ -66,8 +65,7 @@ class OffRampStep : public RampStep {
   void Instruction(const StepTextContext& context, std::string* out) override;
   void ShortInstruction(const StepTextContext& context, std::string* out) override;
   uint32_t GetManeuver() const override { return ManeuverAttributes::OFF_RAMP; }
-  void FormatStepMarkup(const StepTextContext& context, bool with_notes,
-                        std::string* out) override;
+  void FormatStepMarkup(const StepTextContext& context, bool with_notes, std::string* out) override;
 
   void set_has_exit_number(bool on) { has_exit_number_ = on; }
   void set_stays_on_road(bool on) { stays_on_road_ = on; }

@@ -101,10 +101,11 @@ TEST_F(JunctionStepsTest, OnRampTurnForms) {
   };
   const char* kMergeAt[] = {" at %1$s to merge onto %2$s via the %3$s ramp to %4$s",
                             " at %1$s to merge onto %2$s via the %3$s ramp",
-                            " at %1$s to merge onto %2$s toward %3$s", " at %1$s to merge onto %2$s"};
+                            " at %1$s to merge onto %2$s toward %3$s",
+                            " at %1$s to merge onto %2$s"};
   const char* kMerge[] = {" to merge onto %1$s via the %2$s ramp to %3$s",
-                          " to merge onto %1$s via the %2$s ramp", " to merge onto %1$s toward %2$s",
-                          " to merge onto %1$s"};
+                          " to merge onto %1$s via the %2$s ramp",
+                          " to merge onto %1$s toward %2$s", " to merge onto %1$s"};
   const char* kRampAt[] = {" at %1$s onto the %2$s ramp to %3$s", " at %1$s onto the %2$s ramp",
                            " at %1$s onto the ramp to %2$s", " at %1$s onto the ramp"};
   const char* kRamp[] = {" onto the %1$s ramp to %2$s", " onto the %1$s ramp",
@@ -123,9 +124,9 @@ TEST_F(JunctionStepsTest, OnRampTurnForms) {
         for (bool at : {false, true}) {
           auto make = [&](Localization* l) {
             auto step = std::make_unique<OnRampStep>(
-                l, none_, *c.to, Junction(ManeuverAttributes::ON_RAMP, kTurns[p].turn_type,
-                                          kTurns[p].side),
-                false, *c.record);
+                l, none_, *c.to,
+                Junction(ManeuverAttributes::ON_RAMP, kTurns[p].turn_type, kTurns[p].side), false,
+                *c.record);
             step->set_merge_follows(merge);
             if (at) step->set_signpost(signpost_);
             return step;
@@ -133,13 +134,13 @@ TEST_F(JunctionStepsTest, OnRampTurnForms) {
           const int v = merge ? c.merge_variant : c.variant;
           std::vector<ArgFn> args;
           if (at) {
-            args.push_back([&](Localization* l) {
-              return IntersectionList(signpost_, l, StepTextContext());
-            });
+            args.push_back(
+                [&](Localization* l) { return IntersectionList(signpost_, l, StepTextContext()); });
           }
           if (merge) args.push_back(Road(*c.to));
           if (v <= 1) args.push_back(Signs(*c.record, 0));
-          if (v == 0 || v == 2) args.push_back(c.record->names.empty() ? Road(*c.to) : Signs(*c.record, 1));
+          if (v == 0 || v == 2)
+            args.push_back(c.record->names.empty() ? Road(*c.to) : Signs(*c.record, 1));
           int32_t id;
           const char* suffix;
           if (merge) {
@@ -164,8 +165,7 @@ TEST_F(JunctionStepsTest, OnRampTurnForms) {
             short_args.push_back(c.record->names.empty() ? Road(*c.to) : Signs(*c.record, 1));
           }
           EXPECT_EQ("", check_.Check(make, kShortText, kRampFirst[p] + sv,
-                                     std::string(kTurns[p].phrase) + kRamp[sv],
-                                     ArgsOf(short_args)))
+                                     std::string(kTurns[p].phrase) + kRamp[sv], ArgsOf(short_args)))
               << p << " " << v << " merge " << merge << " at " << at;
         }
       }
@@ -194,11 +194,24 @@ TEST_F(JunctionStepsTest, OnRampPlainForms) {
     const char* args;  // M merge road, R routes, D destinations, T to names
   };
   const Row rows[] = {
-      {true, &places_, &oak_, "Merge onto %1$s via the ramp{Q} to %2$s", {11430, 11431, 11432}, "MD"},
-      {true, &routes_and_places_, &oak_, "Merge onto %1$s via the ramp{Q} to %2$s",
-       {11430, 11431, 11432}, "MD"},
+      {true,
+       &places_,
+       &oak_,
+       "Merge onto %1$s via the ramp{Q} to %2$s",
+       {11430, 11431, 11432},
+       "MD"},
+      {true,
+       &routes_and_places_,
+       &oak_,
+       "Merge onto %1$s via the ramp{Q} to %2$s",
+       {11430, 11431, 11432},
+       "MD"},
       {true, &routes_, &oak_, "Take the ramp{Q} onto %1$s", {11433, 11434, 11435}, "M"},
-      {false, &routes_and_places_, &oak_, "Take the %1$s ramp{Q} to %2$s", {11460, 11462, 11464},
+      {false,
+       &routes_and_places_,
+       &oak_,
+       "Take the %1$s ramp{Q} to %2$s",
+       {11460, 11462, 11464},
        "RD"},
       {false, &routes_, &oak_, "Take the %1$s ramp{Q}", {11461, 11463, 11465}, "R"},
       {false, &places_, &none_, "Take the ramp{Q} to %1$s", {11466, 11468, 11470}, "D"},
@@ -267,7 +280,10 @@ TEST_F(JunctionStepsTest, OffRamp) {
     const char* args;
   };
   const Row rows[] = {
-      {"JNOYD", "At junction %1$s, exit{Q} to stay on %2$s toward %3$s", {17934, 17936, 17938}, "JOD"},
+      {"JNOYD",
+       "At junction %1$s, exit{Q} to stay on %2$s toward %3$s",
+       {17934, 17936, 17938},
+       "JOD"},
       {"JNOY", "At junction %1$s, exit{Q} to stay on %2$s", {17935, 17937, 17939}, "JO"},
       {"JNOD", "At junction %1$s, exit{Q} onto %2$s toward %3$s", {11500, 11502, 11504}, "JOD"},
       {"JNO", "At junction %1$s, exit{Q} onto %2$s", {11501, 11503, 11505}, "JO"},
@@ -306,9 +322,9 @@ TEST_F(JunctionStepsTest, OffRamp) {
   };
   const StepNameSet with_route_and_place = SignRecordOf({route_, place_});
   for (uint32_t kind : {kFullText, kShortText}) {
-    const std::vector<Row> table = kind == kFullText
-                                       ? std::vector<Row>(std::begin(rows), std::end(rows))
-                                       : std::vector<Row>(std::begin(short_rows), std::end(short_rows));
+    const std::vector<Row> table =
+        kind == kFullText ? std::vector<Row>(std::begin(rows), std::end(rows))
+                          : std::vector<Row>(std::begin(short_rows), std::end(short_rows));
     for (const Row& r : table) {
       const std::string present = r.present;
       const auto has = [&](char c) { return present.find(c) != std::string::npos; };
@@ -333,25 +349,23 @@ TEST_F(JunctionStepsTest, OffRamp) {
         std::vector<ArgFn> args;
         for (const char* a = r.args; *a != '\0'; ++a) {
           if (*a == 'J' || *a == 'N') {
-            args.push_back([this](Localization* l) {
-              return ExitList(exit_, l, StepTextContext());
-            });
+            args.push_back(
+                [this](Localization* l) { return ExitList(exit_, l, StepTextContext()); });
           }
           if (*a == 'O') args.push_back(Road(oak_));
           if (*a == 'S') args.push_back(Signs(record, 0));
           if (*a == 'D') args.push_back(Signs(record, 1));
         }
-        EXPECT_EQ("", check_.Check(make, kind, r.ids[q], WithQ(r.english, kSidePhrases[q]),
-                                   ArgsOf(args)))
+        EXPECT_EQ(
+            "", check_.Check(make, kind, r.ids[q], WithQ(r.english, kSidePhrases[q]), ArgsOf(args)))
             << kind << " " << r.present << " " << k;
       }
     }
   }
   // without signs and without a merge the to names are the destination
   auto toward = [&](Localization* l) {
-    return std::make_unique<OffRampStep>(l, none_, oak_,
-                                         Junction(ManeuverAttributes::OFF_RAMP, 2, 2), false,
-                                         no_signs_);
+    return std::make_unique<OffRampStep>(
+        l, none_, oak_, Junction(ManeuverAttributes::OFF_RAMP, 2, 2), false, no_signs_);
   };
   EXPECT_EQ("", check_.Check(toward, kFullText, 11556,
                              "Take the exit on the <turn side='RIGHT'>right</turn> toward %1$s",
@@ -371,7 +385,8 @@ TEST_F(JunctionStepsTest, RampMarkup) {
        "<step maneuver='ON_RAMP' meters='0'>Take the ramp on the "
        "<turn type='SLIGHT' side='LEFT'>left</turn></step>"},
       {ManeuverAttributes::ON_RAMP, 1, 2, true,
-       "<step maneuver='ON_RAMP' meters='0'><turn type='SLIGHT' side='RIGHT'/>Take the ramp</step>"},
+       "<step maneuver='ON_RAMP' meters='0'><turn type='SLIGHT' side='RIGHT'/>Take the "
+       "ramp</step>"},
       {ManeuverAttributes::ON_RAMP, 3, 1, true,
        "<step maneuver='ON_RAMP' meters='0'><turn type='SHARP' side='LEFT'/>Take the ramp</step>"},
       // a turn form is already marked up; a ramp without a side has no turn
@@ -387,7 +402,8 @@ TEST_F(JunctionStepsTest, RampMarkup) {
        "<step maneuver='OFF_RAMP' meters='0'>Take the exit on the "
        "<turn side='RIGHT'>right</turn></step>"},
       {ManeuverAttributes::OFF_RAMP, 4, 1, true,
-       "<step maneuver='OFF_RAMP' meters='0'><turn type='SLIGHT' side='LEFT'/>Take the exit</step>"},
+       "<step maneuver='OFF_RAMP' meters='0'><turn type='SLIGHT' side='LEFT'/>Take the "
+       "exit</step>"},
       {ManeuverAttributes::OFF_RAMP, 5, 3, true,
        "<step maneuver='OFF_RAMP' meters='0'>Take the exit</step>"},
   };
@@ -395,11 +411,10 @@ TEST_F(JunctionStepsTest, RampMarkup) {
     const ManeuverAttributes a = Junction(r.type, r.turn_type, r.side);
     std::unique_ptr<RampStep> step;
     if (r.type == ManeuverAttributes::ON_RAMP) {
-      step = std::make_unique<OnRampStep>(check_.english(), none_, none_, a, r.far_side,
-                                          no_signs_);
+      step = std::make_unique<OnRampStep>(check_.english(), none_, none_, a, r.far_side, no_signs_);
     } else {
-      step = std::make_unique<OffRampStep>(check_.english(), none_, none_, a, r.far_side,
-                                           no_signs_);
+      step =
+          std::make_unique<OffRampStep>(check_.english(), none_, none_, a, r.far_side, no_signs_);
     }
     std::string out;
     step->FormatStepMarkup(StepTextContext(), false, &out);
@@ -413,12 +428,9 @@ TEST_F(JunctionStepsTest, Interchange) {
   const char* kKeeps[] = {"keep <turn side='LEFT' type='KEEP'>left</turn>",
                           "keep <turn side='RIGHT' type='KEEP'>right</turn>", nullptr};
   // [named][side left, right, other][routes and places, routes, places, none]
-  const int32_t kIds[2][3][4] = {{{13262, 13263, 13264, 25609},
-                                  {13265, 13266, 13267, 25610},
-                                  {13268, 13269, 13270, 25611}},
-                                 {{25615, 25616, 25617, 25625},
-                                  {25618, 25619, 25620, 25626},
-                                  {25621, 25622, 25623, 25627}}};
+  const int32_t kIds[2][3][4] = {
+      {{13262, 13263, 13264, 25609}, {13265, 13266, 13267, 25610}, {13268, 13269, 13270, 25611}},
+      {{25615, 25616, 25617, 25625}, {25618, 25619, 25620, 25626}, {25621, 25622, 25623, 25627}}};
   const StepNameSet* records[] = {&routes_and_places_, &routes_, &places_, &no_signs_};
   for (int named = 0; named < 2; ++named) {
     for (int s = 0; s < 3; ++s) {
@@ -435,9 +447,8 @@ TEST_F(JunctionStepsTest, Interchange) {
         if (v == 3 && kKeeps[s] == nullptr) english += "continue straight";
         std::vector<ArgFn> args;
         if (named == 0) {
-          args.push_back([&](Localization* l) {
-            return InterchangeList(interchange, l, StepTextContext());
-          });
+          args.push_back(
+              [&](Localization* l) { return InterchangeList(interchange, l, StepTextContext()); });
         }
         if (v <= 1) args.push_back(Signs(*records[v], 0));
         if (v == 0 || v == 2) args.push_back(Signs(*records[v], 1));
@@ -468,20 +479,36 @@ TEST_F(JunctionStepsTest, KeepOrFork) {
     int32_t without_c[5];  // S, S and M, M, W, none
   };
   const Form forms[] = {
-      {2, true, "Keep <turn side='RIGHT' type='KEEP'>right</turn> at the fork",
-       {17921, 17920, 17919, 17918}, {17925, 17924, 17923, 17922},
+      {2,
+       true,
+       "Keep <turn side='RIGHT' type='KEEP'>right</turn> at the fork",
+       {17921, 17920, 17919, 17918},
+       {17925, 17924, 17923, 17922},
        {17304, 17303, 17305, 17306, 17307}},
-      {2, false, "Keep <turn side='RIGHT' type='KEEP'>right</turn>",
-       {17929, 17928, 17927, 17926}, {17933, 17932, 17931, 17930},
+      {2,
+       false,
+       "Keep <turn side='RIGHT' type='KEEP'>right</turn>",
+       {17929, 17928, 17927, 17926},
+       {17933, 17932, 17931, 17930},
        {17309, 17308, 17310, 17311, 17312}},
-      {1, true, "Keep <turn side='LEFT' type='KEEP'>left</turn> at the fork",
-       {17905, 17904, 17903, 17902}, {17909, 17908, 17907, 17906},
+      {1,
+       true,
+       "Keep <turn side='LEFT' type='KEEP'>left</turn> at the fork",
+       {17905, 17904, 17903, 17902},
+       {17909, 17908, 17907, 17906},
        {17294, 17293, 17295, 17296, 17297}},
-      {1, false, "Keep <turn side='LEFT' type='KEEP'>left</turn>", {17913, 17912, 17911, 17910},
-       {17917, 17916, 17915, 17914}, {17299, 17298, 17300, 17301, 17302}},
+      {1,
+       false,
+       "Keep <turn side='LEFT' type='KEEP'>left</turn>",
+       {17913, 17912, 17911, 17910},
+       {17917, 17916, 17915, 17914},
+       {17299, 17298, 17300, 17301, 17302}},
       // side 0 is not left and not "no side": the right forms
-      {0, false, "Keep <turn side='RIGHT' type='KEEP'>right</turn>",
-       {17929, 17928, 17927, 17926}, {17933, 17932, 17931, 17930},
+      {0,
+       false,
+       "Keep <turn side='RIGHT' type='KEEP'>right</turn>",
+       {17929, 17928, 17927, 17926},
+       {17933, 17932, 17931, 17930},
        {17309, 17308, 17310, 17311, 17312}},
   };
   // Letters: C to names (Y: the same road as the from names), S signs, M a
@@ -509,8 +536,10 @@ TEST_F(JunctionStepsTest, KeepOrFork) {
     return [=](Localization* l) {
       auto step = std::make_unique<KeepOrForkStep>(
           l, Junction(ManeuverAttributes::FORK, 0, side), main_,
-          has('Y') ? main_again_ : has('C') ? oak_ : none_, has('W') ? elm_ : none_,
-          has('S') ? routes_ : no_signs_, fork, on_ramp);
+          has('Y')   ? main_again_
+          : has('C') ? oak_
+                     : none_,
+          has('W') ? elm_ : none_, has('S') ? routes_ : no_signs_, fork, on_ramp);
       step->set_merge_follows(has('M'));
       return step;
     };
@@ -533,11 +562,11 @@ TEST_F(JunctionStepsTest, KeepOrFork) {
         if (v != std::string::npos) {
           english.replace(v, 2, stays ? " to stay on %1$s" : " to continue on %1$s");
         }
-        const int32_t id = r.slot >= 10 ? f.without_c[r.slot - 10]
-                                        : (stays ? f.stay_on : f.continue_on)[r.slot];
+        const int32_t id =
+            r.slot >= 10 ? f.without_c[r.slot - 10] : (stays ? f.stay_on : f.continue_on)[r.slot];
         const std::string present = std::string(r.present) + (stays ? "Y" : "");
-        EXPECT_EQ("", check_.Check(make_for(f.side, f.fork, false, present), kFullText, id,
-                                   english, args_of(r.args, stays)))
+        EXPECT_EQ("", check_.Check(make_for(f.side, f.fork, false, present), kFullText, id, english,
+                                   args_of(r.args, stays)))
             << f.phrase << " " << present;
       }
     }
@@ -548,8 +577,8 @@ TEST_F(JunctionStepsTest, KeepOrFork) {
       const std::string english =
           std::string(f.phrase) + (c ? (stays ? " to stay on %1$s" : " to continue on %1$s") : "");
       const int32_t id = !c ? f.without_c[4] : stays ? f.stay_on[0] : f.continue_on[0];
-      EXPECT_EQ("", check_.Check(make_for(f.side, f.fork, false, present), kShortText, id,
-                                 english, args_of(c ? "C" : "", stays)))
+      EXPECT_EQ("", check_.Check(make_for(f.side, f.fork, false, present), kShortText, id, english,
+                                 args_of(c ? "C" : "", stays)))
           << f.phrase << " short " << present;
     }
   }
@@ -571,8 +600,8 @@ TEST_F(JunctionStepsTest, KeepOrFork) {
       {"CW", false, kFullText, 17901, "Continue on %1$s", "C"},
       {"CMW", false, kFullText, 17900, "Continue on %1$s and merge onto %2$s", "CM"},
       {"CS", false, kFullText, 17899, "Continue on %1$s, follow signs for %2$s", "CS"},
-      {"CSMW", false, kFullText, 17898, "Continue on %1$s, follow signs for %2$s and merge onto %3$s",
-       "CSM"},
+      {"CSMW", false, kFullText, 17898,
+       "Continue on %1$s, follow signs for %2$s and merge onto %3$s", "CSM"},
       {"SMW", true, kFullText, 17288, "Follow signs for %1$s and merge onto %2$s", "SM"},
       {"S", true, kFullText, 17289, "Follow signs for %1$s", "S"},
       {"MW", true, kFullText, 17291, "Continue on the ramp and merge onto %1$s", "M"},

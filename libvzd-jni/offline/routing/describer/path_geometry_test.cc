@@ -36,9 +36,8 @@ TEST(PathGeometryTest, WalkAlongPolyline) {
     double meters;
     int index;
   };
-  const Row rows[] = {{1, 0, 0},     {1, 6.0, 1},   {1, 6.37101, 1}, {1, 6.372, 2},
-                      {1, 10.0, 2},  {1, 100.0, 3}, {-1, 10.0, 1},   {-1, 1.0, 2},
-                      {-1, 100.0, 0}, {-1, 0, 3}};
+  const Row rows[] = {{1, 0, 0},     {1, 6.0, 1},   {1, 6.37101, 1}, {1, 6.372, 2},  {1, 10.0, 2},
+                      {1, 100.0, 3}, {-1, 10.0, 1}, {-1, 1.0, 2},    {-1, 100.0, 0}, {-1, 0, 3}};
   for (const Row& r : rows) {
     EXPECT_EQ(north[r.index], WalkAlongPolyline(north, r.direction, r.meters))
         << r.direction << " " << r.meters;
@@ -61,8 +60,11 @@ TEST(PathGeometryTest, Bearings) {
     double dlng;
     double bearing;
   };
-  const Row rows[] = {{1e-4, 0, 0},        {0, 1e-4, kPi / 2}, {-1e-4, 0, kPi},
-                      {0, -1e-4, -kPi / 2}, {1e-4, 1e-4, kPi / 4}};
+  const Row rows[] = {{1e-4, 0, 0},
+                      {0, 1e-4, kPi / 2},
+                      {-1e-4, 0, kPi},
+                      {0, -1e-4, -kPi / 2},
+                      {1e-4, 1e-4, kPi / 4}};
   for (const Row& r : rows) {
     const double bearing = Bearing(origin, {origin.first + r.dlat, origin.second + r.dlng});
     EXPECT_GT(bearing, -kPi);

@@ -60,9 +60,8 @@ int TurnPhraseIndex(int turn_type, int side) {
   return (turn_type - 1) * 2 + (side - 1);
 }
 
-DepartStep::DepartStep(Localization* localization, double start_angle,
-                       const SegmentNameSet& names, const SegmentNameSet& toward_names,
-                       const StepNameSet& sign_record)
+DepartStep::DepartStep(Localization* localization, double start_angle, const SegmentNameSet& names,
+                       const SegmentNameSet& toward_names, const StepNameSet& sign_record)
     : DescriberStep(localization, ManeuverAttributes(), sign_record),
       names_(names),
       toward_names_(toward_names) {
@@ -90,9 +89,8 @@ void DepartStep::CollectComponents(std::vector<StepComponent>* out) const {
 }
 
 NameChangeStep::NameChangeStep(Localization* localization, const SegmentNameSet& from_names,
-                               const SegmentNameSet& to_names,
-                               const ManeuverAttributes& attributes, const RoadNameSet& signpost,
-                               const StepNameSet& sign_record)
+                               const SegmentNameSet& to_names, const ManeuverAttributes& attributes,
+                               const RoadNameSet& signpost, const StepNameSet& sign_record)
     : DescriberStep(localization, attributes, sign_record),
       from_has_plain_name_(HasPlainName(from_names)),
       from_names_(from_names),
@@ -229,8 +227,7 @@ void TurnStep::CollectComponents(std::vector<StepComponent>* out) const {
 
 UTurnStep::UTurnStep(Localization* localization, const ManeuverAttributes& attributes,
                      const SegmentNameSet& cross_street, const SegmentNameSet& after_names,
-                     const RoadNameSet& signpost, const StepNameSet& sign_record,
-                     bool driving_side)
+                     const RoadNameSet& signpost, const StepNameSet& sign_record, bool driving_side)
     : DescriberStep(localization, attributes, sign_record),
       cross_street_(cross_street),
       after_names_(after_names),

@@ -91,8 +91,7 @@ class UTurnStep : public DescriberStep {
             const RoadNameSet& signpost, const StepNameSet& sign_record, bool driving_side);
   void Instruction(const StepTextContext& context, std::string* out) override;
   uint32_t GetManeuver() const override { return ManeuverAttributes::UTURN; }
-  void FormatStepMarkup(const StepTextContext& context, bool with_notes,
-                        std::string* out) override;
+  void FormatStepMarkup(const StepTextContext& context, bool with_notes, std::string* out) override;
   void CollectComponents(std::vector<StepComponent>* out) const override;
   uint32_t TurnSide() const override { return driving_side_ ? kSideLeft : kSideRight; }
   bool AllowsSignpostNote() const override { return true; }

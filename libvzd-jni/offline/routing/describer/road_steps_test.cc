@@ -141,9 +141,9 @@ TEST_F(RoadStepsTest, NameChange) {
         return std::make_unique<NameChangeStep>(l, main_, oak_, Turning(t.turn_type, t.side),
                                                 Signpost(signpost), StepNameSet());
       };
-      const std::string english = signpost ? std::string("At %1$s, %2$s ") + kTurns6[i] +
-                                                 " and becomes %3$s"
-                                           : std::string("%1$s ") + kTurns6[i] + " and becomes %2$s";
+      const std::string english =
+          signpost ? std::string("At %1$s, %2$s ") + kTurns6[i] + " and becomes %3$s"
+                   : std::string("%1$s ") + kTurns6[i] + " and becomes %2$s";
       EXPECT_EQ("", check_.Check(make, kFullText, signpost ? kWithSignpost[i] : kWithout[i],
                                  english, ArgsOf(signpost ? "SFT" : "FT")))
           << i;
@@ -165,15 +165,14 @@ TEST_F(RoadStepsTest, NameChange) {
   const Row rows[] = {
       {"no to names", Turning(2, 1), &main_, '-', true, 25607, "Continue following the road", ""},
       {"keep", Turning(4, 1), &main_, 'T', false, 12688, "Continue onto %1$s", "T"},
-      {"keep at a signpost", Turning(4, 1), &main_, 'T', true, 12687,
-       "At %1$s, continue onto %2$s", "ST"},
+      {"keep at a signpost", Turning(4, 1), &main_, 'T', true, 12687, "At %1$s, continue onto %2$s",
+       "ST"},
       {"no side", Turning(2, 3), &main_, 'T', false, 12688, "Continue onto %1$s", "T"},
       {"not a turn", Turning(2, 1, ManeuverAttributes::STRAIGHT), &main_, 'T', true, 12687,
        "At %1$s, continue onto %2$s", "ST"},
-      {"from an unnamed road", Turning(2, 1), &none_, 'T', false, 12688, "Continue onto %1$s",
+      {"from an unnamed road", Turning(2, 1), &none_, 'T', false, 12688, "Continue onto %1$s", "T"},
+      {"from a plain name", Turning(2, 1), &exit_number, 'T', false, 12688, "Continue onto %1$s",
        "T"},
-      {"from a plain name", Turning(2, 1), &exit_number, 'T', false, 12688,
-       "Continue onto %1$s", "T"},
   };
   for (const Row& r : rows) {
     auto make = [&](Localization* l) {
@@ -229,7 +228,10 @@ TEST_F(RoadStepsTest, Turn) {
   const Row rows[] = {
       {kFullText, "SC", " at %1$s", {12453, 12465, 12477, 12489, 12501, 12513}, "S"},
       {kFullText, "SCW", " at %1$s toward %2$s", {12452, 12464, 12476, 12488, 12500, 12512}, "SW"},
-      {kFullText, "SMCW", " at %1$s to stay on %2$s", {12450, 12462, 12474, 12486, 12498, 12510},
+      {kFullText,
+       "SMCW",
+       " at %1$s to stay on %2$s",
+       {12450, 12462, 12474, 12486, 12498, 12510},
        "SM"},
       {kFullText, "STCW", " at %1$s onto %2$s", {12451, 12463, 12475, 12487, 12499, 12511}, "ST"},
       {kFullText, "MCW", " to stay on %1$s", {11801, 11806, 11811, 11816, 11821, 11826}, "M"},
@@ -254,8 +256,8 @@ TEST_F(RoadStepsTest, Turn) {
                                           Names(has('W') ? 'W' : '-'), Signpost(has('S')),
                                           StepNameSet());
       };
-      EXPECT_EQ("", check_.Check(make, r.kind, r.ids[i],
-                                 std::string(kTurns[i].phrase) + r.suffix, ArgsOf(r.args)))
+      EXPECT_EQ("", check_.Check(make, r.kind, r.ids[i], std::string(kTurns[i].phrase) + r.suffix,
+                                 ArgsOf(r.args)))
           << r.present << " " << i;
     }
   }
@@ -264,8 +266,8 @@ TEST_F(RoadStepsTest, Turn) {
     return std::make_unique<TurnStep>(l, Turning(2, 2), none_, main_again_, none_, none_,
                                       no_signpost_, StepNameSet());
   };
-  EXPECT_EQ("", check_.Check(unnamed, kFullText, 12841, "Turn <turn side='RIGHT'>right</turn> onto %1$s",
-                             ArgsOf("M")));
+  EXPECT_EQ("", check_.Check(unnamed, kFullText, 12841,
+                             "Turn <turn side='RIGHT'>right</turn> onto %1$s", ArgsOf("M")));
   // no text without a side or with a turn type outside 1 to 3
   for (const ManeuverAttributes& a : {Turning(2, 3), Turning(0, 1), Turning(4, 2), Turning(5, 1)}) {
     auto make = [&](Localization* l) {
@@ -291,8 +293,9 @@ TEST_F(RoadStepsTest, UTurn) {
   };
   for (const Row& r : rows) {
     auto make = [&](Localization* l) {
-      return std::make_unique<UTurnStep>(l, Turning(0, 3, ManeuverAttributes::UTURN), Names(r.cross),
-                                         oak_, Signpost(r.signpost), StepNameSet(), false);
+      return std::make_unique<UTurnStep>(l, Turning(0, 3, ManeuverAttributes::UTURN),
+                                         Names(r.cross), oak_, Signpost(r.signpost), StepNameSet(),
+                                         false);
     };
     for (uint32_t kind : {kFullText, kShortText}) {
       EXPECT_EQ("", check_.Check(make, kind, r.id, r.english, ArgsOf(r.args))) << r.id;

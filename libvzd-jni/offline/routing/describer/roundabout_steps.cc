@@ -106,8 +106,7 @@ void RoundaboutEnterStep::CollectComponents(std::vector<StepComponent>* out) con
   AddNamesComponent(&names_, kNamesComponent, out);
 }
 
-RoundaboutExitStep::RoundaboutExitStep(Localization* localization,
-                                       const std::string& country_code,
+RoundaboutExitStep::RoundaboutExitStep(Localization* localization, const std::string& country_code,
                                        const SegmentNameSet& exit_names,
                                        const StepNameSet& sign_record,
                                        const ManeuverAttributes& attributes, bool on_ramp)
@@ -154,11 +153,13 @@ void RoundaboutExitStep::AppendTurnTag(std::string* out) {
   *out += "/>";
 }
 
-RoundaboutEnterAndExitStep::RoundaboutEnterAndExitStep(
-    Localization* localization, const std::string& country_code,
-    const SegmentNameSet& approach_names, const SegmentNameSet& exit_names,
-    const ManeuverAttributes& attributes, bool on_ramp, const StepNameSet& sign_record,
-    bool driving_side)
+RoundaboutEnterAndExitStep::RoundaboutEnterAndExitStep(Localization* localization,
+                                                       const std::string& country_code,
+                                                       const SegmentNameSet& approach_names,
+                                                       const SegmentNameSet& exit_names,
+                                                       const ManeuverAttributes& attributes,
+                                                       bool on_ramp, const StepNameSet& sign_record,
+                                                       bool driving_side)
     : RoundaboutStep(localization, attributes, country_code, sign_record),
       from_names_(approach_names),
       exit_names_(exit_names),
@@ -179,7 +180,8 @@ void RoundaboutEnterAndExitStep::Instruction(const StepTextContext& context, std
       if (!d.empty()) return AppendMessage(Wording(kStraightOntoTheRampTo), {d}, out);
       return AppendMessage(Wording(kStraightOntoTheRamp), {}, out);
     }
-    if (!e.empty()) return AppendMessage(Wording(stays ? kStraightStayOn : kStraightOnto), {e}, out);
+    if (!e.empty())
+      return AppendMessage(Wording(stays ? kStraightStayOn : kStraightOnto), {e}, out);
     if (!d.empty()) return AppendMessage(Wording(kStraightToward), {d}, out);
     return AppendMessage(Wording(kStraight), {}, out);
   }
@@ -200,7 +202,8 @@ void RoundaboutEnterAndExitStep::Instruction(const StepTextContext& context, std
     return AppendMessage(Wording(kLeave), {}, out);
   }
   if (on_ramp_) {
-    if (!r.empty() && !d.empty()) return AppendMessage(Wording(kTakeExitOntoRampTo), {o, r, d}, out);
+    if (!r.empty() && !d.empty())
+      return AppendMessage(Wording(kTakeExitOntoRampTo), {o, r, d}, out);
     if (!r.empty()) return AppendMessage(Wording(kTakeExitOntoRamp), {o, r}, out);
     if (!d.empty()) return AppendMessage(Wording(kTakeExitOntoTheRampTo), {o, d}, out);
     return AppendMessage(Wording(kTakeExitOntoTheRamp), {o}, out);
@@ -256,8 +259,7 @@ void RoundaboutEnterAndExitStep::AppendTurnTag(std::string* out) {
 }
 
 FerryStep::FerryStep(Localization* localization, const SegmentNameSet& names,
-                     const StepNameSet& sign_record, bool is_ferry,
-                     const std::string& destination)
+                     const StepNameSet& sign_record, bool is_ferry, const std::string& destination)
     : DescriberStep(localization, ManeuverAttributes(), sign_record),
       names_(names),
       is_ferry_(is_ferry),

@@ -36,8 +36,8 @@ class RoundaboutStep : public DescriberStep {
 class RoundaboutEnterStep : public RoundaboutStep {
  public:
   RoundaboutEnterStep(Localization* localization, const std::string& country_code,
-                      const SegmentNameSet& approach_names,
-                      const SegmentNameSet& roundabout_names, const StepNameSet& sign_record);
+                      const SegmentNameSet& approach_names, const SegmentNameSet& roundabout_names,
+                      const StepNameSet& sign_record);
   void Instruction(const StepTextContext& context, std::string* out) override;
   uint32_t GetManeuver() const override { return ManeuverAttributes::ROUNDABOUT_ENTER; }
   void CollectComponents(std::vector<StepComponent>* out) const override;
@@ -66,8 +66,7 @@ class RoundaboutExitStep : public RoundaboutStep {
 class RoundaboutEnterAndExitStep : public RoundaboutStep {
  public:
   RoundaboutEnterAndExitStep(Localization* localization, const std::string& country_code,
-                             const SegmentNameSet& approach_names,
-                             const SegmentNameSet& exit_names,
+                             const SegmentNameSet& approach_names, const SegmentNameSet& exit_names,
                              const ManeuverAttributes& attributes, bool on_ramp,
                              const StepNameSet& sign_record, bool driving_side);
   void Instruction(const StepTextContext& context, std::string* out) override;
@@ -92,8 +91,8 @@ class RoundaboutEnterAndExitStep : public RoundaboutStep {
 class FerryStep : public DescriberStep {
  public:
   // `is_ferry` is false for a train; `destination` is plain text.
-  FerryStep(Localization* localization, const SegmentNameSet& names,
-            const StepNameSet& sign_record, bool is_ferry, const std::string& destination);
+  FerryStep(Localization* localization, const SegmentNameSet& names, const StepNameSet& sign_record,
+            bool is_ferry, const std::string& destination);
   void Instruction(const StepTextContext& context, std::string* out) override;
   void ShortInstruction(const StepTextContext& context, std::string* out) override;
   uint32_t GetManeuver() const override {

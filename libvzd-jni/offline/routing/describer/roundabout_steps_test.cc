@@ -81,8 +81,8 @@ TEST_F(RoundaboutStepsTest, TrafficCircleCountries) {
     const char* country;
     bool traffic_circle;
   };
-  const Row rows[] = {{"US", true}, {"PR", true}, {"VI", true}, {"GB", false}, {"P", false},
-                      {"U", false}, {"PRV", false}, {"S,P", false}, {"", false}, {"us", false}};
+  const Row rows[] = {{"US", true}, {"PR", true},   {"VI", true},   {"GB", false}, {"P", false},
+                      {"U", false}, {"PRV", false}, {"S,P", false}, {"", false},   {"us", false}};
   for (const Row& r : rows) {
     RoundaboutEnterStep step(check_.english(), r.country, main_, elm_, no_signs_);
     EXPECT_EQ(r.traffic_circle, step.traffic_circle()) << r.country;
@@ -171,45 +171,78 @@ TEST_F(RoundaboutStepsTest, EnterAndExit) {
     const char* args;
   };
   const Row rows[] = {
-      {kFullText, "XOPRD", {12880, 12823}, "At the roundabout, continue straight onto the %1$s ramp",
+      {kFullText,
+       "XOPRD",
+       {12880, 12823},
+       "At the roundabout, continue straight onto the %1$s ramp",
        "R"},
-      {kFullText, "XPD", {12881, 12824}, "At the roundabout, continue straight onto the ramp to %1$s",
+      {kFullText,
+       "XPD",
+       {12881, 12824},
+       "At the roundabout, continue straight onto the ramp to %1$s",
        "D"},
       {kFullText, "XP", {12882, 12825}, "At the roundabout, continue straight onto the ramp", ""},
-      {kFullText, "XOEYD", {12883, 12826}, "At the roundabout, continue straight to stay on %1$s",
+      {kFullText,
+       "XOEYD",
+       {12883, 12826},
+       "At the roundabout, continue straight to stay on %1$s",
        "E"},
       {kFullText, "XED", {12884, 12827}, "At the roundabout, continue straight onto %1$s", "E"},
       {kFullText, "XD", {12885, 12828}, "At the roundabout, continue straight toward %1$s", "D"},
       {kFullText, "XO", {12886, 12829}, "At the roundabout, continue straight", ""},
-      {kFullText, "PRD", {12897, 10837}, "At the roundabout, exit onto the %1$s ramp to %2$s", "RD"},
+      {kFullText,
+       "PRD",
+       {12897, 10837},
+       "At the roundabout, exit onto the %1$s ramp to %2$s",
+       "RD"},
       {kFullText, "PR", {12898, 10838}, "At the roundabout, exit onto the %1$s ramp", "R"},
       {kFullText, "PD", {12899, 10840}, "At the roundabout, exit onto the ramp to %1$s", "D"},
       {kFullText, "P", {12900, 10841}, "At the roundabout, exit onto the ramp", ""},
-      {kFullText, "EYD", {12901, 10842}, "At the roundabout, exit and stay on %1$s heading to %2$s",
+      {kFullText,
+       "EYD",
+       {12901, 10842},
+       "At the roundabout, exit and stay on %1$s heading to %2$s",
        "ED"},
       {kFullText, "EY", {12902, 10843}, "At the roundabout, exit and stay on %1$s", "E"},
       {kFullText, "ED", {12903, 10844}, "At the roundabout, exit onto %1$s heading to %2$s", "ED"},
       {kFullText, "E", {12904, 10845}, "At the roundabout, exit onto %1$s", "E"},
       {kFullText, "D", {12905, 10846}, "At the roundabout, exit toward %1$s", "D"},
       {kFullText, "", {12906, 10847}, "At the roundabout, exit", ""},
-      {kFullText, "OPRD", {12887, 10825},
-       "At the roundabout, take the %1$s exit onto the %2$s ramp to %3$s", "ORD"},
-      {kFullText, "OPR", {12888, 10826}, "At the roundabout, take the %1$s exit onto the %2$s ramp",
+      {kFullText,
+       "OPRD",
+       {12887, 10825},
+       "At the roundabout, take the %1$s exit onto the %2$s ramp to %3$s",
+       "ORD"},
+      {kFullText,
+       "OPR",
+       {12888, 10826},
+       "At the roundabout, take the %1$s exit onto the %2$s ramp",
        "OR"},
-      {kFullText, "OPD", {12889, 10828}, "At the roundabout, take the %1$s exit onto the ramp to %2$s",
+      {kFullText,
+       "OPD",
+       {12889, 10828},
+       "At the roundabout, take the %1$s exit onto the ramp to %2$s",
        "OD"},
       {kFullText, "OP", {12890, 10829}, "At the roundabout, take the %1$s exit onto the ramp", "O"},
-      {kFullText, "OEYD", {12891, 10830},
-       "At the roundabout, take the %1$s exit and stay on %2$s heading to %3$s", "OED"},
-      {kFullText, "OEY", {12892, 10831}, "At the roundabout, take the %1$s exit and stay on %2$s",
+      {kFullText,
+       "OEYD",
+       {12891, 10830},
+       "At the roundabout, take the %1$s exit and stay on %2$s heading to %3$s",
+       "OED"},
+      {kFullText,
+       "OEY",
+       {12892, 10831},
+       "At the roundabout, take the %1$s exit and stay on %2$s",
        "OE"},
-      {kFullText, "OED", {12893, 10832},
-       "At the roundabout, take the %1$s exit onto %2$s heading to %3$s", "OED"},
+      {kFullText,
+       "OED",
+       {12893, 10832},
+       "At the roundabout, take the %1$s exit onto %2$s heading to %3$s",
+       "OED"},
       {kFullText, "OE", {12894, 10833}, "At the roundabout, take the %1$s exit onto %2$s", "OE"},
       {kFullText, "OD", {12895, 10834}, "At the roundabout, take the %1$s exit toward %2$s", "OD"},
       {kFullText, "O", {12896, 10835}, "At the roundabout, take the %1$s exit", "O"},
-      {kShortText, "XOPRED", {12886, 12829}, "At the roundabout, continue straight",
-       ""},
+      {kShortText, "XOPRED", {12886, 12829}, "At the roundabout, continue straight", ""},
       {kShortText, "OPRED", {12896, 10835}, "At the roundabout, take the %1$s exit", "O"},
       {kShortText, "PRED", {12900, 10841}, "At the roundabout, exit onto the ramp", ""},
       {kShortText, "EYD", {12902, 10843}, "At the roundabout, exit and stay on %1$s", "E"},
@@ -226,9 +259,9 @@ TEST_F(RoundaboutStepsTest, EnterAndExit) {
       // without an ordinal: no exit number, or one past the fifth
       for (int exit_number : has('O') ? std::vector<int>{2} : std::vector<int>{0, 6, -1}) {
         auto make = [&](Localization* l) {
-          return std::make_unique<RoundaboutEnterAndExitStep>(
-              l, w.country, main_, exit_names, Exit(has('X') ? 6 : 2, exit_number), has('P'),
-              record, false);
+          return std::make_unique<RoundaboutEnterAndExitStep>(l, w.country, main_, exit_names,
+                                                              Exit(has('X') ? 6 : 2, exit_number),
+                                                              has('P'), record, false);
         };
         std::vector<ArgFn> args;
         for (const char* a = r.args; *a != '\0'; ++a) {
@@ -316,7 +349,8 @@ TEST_F(RoundaboutStepsTest, Ferry) {
     std::vector<ArgFn> args;
     for (const char* a = r.args; *a != '\0'; ++a) {
       if (*a == 'N') args.push_back(Road(names));
-      if (*a == 'T') args.push_back([](Localization*) { return std::string("Vashon &amp; Maury"); });
+      if (*a == 'T')
+        args.push_back([](Localization*) { return std::string("Vashon &amp; Maury"); });
     }
     EXPECT_EQ("", check_.Check(make, r.kind, r.id, r.english, ArgsOf(args)))
         << r.kind << " " << r.present;
@@ -335,10 +369,10 @@ TEST_F(RoundaboutStepsTest, Destination) {
     int32_t id;
     const char* english;
   };
-  const Row rows[] = {{&DescriberTextBase::DestinationApproachText, 25637,
-                       "You will arrive at your destination"},
-                      {&DescriberTextBase::DestinationArrivalText, 25644, "You have arrived"},
-                      {&DescriberTextBase::DestinationTitleText, 25630, ""}};
+  const Row rows[] = {
+      {&DescriberTextBase::DestinationApproachText, 25637, "You will arrive at your destination"},
+      {&DescriberTextBase::DestinationArrivalText, 25644, "You have arrived"},
+      {&DescriberTextBase::DestinationTitleText, 25630, ""}};
   for (const Row& r : rows) {
     DestinationStep english(check_.english(), no_signs_);
     DestinationStep ids(check_.ids(), no_signs_);

@@ -72,7 +72,8 @@ std::string FerryRecordText(const AbstractSegment& segment) {
 
 std::string FerryDestinationText(AbstractPath* path, int first, int end) {
   const int n = path->num_segments();
-  const std::string before = first > 0 && first <= n ? FerryRecordText(*path->segment(first - 1)) : std::string();
+  const std::string before =
+      first > 0 && first <= n ? FerryRecordText(*path->segment(first - 1)) : std::string();
   const std::string after =
       end >= 0 && end < n ? FerryRecordText(*path->segment(end)) : std::string();
   return after == before ? std::string() : after;

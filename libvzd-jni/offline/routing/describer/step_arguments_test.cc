@@ -67,8 +67,7 @@ LatLngE5 Leaving(const LatLngE5& at, double degrees) {
 
 // The same end moved east by the fewest steps (at most 40) that make the
 // turn from `arriving` at least `degrees`.
-LatLngE5 LeavingAtLeast(const LatLngE5& at, double degrees,
-                        const std::vector<LatLngE5>& arriving) {
+LatLngE5 LeavingAtLeast(const LatLngE5& at, double degrees, const std::vector<LatLngE5>& arriving) {
   LatLngE5 end = Leaving(at, degrees);
   end.second -= 20;
   for (int step = 0; step < 40; ++step, ++end.second) {
@@ -128,8 +127,8 @@ class StepArgumentsTest : public ::testing::Test {
     const std::vector<LatLngE5> arriving = {{at.first - 1000, at.second}, at};
     const int s = graph_.Road(arriving, {Named(1, "Main")});
     for (const Leave& l : leaving) {
-      LatLngE5 end = l.at_least ? LeavingAtLeast(at, fabs(l.degrees), arriving)
-                                : Leaving(at, fabs(l.degrees));
+      LatLngE5 end =
+          l.at_least ? LeavingAtLeast(at, fabs(l.degrees), arriving) : Leaving(at, fabs(l.degrees));
       if (l.degrees < 0) end.second = 2 * at.second - end.second;
       graph_.Arc(s, graph_.Road({at, end}, l.notes));
     }

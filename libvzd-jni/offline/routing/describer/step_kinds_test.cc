@@ -243,8 +243,9 @@ TEST_F(StepKindsTest, TurnTags) {
                    signs_, driving_side);
     std::string markup = "x<turn type='UTURN'>";
     step.DecorateTurnTag(&markup);
-    EXPECT_EQ(driving_side ? "x<turn side='LEFT' type='UTURN'>" : "x<turn side='RIGHT' type='UTURN'>",
-              markup);
+    EXPECT_EQ(
+        driving_side ? "x<turn side='LEFT' type='UTURN'>" : "x<turn side='RIGHT' type='UTURN'>",
+        markup);
     markup = "no turn";
     step.DecorateTurnTag(&markup);
     EXPECT_EQ("no turn", markup);

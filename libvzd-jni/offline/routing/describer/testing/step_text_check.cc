@@ -19,9 +19,9 @@ std::map<int32_t, std::string> IdCatalog() {
 }
 
 std::string Differs(const char* which, const std::string& expected, const std::string& actual) {
-  return expected == actual ? std::string()
-                            : std::string(which) + ": expected \"" + expected + "\", got \"" +
-                                  actual + "\"\n";
+  return expected == actual
+             ? std::string()
+             : std::string(which) + ": expected \"" + expected + "\", got \"" + actual + "\"\n";
 }
 
 }  // namespace
