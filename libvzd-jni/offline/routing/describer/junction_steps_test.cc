@@ -12,29 +12,6 @@
 namespace wendric {
 namespace {
 
-ManeuverAttributes Junction(ManeuverAttributes_ManeuverType type, int turn_type, int side) {
-  ManeuverAttributes a;
-  a.set_maneuver_type(type);
-  a.set_turn_type(static_cast<ManeuverAttributes_TurnType>(turn_type));
-  a.set_side(static_cast<ManeuverAttributes_Side>(side));
-  return a;
-}
-
-// The turn phrases of turn types 1 to 3, left and right.
-struct TurnCase {
-  int turn_type;
-  int side;
-  const char* phrase;
-};
-constexpr TurnCase kTurns[] = {
-    {1, 1, "Slight <turn side='LEFT' type='SLIGHT'>left</turn>"},
-    {1, 2, "Slight <turn side='RIGHT' type='SLIGHT'>right</turn>"},
-    {2, 1, "Turn <turn side='LEFT'>left</turn>"},
-    {2, 2, "Turn <turn side='RIGHT'>right</turn>"},
-    {3, 1, "Sharp <turn side='LEFT' type='SHARP'>left</turn>"},
-    {3, 2, "Sharp <turn side='RIGHT' type='SHARP'>right</turn>"},
-};
-
 // The ramp side phrases, and the (turn type, side, far side) that select
 // each: left, right, none.
 constexpr const char* kSidePhrases[] = {" on the <turn side='LEFT'>left</turn>",
@@ -48,24 +25,6 @@ std::string WithQ(std::string text, const std::string& q) {
 
 class JunctionStepsTest : public ::testing::Test {
  protected:
-  using ArgFn = std::function<std::string(Localization*)>;
-  // Road texts and sign texts for the arguments.
-  ArgFn Road(const SegmentNameSet& names) {
-    return [&names](Localization* l) { return RoadText(names, l, StepTextContext()); };
-  }
-  ArgFn Signs(const StepNameSet& record, int mode) {
-    return [&record, mode](Localization* l) {
-      return SignpostList(record, l, StepTextContext(), mode);
-    };
-  }
-  StepTextCheck::Args ArgsOf(std::vector<ArgFn> fns) {
-    return [fns](Localization* l) {
-      std::vector<std::string> args;
-      for (const ArgFn& f : fns) args.push_back(f(l));
-      return args;
-    };
-  }
-
   TestNames names_;
   const ParsedName* route_ = names_.Make("I-5", 1);
   const ParsedName* place_ = names_.Make("Seattle", 1 | kNameLosesTies);
@@ -125,8 +84,9 @@ TEST_F(JunctionStepsTest, OnRampTurnForms) {
           auto make = [&](Localization* l) {
             auto step = std::make_unique<OnRampStep>(
                 l, none_, *c.to,
-                Junction(ManeuverAttributes::ON_RAMP, kTurns[p].turn_type, kTurns[p].side), false,
-                *c.record);
+                MakeAttributes(ManeuverAttributes::ON_RAMP, kTurnPhrases[p].turn_type,
+                               kTurnPhrases[p].side),
+                false, *c.record);
             step->set_merge_follows(merge);
             if (at) step->set_signpost(signpost_);
             return step;
@@ -134,13 +94,12 @@ TEST_F(JunctionStepsTest, OnRampTurnForms) {
           const int v = merge ? c.merge_variant : c.variant;
           std::vector<ArgFn> args;
           if (at) {
-            args.push_back(
-                [&](Localization* l) { return IntersectionList(signpost_, l, StepTextContext()); });
+            args.push_back(SignpostArg(signpost_));
           }
-          if (merge) args.push_back(Road(*c.to));
-          if (v <= 1) args.push_back(Signs(*c.record, 0));
+          if (merge) args.push_back(RoadArg(*c.to));
+          if (v <= 1) args.push_back(SignArg(*c.record, 0));
           if (v == 0 || v == 2)
-            args.push_back(c.record->names.empty() ? Road(*c.to) : Signs(*c.record, 1));
+            args.push_back(c.record->names.empty() ? RoadArg(*c.to) : SignArg(*c.record, 1));
           int32_t id;
           const char* suffix;
           if (merge) {
@@ -150,22 +109,23 @@ TEST_F(JunctionStepsTest, OnRampTurnForms) {
             id = (at ? kRampAtFirst[p] : kRampFirst[p]) + v;
             suffix = at ? kRampAt[v] : kRamp[v];
           }
-          EXPECT_EQ("", check_.Check(make, kFullText, id, std::string(kTurns[p].phrase) + suffix,
-                                     ArgsOf(args)))
+          EXPECT_EQ("", check_.Check(make, kFullText, id,
+                                     std::string(kTurnPhrases[p].phrase) + suffix, ArgsOf(args)))
               << p << " " << v << " merge " << merge << " at " << at;
           // the short form: no signpost, no merge part
           std::vector<ArgFn> short_args;
           int sv = v;
           if (v == 0) {
             sv = 1;
-            short_args.push_back(Signs(*c.record, 0));
+            short_args.push_back(SignArg(*c.record, 0));
           } else if (v == 1) {
-            short_args.push_back(Signs(*c.record, 0));
+            short_args.push_back(SignArg(*c.record, 0));
           } else if (v == 2) {
-            short_args.push_back(c.record->names.empty() ? Road(*c.to) : Signs(*c.record, 1));
+            short_args.push_back(c.record->names.empty() ? RoadArg(*c.to) : SignArg(*c.record, 1));
           }
-          EXPECT_EQ("", check_.Check(make, kShortText, kRampFirst[p] + sv,
-                                     std::string(kTurns[p].phrase) + kRamp[sv], ArgsOf(short_args)))
+          EXPECT_EQ(
+              "", check_.Check(make, kShortText, kRampFirst[p] + sv,
+                               std::string(kTurnPhrases[p].phrase) + kRamp[sv], ArgsOf(short_args)))
               << p << " " << v << " merge " << merge << " at " << at;
         }
       }
@@ -222,7 +182,7 @@ TEST_F(JunctionStepsTest, OnRampPlainForms) {
     for (const Row& r : rows) {
       auto make = [&](Localization* l) {
         auto step = std::make_unique<OnRampStep>(
-            l, none_, *r.to, Junction(ManeuverAttributes::ON_RAMP, pl.turn_type, pl.side),
+            l, none_, *r.to, MakeAttributes(ManeuverAttributes::ON_RAMP, pl.turn_type, pl.side),
             pl.far_side, *r.record);
         step->set_merge_follows(r.merge);
         step->set_signpost(signpost_);  // only the turn forms name it
@@ -230,9 +190,9 @@ TEST_F(JunctionStepsTest, OnRampPlainForms) {
       };
       std::vector<ArgFn> args;
       for (const char* a = r.args; *a != '\0'; ++a) {
-        if (*a == 'M' || *a == 'T') args.push_back(Road(*r.to));
-        if (*a == 'R') args.push_back(Signs(*r.record, 0));
-        if (*a == 'D') args.push_back(Signs(*r.record, 1));
+        if (*a == 'M' || *a == 'T') args.push_back(RoadArg(*r.to));
+        if (*a == 'R') args.push_back(SignArg(*r.record, 0));
+        if (*a == 'D') args.push_back(SignArg(*r.record, 1));
       }
       EXPECT_EQ("", check_.Check(make, kFullText, r.ids[pl.q], WithQ(r.english, kSidePhrases[pl.q]),
                                  ArgsOf(args)))
@@ -257,12 +217,12 @@ TEST_F(JunctionStepsTest, OnRampPlainForms) {
     for (const ShortRow& r : short_rows) {
       auto make = [&](Localization* l) {
         return std::make_unique<OnRampStep>(
-            l, none_, *r.to, Junction(ManeuverAttributes::ON_RAMP, pl.turn_type, pl.side),
+            l, none_, *r.to, MakeAttributes(ManeuverAttributes::ON_RAMP, pl.turn_type, pl.side),
             pl.far_side, *r.record);
       };
       std::vector<ArgFn> args;
-      if (r.arg_mode == 2) args.push_back(Road(*r.to));
-      if (r.arg_mode == 0 || r.arg_mode == 1) args.push_back(Signs(*r.record, r.arg_mode));
+      if (r.arg_mode == 2) args.push_back(RoadArg(*r.to));
+      if (r.arg_mode == 0 || r.arg_mode == 1) args.push_back(SignArg(*r.record, r.arg_mode));
       EXPECT_EQ("", check_.Check(make, kShortText, r.ids[pl.q],
                                  WithQ(r.english, kSidePhrases[pl.q]), ArgsOf(args)))
           << r.english << " " << pl.q;
@@ -339,7 +299,8 @@ TEST_F(JunctionStepsTest, OffRamp) {
         auto make = [&](Localization* l) {
           auto step = std::make_unique<OffRampStep>(
               l, has('N') || has('J') ? exit_ : none_, has('O') ? oak_ : none_,
-              Junction(ManeuverAttributes::OFF_RAMP, 2, sides[k].first), sides[k].second, record);
+              MakeAttributes(ManeuverAttributes::OFF_RAMP, 2, sides[k].first), sides[k].second,
+              record);
           step->set_junction_wording(has('J'));
           step->set_has_exit_number(has('N'));
           step->set_merge_follows(has('O'));
@@ -352,9 +313,9 @@ TEST_F(JunctionStepsTest, OffRamp) {
             args.push_back(
                 [this](Localization* l) { return ExitList(exit_, l, StepTextContext()); });
           }
-          if (*a == 'O') args.push_back(Road(oak_));
-          if (*a == 'S') args.push_back(Signs(record, 0));
-          if (*a == 'D') args.push_back(Signs(record, 1));
+          if (*a == 'O') args.push_back(RoadArg(oak_));
+          if (*a == 'S') args.push_back(SignArg(record, 0));
+          if (*a == 'D') args.push_back(SignArg(record, 1));
         }
         EXPECT_EQ(
             "", check_.Check(make, kind, r.ids[q], WithQ(r.english, kSidePhrases[q]), ArgsOf(args)))
@@ -365,11 +326,11 @@ TEST_F(JunctionStepsTest, OffRamp) {
   // without signs and without a merge the to names are the destination
   auto toward = [&](Localization* l) {
     return std::make_unique<OffRampStep>(
-        l, none_, oak_, Junction(ManeuverAttributes::OFF_RAMP, 2, 2), false, no_signs_);
+        l, none_, oak_, MakeAttributes(ManeuverAttributes::OFF_RAMP, 2, 2), false, no_signs_);
   };
   EXPECT_EQ("", check_.Check(toward, kFullText, 11556,
                              "Take the exit on the <turn side='RIGHT'>right</turn> toward %1$s",
-                             ArgsOf({Road(oak_)})));
+                             ArgsOf({RoadArg(oak_)})));
 }
 
 TEST_F(JunctionStepsTest, RampMarkup) {
@@ -408,7 +369,7 @@ TEST_F(JunctionStepsTest, RampMarkup) {
        "<step maneuver='OFF_RAMP' meters='0'>Take the exit</step>"},
   };
   for (const Row& r : rows) {
-    const ManeuverAttributes a = Junction(r.type, r.turn_type, r.side);
+    const ManeuverAttributes a = MakeAttributes(r.type, r.turn_type, r.side);
     std::unique_ptr<RampStep> step;
     if (r.type == ManeuverAttributes::ON_RAMP) {
       step = std::make_unique<OnRampStep>(check_.english(), none_, none_, a, r.far_side, no_signs_);
@@ -450,13 +411,13 @@ TEST_F(JunctionStepsTest, Interchange) {
           args.push_back(
               [&](Localization* l) { return InterchangeList(interchange, l, StepTextContext()); });
         }
-        if (v <= 1) args.push_back(Signs(*records[v], 0));
-        if (v == 0 || v == 2) args.push_back(Signs(*records[v], 1));
+        if (v <= 1) args.push_back(SignArg(*records[v], 0));
+        if (v == 0 || v == 2) args.push_back(SignArg(*records[v], 1));
         for (int side : s < 2 ? std::vector<int>{s + 1} : std::vector<int>{3, 0}) {
           auto make = [&](Localization* l) {
             return std::make_unique<InterchangeStep>(
                 l, named == 0 ? interchange : main_,
-                Junction(ManeuverAttributes::OFF_RAMP, 0, side), *records[v]);
+                MakeAttributes(ManeuverAttributes::OFF_RAMP, 0, side), *records[v]);
           };
           for (uint32_t kind : {kFullText, kShortText}) {
             EXPECT_EQ("", check_.Check(make, kind, kIds[named][s][v], english, ArgsOf(args)))
@@ -535,7 +496,7 @@ TEST_F(JunctionStepsTest, KeepOrFork) {
     const auto has = [present](char c) { return present.find(c) != std::string::npos; };
     return [=](Localization* l) {
       auto step = std::make_unique<KeepOrForkStep>(
-          l, Junction(ManeuverAttributes::FORK, 0, side), main_,
+          l, MakeAttributes(ManeuverAttributes::FORK, 0, side), main_,
           has('Y')   ? main_again_
           : has('C') ? oak_
                      : none_,
@@ -547,9 +508,9 @@ TEST_F(JunctionStepsTest, KeepOrFork) {
   auto args_of = [&](const std::string& letters, bool stays) {
     std::vector<ArgFn> args;
     for (char c : letters) {
-      if (c == 'C') args.push_back(Road(stays ? main_again_ : oak_));
-      if (c == 'S') args.push_back(Signs(routes_, 2));
-      if (c == 'M' || c == 'W') args.push_back(Road(elm_));
+      if (c == 'C') args.push_back(RoadArg(stays ? main_again_ : oak_));
+      if (c == 'S') args.push_back(SignArg(routes_, 2));
+      if (c == 'M' || c == 'W') args.push_back(RoadArg(elm_));
     }
     return ArgsOf(args);
   };
@@ -634,7 +595,7 @@ TEST_F(JunctionStepsTest, Merge) {
     };
     for (uint32_t kind : {kFullText, kShortText}) {
       if (named) {
-        EXPECT_EQ("", check_.Check(make, kind, 10600, "Merge onto %1$s", ArgsOf({Road(oak_)})));
+        EXPECT_EQ("", check_.Check(make, kind, 10600, "Merge onto %1$s", ArgsOf({RoadArg(oak_)})));
       } else {
         EXPECT_EQ("", check_.Check(make, kind, 25629, "Merge onto the road", ArgsOf({})));
       }

@@ -12,30 +12,6 @@
 namespace wendric {
 namespace {
 
-ManeuverAttributes Turning(int turn_type, int side,
-                           ManeuverAttributes_ManeuverType type = ManeuverAttributes::TURN) {
-  ManeuverAttributes a;
-  a.set_maneuver_type(type);
-  a.set_turn_type(static_cast<ManeuverAttributes_TurnType>(turn_type));
-  a.set_side(static_cast<ManeuverAttributes_Side>(side));
-  return a;
-}
-
-// The turn phrases, for turn types 1 to 3 on the left and on the right.
-struct TurnCase {
-  int turn_type;
-  int side;
-  const char* phrase;
-};
-constexpr TurnCase kTurns[] = {
-    {1, 1, "Slight <turn side='LEFT' type='SLIGHT'>left</turn>"},
-    {1, 2, "Slight <turn side='RIGHT' type='SLIGHT'>right</turn>"},
-    {2, 1, "Turn <turn side='LEFT'>left</turn>"},
-    {2, 2, "Turn <turn side='RIGHT'>right</turn>"},
-    {3, 1, "Sharp <turn side='LEFT' type='SHARP'>left</turn>"},
-    {3, 2, "Sharp <turn side='RIGHT' type='SHARP'>right</turn>"},
-};
-
 // Road names for every argument: R the road a step is on (F the one it
 // leaves), M the same road again, T the road reached, W the road ahead, C
 // a cross street, S a signpost; "-" stands for none.
@@ -135,11 +111,12 @@ TEST_F(RoadStepsTest, NameChange) {
   const int32_t kWithSignpost[] = {12514, 12515, 12516, 12517, 12518, 12519};
   const int32_t kWithout[] = {11900, 11901, 11902, 11903, 11904, 11905};
   for (int i = 0; i < 6; ++i) {
-    const TurnCase& t = kTurns[i];
+    const TurnPhrase& t = kTurnPhrases[i];
     for (bool signpost : {true, false}) {
       auto make = [&](Localization* l) {
-        return std::make_unique<NameChangeStep>(l, main_, oak_, Turning(t.turn_type, t.side),
-                                                Signpost(signpost), StepNameSet());
+        return std::make_unique<NameChangeStep>(
+            l, main_, oak_, MakeAttributes(ManeuverAttributes::TURN, t.turn_type, t.side),
+            Signpost(signpost), StepNameSet());
       };
       const std::string english =
           signpost ? std::string("At %1$s, %2$s ") + kTurns6[i] + " and becomes %3$s"
@@ -163,16 +140,20 @@ TEST_F(RoadStepsTest, NameChange) {
     const char* args;
   };
   const Row rows[] = {
-      {"no to names", Turning(2, 1), &main_, '-', true, 25607, "Continue following the road", ""},
-      {"keep", Turning(4, 1), &main_, 'T', false, 12688, "Continue onto %1$s", "T"},
-      {"keep at a signpost", Turning(4, 1), &main_, 'T', true, 12687, "At %1$s, continue onto %2$s",
-       "ST"},
-      {"no side", Turning(2, 3), &main_, 'T', false, 12688, "Continue onto %1$s", "T"},
-      {"not a turn", Turning(2, 1, ManeuverAttributes::STRAIGHT), &main_, 'T', true, 12687,
+      {"no to names", MakeAttributes(ManeuverAttributes::TURN, 2, 1), &main_, '-', true, 25607,
+       "Continue following the road", ""},
+      {"keep", MakeAttributes(ManeuverAttributes::TURN, 4, 1), &main_, 'T', false, 12688,
+       "Continue onto %1$s", "T"},
+      {"keep at a signpost", MakeAttributes(ManeuverAttributes::TURN, 4, 1), &main_, 'T', true,
+       12687, "At %1$s, continue onto %2$s", "ST"},
+      {"no side", MakeAttributes(ManeuverAttributes::TURN, 2, 3), &main_, 'T', false, 12688,
+       "Continue onto %1$s", "T"},
+      {"not a turn", MakeAttributes(ManeuverAttributes::STRAIGHT, 2, 1), &main_, 'T', true, 12687,
        "At %1$s, continue onto %2$s", "ST"},
-      {"from an unnamed road", Turning(2, 1), &none_, 'T', false, 12688, "Continue onto %1$s", "T"},
-      {"from a plain name", Turning(2, 1), &exit_number, 'T', false, 12688, "Continue onto %1$s",
-       "T"},
+      {"from an unnamed road", MakeAttributes(ManeuverAttributes::TURN, 2, 1), &none_, 'T', false,
+       12688, "Continue onto %1$s", "T"},
+      {"from a plain name", MakeAttributes(ManeuverAttributes::TURN, 2, 1), &exit_number, 'T',
+       false, 12688, "Continue onto %1$s", "T"},
   };
   for (const Row& r : rows) {
     auto make = [&](Localization* l) {
@@ -251,25 +232,30 @@ TEST_F(RoadStepsTest, Turn) {
     const char to = has('M') ? 'M' : has('T') ? 'T' : '-';
     for (int i = 0; i < 6; ++i) {
       auto make = [&](Localization* l) {
-        return std::make_unique<TurnStep>(l, Turning(kTurns[i].turn_type, kTurns[i].side), main_,
-                                          Names(to), Names(has('C') ? 'C' : '-'),
-                                          Names(has('W') ? 'W' : '-'), Signpost(has('S')),
-                                          StepNameSet());
+        return std::make_unique<TurnStep>(
+            l,
+            MakeAttributes(ManeuverAttributes::TURN, kTurnPhrases[i].turn_type,
+                           kTurnPhrases[i].side),
+            main_, Names(to), Names(has('C') ? 'C' : '-'), Names(has('W') ? 'W' : '-'),
+            Signpost(has('S')), StepNameSet());
       };
-      EXPECT_EQ("", check_.Check(make, r.kind, r.ids[i], std::string(kTurns[i].phrase) + r.suffix,
-                                 ArgsOf(r.args)))
+      EXPECT_EQ("", check_.Check(make, r.kind, r.ids[i],
+                                 std::string(kTurnPhrases[i].phrase) + r.suffix, ArgsOf(r.args)))
           << r.present << " " << i;
     }
   }
   // from names empty: onto, even toward the same name
   auto unnamed = [&](Localization* l) {
-    return std::make_unique<TurnStep>(l, Turning(2, 2), none_, main_again_, none_, none_,
-                                      no_signpost_, StepNameSet());
+    return std::make_unique<TurnStep>(l, MakeAttributes(ManeuverAttributes::TURN, 2, 2), none_,
+                                      main_again_, none_, none_, no_signpost_, StepNameSet());
   };
   EXPECT_EQ("", check_.Check(unnamed, kFullText, 12841,
                              "Turn <turn side='RIGHT'>right</turn> onto %1$s", ArgsOf("M")));
   // no text without a side or with a turn type outside 1 to 3
-  for (const ManeuverAttributes& a : {Turning(2, 3), Turning(0, 1), Turning(4, 2), Turning(5, 1)}) {
+  for (const ManeuverAttributes& a : {MakeAttributes(ManeuverAttributes::TURN, 2, 3),
+                                      MakeAttributes(ManeuverAttributes::TURN, 0, 1),
+                                      MakeAttributes(ManeuverAttributes::TURN, 4, 2),
+                                      MakeAttributes(ManeuverAttributes::TURN, 5, 1)}) {
     auto make = [&](Localization* l) {
       return std::make_unique<TurnStep>(l, a, main_, oak_, pine_, elm_, signpost_, StepNameSet());
     };
@@ -293,7 +279,7 @@ TEST_F(RoadStepsTest, UTurn) {
   };
   for (const Row& r : rows) {
     auto make = [&](Localization* l) {
-      return std::make_unique<UTurnStep>(l, Turning(0, 3, ManeuverAttributes::UTURN),
+      return std::make_unique<UTurnStep>(l, MakeAttributes(ManeuverAttributes::UTURN, 0, 3),
                                          Names(r.cross), oak_, Signpost(r.signpost), StepNameSet(),
                                          false);
     };
@@ -303,7 +289,7 @@ TEST_F(RoadStepsTest, UTurn) {
   }
   // the markup carries the side of the driving side's U-turn
   for (bool driving_side : {true, false}) {
-    UTurnStep step(check_.english(), Turning(0, 3, ManeuverAttributes::UTURN), none_, oak_,
+    UTurnStep step(check_.english(), MakeAttributes(ManeuverAttributes::UTURN, 0, 3), none_, oak_,
                    no_signpost_, StepNameSet(), driving_side);
     std::string out;
     step.FormatStepMarkup(StepTextContext(), false, &out);

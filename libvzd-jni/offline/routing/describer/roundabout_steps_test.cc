@@ -13,15 +13,6 @@
 namespace wendric {
 namespace {
 
-ManeuverAttributes Exit(int turn_type, int exit_number, int side = 2) {
-  ManeuverAttributes a;
-  a.set_maneuver_type(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT);
-  a.set_turn_type(static_cast<ManeuverAttributes_TurnType>(turn_type));
-  a.set_side(static_cast<ManeuverAttributes_Side>(side));
-  a.set_exit_number(exit_number);
-  return a;
-}
-
 // "roundabout" as the traffic-circle countries say it.
 std::string TrafficCircle(std::string text) {
   const size_t at = text.find("roundabout");
@@ -38,22 +29,6 @@ constexpr Wording kWordings[] = {{"US", 0}, {"GB", 1}};
 
 class RoundaboutStepsTest : public ::testing::Test {
  protected:
-  using ArgFn = std::function<std::string(Localization*)>;
-  ArgFn Road(const SegmentNameSet& names) {
-    return [&names](Localization* l) { return RoadText(names, l, StepTextContext()); };
-  }
-  ArgFn Signs(const StepNameSet& record, int mode) {
-    return [&record, mode](Localization* l) {
-      return SignpostList(record, l, StepTextContext(), mode);
-    };
-  }
-  StepTextCheck::Args ArgsOf(std::vector<ArgFn> fns) {
-    return [fns](Localization* l) {
-      std::vector<std::string> args;
-      for (const ArgFn& f : fns) args.push_back(f(l));
-      return args;
-    };
-  }
   // The sign record of the letters R (a route sign) and D (a destination).
   const StepNameSet& Record(const std::string& present) {
     const bool r = present.find('R') != std::string::npos;
@@ -96,7 +71,7 @@ TEST_F(RoundaboutStepsTest, Enter) {
       auto named = [&](Localization* l) {
         return std::make_unique<RoundaboutEnterStep>(l, w.country, main_, elm_, no_signs_);
       };
-      EXPECT_EQ("", check_.Check(named, kind, 10700, "Enter %1$s", ArgsOf({Road(elm_)})));
+      EXPECT_EQ("", check_.Check(named, kind, 10700, "Enter %1$s", ArgsOf({RoadArg(elm_)})));
       const std::string enter = w.which == 0 ? "Enter the traffic circle" : "Enter the roundabout";
       const int32_t id = w.which == 0 ? 12879 : 10701;
       auto same = [&](Localization* l) {
@@ -143,14 +118,16 @@ TEST_F(RoundaboutStepsTest, Exit) {
       const StepNameSet& record = Record(present);
       const bool e = present.find('E') != std::string::npos;
       auto make = [&](Localization* l) {
-        return std::make_unique<RoundaboutExitStep>(l, w.country, e ? oak_ : none_, record,
-                                                    Exit(2, 0), present.find('P') == 0);
+        return std::make_unique<RoundaboutExitStep>(
+            l, w.country, e ? oak_ : none_, record,
+            MakeAttributes(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT, 2, 2, 0),
+            present.find('P') == 0);
       };
       std::vector<ArgFn> args;
       for (const char* a = r.args; *a != '\0'; ++a) {
-        if (*a == 'E') args.push_back(Road(oak_));
-        if (*a == 'R') args.push_back(Signs(record, 0));
-        if (*a == 'D') args.push_back(Signs(record, 1));
+        if (*a == 'E') args.push_back(RoadArg(oak_));
+        if (*a == 'R') args.push_back(SignArg(record, 0));
+        if (*a == 'D') args.push_back(SignArg(record, 1));
       }
       const std::string english = w.which == 0 ? TrafficCircle(r.english) : r.english;
       EXPECT_EQ("", check_.Check(make, r.kind, r.ids[w.which], english, ArgsOf(args)))
@@ -259,9 +236,11 @@ TEST_F(RoundaboutStepsTest, EnterAndExit) {
       // without an ordinal: no exit number, or one past the fifth
       for (int exit_number : has('O') ? std::vector<int>{2} : std::vector<int>{0, 6, -1}) {
         auto make = [&](Localization* l) {
-          return std::make_unique<RoundaboutEnterAndExitStep>(l, w.country, main_, exit_names,
-                                                              Exit(has('X') ? 6 : 2, exit_number),
-                                                              has('P'), record, false);
+          return std::make_unique<RoundaboutEnterAndExitStep>(
+              l, w.country, main_, exit_names,
+              MakeAttributes(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT, has('X') ? 6 : 2, 2,
+                             exit_number),
+              has('P'), record, false);
         };
         std::vector<ArgFn> args;
         for (const char* a = r.args; *a != '\0'; ++a) {
@@ -270,9 +249,9 @@ TEST_F(RoundaboutStepsTest, EnterAndExit) {
               return FormatMessage(l->GetMessage(39, "<exit number='SECOND'>2nd</exit>"), {});
             });
           }
-          if (*a == 'E') args.push_back(Road(exit_names));
-          if (*a == 'R') args.push_back(Signs(record, 0));
-          if (*a == 'D') args.push_back(Signs(record, 1));
+          if (*a == 'E') args.push_back(RoadArg(exit_names));
+          if (*a == 'R') args.push_back(SignArg(record, 0));
+          if (*a == 'D') args.push_back(SignArg(record, 1));
         }
         const std::string english = w.which == 0 ? TrafficCircle(r.english) : r.english;
         EXPECT_EQ("", check_.Check(make, r.kind, r.ids[w.which], english, ArgsOf(args)))
@@ -297,10 +276,14 @@ TEST_F(RoundaboutStepsTest, ExitOrdinals) {
                       {6, 0, ""},
                       {-3, 0, ""}};
   for (const Row& r : rows) {
-    RoundaboutEnterAndExitStep english(check_.english(), "GB", main_, oak_, Exit(2, r.exit_number),
-                                       false, no_signs_, false);
-    RoundaboutEnterAndExitStep ids(check_.ids(), "GB", main_, oak_, Exit(2, r.exit_number), false,
-                                   no_signs_, false);
+    RoundaboutEnterAndExitStep english(
+        check_.english(), "GB", main_, oak_,
+        MakeAttributes(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT, 2, 2, r.exit_number), false,
+        no_signs_, false);
+    RoundaboutEnterAndExitStep ids(
+        check_.ids(), "GB", main_, oak_,
+        MakeAttributes(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT, 2, 2, r.exit_number), false,
+        no_signs_, false);
     EXPECT_EQ(r.english, english.ExitOrdinalText()) << r.exit_number;
     EXPECT_EQ(r.id == 0 ? "" : "#" + std::to_string(r.id) + "(;;;)", ids.ExitOrdinalText())
         << r.exit_number;
@@ -348,7 +331,7 @@ TEST_F(RoundaboutStepsTest, Ferry) {
     };
     std::vector<ArgFn> args;
     for (const char* a = r.args; *a != '\0'; ++a) {
-      if (*a == 'N') args.push_back(Road(names));
+      if (*a == 'N') args.push_back(RoadArg(names));
       if (*a == 'T')
         args.push_back([](Localization*) { return std::string("Vashon &amp; Maury"); });
     }

@@ -10,18 +10,11 @@
 #include "offline/routing/describer/road_steps.h"
 #include "offline/routing/describer/roundabout_steps.h"
 #include "offline/routing/describer/testing/fake_segment.h"
+#include "offline/routing/describer/testing/step_text_check.h"
 #include "offline/routing/describer/testing/test_localization.h"
 
 namespace wendric {
 namespace {
-
-ManeuverAttributes Attributes(ManeuverAttributes_ManeuverType type, int turn_type, int side) {
-  ManeuverAttributes a;
-  a.set_maneuver_type(type);
-  a.set_turn_type(static_cast<ManeuverAttributes_TurnType>(turn_type));
-  a.set_side(static_cast<ManeuverAttributes_Side>(side));
-  return a;
-}
 
 class StepKindsTest : public ::testing::Test {
  protected:
@@ -52,10 +45,10 @@ std::string Components(const DescriberStep& step) {
 }
 
 TEST_F(StepKindsTest, EveryKind) {
-  const ManeuverAttributes left_slight = Attributes(ManeuverAttributes::TURN, 1, 1);
-  const ManeuverAttributes uturn = Attributes(ManeuverAttributes::UTURN, 2, 3);
-  const ManeuverAttributes fork = Attributes(ManeuverAttributes::FORK, 1, 2);
-  const ManeuverAttributes ramp = Attributes(ManeuverAttributes::ON_RAMP, 3, 2);
+  const ManeuverAttributes left_slight = MakeAttributes(ManeuverAttributes::TURN, 1, 1);
+  const ManeuverAttributes uturn = MakeAttributes(ManeuverAttributes::UTURN, 2, 3);
+  const ManeuverAttributes fork = MakeAttributes(ManeuverAttributes::FORK, 1, 2);
+  const ManeuverAttributes ramp = MakeAttributes(ManeuverAttributes::ON_RAMP, 3, 2);
   struct Row {
     std::unique_ptr<DescriberStep> step;
     uint32_t maneuver;
@@ -133,7 +126,7 @@ TEST_F(StepKindsTest, ExitAngle) {
   };
   for (const Row& r : rows) {
     const ManeuverAttributes a =
-        Attributes(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT, r.turn_type, r.side);
+        MakeAttributes(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT, r.turn_type, r.side);
     EXPECT_EQ(r.angle, ComputeExitAngle(a, r.driving_side))
         << r.turn_type << " " << r.side << " " << r.driving_side;
     RoundaboutEnterAndExitStep step(&english_, "GB", a_, b_, a, false, signs_, r.driving_side);
@@ -164,7 +157,7 @@ TEST_F(StepKindsTest, RoundaboutOption) {
   };
   for (const Row& r : rows) {
     const ManeuverAttributes a =
-        Attributes(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT, r.turn_type, 1);
+        MakeAttributes(ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT, r.turn_type, 1);
     RoundaboutEnterAndExitStep step(&english_, "GB", a_, b_, a, false, signs_, r.driving_side);
     step.set_option_flag(r.option);
     EXPECT_EQ(r.severity, step.TurnSeverity()) << r.turn_type << r.option;
@@ -189,9 +182,9 @@ TEST_F(StepKindsTest, RoundaboutOption) {
       {1, 2, false, "<step maneuver='ROUNDABOUT_EXIT' meters='0'>Exit the roundabout</step>"},
   };
   for (const ExitRow& r : exits) {
-    RoundaboutExitStep step(&english_, "GB", SegmentNameSet(), StepNameSet(),
-                            Attributes(ManeuverAttributes::ROUNDABOUT_EXIT, r.turn_type, r.side),
-                            false);
+    RoundaboutExitStep step(
+        &english_, "GB", SegmentNameSet(), StepNameSet(),
+        MakeAttributes(ManeuverAttributes::ROUNDABOUT_EXIT, r.turn_type, r.side), false);
     step.set_option_flag(r.option);
     std::string out;
     step.FormatStepMarkup(StepTextContext(), false, &out);
@@ -211,7 +204,7 @@ TEST_F(StepKindsTest, TurnTags) {
                       {3, true, ""},
                       {2, false, ""}};
   for (const Row& r : rows) {
-    OffRampStep step(&english_, a_, b_, Attributes(ManeuverAttributes::OFF_RAMP, 2, r.side),
+    OffRampStep step(&english_, a_, b_, MakeAttributes(ManeuverAttributes::OFF_RAMP, 2, r.side),
                      r.far_side, signs_);
     std::string tag;
     step.AppendTurnTag(&tag);
@@ -232,14 +225,14 @@ TEST_F(StepKindsTest, TurnTags) {
       {1, "no turn <tur", "no turn <tur"},
   };
   for (const Decoration& d : decorations) {
-    OnRampStep step(&english_, a_, b_, Attributes(ManeuverAttributes::ON_RAMP, d.turn_type, 1),
+    OnRampStep step(&english_, a_, b_, MakeAttributes(ManeuverAttributes::ON_RAMP, d.turn_type, 1),
                     false, signs_);
     std::string markup = d.in;
     step.DecorateTurnTag(&markup);
     EXPECT_EQ(d.out, markup) << d.turn_type << " " << d.in;
   }
   for (bool driving_side : {true, false}) {
-    UTurnStep step(&english_, Attributes(ManeuverAttributes::UTURN, 0, 3), a_, b_, signpost_,
+    UTurnStep step(&english_, MakeAttributes(ManeuverAttributes::UTURN, 0, 3), a_, b_, signpost_,
                    signs_, driving_side);
     std::string markup = "x<turn type='UTURN'>";
     step.DecorateTurnTag(&markup);
@@ -254,12 +247,12 @@ TEST_F(StepKindsTest, TurnTags) {
 
 TEST_F(StepKindsTest, SignpostNote) {
   // a kind that allows it shows the sign record as a signpost; ramps do not
-  TurnStep turn(&english_, Attributes(ManeuverAttributes::TURN, 2, 2), a_, b_, c_, d_,
+  TurnStep turn(&english_, MakeAttributes(ManeuverAttributes::TURN, 2, 2), a_, b_, c_, d_,
                 RoadNameSet(), signs_);
   std::string out;
   turn.FormatStepMarkup(StepTextContext(), false, &out);
   EXPECT_NE(std::string::npos, out.find("<signpost>")) << out;
-  OffRampStep ramp(&english_, a_, b_, Attributes(ManeuverAttributes::OFF_RAMP, 2, 2), false,
+  OffRampStep ramp(&english_, a_, b_, MakeAttributes(ManeuverAttributes::OFF_RAMP, 2, 2), false,
                    signs_);
   ramp.FormatStepMarkup(StepTextContext(), false, &out);
   EXPECT_EQ(std::string::npos, out.find("<signpost>")) << out;

@@ -44,6 +44,25 @@ class StepTextCheck {
 // The text of kind `kind` of a step.
 std::string RenderStep(DescriberStep* step, uint32_t kind);
 
+// Argument texts as the steps make them.
+using ArgFn = std::function<std::string(Localization*)>;
+ArgFn RoadArg(const SegmentNameSet& names);
+ArgFn SignArg(const StepNameSet& record, int mode);
+ArgFn SignpostArg(const RoadNameSet& signpost);
+StepTextCheck::Args ArgsOf(std::vector<ArgFn> fns);
+
+ManeuverAttributes MakeAttributes(ManeuverAttributes_ManeuverType type, int turn_type, int side,
+                                  int exit_number = 0);
+
+// The turn phrases of turn types 1 to 3, left and right, in the order of
+// the six-entry message tables.
+struct TurnPhrase {
+  int turn_type;
+  int side;
+  const char* phrase;
+};
+extern const TurnPhrase kTurnPhrases[6];
+
 }  // namespace wendric
 
 #endif  // VZD_OFFLINE_ROUTING_DESCRIBER_TESTING_STEP_TEXT_CHECK_H_
