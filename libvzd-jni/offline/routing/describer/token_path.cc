@@ -206,4 +206,11 @@ void TokenPathSampler::BuildTokenPath(const std::vector<std::pair<double, int>>&
   out_->set_second_flag(other_value);
 }
 
+bool EncodeRequeryToken(const TripRequeryToken& token, EncodedTripRequeryToken* encoded) {
+  if (!token.has_version3()) return false;
+  encoded->set_version(3);
+  encoded->set_token(token.version3().SerializeAsString());
+  return true;
+}
+
 }  // namespace wendric

@@ -51,6 +51,10 @@ class TokenPathSampler {
   double last_fraction_ = 0;
 };
 
+// The version-3 message of `token` serialised into `encoded` (version 3);
+// false, writing nothing, when the token has none.
+bool EncodeRequeryToken(const TripRequeryToken& token, EncodedTripRequeryToken* encoded);
+
 }  // namespace wendric
 
 #endif  // VZD_OFFLINE_ROUTING_DESCRIBER_TOKEN_PATH_H_

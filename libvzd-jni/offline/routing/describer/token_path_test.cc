@@ -164,5 +164,24 @@ TEST_F(TokenPathTest, ManeuverSegmentMiddles) {
   EXPECT_NEAR(4 * l, p.points(3).distance_meters(), 1);
 }
 
+TEST(EncodeRequeryTokenTest, VersionThreeOnly) {
+  TripRequeryToken token;
+  EncodedTripRequeryToken encoded;
+  EXPECT_FALSE(EncodeRequeryToken(token, &encoded));
+  EXPECT_FALSE(encoded.has_version());
+  EXPECT_FALSE(encoded.has_token());
+
+  token.mutable_version3()->set_creation_time_seconds(1798329600);
+  token.mutable_version3()->add_paths()->add_point_kinds(
+      TripRequeryToken_Version3_Path_PointKind_MANEUVER_SAMPLE);
+  ASSERT_TRUE(EncodeRequeryToken(token, &encoded));
+  EXPECT_EQ(3, encoded.version());
+  TripRequeryToken_Version3 back;
+  ASSERT_TRUE(back.ParseFromString(encoded.token()));
+  EXPECT_EQ(1798329600, back.creation_time_seconds());
+  ASSERT_EQ(1, back.paths_size());
+  EXPECT_EQ(1, back.paths(0).point_kinds(0));
+}
+
 }  // namespace
 }  // namespace wendric
