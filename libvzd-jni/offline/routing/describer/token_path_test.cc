@@ -48,6 +48,21 @@ class TokenPathTest : public ::testing::Test {
     note.add_node_numbers(short_[2]);
     note.add_maneuver_attributes()->set_start_offset(0);
     block.SetNoteSets(short_[1], -1, block.AddNoteSet({block.AddNote(note)}), -1);
+    // six more; a spoken maneuver over the second to the fifth and a silent
+    // one off the path sharing its first two segments and its last
+    for (int i = 0; i < 6; ++i) shared_.push_back(road({{90 * i, 40000}, {90 * (i + 1), 40000}}));
+    const int off_path = road({{0, 50000}, {90, 50000}});
+    const auto maneuver = [&block](const std::vector<int>& nodes, bool silent) {
+      wendric::RoutileNote n;
+      n.set_type(RoutileNote_Type_TYPE_MANEUVER_ATTRIBUTES);
+      for (int node : nodes) n.add_node_numbers(node);
+      n.add_maneuver_attributes()->set_silent(silent);
+      return block.AddNote(n);
+    };
+    block.SetNoteSets(shared_[1], -1,
+                      block.AddNoteSet({maneuver({shared_[1], shared_[2], shared_[3], shared_[4]}, false),
+                                        maneuver({shared_[1], shared_[2], off_path, shared_[4]}, true)}),
+                      -1);
 
     ASSERT_TRUE(store_.AddCell(kDataset, cell.Finish(), 1).ok());
     ASSERT_TRUE(store_.Commit().ok());
@@ -79,7 +94,7 @@ class TokenPathTest : public ::testing::Test {
   TestGraphStore store_;
   std::unique_ptr<GlobalRGraph> graph_;
   RCell* cell_ = nullptr;
-  std::vector<int> twenty_km_, long_, short_;
+  std::vector<int> twenty_km_, long_, short_, shared_;
   int west_04_, west_06_;
 };
 
@@ -162,6 +177,16 @@ TEST_F(TokenPathTest, ManeuverSegmentMiddles) {
   EXPECT_NEAR(1.5 * l, p.points(1).distance_meters(), 1);
   EXPECT_NEAR(2.5 * l, p.points(2).distance_meters(), 1);
   EXPECT_NEAR(4 * l, p.points(3).distance_meters(), 1);
+}
+
+TEST_F(TokenPathTest, SharedManeuverSegments) {
+  RGraphPath path = PathOf(shared_);
+  const TripRequeryToken_Version3_Path p = Sample(&path);
+  // before the maneuver, the shared segments 2 and 3, its end 4, the end
+  EXPECT_EQ("01110", Kinds(p));
+  ASSERT_EQ(6, p.points_size());
+  const double l = path.segment(0)->GetLength();
+  for (int k = 1; k <= 4; ++k) EXPECT_NEAR((k + 0.5) * l, p.points(k).distance_meters(), 1) << k;
 }
 
 TEST(EncodeRequeryTokenTest, VersionThreeOnly) {
