@@ -17,7 +17,6 @@ constexpr int kManeuverNoteKind = 10;
 constexpr double kPi = 3.141592653589793;
 constexpr int kRegularSample = 0;
 constexpr int kManeuverSample = 1;
-constexpr int kAddedAfterLimits = 2;
 
 uint32_t E7(double radians) {
   return static_cast<uint32_t>(static_cast<int32_t>(lround(radians * 180 / kPi * 1e7)));
