@@ -34,6 +34,7 @@ class DoubleBuffer {
   float Overlap() const;
 
   RenderTarget& front() { return front_; }
+  const RenderTarget& front() const { return front_; }
   RenderTarget& back() { return back_; }
 
  private:

@@ -1,0 +1,44 @@
+// A 64 x 64 context with GL resources, a scene graph with exact indices and a
+// camera at one world unit per pixel, for the scene renderers' tests.
+#ifndef ENGINE_RENDERING_COMPOSITING_TESTING_SCENE_RENDER_FIXTURE_H_
+#define ENGINE_RENDERING_COMPOSITING_TESTING_SCENE_RENDER_FIXTURE_H_
+
+#include <memory>
+#include <string>
+
+#include "engine/public/mock_listeners.h"
+#include "engine/rendering/renderers/render_test_fixture.h"
+#include "engine/scene/graph/testing/scene_fixture.h"
+
+namespace quillora {
+namespace testing {
+
+class SceneRenderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    graph_ = std::make_shared<SceneGraph>(
+        std::make_shared<::testing::NiceMock<MockElementListener>>(),
+        std::make_shared<ExactIndexFactory>());
+  }
+  void TearDown() override {
+    graph_.reset();
+    RenderTest::TearDown();
+  }
+  // A quad over `r` in `color` (premultiplied), below `below` when given.
+  ElementId Quad(const std::string& uuid, const rect& r, glm::vec4 color,
+                 ElementId below = kInvalidElementId) {
+    return AddQuad(graph_.get(), uuid, r, below, SourceDetails::FromEngine(), QuadMesh(r, color));
+  }
+  void BindScreen() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kSize, kSize);
+  }
+
+  std::shared_ptr<SceneGraph> graph_;
+};
+
+}  // namespace testing
+}  // namespace quillora
+
+#endif  // ENGINE_RENDERING_COMPOSITING_TESTING_SCENE_RENDER_FIXTURE_H_
