@@ -43,11 +43,16 @@ class FakeInputContact : public IInputContact {
   size_t count = 0;
 };
 
-// A clock that moves only when told.
+// A clock that moves only when told, or by `tick` at every reading.
 class FakeClock : public WallClockInterface {
  public:
-  double CurrentTime() const override { return now; }
-  double now = 1000;
+  double CurrentTime() const override {
+    const double t = now;
+    now += tick;
+    return t;
+  }
+  mutable double now = 1000;
+  double tick = 0;
 };
 
 }  // namespace testing
