@@ -91,8 +91,15 @@ void RTree::Build(const std::vector<Mesh>& meshes) {
   Ring hull;
   bg::convex_hull(cloud, hull);
   outline_.assign(hull.begin(), hull.end());
-
-  const rect box = PointBounds(outline_);
+  // On nearly collinear points in float the hull can come back with points
+  // missing; a hull always has the points' box, so a different box means
+  // the box's corners outline the element instead.
+  const rect box = PointBounds(positions);
+  if (outline_.size() < kMinRingPoints || !(PointBounds(outline_) == box)) {
+    outline_ = {box.LeftBottom(), box.RightBottom(), box.RightTop(), box.LeftTop(), box.LeftBottom()};
+    outline_tolerance_ = 0.0f;
+    return;
+  }
   const double tolerance = 0.01 * std::max<double>(box.Width(), box.Height());
   outline_tolerance_ = static_cast<float>(tolerance);
   if (outline_.size() > 4 && outline_tolerance_ >= 0.0f) {

@@ -218,6 +218,19 @@ TEST(RTreeTest, AThinHullKeepsItsPointsWhenSimplifyingWouldEmptyIt) {
   EXPECT_GE(b.Right(), 4000.0f);
 }
 
+TEST(RTreeTest, AHullThatLosesPointsFallsBackToTheBoxOfAllPoints) {
+  // Almost on one vertical line: the float hull of these drops points.
+  const glm::vec2 a{0.0f, 4095.0f}, b{1.192101706237736e-07f, 2.718519020790145e-43f},
+      c{7.450580596923828e-09f, 8.0f};
+  RTree tree(testing::TrianglesMesh({{a, b, c}}));
+  const rect bounds = tree.Bounds(glm::mat4(1.0f));
+  for (const glm::vec2& p : {a, b, c}) {
+    EXPECT_TRUE(p.x >= bounds.Left() && p.x <= bounds.Right()) << p.x;
+    EXPECT_TRUE(p.y >= bounds.Bottom() && p.y <= bounds.Top()) << p.y;
+  }
+  EXPECT_EQ(tree.outline_tolerance(), 0.0f);
+}
+
 }  // namespace
 }  // namespace spatial
 }  // namespace quillora

@@ -201,6 +201,17 @@ void SceneGraph::SetColor(ElementId id, glm::vec4 color, const SourceDetails& so
       source);
 }
 
+void SceneGraph::TransformElement(ElementId id, const glm::mat4& transform,
+                                  const SourceDetails& source) {
+  const ElementId ids[] = {id};
+  const glm::mat4 matrices[] = {transform};
+  TransformElements(ids, matrices, source);
+}
+
+glm::mat4 SceneGraph::ElementTransform(ElementId id) const {
+  return transforms_.Has(id) ? transforms_.Get(id) : glm::mat4(1.0f);
+}
+
 void SceneGraph::SetSpatialIndices(ElementId id, std::shared_ptr<spatial::SpatialIndex> index) {
   const ElementId ids[] = {id};
   std::shared_ptr<spatial::SpatialIndex> indices[] = {std::move(index)};

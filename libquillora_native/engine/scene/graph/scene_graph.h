@@ -34,6 +34,7 @@
 #include "engine/scene/types/event_dispatch.h"
 #include "engine/scene/types/source_details.h"
 #include "engine/service/service_definition.h"
+#include "engine/util/animation/element_animation_scene.h"
 #include "engine/util/dbg/log.h"
 #include "engine/util/uuid/uuid_generator.h"
 
@@ -81,21 +82,21 @@ class ElementTransforms {
   std::unordered_map<ElementId, glm::mat4> inverses_;
 };
 
-class SceneGraph {
+class SceneGraph : public ElementAnimationScene {
  public:
   SceneGraph(std::shared_ptr<IElementListener> element_listener,
              std::shared_ptr<spatial::SpatialIndexFactoryInterface> index_factory);
-  ~SceneGraph();
+  ~SceneGraph() override;
   SceneGraph(const SceneGraph&) = delete;
   SceneGraph& operator=(const SceneGraph&) = delete;
 
   // Whether the element is in the scene; warns when not and `log` is set.
-  bool HasElement(ElementId id, bool log = true) const;
+  bool HasElement(ElementId id, bool log = true) const override;
 
   // Identity: a new id for a uuid, whether a pair may be added, lookups.
   bool GetNextPolyId(const std::string& uuid, ElementId* id);
   bool CanAddElement(ElementId id, const std::string& uuid) const;
-  ElementId ElementIdFromUUID(const std::string& uuid) const;
+  ElementId ElementIdFromUUID(const std::string& uuid) const override;
   std::string UUIDFromElementId(ElementId id) const;
   bool HasUUID(ElementId id, bool log = true) const;
 
@@ -106,7 +107,7 @@ class SceneGraph {
   // The colour the element is drawn in: the override alone when its
   // multiplier is zero, else the mesh colour times the multiplier plus the
   // addend; 0 without a mesh.
-  glm::vec4 EffectiveColor(ElementId id) const;
+  glm::vec4 EffectiveColor(ElementId id) const override;
   // The texture of a textured element's first level.
   bool GetTextureUri(ElementId id, std::string* uri) const;
   // The share of the visible width the element spans; needs an element in
@@ -116,6 +117,8 @@ class SceneGraph {
   // colour written into it. The store keeps the mesh.
   bool GetElement(ElementId id, const Camera& camera, OptimizedMesh** mesh) const;
   const ElementTransforms& transforms() const { return transforms_; }
+  // The element's transform; the identity while it has none.
+  glm::mat4 ElementTransform(ElementId id) const override;
   // The element's hit-test index; null when it is not in the scene.
   std::shared_ptr<spatial::SpatialIndex> SpatialIndexOf(ElementId id) const;
 
@@ -138,7 +141,10 @@ class SceneGraph {
   template <typename Ids>
   void SetElementVisibility(const Ids& ids, ElementVisibility visibility);
   // Draws the element in exactly `color`.
-  void SetColor(ElementId id, glm::vec4 color, const SourceDetails& source);
+  void SetColor(ElementId id, glm::vec4 color, const SourceDetails& source) override;
+  // One element's transform, for the element animations.
+  void TransformElement(ElementId id, const glm::mat4& transform,
+                        const SourceDetails& source) override;
   template <typename Ids, typename Indices>
   void SetSpatialIndices(const Ids& ids, Indices& indices);
   void SetSpatialIndices(ElementId id, std::shared_ptr<spatial::SpatialIndex> index);
@@ -154,7 +160,7 @@ class SceneGraph {
   bool TopElementIntersecting(const SpatialQuery& query, ElementId* id);
   rect BoundsOf(ElementId id, const glm::mat4& matrix) const;
   // Joined under the current transforms; the zero rect for none.
-  rect BoundsOf(const std::vector<ElementId>& ids) const;
+  rect BoundsOf(const std::vector<ElementId>& ids) const override;
   // Of every element not hidden from everyone.
   rect ContentBounds();
 
