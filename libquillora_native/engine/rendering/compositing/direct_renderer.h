@@ -32,7 +32,7 @@ class DirectRenderer : public SceneGraphRenderer, public SceneGraphListener {
 
  private:
   std::shared_ptr<SceneGraph> graph_;
-  std::shared_ptr<IRendererFrameState> frame_state_;
+  std::shared_ptr<FrameState> frame_state_;
   ElementRenderer element_renderer_;
   glm::ivec2 size_{0, 0};
   std::vector<ElementId> visible_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/rendering/compositing/testing/fake_renderer_frame_state.h"
+#include "engine/rendering/compositing/testing/fake_input_contact.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/rendering/compositing/triple_buffered_renderer.h"
 
@@ -17,8 +17,6 @@ class DirectRendererTest : public testing::SceneRenderTest {
     return {frames_, std::make_shared<testing::FakeInputContact>(), graph_,
             std::make_shared<testing::FakeClock>(), resources_};
   }
-  std::shared_ptr<testing::FakeRendererFrameState> frames_ =
-      std::make_shared<testing::FakeRendererFrameState>();
 };
 
 struct CountingDrawable : public IDrawable {
@@ -38,9 +36,12 @@ TEST_F(DirectRendererTest, DrawsWhatMatchesThreeAndTheDrawables) {
   const ElementId a = Quad("a", rect::FromCorners({0, 0}, {8, 8}), {1, 0, 0, 1});
   const ElementId b = Quad("b", rect::FromCorners({8, 0}, {16, 8}), {0, 1, 0, 1});
   Quad("c", rect::FromCorners({200, 0}, {208, 8}), {0, 1, 0, 1});  // out of view
-  EXPECT_EQ(frames_->pokes, 3);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);  // poked
+  PassFrame(camera_);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 0u);
   graph_->SetElementVisibility(std::vector<ElementId>{b}, 1);
-  EXPECT_EQ(frames_->pokes, 4);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
+  PassFrame(camera_);
   auto drawable = std::make_shared<CountingDrawable>();
   graph_->AddDrawable(drawable);
   renderer.Resize({kSize, kSize});
@@ -50,7 +51,7 @@ TEST_F(DirectRendererTest, DrawsWhatMatchesThreeAndTheDrawables) {
   EXPECT_THAT(Pixel(11, 3), ColorNear(glm::vec4(0), 0.0f));
   EXPECT_EQ(drawable->draws, 1);
   graph_->RemoveElements(std::vector<ElementId>{a}, SourceDetails::FromEngine());
-  EXPECT_EQ(frames_->pokes, 5);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
 }
 
 }  // namespace

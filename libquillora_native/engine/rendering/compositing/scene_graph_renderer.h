@@ -8,11 +8,12 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/rendering/compositing/renderer_frame_state.h"
+#include "engine/rendering/compositing/input_contact.h"
 #include "engine/rendering/drawable/drawable.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/renderers/mesh_renderer.h"
 #include "engine/rendering/strategy/rendering_strategy.h"
+#include "engine/scene/frame_state/frame_state.h"
 #include "engine/scene/graph/scene_graph.h"
 #include "engine/util/time/timer.h"
 
@@ -34,7 +35,7 @@ class SceneGraphRenderer : public IDrawable {
 
 // What both renderers are built from.
 struct SceneRendererDeps {
-  std::shared_ptr<IRendererFrameState> frame_state;
+  std::shared_ptr<FrameState> frame_state;
   std::shared_ptr<IInputContact> input;
   std::shared_ptr<SceneGraph> graph;
   std::shared_ptr<WallClockInterface> clock;

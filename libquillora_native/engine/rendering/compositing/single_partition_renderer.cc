@@ -119,7 +119,7 @@ bool SinglePartitionRenderer::DrawPartition(const Camera& camera, const SceneGra
   return true;
 }
 
-void SinglePartitionRenderer::EnableFramerateLocks(std::shared_ptr<IRendererFrameState> frame_state) {
+void SinglePartitionRenderer::EnableFramerateLocks(std::shared_ptr<FrameState> frame_state) {
   QN_EXPECT(frame_state != nullptr);
   if (frame_state == nullptr) return;
   frame_state_ = std::move(frame_state);

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "engine/rendering/compositing/double_buffer.h"
-#include "engine/rendering/compositing/renderer_frame_state.h"
+#include "engine/scene/frame_state/frame_state.h"
 #include "engine/rendering/renderers/element_renderer.h"
-#include "engine/util/memory/unique_void.h"
 #include "engine/util/time/timer.h"
 
 namespace quillora {
@@ -47,12 +46,13 @@ class SinglePartitionRenderer {
   bool DrawPartition(const Camera& camera, const SceneGraph& graph, const BlitEffect& effect) {
     return DrawPartition(camera, graph, effect, glm::mat4(1.0f));
   }
-  void EnableFramerateLocks(std::shared_ptr<IRendererFrameState> frame_state);
+  void EnableFramerateLocks(std::shared_ptr<FrameState> frame_state);
   void DisableFramerateLocks();
 
   uint32_t GetPartitionId() const { return data_.id; }
   int GetState() const { return state_; }
   glm::ivec2 GetSize() const { return buffers_.front().GetSize(); }
+  bool holds_lock() const { return lock_ != nullptr; }
 
  private:
   size_t DrawToBack(const Timer& timer, const SceneGraph& graph);
@@ -71,8 +71,8 @@ class SinglePartitionRenderer {
   double last_draw_time_ = 0;
   ElementRenderer element_renderer_;
   bool locks_enabled_ = false;
-  std::shared_ptr<IRendererFrameState> frame_state_;
-  util::unique_void_ptr lock_ = util::null_unique_void();
+  std::shared_ptr<FrameState> frame_state_;
+  std::unique_ptr<FramerateLock> lock_;
 };
 
 }  // namespace quillora

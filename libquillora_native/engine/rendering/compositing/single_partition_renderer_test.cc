@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/rendering/compositing/testing/fake_renderer_frame_state.h"
+#include "engine/rendering/compositing/testing/fake_input_contact.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
@@ -88,21 +88,21 @@ TEST_F(PartitionTest, AllDrawnInOneStepWithTheCameraUnchangedOrChanged) {
 }
 
 TEST_F(PartitionTest, FramerateLockWhileIncomplete) {
-  auto frames = std::make_shared<testing::FakeRendererFrameState>();
-  const std::string reason = "1-partition renderer valid and incomplete";
-  renderer_->EnableFramerateLocks(frames);
-  EXPECT_EQ(frames->Held(reason), 0);  // no partition yet
+  renderer_->EnableFramerateLocks(frames_);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 0u);  // no partition yet
   renderer_->SetData(Tiny(20));
-  EXPECT_EQ(frames->Held(reason), 1);
+  EXPECT_TRUE(renderer_->holds_lock());
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
   renderer_->Update(Spent(), camera_, *graph_, 0);
-  EXPECT_EQ(frames->Held(reason), 1);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
   renderer_->Update(Timer(clock_, 1.0), camera_, *graph_, 0);
   EXPECT_EQ(renderer_->GetState(), 2);
-  EXPECT_EQ(frames->Held(reason), 0);
+  EXPECT_FALSE(renderer_->holds_lock());
+  EXPECT_EQ(frames_->GetTargetFramerate(), 0u);
   renderer_->Invalidate();
-  EXPECT_EQ(frames->Held(reason), 1);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
   renderer_->DisableFramerateLocks();
-  EXPECT_EQ(frames->Held(reason), 0);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 0u);
   testing::ReportCapture capture;
   renderer_->EnableFramerateLocks(nullptr);
   EXPECT_EQ(capture.TakeReports(), 1);

@@ -16,7 +16,6 @@
 #include "engine/rendering/compositing/scene_graph_renderer.h"
 #include "engine/rendering/renderers/element_renderer.h"
 #include "engine/scene/graph/spatial_query.h"
-#include "engine/util/memory/unique_void.h"
 
 namespace quillora {
 
@@ -62,7 +61,11 @@ class TripleBufferedRenderer : public SceneGraphRenderer, public SceneGraphListe
   bool front_valid() const { return front_valid_; }
   uint32_t BackZOf(ElementId id) const;
   double smoothed_draw_time() const { return smoothed_draw_time_; }
-  bool holds_render_lock() const { return render_lock_ != nullptr; }
+  // The reason of the held render lock, "" when none.
+  std::string render_lock_reason() const {
+    return render_lock_ != nullptr ? render_lock_->reason() : std::string();
+  }
+  bool holds_blur_lock() const { return blur_lock_ != nullptr; }
   // Elements drawn into the back by the last step.
   size_t last_step_draws() const { return last_step_draws_; }
 
@@ -76,7 +79,7 @@ class TripleBufferedRenderer : public SceneGraphRenderer, public SceneGraphListe
   bool BackComplete() const { return new_elements_.empty() && cursor_ >= back_list_.size(); }
   void TakeRenderLock(const char* reason);
 
-  std::shared_ptr<IRendererFrameState> frame_state_;
+  std::shared_ptr<FrameState> frame_state_;
   std::shared_ptr<IInputContact> input_;
   std::shared_ptr<SceneGraph> graph_;
   std::shared_ptr<WallClockInterface> clock_;
@@ -94,8 +97,8 @@ class TripleBufferedRenderer : public SceneGraphRenderer, public SceneGraphListe
   FrameTimeS back_frame_time_ = 0;
   bool back_started_ = false;
   bool front_valid_ = false;
-  util::unique_void_ptr render_lock_ = util::null_unique_void();
-  util::unique_void_ptr blur_lock_ = util::null_unique_void();
+  std::unique_ptr<FramerateLock> render_lock_;
+  std::unique_ptr<FramerateLock> blur_lock_;
   CameraPredictor predictor_;
   double smoothed_draw_time_ = 0;
   double smoothing_ = 0.9;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/rendering/compositing/single_partition_renderer.h"
-#include "engine/rendering/compositing/testing/fake_renderer_frame_state.h"
+#include "engine/rendering/compositing/testing/fake_input_contact.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
@@ -33,11 +33,12 @@ class TripleBufferedTest : public testing::SceneRenderTest {
   // One frame as the engine runs it: update with `budget` seconds, draw to
   // the screen, end the frame.
   void Frame(double budget = 1.0) {
+    frames_->FrameStart(0);
     renderer_->Update(Timer(clock_, budget), camera_, 0);
     BindScreen();
     Clear();
     renderer_->Draw(camera_, 0);
-    frames_->EndFrame(camera_);
+    frames_->FrameEnd(camera_);
   }
   // Frames until the back buffer is resolved and holds everything.
   void Settle() {
@@ -61,8 +62,6 @@ class TripleBufferedTest : public testing::SceneRenderTest {
                 kBlue);
   }
 
-  std::shared_ptr<testing::FakeRendererFrameState> frames_ =
-      std::make_shared<testing::FakeRendererFrameState>();
   std::shared_ptr<testing::FakeInputContact> input_ = std::make_shared<testing::FakeInputContact>();
   std::shared_ptr<testing::FakeClock> clock_ = std::make_shared<testing::FakeClock>();
   std::unique_ptr<TripleBufferedRenderer> renderer_;
@@ -197,8 +196,8 @@ TEST_F(TripleBufferedTest, StepsEveryFifthFrameWhileTouchedAndShortOfTime) {
   input_->count = 1;
   std::vector<uint32_t> stepped;
   for (int i = 0; i < 10; ++i) {
-    const uint32_t count = frames_->frame_count;
     Frame(-1.0);
+    const uint32_t count = frames_->GetFrameCount();
     if (renderer_->last_step_draws() > 0) stepped.push_back(count);
     // Every frame shows the complete old image.
     EXPECT_THAT(Pixel(5, 0), ColorNear(kBlue, 0.0f)) << i;
@@ -221,7 +220,7 @@ TEST_F(TripleBufferedTest, SyncPointGivesUpAfterTwoSeconds) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].priority, ReportCapture::kWarning);
   EXPECT_EQ(lines[0].text, "giving up on tbr sync point after 2.00 seconds");
-  EXPECT_EQ(frames_->pokes, 1);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
   // Later steps continue the pass.
   clock_->tick = 0;
   const size_t reached = renderer_->cursor();
@@ -230,30 +229,48 @@ TEST_F(TripleBufferedTest, SyncPointGivesUpAfterTwoSeconds) {
   EXPECT_TRUE(renderer_->back_started());
   renderer_->SyncPoint(camera_, 0);
   EXPECT_TRUE(capture.TakeLines().empty());
-  EXPECT_EQ(frames_->pokes, 2);
+  EXPECT_EQ(renderer_->render_lock_reason(), "");
+  // Only the poke asks for a frame, until the next one starts.
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
+  PassFrame(camera_);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 0u);
 }
 
 TEST_F(TripleBufferedTest, FramerateLocks) {
-  EXPECT_EQ(frames_->Held("TBR resize"), 1);
+  EXPECT_EQ(renderer_->render_lock_reason(), "TBR resize");
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
   Settle();
-  EXPECT_FALSE(renderer_->holds_render_lock());
-  Quad("a", rect::FromCorners({0, 0}, {8, 8}), kRed);
-  EXPECT_EQ(frames_->Held("TBR onElementAdded"), 1);
+  EXPECT_EQ(renderer_->render_lock_reason(), "");
+  PassFrame(camera_);
+  EXPECT_EQ(frames_->GetTargetFramerate(), 0u);  // an idle scene asks for no frames
+  const ElementId a = Quad("a", rect::FromCorners({0, 0}, {8, 8}), kRed);
+  EXPECT_EQ(renderer_->render_lock_reason(), "TBR onElementAdded");
   Settle();
-  EXPECT_EQ(frames_->Held("TBR onElementAdded"), 0);
+  EXPECT_EQ(renderer_->render_lock_reason(), "");
   renderer_->Invalidate();
-  EXPECT_EQ(frames_->Held("TBR invalidate"), 1);
+  EXPECT_EQ(renderer_->render_lock_reason(), "TBR invalidate");
   Settle();
-  EXPECT_FALSE(renderer_->holds_render_lock());
+  graph_->RemoveElements(std::vector<ElementId>{a}, SourceDetails::FromEngine());
+  EXPECT_EQ(renderer_->render_lock_reason(), "TBR onElementRemoved");
+  Settle();
+  EXPECT_EQ(renderer_->render_lock_reason(), "");
   // A moving view blurs the front while the cameras of two frames differ.
   Camera moved;
   moved.SetScreenDim({kSize, kSize});
   moved.SetWorldWindow(rect::FromCorners({4, 0}, {kSize + 4, kSize}));
   BindScreen();
   renderer_->Draw(moved, 0);
-  EXPECT_EQ(frames_->Held("blurring"), 1);
+  EXPECT_TRUE(renderer_->holds_blur_lock());
+  EXPECT_EQ(frames_->GetTargetFramerate(), 30u);
   renderer_->Draw(camera_, 0);
-  EXPECT_EQ(frames_->Held("blurring"), 0);
+  EXPECT_FALSE(renderer_->holds_blur_lock());
+  // A step drawn with a predicted camera keeps asking for frames.
+  Camera far;
+  far.SetScreenDim({kSize, kSize});
+  far.SetWorldWindow(rect::FromCorners({40, 0}, {kSize + 40, kSize}));
+  PassFrame(far);
+  renderer_->Update(Timer(clock_, -1.0), camera_, 0);
+  EXPECT_EQ(renderer_->render_lock_reason(), "TBR update draw with different camera");
 }
 
 TEST_F(TripleBufferedTest, ShortOfTimeOnTheFirstFrameUsesTheCurrentCamera) {
@@ -261,7 +278,7 @@ TEST_F(TripleBufferedTest, ShortOfTimeOnTheFirstFrameUsesTheCurrentCamera) {
   ASSERT_EQ(frames_->GetLastFrameCamera(), nullptr);
   renderer_->Update(Timer(clock_, -1.0), camera_, 0);
   EXPECT_TRUE(renderer_->front_valid());
-  EXPECT_FALSE(renderer_->holds_render_lock());
+  EXPECT_EQ(renderer_->render_lock_reason(), "");
 }
 
 TEST_F(TripleBufferedTest, DrawBeforeTheFirstResizeShowsNewElementsOnly) {

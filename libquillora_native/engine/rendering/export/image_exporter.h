@@ -10,12 +10,11 @@
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/renderers/mesh_renderer.h"
 #include "engine/scene/graph/scene_graph.h"
+#include "engine/scene/page/page_bounds.h"
 #include "engine/scene/types/rect.h"
 #include "engine/util/time/wall_clock.h"
 
 namespace quillora {
-
-class PageBounds;
 
 struct ExportedImage {
   uint32_t widthPx = 0;

@@ -7,7 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/rendering/compositing/testing/fake_renderer_frame_state.h"
+#include "engine/rendering/compositing/testing/fake_input_contact.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/rendering/renderers/element_renderer.h"
 #include "engine/util/dbg/testing/report_capture.h"

@@ -8,10 +8,9 @@
 #include "engine/rendering/compositing/texture_blitter.h"
 #include "engine/rendering/drawable/drawable.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
+#include "engine/scene/page/page_bounds.h"
 
 namespace quillora {
-
-class PageBounds;
 
 class BackgroundRenderer : public IDrawable {
  public:

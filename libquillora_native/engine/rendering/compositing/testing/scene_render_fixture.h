@@ -6,8 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/public/mock_engine_listener.h"
 #include "engine/public/mock_listeners.h"
 #include "engine/rendering/renderers/render_test_fixture.h"
+#include "engine/scene/frame_state/frame_state.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
 
 namespace quillora {
@@ -25,6 +28,12 @@ class SceneRenderTest : public RenderTest {
     graph_.reset();
     RenderTest::TearDown();
   }
+  // A frame's start and end around nothing: the count rises, the camera is
+  // kept and the poke is dropped.
+  void PassFrame(const Camera& camera) {
+    frames_->FrameStart(0);
+    frames_->FrameEnd(camera);
+  }
   // A quad over `r` in `color` (premultiplied), below `below` when given.
   ElementId Quad(const std::string& uuid, const rect& r, glm::vec4 color,
                  ElementId below = kInvalidElementId) {
@@ -36,6 +45,9 @@ class SceneRenderTest : public RenderTest {
   }
 
   std::shared_ptr<SceneGraph> graph_;
+  std::shared_ptr<RecordingPlatform> frame_platform_ = std::make_shared<RecordingPlatform>();
+  std::shared_ptr<FrameState> frames_ = std::make_shared<FrameState>(
+      frame_platform_, std::make_shared<::testing::NiceMock<MockEngineListener>>());
 };
 
 }  // namespace testing
