@@ -83,7 +83,9 @@ void TripleBufferedRenderer::Draw(const Camera& camera, double draw_time) {
   } else {
     blur_lock_.reset();
   }
-  buffers_.BlitFrontToWindow(camera, effect);
+  // Until the first resolve the front holds nothing to show; a front without
+  // storage (no Resize yet) is reported by the blit.
+  if (front_valid_ || buffers_.front().fbo() == 0) buffers_.BlitFrontToWindow(camera, effect);
   draw_order_.assign(new_elements_.begin(), new_elements_.end());
   graph_->element_index().Sort(draw_order_.begin(), draw_order_.end());
   for (const ElementId id : draw_order_) {

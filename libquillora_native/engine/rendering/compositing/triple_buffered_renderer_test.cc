@@ -281,6 +281,19 @@ TEST_F(TripleBufferedTest, ShortOfTimeOnTheFirstFrameUsesTheCurrentCamera) {
   EXPECT_EQ(renderer_->render_lock_reason(), "");
 }
 
+TEST_F(TripleBufferedTest, DrawBeforeTheFirstPassIsQuietAndTheFirstPassShowsAll) {
+  ReportCapture capture;
+  Quad("a", rect::FromCorners({10, 10}, {18, 18}), kRed);
+  BindScreen();
+  Clear();
+  renderer_->Draw(camera_, 0);
+  EXPECT_TRUE(capture.TakeLines().empty());
+  EXPECT_THAT(Pixel(12, 12), ColorNear(kNothing, 0.0f));
+  Frame();
+  EXPECT_THAT(Pixel(12, 12), ColorNear(kRed, 0.0f));
+  EXPECT_TRUE(capture.TakeLines().empty());
+}
+
 TEST_F(TripleBufferedTest, DrawBeforeTheFirstResizeShowsNewElementsOnly) {
   ReportCapture capture;
   renderer_ = std::make_unique<TripleBufferedRenderer>(Deps());
