@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/rendering/compositing/testing/fake_input_contact.h"
+#include "engine/public/types/testing/vector_client_bitmap.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/rendering/renderers/element_renderer.h"
 #include "engine/util/dbg/testing/report_capture.h"
@@ -111,6 +112,25 @@ TEST_F(ImageExporterTest, EmptySceneStillGivesAnImage) {
   ASSERT_EQ(page.pixels.size(), 10u * 20 * 4);
   // The default page colour, 0.98 grey.
   EXPECT_EQ(At(page, 3, 7), (std::vector<uint8_t>{250, 250, 250, 255}));
+}
+
+TEST_F(ImageExporterTest, BackgroundImageWaitsForItsTextureThenIsDrawn) {
+  TextureManager& textures = *resources_->texture_manager;
+  const rect page = rect::FromCorners({0, 0}, {16, 16});
+  // Not loaded yet: requested, nothing drawn.
+  resources_->background_state->SetImage(textures, TextureInfo("bg"), rect::FromCorners({0, 0}, {8, 8}));
+  ExportedImage waiting = Export(16, page, true);
+  ASSERT_EQ(waiting.pixels.size(), 16u * 16 * 4);
+  for (const uint8_t b : waiting.pixels) ASSERT_EQ(b, 0);
+  // A green image over the bottom-left quarter of the page.
+  TextureParams nearest;
+  nearest.min_mapping = nearest.mag_mapping = 0;
+  textures.AddImage("bg", testing::VectorClientBitmap::Rgba(2, 2, std::vector<uint32_t>(4, 0x00FF00FFu)),
+                    nearest);
+  const ExportedImage image = Export(16, page, true);
+  EXPECT_EQ(At(image, 2, 13), (std::vector<uint8_t>{0, 255, 0, 255}));  // bottom-left
+  EXPECT_EQ(At(image, 7, 8), (std::vector<uint8_t>{0, 255, 0, 255}));
+  resources_->background_state->ClearImage(textures);
 }
 
 TEST_F(ImageExporterTest, OversizedRequestIsClampedWithAWarning) {
