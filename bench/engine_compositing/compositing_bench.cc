@@ -10,9 +10,10 @@
 
 #include "engine/public/listeners.h"
 #include "engine/rendering/compositing/direct_renderer.h"
-#include "engine/rendering/compositing/testing/fake_input_contact.h"
+#include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/rendering/compositing/triple_buffered_renderer.h"
 #include "engine/rendering/export/image_exporter.h"
+#include "engine/settings/flags.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
 #include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
@@ -57,7 +58,9 @@ struct Scene {
     return true;
   }
   SceneRendererDeps Deps() {
-    return {frames, std::make_shared<testing::FakeInputContact>(), graph, clock, resources};
+    auto engine = std::make_shared<QuietEngine>();
+    return {frames, std::make_shared<input::InputDispatch>(std::make_shared<settings::Flags>(engine)),
+            graph, clock, resources};
   }
 
   orv_testing::EglTestContext gl;

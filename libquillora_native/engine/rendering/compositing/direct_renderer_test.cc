@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/rendering/compositing/testing/fake_input_contact.h"
+#include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/rendering/compositing/triple_buffered_renderer.h"
 
@@ -14,7 +14,7 @@ using testing::ColorNear;
 class DirectRendererTest : public testing::SceneRenderTest {
  protected:
   SceneRendererDeps Deps() {
-    return {frames_, std::make_shared<testing::FakeInputContact>(), graph_,
+    return {frames_, input_, graph_,
             std::make_shared<testing::FakeClock>(), resources_};
   }
 };

@@ -8,7 +8,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/rendering/compositing/input_contact.h"
+#include "engine/input/input_dispatch.h"
 #include "engine/rendering/drawable/drawable.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/renderers/mesh_renderer.h"
@@ -36,7 +36,7 @@ class SceneGraphRenderer : public IDrawable {
 // What both renderers are built from.
 struct SceneRendererDeps {
   std::shared_ptr<FrameState> frame_state;
-  std::shared_ptr<IInputContact> input;
+  std::shared_ptr<input::InputDispatch> input;
   std::shared_ptr<SceneGraph> graph;
   std::shared_ptr<WallClockInterface> clock;
   std::shared_ptr<GLResourceManager> resources;

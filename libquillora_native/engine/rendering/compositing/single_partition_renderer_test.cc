@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/rendering/compositing/testing/fake_input_contact.h"
+#include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
 

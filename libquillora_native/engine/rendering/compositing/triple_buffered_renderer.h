@@ -80,7 +80,7 @@ class TripleBufferedRenderer : public SceneGraphRenderer, public SceneGraphListe
   void TakeRenderLock(const char* reason);
 
   std::shared_ptr<FrameState> frame_state_;
-  std::shared_ptr<IInputContact> input_;
+  std::shared_ptr<input::InputDispatch> input_;
   std::shared_ptr<SceneGraph> graph_;
   std::shared_ptr<WallClockInterface> clock_;
   DoubleBuffer buffers_;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/rendering/compositing/single_partition_renderer.h"
-#include "engine/rendering/compositing/testing/fake_input_contact.h"
+#include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
@@ -62,8 +62,20 @@ class TripleBufferedTest : public testing::SceneRenderTest {
                 kBlue);
   }
 
-  std::shared_ptr<testing::FakeInputContact> input_ = std::make_shared<testing::FakeInputContact>();
   std::shared_ptr<testing::FakeClock> clock_ = std::make_shared<testing::FakeClock>();
+  // One sample of stream 5 with `flags`.
+  void Touch(uint32_t flags) {
+    input::InputData d;
+    d.type = 2;
+    d.id = 5;
+    d.flags = flags;
+    d.screenPos = d.worldPos = {10, 20};
+    d.cmPos = {0.1f, 0.2f};
+    d.time = touch_time_ += 0.01;
+    input_->Dispatch(camera_, d);
+  }
+
+  double touch_time_ = 1;
   std::unique_ptr<TripleBufferedRenderer> renderer_;
 };
 
@@ -193,7 +205,8 @@ TEST_F(TripleBufferedTest, StepsEveryFifthFrameWhileTouchedAndShortOfTime) {
   for (int i = 0; i < 200; ++i) Tiny(i);
   Settle();
   renderer_->Invalidate();
-  input_->count = 1;
+  Touch(input::TDown | input::InContact);
+  ASSERT_EQ(input_->active_stream_count(), 1u);
   std::vector<uint32_t> stepped;
   for (int i = 0; i < 10; ++i) {
     Frame(-1.0);
@@ -205,7 +218,8 @@ TEST_F(TripleBufferedTest, StepsEveryFifthFrameWhileTouchedAndShortOfTime) {
   for (const uint32_t c : stepped) EXPECT_EQ(c % 5, 0u) << c;
   EXPECT_EQ(stepped.size(), 2u);
   // Lifted: every frame steps.
-  input_->count = 0;
+  Touch(input::TUp);
+  ASSERT_EQ(input_->active_stream_count(), 0u);
   Frame(-1.0);
   EXPECT_GT(renderer_->last_step_draws(), 0u);
 }

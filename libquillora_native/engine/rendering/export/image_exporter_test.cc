@@ -7,7 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/rendering/compositing/testing/fake_input_contact.h"
+#include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/public/types/testing/vector_client_bitmap.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
 #include "engine/rendering/renderers/element_renderer.h"

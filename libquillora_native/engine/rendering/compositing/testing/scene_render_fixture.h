@@ -9,6 +9,8 @@
 #include "engine/public/mock_engine_listener.h"
 #include "engine/public/mock_listeners.h"
 #include "engine/rendering/renderers/render_test_fixture.h"
+#include "engine/input/input_dispatch.h"
+#include "engine/settings/flags.h"
 #include "engine/scene/frame_state/frame_state.h"
 #include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
@@ -46,8 +48,11 @@ class SceneRenderTest : public RenderTest {
 
   std::shared_ptr<SceneGraph> graph_;
   std::shared_ptr<RecordingPlatform> frame_platform_ = std::make_shared<RecordingPlatform>();
-  std::shared_ptr<FrameState> frames_ = std::make_shared<FrameState>(
-      frame_platform_, std::make_shared<::testing::NiceMock<MockEngineListener>>());
+  std::shared_ptr<::testing::NiceMock<MockEngineListener>> engine_listener_ =
+      std::make_shared<::testing::NiceMock<MockEngineListener>>();
+  std::shared_ptr<FrameState> frames_ = std::make_shared<FrameState>(frame_platform_, engine_listener_);
+  std::shared_ptr<input::InputDispatch> input_ =
+      std::make_shared<input::InputDispatch>(std::make_shared<settings::Flags>(engine_listener_));
 };
 
 }  // namespace testing
