@@ -44,9 +44,9 @@ const std::set<std::string> kPendingCatalogs = {
     "da_ALL", "el_ALL", "et_ALL", "eu_ALL", "fa_ALL", "fi_ALL", "fil_ALL", "gl_ALL", "gu_ALL",
     "he_ALL", "hi_ALL", "hr_ALL", "hu_ALL", "id_ALL", "is_ALL", "iw_ALL", "km_ALL", "kn_ALL",
     "ko_ALL", "lo_ALL", "lt_ALL", "lv_ALL", "ml_ALL", "mo_ALL", "mr_ALL", "ms_ALL", "ne_ALL",
-    "nn_ALL", "no_ALL", "or_ALL", "rm_ALL", "ro_ALL", "si_ALL", "sk_ALL", "sl_ALL", "sr_ALL",
-    "sr_ME", "sv_ALL", "sw_ALL", "ta_ALL", "te_ALL", "th_ALL", "tl_ALL", "tr_ALL", "uk_ALL",
-    "ur_ALL", "vi_ALL", "zh-CN_ALL", "zh-HK_ALL", "zh-TW_ALL", "zh_ALL", "zu_ALL"};
+    "nn_ALL", "no_ALL", "or_ALL", "rm_ALL", "ro_ALL", "si_ALL", "sk_ALL", "sl_ALL", "sv_ALL",
+    "sw_ALL", "ta_ALL", "te_ALL", "th_ALL", "tl_ALL", "tr_ALL", "uk_ALL", "ur_ALL", "vi_ALL",
+    "zh-CN_ALL", "zh-HK_ALL", "zh-TW_ALL", "zh_ALL", "zu_ALL"};
 
 // Catalogs that must be byte for byte the same.
 const std::vector<std::vector<std::string>> kIdenticalGroups = {
