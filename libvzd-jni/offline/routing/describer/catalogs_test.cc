@@ -46,7 +46,7 @@ const std::set<std::string> kPendingCatalogs = {
     "ko_ALL", "lo_ALL", "lt_ALL", "lv_ALL", "ml_ALL", "mo_ALL", "mr_ALL", "ms_ALL", "ne_ALL",
     "nn_ALL", "no_ALL", "or_ALL", "rm_ALL", "ro_ALL", "si_ALL", "sk_ALL", "sl_ALL", "sv_ALL",
     "sw_ALL", "ta_ALL", "te_ALL", "th_ALL", "tl_ALL", "tr_ALL", "uk_ALL", "ur_ALL", "vi_ALL",
-    "zh-CN_ALL", "zh-HK_ALL", "zh-TW_ALL", "zh_ALL", "zu_ALL"};
+    "zu_ALL"};
 
 // Catalogs that must be byte for byte the same.
 const std::vector<std::vector<std::string>> kIdenticalGroups = {
