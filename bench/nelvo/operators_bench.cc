@@ -1,7 +1,9 @@
 // The operators against their floors: element-wise and copy operators next
 // to a memcpy of their bytes; softmax and the logistic next to a plain expf
 // loop over the same values; the scatter poolings next to a naive gather
-// over the same windows; an LSTM step next to its eight Eigen products alone.
+// over the same windows; an LSTM step next to its eight Eigen products alone;
+// a convolution next to the bare product of its im2col shape and a depthwise
+// convolution next to the memcpy of its bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <Eigen/Core>
 
 #include "copy_baseline.h"
+#include "research/sorvik/learning/nelvo/matmul.h"
 #include "research/sorvik/learning/nelvo/nelvo_util.h"
 #include "research/sorvik/learning/nelvo/registry.h"
 
@@ -170,6 +173,49 @@ void BM_NaiveGatherMaxPool(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kPoolSide} * kPoolSide * kPoolDepth * 4);
 }
 BENCHMARK(BM_NaiveGatherMaxPool);
+
+// A 3 x 3 SAME convolution of 1 x 32 x 32 x 16 into 32 channels against the
+// bare product of its im2col shape (1024 patches of 144 values by 32
+// filters): the difference is the gathering of the patches.
+constexpr int kConvSide = 32, kConvIn = 16, kConvOut = 32, kConvK = 9 * kConvIn;
+constexpr int64_t kConvFlops = int64_t{2} * kConvSide * kConvSide * kConvK * kConvOut;
+
+void BM_Conv3x3(benchmark::State& state) {
+  OperatorProto proto = Type("Conv");
+  proto.MutableExtension(Local2DConnection::ext)->set_padding(Local2DConnection::SAME);
+  Bench b(proto);
+  b.In(Holder(1, kConvSide, kConvSide, kConvIn, 40));
+  b.In(Holder(kConvOut, 3, 3, kConvIn, 41));
+  b.Run(state, 0);
+  state.counters["flops"] = benchmark::Counter(double(kConvFlops), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Conv3x3)->UseRealTime();
+
+void BM_ConvShapeBareGemm(benchmark::State& state) {
+  const std::vector<float> a = Random(size_t(kConvSide) * kConvSide * kConvK, 42);
+  const std::vector<float> w = Random(size_t(kConvOut) * kConvK, 43);
+  std::vector<float> c(size_t(kConvSide) * kConvSide * kConvOut);
+  for (auto _ : state) {
+    FloatGemmEigen(false, true, true, kConvSide * kConvSide, kConvOut, kConvK, 1.0f, a.data(),
+                   kConvK, w.data(), kConvK, 0.0f, c.data(), kConvOut);
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["flops"] = benchmark::Counter(double(kConvFlops), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ConvShapeBareGemm)->UseRealTime();
+
+// A 3 x 3 depthwise convolution over the 512 KiB tensor against a memcpy of
+// its bytes (BM_MemcpyOfTheSameBytes).
+void BM_DepthwiseConv3x3(benchmark::State& state) {
+  OperatorProto proto = Type("DepthwiseConv");
+  proto.MutableExtension(Local2DConnection::ext)->set_padding(Local2DConnection::SAME);
+  Bench b(proto);
+  b.In(Holder(1, kSide, kSide, kDepth, 44));
+  b.In(Holder(1, 3, 3, kDepth, 45));
+  b.Run(state, kBytes);
+}
+BENCHMARK(BM_DepthwiseConv3x3);
 
 // An LSTM cell of 256 cells over 128 inputs, 4 sequences.
 constexpr int kInputs = 128, kCells = 256, kBatch = 4;

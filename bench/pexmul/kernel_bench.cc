@@ -12,13 +12,20 @@
 
 namespace {
 
-template <pexmul::Kernel12x8Fn Kernel>
+// With widened_rhs the RHS run is widened before timing, as the product
+// does once per packed RHS block on x86, and the kernel reads that form.
+template <pexmul::Kernel12x8Fn Kernel, bool kWidenedRhs = false>
 void BM_Kernel12x8(benchmark::State& state) {
   const int64_t depth = state.range(0);
   std::mt19937 rng(1);
   std::vector<uint8_t> lhs(12 * depth), rhs(8 * depth);
   for (auto& x : lhs) x = static_cast<uint8_t>(rng());
   for (auto& x : rhs) x = static_cast<uint8_t>(rng());
+  if (kWidenedRhs) {
+    std::vector<uint8_t> wide(16 * depth);
+    pexmul::x86::WidenRhsPairs(rhs.data(), depth / 2, wide.data());
+    rhs.swap(wide);
+  }
   std::vector<int32_t> dst(96);
   for (auto _ : state) {
     Kernel(dst.data(), 12, lhs.data(), rhs.data(), 0, depth);
@@ -45,9 +52,27 @@ void BM_Kernel12x8AvxVnni(benchmark::State& state) {
   BM_Kernel12x8<pexmul::x86::Kernel12x8AvxVnni>(state);
 }
 
+void BM_Kernel12x8WideRhsAvx2(benchmark::State& state) {
+  if (!pexmul::x86::HasAvx2()) {
+    state.SkipWithError("no AVX2");
+    return;
+  }
+  BM_Kernel12x8<pexmul::x86::Kernel12x8WideRhsAvx2, true>(state);
+}
+
+void BM_Kernel12x8WideRhsAvxVnni(benchmark::State& state) {
+  if (!pexmul::x86::HasAvxVnni()) {
+    state.SkipWithError("no AVX-VNNI");
+    return;
+  }
+  BM_Kernel12x8<pexmul::x86::Kernel12x8WideRhsAvxVnni, true>(state);
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::PortableKernel12x8)->Arg(512);
 BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::neon::Kernel12x8)->Arg(512);
 BENCHMARK(BM_Kernel12x8Avx2)->Arg(512);
 BENCHMARK(BM_Kernel12x8AvxVnni)->Arg(512);
+BENCHMARK(BM_Kernel12x8WideRhsAvx2)->Arg(512);
+BENCHMARK(BM_Kernel12x8WideRhsAvxVnni)->Arg(512);

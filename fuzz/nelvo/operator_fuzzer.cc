@@ -31,7 +31,7 @@ const char* const kTypes[] = {
     "Mul",          "ScaleAndBias",      "BatchNormalization", "SoftmaxActivation",
     "L2Normalization", "LocalRespNorm",  "Interp",        "MaxPool",        "AveragePool",
     "L2Pool",       "DepthwiseMax",      "Reshape",       "DepthSplit",     "DepthConcat",
-    "LSTM"};
+    "LSTM",         "DepthwiseConv",     "LocallyConnected", "Gemm",        "Conv"};
 constexpr size_t kTypeCount = sizeof(kTypes) / sizeof(kTypes[0]);
 
 class Reader {

@@ -42,6 +42,12 @@ inline void ComputeDepthRun(ComputeState& state, int32_t start_row, int32_t star
   PositionAtRun(state.rhs, rhs_col, start_depth);
   const int32_t l2_rows = state.block_sizes.l2_rows;
   int32_t* dst = state.result.data() + (int64_t{start_col} * l2_rows + start_row);
+  if (state.rhs.widened_pairs) {
+    // Widened once at packing for all row blocks; only the x86 kernels read it.
+    SelectedWideRhsKernel12x8()(dst, l2_rows, state.lhs.current(), state.rhs.widened_current(),
+                                start_depth, run_depth);
+    return;
+  }
   state.kernel.Run(dst, 1, l2_rows, state.lhs.current(), state.rhs.current(), start_depth,
                    run_depth);
 }

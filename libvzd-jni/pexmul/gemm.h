@@ -14,6 +14,7 @@
 #include "pexmul/output.h"
 #include "pexmul/pack.h"
 #include "pexmul/pool.h"
+#include "pexmul/x86.h"
 
 namespace pexmul {
 
@@ -34,11 +35,22 @@ void PackLhs(PackedSide& side, const MatrixView<const uint8_t, Order>& lhs) {
                                         SideSource<kOrder>{lhs.data, lhs.rows, lhs.cols, lhs.stride});
 }
 
+// Whether the packed RHS of this format also holds its pairs widened for the
+// running machine's kernel (8-wide runs on x86 with AVX2).
+template <typename Format>
+bool WidenedRhsPairs() {
+  return FamilyOf<Format>::kValue == Family12x8 && SelectedWideRhsKernel12x8() != nullptr;
+}
+
 template <typename Format, MapOrder Order>
 void PackRhs(PackedSide& side, const MatrixView<const uint8_t, Order>& rhs) {
   constexpr SideOrder kOrder = RhsSideOrder<Order>();
   PackSide<Format::Rhs::kWidth, kOrder>(side,
                                         SideSource<kOrder>{rhs.data, rhs.cols, rhs.rows, rhs.stride});
+  if (side.widened_pairs) {
+    const uint64_t bytes = PackedSide::packed_bytes(side.l2_width, side.l2_depth);
+    x86::WidenRhsPairs(side.data(), static_cast<int64_t>(bytes / 16), side.widened());
+  }
 }
 
 template <typename Format>
@@ -61,7 +73,8 @@ void SerialGemm(ExecutionContext* context, const KernelBase& kernel,
 
   Allocator& allocator = context->allocator;
   PackedSide packed_lhs(&allocator, bs.l1_rows, bs.l1_depth, bs.l2_rows, bs.l2_depth);
-  PackedSide packed_rhs(&allocator, bs.l1_cols, bs.l1_depth, bs.l2_cols, bs.l2_depth);
+  PackedSide packed_rhs(&allocator, bs.l1_cols, bs.l1_depth, bs.l2_cols, bs.l2_depth,
+                        WidenedRhsPairs<Format>());
   AccumulatorBlock acc(&allocator, &bs);
   allocator.Commit();
   ComputeState state{kernel, bs, acc, packed_lhs, packed_rhs};
@@ -175,7 +188,8 @@ void ThreadedGemm(ExecutionContext* context, const KernelBase& kernel,
 
   const BlockSizes bs = BlockSizesFor<Format>(rows, cols, depth, workers);
   Allocator& allocator = context->allocator;
-  PackedSide packed_rhs(&allocator, bs.l1_cols, bs.l1_depth, bs.l2_cols, bs.l2_depth);
+  PackedSide packed_rhs(&allocator, bs.l1_cols, bs.l1_depth, bs.l2_cols, bs.l2_depth,
+                        WidenedRhsPairs<Format>());
   allocator.Commit();
 
   using TaskType = GemmWithPackedRhsTask<Format, LhsScalar, RhsScalar, BitDepthParams, LhsOrder,

@@ -83,6 +83,19 @@ Kernel12x8Fn SelectedKernel12x8() {
   return PortableKernel12x8;
 }
 
+Kernel12x8Fn SelectedWideRhsKernel12x8() {
+  switch (SelectedPath()) {
+    case KernelPath::Avx2:
+      return x86::Kernel12x8WideRhsAvx2;
+    case KernelPath::AvxVnni:
+      return x86::Kernel12x8WideRhsAvxVnni;
+    case KernelPath::Neon:
+    case KernelPath::Portable:
+      break;
+  }
+  return nullptr;
+}
+
 Kernel12x1Fn SelectedKernel12x1() {
   switch (SelectedPath()) {
     case KernelPath::Neon:

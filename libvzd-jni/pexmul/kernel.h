@@ -36,6 +36,9 @@ void PortableKernel12x1(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs,
 using Kernel12x8Fn = void (*)(int32_t*, int64_t, const uint8_t*, const uint8_t*, int64_t, int64_t);
 using Kernel12x1Fn = void (*)(int32_t*, const uint8_t*, const uint8_t*, int64_t, int64_t);
 Kernel12x8Fn SelectedKernel12x8();
+// The 12x8 kernel over RHS runs widened by x86::WidenRhsPairs, or null where
+// the running machine keeps the RHS 8-bit.
+Kernel12x8Fn SelectedWideRhsKernel12x8();
 Kernel12x1Fn SelectedKernel12x1();
 // Names the implementation behind the two functions above, for benchmarks.
 const char* SelectedKernelPath();

@@ -32,20 +32,29 @@ struct PackedSide {
   Allocator::BlockHandle data_handle;
   Allocator::BlockHandle sums_handle;
   int32_t position;
+  // With widened pairs the data block holds, after the packed bytes, each
+  // 16-byte depth pair of an 8-wide run again as 32 bytes of 16-bit values
+  // (x86::WidenRhsPairs), at twice the packed offset.
+  bool widened_pairs;
 
   // Reserves the data and then the sums block; the allocator must be open.
-  PackedSide(Allocator* alloc, int32_t l1w, int32_t l1d, int32_t l2w, int32_t l2d)
+  PackedSide(Allocator* alloc, int32_t l1w, int32_t l1d, int32_t l2w, int32_t l2d,
+             bool widened = false)
       : l1_width(l1w),
         l1_depth(l1d),
         l2_width(l2w),
         l2_depth(l2d),
         allocator(alloc),
-        data_handle(alloc->Reserve<uint8_t>(uint64_t(l2w) * uint64_t(l2d))),
+        data_handle(alloc->Reserve<uint8_t>(packed_bytes(l2w, l2d) * (widened ? 3 : 1))),
         sums_handle(alloc->Reserve<int32_t>(uint64_t(l2w))),
-        position(0) {}
+        position(0),
+        widened_pairs(widened) {}
 
+  static uint64_t packed_bytes(int32_t l2w, int32_t l2d) { return uint64_t(l2w) * uint64_t(l2d); }
   uint8_t* data() const { return allocator->ResolveAs<uint8_t>(data_handle); }
   uint8_t* current() const { return data() + position; }
+  uint8_t* widened() const { return data() + packed_bytes(l2_width, l2_depth); }
+  const uint8_t* widened_current() const { return widened() + 2 * int64_t{position}; }
   int32_t* sums() const { return allocator->ResolveAs<int32_t>(sums_handle); }
 };
 

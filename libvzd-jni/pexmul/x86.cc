@@ -49,6 +49,20 @@ __attribute__((target("avx2"))) inline __m256i AddPairProducts(__m256i acc, __m2
   }
 }
 
+// The same with the VPMADDWD and VPADDD kept next to each other: left to
+// itself the compiler hoists all twelve products of a depth pair ahead of
+// their additions, which needs more than the sixteen vector registers.
+template <bool kVnni>
+__attribute__((target("avx2"))) inline __m256i AddPairProductsInPlace(__m256i acc, __m256i a, __m256i b) {
+  if constexpr (kVnni) {
+    return AddPairProducts<true>(acc, a, b);
+  } else {
+    __m256i products;
+    asm("vpmaddwd %3, %2, %1\n\tvpaddd %1, %0, %0" : "+x"(acc), "=&x"(products) : "x"(a), "x"(b));
+    return acc;
+  }
+}
+
 // Within each 8-byte cell [w0d0 w1d0 w2d0 w3d0 w0d1 w1d1 w2d1 w3d1], brings
 // the two depths of every width line together: [w0d0 w0d1 w1d0 w1d1 ...].
 __attribute__((target("avx2"))) inline __m128i PairUpCells(__m128i cells) {
@@ -56,67 +70,126 @@ __attribute__((target("avx2"))) inline __m128i PairUpCells(__m128i cells) {
   return _mm_shuffle_epi8(cells, order);
 }
 
-}  // namespace
+// A widened depth pair of an 8-column run: the 16 packed bytes (two 4 x 2
+// cells) as eight 32-bit words, word j holding column j's two depths as
+// 16-bit values, the operand form of VPMADDWD and VPDPWSSD.
+__attribute__((target("avx2"))) inline __m256i WidenPair(const uint8_t* packed) {
+  return _mm256_cvtepu8_epi16(PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed))));
+}
 
-// Accumulators: rows 0-7 of each column (8 registers, one per column) and
-// columns 0-7 of each of rows 8-11 (4 registers, one per row). Every depth
-// pair of a column or row is a 32-bit lane broadcast from memory. A first
-// pass over each stretch of depth widens the RHS pairs and the pairs of rows
-// 8-11 into buffers; the broadcasts then read those buffers (load ports), so
-// the main loop keeps its shuffle port for rows 0-7 and all twelve
-// accumulators stay in registers.
-namespace {
+// Accumulators, all twelve in registers: rows 0-7 of each column (top[j]
+// for column j) and rows 8-11 of the columns 2k and 2k + 1 (bottom[k], lanes
+// row 8 column 2k, row 8 column 2k + 1, row 9 column 2k, ...). Per depth
+// pair the LHS is widened in registers with one byte shuffle for rows 0-7
+// and one for rows 8-11 (duplicated per lane); every RHS operand is a
+// broadcast load from the widened run (one word per top column, one
+// column pair per bottom accumulator), so the loop is loads, two shuffles
+// and twelve multiply-adds.
+struct Accumulators12x8 {
+  __m256i top[8];
+  __m256i bottom[4];
+};
 
+template <bool kVnni>
+__attribute__((target("avx2"))) inline void AccumulateWideRhs(Accumulators12x8& acc, const uint8_t* lhs,
+                                                             const uint8_t* wide_rhs, int64_t pairs) {
+  // Rows 0-3 from the first cell in the low lane, rows 4-7 from the second
+  // in the high lane; 0x80 zeroes the high byte of each 16-bit value.
+  const __m256i top_order = _mm256_setr_epi8(
+      0, -128, 4, -128, 1, -128, 5, -128, 2, -128, 6, -128, 3, -128, 7, -128,
+      8, -128, 12, -128, 9, -128, 13, -128, 10, -128, 14, -128, 11, -128, 15, -128);
+  // Rows 8, 8, 9, 9 in the low lane and 10, 10, 11, 11 in the high one.
+  const __m256i bottom_order = _mm256_setr_epi8(
+      0, -128, 4, -128, 0, -128, 4, -128, 1, -128, 5, -128, 1, -128, 5, -128,
+      2, -128, 6, -128, 2, -128, 6, -128, 3, -128, 7, -128, 3, -128, 7, -128);
+  for (int64_t p = 0; p < pairs; ++p) {
+    const uint8_t* l = lhs + 24 * p;
+    const uint8_t* r = wide_rhs + 32 * p;
+    const __m256i rows0to7 = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l))), top_order);
+    const __m256i rows8to11 = _mm256_shuffle_epi8(
+        _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + 16))), bottom_order);
+    for (int j = 0; j < 8; ++j) {
+      int32_t col;
+      std::memcpy(&col, r + 4 * j, 4);
+      acc.top[j] = AddPairProductsInPlace<kVnni>(acc.top[j], rows0to7, _mm256_set1_epi32(col));
+    }
+    for (int k = 0; k < 4; ++k) {
+      const __m256i cols = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + 8 * k)));
+      acc.bottom[k] = AddPairProductsInPlace<kVnni>(acc.bottom[k], rows8to11, cols);
+    }
+  }
+}
+
+__attribute__((target("avx2"))) inline void StoreAccumulators(const Accumulators12x8& acc, int32_t* dst,
+                                                             int64_t dst_col_stride, bool add) {
+  alignas(32) int32_t bottom[4][8];
+  for (int k = 0; k < 4; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(bottom[k]), acc.bottom[k]);
+  for (int j = 0; j < 8; ++j) {
+    int32_t* out = dst + j * dst_col_stride;
+    __m256i t = acc.top[j];
+    if (add) t = _mm256_add_epi32(t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), t);
+    for (int i = 0; i < 4; ++i) {
+      const uint32_t prior = add ? static_cast<uint32_t>(out[8 + i]) : 0;
+      out[8 + i] = static_cast<int32_t>(static_cast<uint32_t>(bottom[j / 2][2 * i + j % 2]) + prior);
+    }
+  }
+}
+
+__attribute__((target("avx2"))) inline Accumulators12x8 ZeroAccumulators() {
+  Accumulators12x8 acc;
+  for (auto& a : acc.top) a = _mm256_setzero_si256();
+  for (auto& a : acc.bottom) a = _mm256_setzero_si256();
+  return acc;
+}
+
+// The kernels on 8-bit RHS runs widen them in stretches into a stack buffer.
 template <bool kVnni>
 __attribute__((target("avx2"))) inline void Kernel12x8Body(int32_t* dst, int64_t dst_col_stride,
                                                           const uint8_t* lhs, const uint8_t* rhs,
                                                           int64_t start_depth, int64_t run_depth) {
   constexpr int64_t kStretchPairs = 128;
-  __m256i top[8];
-  __m256i bottom[4];
-  for (auto& a : top) a = _mm256_setzero_si256();
-  for (auto& a : bottom) a = _mm256_setzero_si256();
-  alignas(32) int32_t col_pairs[kStretchPairs][8];
-  alignas(16) int32_t row_pairs[kStretchPairs][4];
+  Accumulators12x8 acc = ZeroAccumulators();
+  alignas(32) uint8_t wide[kStretchPairs * 32];
   for (int64_t done = 0; done < run_depth; done += 2 * kStretchPairs) {
     const int64_t pairs = std::min<int64_t>(kStretchPairs, (run_depth - done) / 2);
-    for (int64_t p = 0; p < pairs; ++p) {
-      const __m256i cols = _mm256_cvtepu8_epi16(
-          PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rhs + 16 * p))));
-      const __m128i rows8to11 = _mm_cvtepu8_epi16(
-          PairUpCells(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lhs + 24 * p + 16))));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(col_pairs[p]), cols);
-      _mm_store_si128(reinterpret_cast<__m128i*>(row_pairs[p]), rows8to11);
-    }
-    for (int64_t p = 0; p < pairs; ++p) {
-      const __m256i rows0to7 = _mm256_cvtepu8_epi16(
-          PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lhs + 24 * p))));
-      for (int j = 0; j < 8; ++j) {
-        top[j] = AddPairProducts<kVnni>(top[j], rows0to7, _mm256_set1_epi32(col_pairs[p][j]));
-      }
-      const __m256i cols = _mm256_load_si256(reinterpret_cast<const __m256i*>(col_pairs[p]));
-      for (int i = 0; i < 4; ++i) {
-        bottom[i] = AddPairProducts<kVnni>(bottom[i], cols, _mm256_set1_epi32(row_pairs[p][i]));
-      }
-    }
+    WidenRhsPairs(rhs, pairs, wide);
+    AccumulateWideRhs<kVnni>(acc, lhs, wide, pairs);
     lhs += 24 * pairs;
     rhs += 16 * pairs;
   }
-  alignas(32) int32_t bottom_rows[4][8];
-  for (int i = 0; i < 4; ++i) _mm256_store_si256(reinterpret_cast<__m256i*>(bottom_rows[i]), bottom[i]);
-  for (int j = 0; j < 8; ++j) {
-    int32_t* out = dst + j * dst_col_stride;
-    __m256i t = top[j];
-    if (start_depth != 0) t = _mm256_add_epi32(t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), t);
-    for (int i = 0; i < 4; ++i) {
-      const uint32_t prior = start_depth != 0 ? static_cast<uint32_t>(out[8 + i]) : 0;
-      out[8 + i] = static_cast<int32_t>(static_cast<uint32_t>(bottom_rows[i][j]) + prior);
-    }
-  }
+  StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
+}
+
+template <bool kVnni>
+__attribute__((target("avx2"))) inline void Kernel12x8WideRhsBody(int32_t* dst, int64_t dst_col_stride,
+                                                                 const uint8_t* lhs, const uint8_t* wide_rhs,
+                                                                 int64_t start_depth, int64_t run_depth) {
+  Accumulators12x8 acc = ZeroAccumulators();
+  AccumulateWideRhs<kVnni>(acc, lhs, wide_rhs, run_depth / 2);
+  StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
 }  // namespace
+
+__attribute__((target("avx2"))) void WidenRhsPairs(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
+  for (int64_t p = 0; p < pairs; ++p) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + 32 * p), WidenPair(packed + 16 * p));
+  }
+}
+
+__attribute__((target("avx2"))) void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride,
+                                                           const uint8_t* lhs, const uint8_t* wide_rhs,
+                                                           int64_t start_depth, int64_t run_depth) {
+  Kernel12x8WideRhsBody<false>(dst, dst_col_stride, lhs, wide_rhs, start_depth, run_depth);
+}
+
+__attribute__((target("avx2"))) void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride,
+                                                              const uint8_t* lhs, const uint8_t* wide_rhs,
+                                                              int64_t start_depth, int64_t run_depth) {
+  Kernel12x8WideRhsBody<true>(dst, dst_col_stride, lhs, wide_rhs, start_depth, run_depth);
+}
 
 __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
                                                     const uint8_t* lhs, const uint8_t* rhs,
@@ -410,6 +483,43 @@ void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, co
 void Kernel12x8AvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                        int64_t start_depth, int64_t run_depth) {
   PortableKernel12x8(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
+}
+
+void WidenRhsPairs(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
+  for (int64_t p = 0; p < pairs; ++p) {
+    for (int j = 0; j < 8; ++j) {
+      const uint8_t* cell = packed + 16 * p + 8 * (j / 4) + j % 4;
+      const uint8_t word[4] = {cell[0], 0, cell[4], 0};
+      std::memcpy(wide + 32 * p + 4 * j, word, 4);
+    }
+  }
+}
+
+void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                           const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth) {
+  uint32_t acc[8][12] = {};
+  for (int64_t p = 0; p < run_depth / 2; ++p) {
+    for (int col = 0; col < 8; ++col) {
+      for (int j = 0; j < 2; ++j) {
+        const uint32_t b = wide_rhs[32 * p + 4 * col + 2 * j];
+        for (int row = 0; row < 12; ++row) {
+          acc[col][row] += uint32_t{lhs[24 * p + (row / 4) * 8 + j * 4 + row % 4]} * b;
+        }
+      }
+    }
+  }
+  for (int col = 0; col < 8; ++col) {
+    int32_t* out = dst + col * dst_col_stride;
+    for (int row = 0; row < 12; ++row) {
+      const uint32_t prior = start_depth != 0 ? static_cast<uint32_t>(out[row]) : 0;
+      out[row] = static_cast<int32_t>(acc[col][row] + prior);
+    }
+  }
+}
+
+void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                              const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth) {
+  Kernel12x8WideRhsAvx2(dst, dst_col_stride, lhs, wide_rhs, start_depth, run_depth);
 }
 
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,

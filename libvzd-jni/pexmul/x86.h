@@ -22,6 +22,16 @@ void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, co
 // The same with one VPDPWSSD per multiply-add; call only when HasAvxVnni().
 void Kernel12x8AvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                        int64_t start_depth, int64_t run_depth);
+// The RHS of an 8-column run widened once for all row blocks: each 16-byte
+// packed depth pair becomes 32 bytes, word j holding column j's two depths
+// as 16-bit little-endian values.
+void WidenRhsPairs(const uint8_t* packed, int64_t pairs, uint8_t* wide);
+// The 12x8 kernels over a widened RHS run (32 bytes per depth pair, from
+// WidenRhsPairs); otherwise the contract of the portable kernel.
+void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                           const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth);
+void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                              const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth);
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth);
 

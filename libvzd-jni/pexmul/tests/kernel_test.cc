@@ -42,10 +42,25 @@ struct Kernel1 {
   Kernel12x1Fn fn;
 };
 
+// The kernels the product runs on x86, over the RHS run widened first.
+template <Kernel12x8Fn WideRhsKernel>
+void WidenThenRun(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
+                  int64_t start_depth, int64_t run_depth) {
+  std::vector<uint8_t> wide(16 * run_depth);
+  x86::WidenRhsPairs(rhs, run_depth / 2, wide.data());
+  WideRhsKernel(dst, dst_col_stride, lhs, wide.data(), start_depth, run_depth);
+}
+
 std::vector<Kernel8> Kernels12x8() {
   std::vector<Kernel8> k = {{"portable", PortableKernel12x8}, {"neon", neon::Kernel12x8}};
-  if (x86::HasAvx2()) k.push_back({"avx2", x86::Kernel12x8Avx2});
-  if (x86::HasAvxVnni()) k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
+  if (x86::HasAvx2()) {
+    k.push_back({"avx2", x86::Kernel12x8Avx2});
+    k.push_back({"avx2 widened rhs", WidenThenRun<x86::Kernel12x8WideRhsAvx2>});
+  }
+  if (x86::HasAvxVnni()) {
+    k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
+    k.push_back({"avxvnni widened rhs", WidenThenRun<x86::Kernel12x8WideRhsAvxVnni>});
+  }
   return k;
 }
 std::vector<Kernel1> Kernels12x1() {
@@ -156,6 +171,24 @@ TEST(KernelTest, OneRowDotsMatchTheDefinitionOnEveryPath) {
         EXPECT_EQ(dots[col], static_cast<int32_t>(dot)) << col;
         EXPECT_EQ(sums[col], static_cast<int32_t>(sum)) << col;
       }
+    }
+  }
+}
+
+// Word j of a widened pair is column j's two depths as 16-bit values.
+TEST(KernelTest, WidenedPairsHoldEachColumnsTwoDepths) {
+  if (!x86::HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  const auto packed = pexmul_test::RandomBytes(16 * 3, 11);
+  std::vector<uint8_t> wide(32 * 3, 0xee);
+  x86::WidenRhsPairs(packed.data(), 3, wide.data());
+  for (int p = 0; p < 3; ++p) {
+    for (int j = 0; j < 8; ++j) {
+      SCOPED_TRACE(testing::Message() << "pair " << p << " column " << j);
+      const uint8_t* word = &wide[32 * p + 4 * j];
+      EXPECT_EQ(word[0], RunByte(packed, 8, j, 2 * p));
+      EXPECT_EQ(word[1], 0);
+      EXPECT_EQ(word[2], RunByte(packed, 8, j, 2 * p + 1));
+      EXPECT_EQ(word[3], 0);
     }
   }
 }

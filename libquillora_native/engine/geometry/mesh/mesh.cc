@@ -66,6 +66,12 @@ void Mesh::GenSequentialIndices() {
   for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint16_t>(i);
 }
 
+void Mesh::GetPositions(std::vector<glm::vec2>* out) const {
+  out->clear();
+  out->reserve(verts.size());
+  for (const vertex& v : verts) out->push_back(v.position);
+}
+
 void Mesh::GenRect(const rect& r, glm::vec4 color, const glm::mat4& texture_matrix) {
   verts.resize(4);
   idx.resize(6);

@@ -53,6 +53,8 @@ class Mesh {
   // Appends `other` so that its vertices keep their world positions.
   void Append(const Mesh& other);
   void GenSequentialIndices();
+  // Clears `out`, then appends every vertex position in order.
+  void GetPositions(std::vector<glm::vec2>* out) const;
 
   // One quad: vertices (left, bottom), (right, bottom), (right, top),
   // (left, top), texture coordinates from `texture_matrix`.

@@ -34,6 +34,13 @@ void IdMap::RemoveById(ElementId id) {
   Remove(uuid, id);
 }
 
+std::vector<ElementId> IdMap::Ids() const {
+  std::vector<ElementId> ids;
+  ids.reserve(id_to_uuid_.size());
+  for (const auto& entry : id_to_uuid_) ids.push_back(entry.first);
+  return ids;
+}
+
 void IdMap::Insert(const std::string& uuid, ElementId id) {
   uuid_to_id_.emplace(uuid, id);
   id_to_uuid_.emplace(id, uuid);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/scene/types/element_id.h"
 
@@ -24,6 +25,9 @@ class IdMap {
   ElementId GetId(const std::string& uuid) const;
   std::string GetUUID(ElementId id) const;
   void RemoveById(ElementId id);
+
+  // Every mapped id, in the id table's iteration order.
+  std::vector<ElementId> Ids() const;
 
   // Adds both directions; a key already present keeps its old value.
   void Insert(const std::string& uuid, ElementId id);

@@ -7,10 +7,13 @@
 namespace quillora {
 namespace {
 
-// `open` and `close` are the range's brackets: '(' or '[', ']' or ')'.
-bool Report(bool inside, const std::string& value, char open, const std::string& lo,
-            const std::string& hi, char close) {
+// `open` and `close` are the range's brackets: '(' or '[', ']' or ')'. The
+// texts are formatted only for a refusal: decoding checks every vertex.
+template <typename Format>
+bool Report(bool inside, char open, char close, Format format) {
   if (!inside) {
+    std::string value, lo, hi;
+    format(&value, &lo, &hi);
     QN_LOG(kLogCategoryWarning, "%s not in %c%s, %s%c", value.c_str(), open, lo.c_str(), hi.c_str(),
            close);
   }
@@ -20,31 +23,47 @@ bool Report(bool inside, const std::string& value, char open, const std::string&
 }  // namespace
 
 bool InLeftOpenRange(uint64_t value, uint32_t lo, uint32_t hi) {
-  return Report(lo < value && value <= hi,
-                StringPrintf("%lu", static_cast<unsigned long>(value)),  // NOLINT(runtime/int)
-                '(', StringPrintf("%u", lo), StringPrintf("%u", hi), ']');
+  return Report(lo < value && value <= hi, '(', ']', [&](std::string* v, std::string* l, std::string* h) {
+    *v = StringPrintf("%lu", static_cast<unsigned long>(value));  // NOLINT(runtime/int)
+    *l = StringPrintf("%u", lo);
+    *h = StringPrintf("%u", hi);
+  });
 }
 
 bool InLeftOpenRange(float value, int lo, int hi) {
-  return Report(static_cast<float>(lo) < value && value <= static_cast<float>(hi),
-                StringPrintf("%.2f", value), '(', StringPrintf("%d", lo), StringPrintf("%d", hi),
-                ']');
+  return Report(static_cast<float>(lo) < value && value <= static_cast<float>(hi), '(', ']',
+                [&](std::string* v, std::string* l, std::string* h) {
+                  *v = StringPrintf("%.2f", value);
+                  *l = StringPrintf("%d", lo);
+                  *h = StringPrintf("%d", hi);
+                });
 }
 
 bool InHalfOpenRange(float value, int lo, float hi) {
-  return Report(static_cast<float>(lo) <= value && value < hi, StringPrintf("%.2f", value), '[',
-                StringPrintf("%d", lo), StringPrintf("%.2f", hi), ')');
+  return Report(static_cast<float>(lo) <= value && value < hi, '[', ')',
+                [&](std::string* v, std::string* l, std::string* h) {
+                  *v = StringPrintf("%.2f", value);
+                  *l = StringPrintf("%d", lo);
+                  *h = StringPrintf("%.2f", hi);
+                });
 }
 
 bool InHalfOpenRange(int value, int lo, int hi) {
-  return Report(lo <= value && value < hi, StringPrintf("%d", value), '[', StringPrintf("%d", lo),
-                StringPrintf("%d", hi), ')');
+  return Report(lo <= value && value < hi, '[', ')',
+                [&](std::string* v, std::string* l, std::string* h) {
+                  *v = StringPrintf("%d", value);
+                  *l = StringPrintf("%d", lo);
+                  *h = StringPrintf("%d", hi);
+                });
 }
 
 bool InClosedRange(float value, int lo, int hi) {
-  return Report(static_cast<float>(lo) <= value && value <= static_cast<float>(hi),
-                StringPrintf("%.2f", value), '[', StringPrintf("%d", lo), StringPrintf("%d", hi),
-                ']');
+  return Report(static_cast<float>(lo) <= value && value <= static_cast<float>(hi), '[', ']',
+                [&](std::string* v, std::string* l, std::string* h) {
+                  *v = StringPrintf("%.2f", value);
+                  *l = StringPrintf("%d", lo);
+                  *h = StringPrintf("%d", hi);
+                });
 }
 
 }  // namespace quillora

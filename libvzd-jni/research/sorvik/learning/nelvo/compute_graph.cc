@@ -183,7 +183,7 @@ ComputeContext::~ComputeContext() {
 void ComputeContext::ComputeWithTensor(const std::vector<const GenericTensor*>& inputs) {
   CHECK_AT(kComputeGraphSource, 380, inputs.size() == inputs_.size());
   if (PreferEightBitBuffers() && !ranges_collected_) {
-    if (!HasMinMax()) {
+    if (!HasMinMax() || AnyProductLacksRanges()) {
       const int32_t mode = matmul_mode;
       const bool recording = record_quantization_ranges;
       matmul_mode = 0;
@@ -220,6 +220,19 @@ bool ComputeContext::HasMinMax() const {
     }
   }
   return any;
+}
+
+bool ComputeContext::AnyProductLacksRanges() const {
+  for (size_t i = 0; i < operators_.size(); ++i) {
+    const std::string& type = graph_->op_protos()[i].type();
+    if (type != "Gemm" && type != "Conv") continue;
+    std::vector<float> input_mins, input_maxs, output_mins, output_maxs;
+    if (!operators_[i].op->GetQuantizationRanges(&input_mins, &input_maxs, &output_mins,
+                                                 &output_maxs)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::set<int32_t> ComputeContext::ParseOperatorIndexList(const std::string& text) {

@@ -100,7 +100,8 @@ class ComputeContext {
 
   // One evaluation: copies one tensor per graph input (in the graph's input
   // order; an empty holder empties the input), then runs every operator.
-  // In an 8-bit mode the first evaluation first collects value ranges.
+  // In an 8-bit mode the first evaluation first collects value ranges
+  // unless every product operator has them.
   void ComputeWithTensor(const std::vector<const GenericTensor*>& inputs);
 
   // The holder of graph output `index` (valid until the next evaluation),
@@ -109,6 +110,9 @@ class ComputeContext {
 
   // Whether at least one operator reports quantisation ranges.
   bool HasMinMax() const;
+  // Whether a "Gemm" or "Conv" operator reports none: the range pass then
+  // runs even though others have theirs.
+  bool AnyProductLacksRanges() const;
 
   // The operator indices of a conv_flag_operators text: pieces between ","
   // read as int32 up to the first that does not parse; "all" gives none (the

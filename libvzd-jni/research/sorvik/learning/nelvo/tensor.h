@@ -95,6 +95,10 @@ class Tensor final : public TensorBase {
   const TypeTag* TypeId() const override { return TypeTagOf<T>(); }
   void ResizeStorage(int32_t n, bool discard_data) override;
 
+  // Makes this tensor an owning copy of `source`: its shape and values in
+  // storage of its own (also when this tensor was borrowed), scale 1.
+  void CopyFrom(const Tensor<T>& source);
+
   T* data() { return data_; }
   const T* data() const { return data_; }
   float scale() const { return scale_; }

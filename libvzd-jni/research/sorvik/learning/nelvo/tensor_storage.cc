@@ -125,6 +125,20 @@ std::unique_ptr<TensorBase> Tensor<T>::Clone() const {
 }
 
 template <class T>
+void Tensor<T>::CopyFrom(const Tensor<T>& source) {
+  if (!owns_data_) {
+    // A borrowed tensor never holds pool storage: take storage of its own.
+    owns_data_ = true;
+    data_ = nullptr;
+  }
+  scale_ = 1.0f;
+  SetShape(source.batch_, source.height_, source.width_, source.depth_);
+  ResizeStorage(count(), true);
+  data_ = storage_;
+  if (count() > 0) std::memcpy(data_, source.data_, static_cast<size_t>(count()) * sizeof(T));
+}
+
+template <class T>
 void Tensor<T>::ToProto(TensorProto* tensor_proto) const {
   tensor_proto->Clear();
   tensor_proto->set_batch(batch_);

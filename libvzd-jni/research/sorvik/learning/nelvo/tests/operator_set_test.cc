@@ -1,6 +1,7 @@
 // The operator set as registered at load: each name makes its class, and the
 // operators that do not count their work answer 0.
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "gtest/gtest.h"
 #include "research/sorvik/learning/nelvo/batch_normalization.h"
 #include "research/sorvik/learning/nelvo/core_tensor_op.h"
+#include "research/sorvik/learning/nelvo/depthwise_conv.h"
+#include "research/sorvik/learning/nelvo/gemm_and_conv_default.h"
+#include "research/sorvik/learning/nelvo/locally_connected.h"
 #include "research/sorvik/learning/nelvo/lstm.h"
 #include "research/sorvik/learning/nelvo/settings.h"
 #include "research/sorvik/learning/nelvo/tests/operator_harness.h"
@@ -52,6 +56,10 @@ const Entry kEntries[] = {
     {"Reshape", IsA<Reshape>, false},
     {"DepthSplit", IsA<DepthSplit>, false},
     {"DepthConcat", IsA<DepthConcat>, false},
+    {"DepthwiseConv", IsA<DepthwiseConv>, true},
+    {"LocallyConnected", IsA<LocallyConnected>, true},
+    {"Gemm", IsA<Gemm>, true},
+    {"Conv", IsA<Conv>, true},
     {"LSTM", IsA<LSTM<0>>, false},
 };
 
@@ -72,11 +80,22 @@ TEST(OperatorSetTest, EachNameMakesItsClass) {
     std::unique_ptr<Operator> op = Registry::CreateOperator(Buildable(e.name));
     EXPECT_TRUE(e.is_class(*op));
     EXPECT_EQ(op->proto().type(), e.name);
+    // Only the convolution keeps a table to export, and only with ranges.
+    Tensor<float> table;
+    EXPECT_FALSE(op->ExportWeights(&table));
     if (!e.counts_work) {
       std::unique_ptr<GenericTensor> in = testing::FloatHolder({1, 2, 2, 3});
       std::unique_ptr<GenericTensor> out = testing::FloatHolder({1, 2, 2, 3});
       EXPECT_EQ(op->NumOperations({in.get()}, {out.get()}), 0);
     }
+  }
+  // Nothing else but the test operators of this binary ("Test...").
+  ASSERT_EQ(std::size(kEntries), 29u);
+  for (const auto& named : Registry::GetRegistry()) {
+    if (named.first.rfind("Test", 0) == 0) continue;
+    bool listed = false;
+    for (const Entry& e : kEntries) listed = listed || named.first == e.name;
+    EXPECT_TRUE(listed) << named.first;
   }
   // Exact, case-sensitive names only.
   for (const char* other : {"relu", "Relu2", "LocalResponseNorm", "Depthwisemax"}) {

@@ -1,0 +1,49 @@
+// The mesh blob reader under the stroke reader's limits: it stays inside the
+// bytes, allocates within the limits, and what it accepts is a mesh whose
+// indices address its vertices and whose values are finite.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/scene/data/common/stroke.h"
+#include "meshblob/ctm.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quillora::CtmLimits limits;
+  limits.bytes_per_allocation = quillora::kMaxStrokeAllocationBytes;
+  limits.vertices = quillora::kMaxStrokeVertices;
+  limits.triangles = quillora::kMaxStrokeTriangles;
+  limits.uv_maps = 1;
+  limits.attrib_maps = 1;
+  limits.string_bytes = quillora::kMaxStrokeStringBytes;
+  limits.refuse_normals = true;
+  limits.refuse_comment = true;
+  quillora::CtmContext ctx(quillora::CTM_IMPORT);
+  ctx.SetLimits(limits);
+  quillora::CtmBufferSource source{data, size};
+  ctx.Load(&quillora::CtmReadFromBuffer, &source, &quillora::CtmBufferRemaining);
+  if (ctx.TakeError() != quillora::CTM_NONE) {
+    if (ctx.GetFloatArray(quillora::CTM_VERTICES) != nullptr) abort();
+    return 0;
+  }
+  const uint32_t vc = ctx.GetInteger(quillora::CTM_VERTEX_COUNT);
+  const uint32_t tc = ctx.GetInteger(quillora::CTM_TRIANGLE_COUNT);
+  if (vc == 0 || vc > limits.vertices || tc == 0 || tc > limits.triangles) abort();
+  const uint32_t* idx = ctx.GetIntegerArray(quillora::CTM_INDICES);
+  for (size_t i = 0; i < size_t{tc} * 3; ++i) {
+    if (idx[i] >= vc) abort();
+  }
+  const float* v = ctx.GetFloatArray(quillora::CTM_VERTICES);
+  for (size_t i = 0; i < size_t{vc} * 3; ++i) {
+    if (!std::isfinite(v[i])) abort();
+  }
+  const uint32_t maps = ctx.GetInteger(quillora::CTM_ATTRIB_MAP_COUNT);
+  for (uint32_t m = 0; m < maps; ++m) {
+    const float* a = ctx.GetFloatArray(quillora::CTM_ATTRIB_MAP_1 + m);
+    for (size_t i = 0; i < size_t{vc} * 4; ++i) {
+      if (!std::isfinite(a[i])) abort();
+    }
+  }
+  return 0;
+}

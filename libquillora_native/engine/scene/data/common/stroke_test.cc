@@ -1,0 +1,447 @@
+#include "engine/scene/data/common/stroke.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/util/dbg/testing/report_capture.h"
+#include "engine/util/proto/serialize.h"
+#include "meshblob/ctm.h"
+#include "meshblob/testing/blob_pieces.h"
+
+namespace quillora {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using testing::ReportCapture;
+
+const char kUuid[] = "0123abcd-0000-1111-2222-333344445555";
+
+// A quad in screen pixels, in the colour and texture the kinds use.
+Mesh Quad(const std::string& uri = "images/ink.png") {
+  Mesh m;
+  const glm::vec2 p[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
+  for (int i = 0; i < 4; ++i) {
+    vertex v(p[i]);
+    v.color = glm::vec4(1.0f, 0.5f, 0.0f, 0.25f);
+    v.texture_coords = glm::vec2(i == 1 || i == 2 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f);
+    m.verts.push_back(v);
+  }
+  m.idx = {0, 1, 2, 0, 2, 3};
+  m.texture = std::make_unique<TextureInfo>(uri, 7);
+  m.object_matrix = glm::translate(glm::mat4(1.0f), glm::vec3(100, 200, 0));
+  return m;
+}
+
+std::unique_ptr<ProcessedLine> LineOf(ShaderType type, const Mesh& mesh, int lods = 1) {
+  auto line = std::make_unique<ProcessedLine>(ElementId(5));
+  for (int i = 0; i < lods; ++i) line->AddLOD(mesh, type, 1.0f - 0.05f * i);
+  line->input_points.AddRawPoint({1, 2}, 3.0);
+  line->input_points.AddRawPoint({4, 6}, 3.5);
+  line->attributes = ElementAttributes(false, true, true, false);
+  return line;
+}
+
+proto::ElementBundle BundleOf(const Stroke& stroke) {
+  proto::ElementBundle bundle;
+  bundle.set_uuid(kUuid);
+  stroke.CopyToElement(bundle.mutable_element());
+  util::WriteToProto(bundle.mutable_transform(), stroke.matrix());
+  return bundle;
+}
+
+const CallbackFlags kAll(true, false, true);
+
+// (world x, world y, alpha, u) of every triangle corner, sorted.
+std::vector<std::array<float, 4>> Corners(const Mesh& m) {
+  std::vector<std::array<float, 4>> out;
+  for (uint16_t i : m.idx) {
+    const vertex& v = m.verts[i];
+    const glm::vec4 w = m.object_matrix * glm::vec4(v.position, 0, 1);
+    out.push_back({std::round(w.x * 4) / 4, std::round(w.y * 4) / 4, v.color.a, v.texture_coords.x});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(StrokeTest, EveryKindRoundTripsThroughABundle) {
+  for (ShaderType type : {ColoredVertShader, SingleColorShader, EraseShader, TexturedVertShader}) {
+    SCOPED_TRACE(type);
+    const Mesh quad = Quad();
+    const auto line = LineOf(type, quad);
+    const Stroke stroke = Stroke::CreateFromProcessedLine(kUuid, *line, kAll);
+    ASSERT_TRUE(stroke.ok());
+    EXPECT_EQ(stroke.NumLODs(), 1u);
+    EXPECT_EQ(stroke.message().shader_type(), static_cast<int>(type));
+    EXPECT_EQ(stroke.attributes(), line->attributes);
+
+    Stroke read;
+    ASSERT_TRUE(Stroke::ReadFromProtoBundle(BundleOf(stroke), &read));
+    EXPECT_EQ(read.uuid(), kUuid);
+    EXPECT_EQ(read.shader_type(), type);
+    read.SetAttributes(line->attributes);
+    const auto element = read.CreateProcessedElement(ElementId(9));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->id, ElementId(9));
+    EXPECT_EQ(element->attributes, line->attributes);
+    ASSERT_EQ(element->meshes.size(), 1u);
+    EXPECT_EQ(element->coverages, std::vector<float>{1.0f});
+    EXPECT_EQ(element->meshes[0]->shader_type, type);
+    const Mesh got = element->meshes[0]->ToMesh();
+    const Mesh want = line->meshes[0]->ToMesh();
+    // The blob renumbers vertices: compare the triangles' corners.
+    const auto gc = Corners(got), wc = Corners(want);
+    ASSERT_EQ(gc.size(), wc.size());
+    for (size_t i = 0; i < gc.size(); ++i) {
+      for (int j = 0; j < 4; ++j) EXPECT_NEAR(gc[i][j], wc[i][j], j < 2 ? 0.1f : 1.0f / 64);
+    }
+    if (type == TexturedVertShader) {
+      ASSERT_NE(got.texture, nullptr);
+      EXPECT_EQ(got.texture->uri, "images/ink.png");
+      EXPECT_EQ(got.texture->id, kInvalidTextureId);
+    }
+    ASSERT_EQ(element->input_points.size(), 2u);
+    EXPECT_EQ(element->input_points.position(1), glm::vec2(4, 6));
+  }
+}
+
+// Field numbers at the top level of the serialised message.
+std::set<int> TopLevelFields(const std::string& bytes) {
+  std::set<int> fields;
+  size_t at = 0;
+  auto varint = [&]() {
+    uint64_t v = 0;
+    for (int shift = 0; at < bytes.size(); shift += 7) {
+      const uint8_t b = static_cast<uint8_t>(bytes[at++]);
+      v |= uint64_t{b & 0x7fu} << shift;
+      if ((b & 0x80) == 0) break;
+    }
+    return v;
+  };
+  while (at < bytes.size()) {
+    const uint64_t tag = varint();
+    fields.insert(static_cast<int>(tag >> 3));
+    if ((tag & 7) == 0) {
+      varint();
+    } else if ((tag & 7) == 2) {
+      at += varint();
+    } else if ((tag & 7) == 5) {
+      at += 4;
+    } else {
+      at += 8;
+    }
+  }
+  return fields;
+}
+
+TEST(StrokeTest, MessageUsesItsFieldsAndPacksTheSolidColourABGR) {
+  const auto line = LineOf(SingleColorShader, Quad());
+  const Stroke stroke = Stroke::CreateFromProcessedLine(kUuid, *line, kAll);
+  EXPECT_EQ(TopLevelFields(stroke.message().SerializeAsString()), (std::set<int>{1, 3, 4, 5, 6, 7, 9}));
+  // r 1 -> 0xff, g 0.5 -> 0x7f, b 0, a 0.25 -> 0x3f.
+  EXPECT_EQ(stroke.message().abgr(), 0x3F007FFFu);
+  proto::Element element;
+  element.set_opaque_text("old");
+  stroke.CopyToElement(&element);
+  EXPECT_FALSE(element.has_opaque_text());
+  EXPECT_EQ(element.opaque_value(), 1u);
+  EXPECT_EQ(element.stroke().SerializeAsString(), stroke.message().SerializeAsString());
+}
+
+TEST(StrokeTest, LevelBlobsAreLaidOutByKind) {
+  for (ShaderType type : {ColoredVertShader, SingleColorShader, EraseShader, TexturedVertShader}) {
+    SCOPED_TRACE(type);
+    const bool colored = type == ColoredVertShader || type == TexturedVertShader;
+    const bool textured = type == TexturedVertShader;
+    const auto line = LineOf(type, Quad());
+    const Stroke stroke = Stroke::CreateFromProcessedLine(kUuid, *line, kAll);
+    const std::string& text = stroke.message().lod(0).ctm_blob();
+    const std::vector<uint8_t> blob(text.begin(), text.end());
+    testing::BlobWalker w(blob);
+    EXPECT_EQ(w.Tag(), "OCTM");
+    EXPECT_EQ(w.U32(), 5u);
+    EXPECT_EQ(w.Tag(), std::string("MG2\0", 4));
+    EXPECT_EQ(w.U32(), 4u);
+    EXPECT_EQ(w.U32(), 2u);
+    EXPECT_EQ(w.U32(), textured ? 1u : 0u);
+    EXPECT_EQ(w.U32(), colored ? 1u : 0u);
+    EXPECT_EQ(w.U32(), 0u);   // no flags
+    EXPECT_EQ(w.Str(), "");  // no comment
+    EXPECT_EQ(w.Tag(), "MG2H");
+    EXPECT_EQ(w.U32(), type == ColoredVertShader ? 0x3A000000u : 0x39800000u);
+    EXPECT_EQ(w.U32(), 0x3B800000u);
+    for (int i = 0; i < 6; ++i) w.F32();
+    w.U32(), w.U32();
+    EXPECT_EQ(w.U32(), 1u) << "a flat mesh has one z division";
+    EXPECT_EQ(w.Tag(), "VERT");
+    // A zlib stream (header 0x78) whose level field says 2 to 5.
+    const size_t stream = w.position() + 4 + 5;
+    EXPECT_EQ(blob[stream], 0x78);
+    EXPECT_EQ(blob[stream + 1] >> 6, 1);
+    w.PackedPlanes(4, 3);
+    EXPECT_EQ(w.Tag(), "GIDX");
+    w.PackedPlanes(4, 1);
+    EXPECT_EQ(w.Tag(), "INDX");
+    w.PackedPlanes(2, 3);
+    if (textured) {
+      EXPECT_EQ(w.Tag(), "TEXC");
+      EXPECT_EQ(w.Str(), "UV");
+      EXPECT_EQ(w.Str(), "images/ink.png");
+      EXPECT_EQ(w.U32(), 0x39800000u);
+      w.PackedPlanes(4, 2);
+    }
+    if (colored) {
+      EXPECT_EQ(w.Tag(), "ATTR");
+      EXPECT_EQ(w.Str(), "Color");
+      EXPECT_EQ(w.U32(), 0x3B800000u);
+      w.PackedPlanes(4, 4);
+    }
+    EXPECT_TRUE(w.AtEnd());
+    EXPECT_EQ(stroke.message().has_abgr(), !colored);
+  }
+}
+
+TEST(StrokeTest, CallbackFlagsChooseWhatIsWritten) {
+  const auto line = LineOf(ColoredVertShader, Quad());
+  const Stroke no_blobs = Stroke::CreateFromProcessedLine(kUuid, *line, CallbackFlags(false, false, true));
+  EXPECT_EQ(no_blobs.message().lod_size(), 0);
+  EXPECT_FALSE(no_blobs.message().has_shader_type());
+  EXPECT_EQ(no_blobs.message().x_size(), 2);
+  ReportCapture capture;
+  Stroke read;
+  EXPECT_FALSE(Stroke::ReadFromProtoBundle(BundleOf(no_blobs), &read));
+  Mesh mesh;
+  EXPECT_FALSE(no_blobs.GetMesh(0, &mesh));
+  EXPECT_THAT(capture.TakeTexts(), Contains("bad index to GetMesh"));
+  const Stroke no_points = Stroke::CreateFromProcessedLine(kUuid, *line, CallbackFlags(true, false, false));
+  EXPECT_EQ(no_points.message().x_size(), 0);
+  EXPECT_EQ(no_points.message().lod_size(), 1);
+}
+
+TEST(StrokeTest, BundleRefusals) {
+  const auto line = LineOf(ColoredVertShader, Quad(), 10);
+  const proto::ElementBundle good = BundleOf(Stroke::CreateFromProcessedLine(kUuid, *line, kAll));
+  proto::ElementBundle no_stroke = good;
+  no_stroke.mutable_element()->clear_stroke();
+  proto::ElementBundle no_type = good;
+  no_type.mutable_element()->mutable_stroke()->clear_shader_type();
+  proto::ElementBundle type_zero = good;
+  type_zero.mutable_element()->mutable_stroke()->set_shader_type(proto::NO_SHADER);
+  // An enum value beyond the schema is kept as an unknown field.
+  proto::ElementBundle type_seven = no_type;
+  type_seven.mutable_element()->mutable_stroke()->ParseFromString(
+      no_type.element().stroke().SerializeAsString() + std::string("\x08\x07", 2));
+  proto::ElementBundle zero_lods = good;
+  zero_lods.mutable_element()->mutable_stroke()->clear_lod();
+  proto::ElementBundle eleven_lods = good;
+  *eleven_lods.mutable_element()->mutable_stroke()->add_lod() = good.element().stroke().lod(0);
+  proto::ElementBundle bad_transform = good;
+  bad_transform.mutable_transform()->set_scale_x(0);
+  proto::ElementBundle no_blob = good;
+  no_blob.mutable_element()->mutable_stroke()->mutable_lod(3)->clear_ctm_blob();
+  proto::ElementBundle bad_uuid = good;
+  bad_uuid.set_uuid("not a uuid");
+  struct Case {
+    const char* name;
+    proto::ElementBundle bundle;
+    std::vector<std::string> lines;
+  };
+  const std::string could_not = "could not deserialize shader type from stroke";
+  const Case cases[] = {
+      {"no stroke", no_stroke, {"bundle element does not have a stroke"}},
+      {"no shader type", no_type, {"Expected a shader_type in proto -- not set. ", could_not}},
+      {"shader type 0", type_zero, {"Unknown shader type: 0", could_not}},
+      {"shader type 7", type_seven, {"Expected a shader_type in proto -- not set. ", could_not}},
+      {"0 LODs", zero_lods, {"0 not in (0, 10]", "stroke has unexpected number of LODs (0)"}},
+      {"11 LODs", eleven_lods, {"11 not in (0, 10]", "stroke has unexpected number of LODs (11)"}},
+      {"transform", bad_transform,
+       {"Rejecting non-invertible transform matrix.",
+        "Transform from bundle cannot be read or is invalid."}},
+      {"no blob", no_blob, {"stroke missing ctm_blob"}},
+      {"uuid", bad_uuid, {"uuid cannot be read or is invalid."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportCapture capture;
+    Stroke read;
+    EXPECT_FALSE(Stroke::ReadFromProtoBundle(c.bundle, &read));
+    EXPECT_EQ(capture.TakeTexts(), c.lines);
+  }
+  Stroke read;
+  ASSERT_TRUE(Stroke::ReadFromProtoBundle(good, &read));
+  EXPECT_EQ(read.NumLODs(), 10u);
+  EXPECT_NE(read.CreateProcessedElement(ElementId(5)), nullptr);
+}
+
+// A blob made directly with the coder (RAW, so the values stay exact).
+std::string RawBlob(const std::vector<float>& positions, const std::vector<float>& colors,
+                    const std::vector<float>& uvs, const std::string& uri = "") {
+  CtmContext ctx(CTM_EXPORT);
+  ctx.SetMethod(CTM_METHOD_RAW);
+  static const uint32_t indices[3] = {0, 1, 2};
+  ctx.DefineMesh(positions.data(), 3, indices, 1, nullptr);
+  if (!colors.empty()) ctx.AddAttribMap(colors.data(), "Color");
+  if (!uvs.empty()) ctx.AddUVMap(uvs.data(), "UV", uri);
+  std::vector<uint8_t> bytes;
+  ctx.Save(&CtmAppendToBuffer, &bytes);
+  EXPECT_EQ(ctx.TakeError(), uint32_t{CTM_NONE});
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The blob coordinate whose product with `max` is exactly `target`.
+float BlobCoordinate(float target, float max) {
+  float x = target / max;
+  while (max * x < target) x = std::nextafter(x, 2.0f);
+  while (max * x > target) x = std::nextafter(x, 0.0f);
+  EXPECT_EQ(max * x, target);
+  return x;
+}
+
+proto::ElementBundle BundleWithBlob(ShaderType type, const std::string& blob, float coverage = 1) {
+  const auto line = LineOf(type, Quad());
+  proto::ElementBundle bundle = BundleOf(Stroke::CreateFromProcessedLine(kUuid, *line, kAll));
+  proto::LOD* lod = bundle.mutable_element()->mutable_stroke()->mutable_lod(0);
+  lod->set_ctm_blob(blob);
+  lod->set_coverage(coverage);
+  return bundle;
+}
+
+TEST(StrokeTest, DecodedValuesAreRangeChecked) {
+  const float max = 4095;  // kinds 2 and 3
+  const float edge = BlobCoordinate(4096.0f, max);
+  const float inside = BlobCoordinate(4095.99f, max);
+  const std::vector<float> colors_ok(12, 1.0f);
+  std::vector<float> colors_over = colors_ok;
+  colors_over[6] = 1.0001f;
+  const std::vector<float> at_edge = {edge, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0};
+  const std::vector<float> below = {inside, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0};
+  // Kind 4 stores uncompressed vertices (max 4095 as well).
+  struct Case {
+    const char* name;
+    ShaderType type;
+    std::string blob;
+    float coverage;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"vertex at 4096", SingleColorShader, RawBlob(at_edge, {}, {}), 1, false},
+      {"vertex at 4095.99", SingleColorShader, RawBlob(below, {}, {}), 1, true},
+      {"colour 1.0", TexturedVertShader, RawBlob(below, colors_ok, std::vector<float>(6, 1.0f)), 1,
+       true},
+      {"colour 1.0001", TexturedVertShader, RawBlob(below, colors_over, std::vector<float>(6, 1.0f)),
+       1, false},
+      {"texture coordinate -0.5", TexturedVertShader,
+       RawBlob(below, colors_ok, {0, 0, -0.5f, 0, 0, 0}), 1, false},
+      {"coverage 0", SingleColorShader, RawBlob(below, {}, {}), 0, false},
+      {"coverage 1", SingleColorShader, RawBlob(below, {}, {}), 1, true},
+      {"missing colour map", ColoredVertShader, RawBlob(below, {}, {}), 1, false},
+      {"missing UV map", TexturedVertShader, RawBlob(below, colors_ok, {}), 1, false},
+      {"not a blob", SingleColorShader, "garbage", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportCapture capture;
+    Stroke read;
+    ASSERT_TRUE(Stroke::ReadFromProtoBundle(BundleWithBlob(c.type, c.blob, c.coverage), &read));
+    const auto element = read.CreateProcessedElement(ElementId(5));
+    EXPECT_EQ(element != nullptr, c.ok);
+    const std::vector<std::string> texts = capture.TakeTexts();
+    if (!c.ok) {
+      ASSERT_GE(texts.size(), 2u);
+      EXPECT_EQ(texts.back(), "couldn't deserialize mesh 0");
+    } else {
+      EXPECT_TRUE(texts.empty());
+    }
+  }
+}
+
+TEST(StrokeTest, BlobErrorsAreLoggedByName) {
+  ReportCapture capture;
+  Stroke read;
+  ASSERT_TRUE(Stroke::ReadFromProtoBundle(BundleWithBlob(SingleColorShader, "OCTM"), &read));
+  Mesh mesh;
+  EXPECT_FALSE(read.GetMesh(0, &mesh));
+  EXPECT_THAT(capture.TakeTexts(), ElementsAre("CTM_BAD_FORMAT"));
+  EXPECT_TRUE(mesh.verts.empty());
+}
+
+TEST(StrokeTest, BadInputPointsLeaveTheElementWithoutThem) {
+  const auto line = LineOf(SingleColorShader, Quad());
+  proto::ElementBundle bundle = BundleOf(Stroke::CreateFromProcessedLine(kUuid, *line, kAll));
+  bundle.mutable_element()->mutable_stroke()->add_x(3);
+  ReportCapture capture;
+  Stroke read;
+  ASSERT_TRUE(Stroke::ReadFromProtoBundle(bundle, &read));
+  const auto element = read.CreateProcessedElement(ElementId(5));
+  ASSERT_NE(element, nullptr);
+  EXPECT_TRUE(element->input_points.empty());
+  EXPECT_EQ(capture.TakeTexts().back(), "couldn't deserialize input points");
+}
+
+TEST(StrokeTest, TextUrisExportATextBox) {
+  struct Case {
+    std::string uri;
+    bool exported;
+  };
+  const Case cases[] = {{"text:hello", true}, {"text:", true}, {"xtext:hello", false},
+                        {"text", false}, {"", false}};
+  const glm::mat4 m = glm::scale(glm::mat4(1.0f), glm::vec3(2, 2, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uri);
+    const auto line = LineOf(TexturedVertShader, Quad(c.uri));
+    const proto::ElementBundle bundle = BundleOf(Stroke::CreateFromProcessedLine(kUuid, *line, kAll));
+    proto::TextBox box;
+    EXPECT_EQ(ExportTextBox(bundle, m, &box), c.exported);
+    if (c.exported) {
+      EXPECT_EQ(box.text(), c.uri);
+      // The packed quad spans the whole coordinate square, doubled by m.
+      EXPECT_FLOAT_EQ(box.bounds().xlow(), 0);
+      EXPECT_FLOAT_EQ(box.bounds().xhigh(), 2 * 4095);
+      EXPECT_FLOAT_EQ(box.bounds().yhigh(), 2 * 4095);
+    }
+  }
+  const auto solid = LineOf(SingleColorShader, Quad("text:x"));
+  proto::TextBox box;
+  EXPECT_FALSE(ExportTextBox(BundleOf(Stroke::CreateFromProcessedLine(kUuid, *solid, kAll)), m, &box));
+}
+
+TEST(StrokeTest, OutlineExportMapsTheUncompressedPoints) {
+  proto::ElementBundle bundle;
+  proto::StrokeOutline outline;
+  EXPECT_FALSE(ExportStrokeOutline(bundle, glm::mat4(1.0f), &outline));
+  auto* stroke = bundle.mutable_uncompressed_element()->mutable_uncompressed_stroke();
+  stroke->set_rgba(0x11223344u);
+  proto::Point* p = stroke->add_point();
+  p->set_x(1);
+  p->set_y(2);
+  ASSERT_TRUE(ExportStrokeOutline(bundle, glm::translate(glm::mat4(1.0f), glm::vec3(10, 20, 0)),
+                                  &outline));
+  EXPECT_THAT(std::vector<float>(outline.x().begin(), outline.x().end()), ElementsAre(11));
+  EXPECT_THAT(std::vector<float>(outline.y().begin(), outline.y().end()), ElementsAre(22));
+  EXPECT_EQ(outline.rgba(), 0x11223344u);
+}
+
+TEST(StrokeTest, ElementMatrixFollowsTheLargestCoverage) {
+  ProcessedLine line{ElementId(5)};
+  Mesh a = Quad();
+  Mesh b = Quad();
+  b.object_matrix = glm::mat4(1.0f);
+  line.AddLOD(a, SingleColorShader, 0.5f);
+  const glm::mat4 first = line.matrix;
+  line.AddLOD(b, SingleColorShader, 0.5f);  // not larger: stays
+  EXPECT_EQ(line.matrix, first);
+  line.AddLOD(b, SingleColorShader, 0.75f);
+  EXPECT_EQ(line.matrix, line.meshes[2]->object_matrix);
+  EXPECT_NE(line.matrix, first);
+}
+
+}  // namespace
+}  // namespace quillora

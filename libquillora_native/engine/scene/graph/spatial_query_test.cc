@@ -1,0 +1,169 @@
+#include "engine/scene/graph/spatial_query.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/public/mock_listeners.h"
+#include "engine/scene/graph/scene_graph.h"
+#include "engine/scene/graph/testing/scene_fixture.h"
+#include "engine/scene/types/rect_functions.h"
+#include "engine/util/dbg/testing/report_capture.h"
+#include "gl/egl_test_context.h"
+
+namespace quillora {
+namespace {
+
+using testing::AddQuad;
+
+// Whether the world point lies in the query's region.
+bool Covers(const SpatialQuery& q, glm::vec2 world) {
+  return q.region.Contains(TransformPoint(glm::inverse(q.transform), world));
+}
+
+TEST(SpatialQueryTest, SegmentQueriesSweepASquare) {
+  const SpatialQuery along = SegmentQuery({0, 0}, {10, 0}, 2);
+  EXPECT_EQ(along.region, rect::FromCorners({-6, -1}, {6, 1}));
+  EXPECT_EQ(along.transform, glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0)));
+  EXPECT_TRUE(Covers(along, {10.9f, 0}));
+  EXPECT_FALSE(Covers(along, {11.1f, 0}));
+  EXPECT_TRUE(Covers(along, {-0.9f, 0.9f}));
+
+  const SpatialQuery up = SegmentQuery({0, 0}, {0, 10}, 2);
+  for (glm::vec2 in : {glm::vec2(0.95f, -0.95f), glm::vec2(-0.95f, 10.95f), glm::vec2(0, 5)}) {
+    EXPECT_TRUE(Covers(up, in)) << in.x << "," << in.y;
+  }
+  for (glm::vec2 out : {glm::vec2(1.05f, 5), glm::vec2(0, 11.05f), glm::vec2(0, -1.05f)}) {
+    EXPECT_FALSE(Covers(up, out)) << out.x << "," << out.y;
+  }
+
+  const SpatialQuery point = SegmentQuery({3, 4}, {3, 4}, 2);
+  EXPECT_EQ(point.region, PointQuery({3, 4}, 2).region);
+  EXPECT_EQ(point.transform, glm::mat4(1.0f));
+}
+
+TEST(SpatialQueryTest, RectQueriesKeepTheirCentre) {
+  const SpatialQuery small = RectQuery(rect::FromCorners({2, 2}, {3, 3}), 4);
+  EXPECT_EQ(small.region, rect::FromCorners({0.5f, 0.5f}, {4.5f, 4.5f}));
+  const SpatialQuery wide = RectQuery(rect::FromCorners({0, 0}, {10, 1}), 4);
+  EXPECT_EQ(wide.region, rect::FromCorners({0, -1.5f}, {10, 2.5f}));
+  EXPECT_EQ(PointQuery({1, 1}, 2).region, rect::FromCorners({0, 0}, {2, 2}));
+  EXPECT_EQ(wide.visibility_filter, 4u);
+  EXPECT_FALSE(wide.predicate);
+}
+
+TEST(SpatialQueryTest, HitTestRadiiByInputType) {
+  const struct {
+    int32_t type;
+    float point, segment;
+  } cases[] = {{2, 0.6f, 0.3f}, {0, 0.3f, 0.2f}, {1, 0.3f, 0.2f}, {3, 0.3f, 0.2f}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(HitTestRadiusCm(c.type), c.point) << c.type;
+    EXPECT_EQ(SegmentHitTestRadiusCm(c.type), c.segment) << c.type;
+  }
+}
+
+TEST(SpatialQueryTest, VisibleRegionIsTheCamerasWorldWindow) {
+  Camera camera;
+  EXPECT_EQ(VisibleRegionQuery(camera).region, camera.VisibleWorldRect());
+}
+
+class SceneQueryTest : public orv_testing::GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    graph_ = std::make_shared<SceneGraph>(std::make_shared<::testing::NiceMock<MockElementListener>>(),
+                                          std::make_shared<testing::ExactIndexFactory>());
+  }
+  void TearDown() override { graph_.reset(); }
+  std::shared_ptr<SceneGraph> graph_;
+};
+
+TEST_F(SceneQueryTest, VisibilityFiltersAndPredicates) {
+  const ElementId a = AddQuad(graph_.get(), "aa", rect::FromCorners({0, 0}, {10, 10}));
+  SpatialQuery all = PointQuery({5, 5}, 1);
+  EXPECT_TRUE(graph_->ElementIntersects(a, all));
+  graph_->SetElementVisibility(std::vector<ElementId>{a}, 1);
+  SpatialQuery renderers = all;
+  renderers.visibility_filter = 3;
+  SpatialQuery ones = all;
+  ones.visibility_filter = 1;
+  EXPECT_TRUE(graph_->ElementIntersects(a, all));
+  EXPECT_FALSE(graph_->ElementIntersects(a, renderers));
+  EXPECT_TRUE(graph_->ElementIntersects(a, ones));
+  graph_->SetElementVisibility(std::vector<ElementId>{a}, 0);
+  EXPECT_FALSE(graph_->ElementIntersects(a, all));
+  EXPECT_FALSE(graph_->ElementIntersects(a, ones));
+
+  graph_->SetElementVisibility(std::vector<ElementId>{a}, 4);
+  int asked = 0;
+  all.predicate = [&asked, a](const ElementId& id) {
+    ++asked;
+    return id != a;
+  };
+  EXPECT_FALSE(graph_->ElementIntersects(a, all));
+  EXPECT_EQ(asked, 1);
+  // Hidden elements never reach the predicate.
+  graph_->SetElementVisibility(std::vector<ElementId>{a}, 0);
+  EXPECT_FALSE(graph_->ElementIntersects(a, all));
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(SceneQueryTest, QueriesFollowTheElementTransform) {
+  const ElementId a = AddQuad(graph_.get(), "aa", rect::FromCorners({0, 0}, {10, 10}));
+  const glm::mat4 moved = glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 0)) *
+                          graph_->transforms().Get(a);
+  graph_->TransformElements(std::vector<ElementId>{a}, std::vector<glm::mat4>{moved},
+                            SourceDetails::FromEngine());
+  EXPECT_FALSE(graph_->ElementIntersects(a, PointQuery({5, 5}, 1)));
+  EXPECT_TRUE(graph_->ElementIntersects(a, PointQuery({105, 5}, 1)));
+  // A swept segment passing beside the element, then across its corner.
+  EXPECT_FALSE(graph_->ElementIntersects(a, SegmentQuery({95, 12}, {115, 12}, 2)));
+  EXPECT_TRUE(graph_->ElementIntersects(a, SegmentQuery({95, 11.5f}, {115, 9}, 2)));
+}
+
+TEST_F(SceneQueryTest, TheTopmostHitComesFirst) {
+  const rect square = rect::FromCorners({0, 0}, {10, 10});
+  const ElementId a = AddQuad(graph_.get(), "aa", square);
+  const ElementId b = AddQuad(graph_.get(), "bb", square);
+  ElementId hit;
+  ASSERT_TRUE(graph_->TopElementIntersecting(PointQuery({5, 5}, 1), &hit));
+  EXPECT_EQ(hit, b);
+  const ElementId c = AddQuad(graph_.get(), "cc", square, a);
+  ASSERT_TRUE(graph_->TopElementIntersecting(PointQuery({5, 5}, 1), &hit));
+  EXPECT_EQ(hit, b);
+  graph_->RemoveElements(std::vector<ElementId>{b}, SourceDetails::FromEngine());
+  ASSERT_TRUE(graph_->TopElementIntersecting(PointQuery({5, 5}, 1), &hit));
+  EXPECT_EQ(hit, a);
+  (void)c;
+  ElementId untouched(77);
+  EXPECT_FALSE(graph_->TopElementIntersecting(PointQuery({50, 50}, 1), &untouched));
+  EXPECT_EQ(untouched, ElementId(77));
+}
+
+// Packing to and from the 12-bit grid rounds in the last bits.
+void ExpectNear(const rect& actual, const rect& expected) {
+  EXPECT_NEAR(actual.Left(), expected.Left(), 1e-4f);
+  EXPECT_NEAR(actual.Right(), expected.Right(), 1e-4f);
+  EXPECT_NEAR(actual.Bottom(), expected.Bottom(), 1e-4f);
+  EXPECT_NEAR(actual.Top(), expected.Top(), 1e-4f);
+}
+
+TEST_F(SceneQueryTest, BoundsJoinTheElementsAndSkipHiddenOnes) {
+  EXPECT_EQ(graph_->ContentBounds(), rect());
+  EXPECT_EQ(graph_->BoundsOf(std::vector<ElementId>{}), rect());
+  const ElementId a = AddQuad(graph_.get(), "aa", rect::FromCorners({0, 0}, {10, 10}));
+  const ElementId b = AddQuad(graph_.get(), "bb", rect::FromCorners({20, -5}, {30, 5}));
+  ExpectNear(graph_->BoundsOf(std::vector<ElementId>{a, b}), rect::FromCorners({0, -5}, {30, 10}));
+  ExpectNear(graph_->ContentBounds(), rect::FromCorners({0, -5}, {30, 10}));
+  graph_->SetElementVisibility(std::vector<ElementId>{b}, 0);
+  ExpectNear(graph_->ContentBounds(), rect::FromCorners({0, 0}, {10, 10}));
+  graph_->SetElementVisibility(std::vector<ElementId>{b}, 1);
+  ExpectNear(graph_->ContentBounds(), rect::FromCorners({0, -5}, {30, 10}));
+}
+
+}  // namespace
+}  // namespace quillora

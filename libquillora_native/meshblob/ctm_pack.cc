@@ -1,0 +1,150 @@
+// Byte planes of packed arrays, compressed with zlib or raw LZMA (LZMA1 with
+// the uncompressed size known to both sides, no end marker).
+#include <lzma.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "meshblob/ctm_internal.h"
+
+namespace quillora {
+namespace ctm_internal {
+namespace {
+
+constexpr uint32_t kDictSizeMin = 4096;
+constexpr size_t kPropertyBytes = 5;
+
+// Plane p holds byte 3 - p of every value (the most significant first); in a
+// plane, component j of element i sits at j * n + i.
+void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
+  const size_t k = size_t{n} * c;
+  for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t j = 0; j < c; ++j) {
+      const uint32_t v = values[size_t{i} * c + j];
+      const size_t at = size_t{j} * n + i;
+      for (int p = 0; p < 4; ++p) planes[p * k + at] = uint8_t(v >> (8 * (3 - p)));
+    }
+  }
+}
+
+void FromPlanes(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
+  const size_t k = size_t{n} * c;
+  for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t j = 0; j < c; ++j) {
+      const size_t at = size_t{j} * n + i;
+      uint32_t v = 0;
+      for (int p = 0; p < 4; ++p) v = v << 8 | planes[p * k + at];
+      values[size_t{i} * c + j] = v;
+    }
+  }
+}
+
+// The smallest legal dictionary that holds the whole input.
+uint32_t DictSizeFor(size_t input_size) {
+  return static_cast<uint32_t>(std::max<size_t>(kDictSizeMin, input_size));
+}
+
+bool LzmaPack(const std::vector<uint8_t>& in, uint32_t level, std::vector<uint8_t>* out,
+              uint8_t props[kPropertyBytes]) {
+  lzma_options_lzma options;
+  if (lzma_lzma_preset(&options, std::min<uint32_t>(level, 9)) != 0) return false;
+  options.dict_size = std::min(options.dict_size, DictSizeFor(in.size()));
+  options.mode = level >= 1 ? LZMA_MODE_NORMAL : LZMA_MODE_FAST;
+  options.ext_flags = 0;
+  options.ext_size_low = 0;
+  options.ext_size_high = 0;
+  lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  out->resize(lzma_stream_buffer_bound(in.size()));
+  size_t out_pos = 0;
+  if (lzma_raw_buffer_encode(filters, nullptr, in.data(), in.size(), out->data(), &out_pos,
+                             out->size()) != LZMA_OK) {
+    return false;
+  }
+  out->resize(out_pos);
+  props[0] = static_cast<uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc);
+  for (int i = 0; i < 4; ++i) props[1 + i] = uint8_t(options.dict_size >> (8 * i));
+  return true;
+}
+
+bool LzmaUnpack(const std::vector<uint8_t>& in, const uint8_t props[kPropertyBytes],
+                std::vector<uint8_t>* out) {
+  uint32_t d = props[0];
+  if (d >= 9 * 5 * 5) return false;
+  lzma_options_lzma options;
+  if (lzma_lzma_preset(&options, 0) != 0) return false;
+  options.lc = d % 9;
+  d /= 9;
+  options.lp = d % 5;
+  options.pb = d / 5;
+  uint32_t dict = 0;
+  for (int i = 0; i < 4; ++i) dict |= uint32_t(props[1 + i]) << (8 * i);
+  // The blob may ask for any dictionary; nothing beyond the output is ever
+  // referenced, so a larger one only costs memory.
+  options.dict_size = std::min(std::max(dict, kDictSizeMin), DictSizeFor(out->size()));
+  options.preset_dict = nullptr;
+  options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+  options.ext_size_low = static_cast<uint32_t>(out->size());
+  options.ext_size_high = 0;
+  lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  size_t in_pos = 0;
+  size_t out_pos = 0;
+  const lzma_ret ret = lzma_raw_buffer_decode(filters, nullptr, in.data(), &in_pos, in.size(),
+                                              out->data(), &out_pos, out->size());
+  return ret == LZMA_OK && out_pos == out->size();
+}
+
+}  // namespace
+
+void CtmPack(const uint32_t* values, uint32_t n, uint32_t c, uint32_t packing, uint32_t level,
+             Writer* out) {
+  const uint64_t k = uint64_t{n} * c;
+  if (k > std::numeric_limits<size_t>::max() / 4 / 2) return out->Fail(CTM_OUT_OF_MEMORY);
+  std::vector<uint8_t> planes(static_cast<size_t>(k * 4));
+  ToPlanes(values, n, c, planes.data());
+  std::vector<uint8_t> packed;
+  uint8_t props[kPropertyBytes] = {0, 0, 0, 0, 0};
+  if (packing == CTM_PACKING_ZLIB) {
+    uLongf size = compressBound(static_cast<uLong>(planes.size()));
+    packed.resize(size);
+    if (compress2(packed.data(), &size, planes.data(), static_cast<uLong>(planes.size()),
+                  static_cast<int>(level)) != Z_OK) {
+      return out->Fail(CTM_LZMA_ERROR);
+    }
+    packed.resize(size);
+  } else if (!LzmaPack(planes, level, &packed, props)) {
+    return out->Fail(CTM_LZMA_ERROR);
+  }
+  if (packed.size() > std::numeric_limits<uint32_t>::max()) return out->Fail(CTM_LZMA_ERROR);
+  out->U32(static_cast<uint32_t>(packed.size()));
+  out->Bytes(props, kPropertyBytes);
+  out->Bytes(packed.data(), packed.size());
+}
+
+bool CtmUnpack(Reader* in, uint32_t n, uint32_t c, std::vector<uint32_t>* values) {
+  uint32_t packed_size;
+  uint8_t props[kPropertyBytes];
+  if (!in->U32(&packed_size) || !in->Bytes(props, kPropertyBytes)) return false;
+  if (!in->FitsInRemaining(packed_size)) return in->Fail(CTM_BAD_FORMAT);
+  std::vector<uint8_t> packed;
+  if (!in->Allocate(&packed, packed_size) || !in->Bytes(packed.data(), packed.size())) {
+    return false;
+  }
+  const uint64_t k = uint64_t{n} * c;
+  std::vector<uint8_t> planes;
+  if (k > std::numeric_limits<uint64_t>::max() / 4 || !in->Allocate(&planes, k * 4) ||
+      !in->Allocate(values, k)) {
+    return in->Fail(CTM_OUT_OF_MEMORY);
+  }
+  uLongf size = static_cast<uLongf>(planes.size());
+  const bool inflated = planes.size() == size &&
+                        uncompress(planes.data(), &size, packed.data(),
+                                   static_cast<uLong>(packed.size())) == Z_OK &&
+                        size == planes.size();
+  if (!inflated && !LzmaUnpack(packed, props, &planes)) return in->Fail(CTM_LZMA_ERROR);
+  FromPlanes(planes.data(), n, c, values->data());
+  return true;
+}
+
+}  // namespace ctm_internal
+}  // namespace quillora

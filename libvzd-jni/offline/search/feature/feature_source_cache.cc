@@ -1,0 +1,113 @@
+#include "offline/search/feature/feature_source_cache.h"
+
+#include <string>
+#include <utility>
+
+#include "offline/search/feature/grouped_string_source.h"
+#include "offline/search/feature/proto_feature.h"
+#include "offline/search/index/length_suffixed_block.h"
+#include "wireless/qestral/proto/search_index_encodings.sx.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+using common::Status;
+using common::StatusOr;
+
+namespace {
+
+Status Damaged() { return Status(common::kUnknown, 0); }
+
+}  // namespace
+
+FeatureSourceFactory::FeatureSourceFactory(std::unique_ptr<StringSourceCache> string_source_cache)
+    : string_source_cache_(std::move(string_source_cache)) {}
+
+FeatureSourceFactory::~FeatureSourceFactory() = default;
+
+StatusOr<std::unique_ptr<FeatureSource>> FeatureSourceFactory::Create(const common::KeyRecord* key_record,
+                                                                      std::unique_ptr<common::Reader> reader) {
+  std::string descriptor_bytes;
+  VZD_RETURN_IF_ERROR(ReadIndexFooter(&reader, &descriptor_bytes));
+  FeatureSourceDescriptorProto descriptor;
+  if (!descriptor.ParseFromString(descriptor_bytes)) return Damaged();
+  if (!descriptor.format().has_message_feature_source()) return Damaged();
+  const FeatureSourceDescriptorProto_Format_ProtoFeatureSource& format = descriptor.format().message_feature_source();
+
+  FeatureDecoders decoders;
+  VZD_ASSIGN_OR_RETURN(decoders.index_names, MakeIndexNameDecoder(format.index_names_encoding()));
+  VZD_ASSIGN_OR_RETURN(decoders.polyline, MakePolylineDecoder(format.polyline_encoding()));
+  VZD_ASSIGN_OR_RETURN(decoders.viewport, MakeViewportDecoder(format.viewport_encoding()));
+  if (format.has_access_points_encoding()) {
+    VZD_ASSIGN_OR_RETURN(decoders.access_points, MakeAccessPointsDecoder(format.access_points_encoding()));
+  }
+  VZD_ASSIGN_OR_RETURN(std::unique_ptr<AddressDecoder> address_decoder,
+                       MakeAddressDecoder(format.formatted_address_encoding()));
+  if (format.has_conflated_address_encoding()) {
+    VZD_ASSIGN_OR_RETURN(decoders.conflated_address,
+                         MakeConflatedAddressDecoder(format.conflated_address_encoding()));
+  }
+  VZD_ASSIGN_OR_RETURN(std::unique_ptr<StringSource> strings,
+                       MakeTileStringSource(format.string_source(), key_record, std::move(reader),
+                                            string_source_cache_.get()));
+  return MakeProtoFeatureSource(std::move(decoders), std::move(address_decoder), std::move(strings));
+}
+
+FeatureSourceCache::FeatureSourceCache(std::unique_ptr<FeatureSourceFactory> factory,
+                                       std::unique_ptr<ShardTileLRUCache> cache,
+                                       std::unique_ptr<ShardTileFileMapper> file_mapper)
+    : factory_(std::move(factory)), cache_(std::move(cache)), file_mapper_(std::move(file_mapper)) {}
+
+FeatureSourceCache::~FeatureSourceCache() {
+  {
+    ::base::MutexLock lock(&mu_);
+    cache_->Clear();
+  }
+  last_feature_.reset();
+}
+
+StatusOr<std::shared_ptr<FeatureSource>> FeatureSourceCache::GetTileSource(DocId doc_id) {
+  const ShardTile key = ShardTileOf(doc_id);
+  if (std::shared_ptr<FeatureSource>* cached = cache_->Lookup(key)) {
+    std::shared_ptr<FeatureSource> source = *cached;
+    cache_->Release(key, cached);
+    return source;
+  }
+  VZD_ASSIGN_OR_RETURN(ShardTileFileMapper::OpenedTile tile, file_mapper_->OpenTile(key));
+  VZD_ASSIGN_OR_RETURN(std::unique_ptr<FeatureSource> created,
+                       factory_->Create(tile.entry != nullptr ? &tile.entry->key : nullptr, std::move(tile.reader)));
+  auto* stored = new std::shared_ptr<FeatureSource>(std::move(created));
+  std::shared_ptr<FeatureSource> source = *stored;
+  cache_->InsertPinned(key, stored, 1);
+  cache_->Release(key, stored);
+  return source;
+}
+
+StatusOr<std::shared_ptr<const Feature>> FeatureSourceCache::GetFeature(DocId doc_id) {
+  ::base::MutexLock lock(&mu_);
+  if (last_feature_ != nullptr && last_feature_->GetDocId() == doc_id) return last_feature_;
+  VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
+  VZD_ASSIGN_OR_RETURN(last_feature_, source->GetFeature(doc_id));
+  return last_feature_;
+}
+
+StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::GetAddresses(DocId doc_id) {
+  ::base::MutexLock lock(&mu_);
+  VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
+  return source->GetAddresses(doc_id);
+}
+
+StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::GetAlternativeAddresses(DocId doc_id) {
+  ::base::MutexLock lock(&mu_);
+  VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
+  return source->GetAlternativeAddresses(doc_id);
+}
+
+StatusOr<DocId> FeatureSourceCache::GetAddressParent(DocId doc_id) {
+  ::base::MutexLock lock(&mu_);
+  VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
+  return source->GetAddressParent(doc_id);
+}
+
+}  // namespace search
+}  // namespace carmo_vzd_offline

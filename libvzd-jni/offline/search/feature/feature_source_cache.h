@@ -1,0 +1,80 @@
+// Feature sources over the feature-source tiles of one index generation:
+// the factory that opens a tile file (its data area, then the serialized
+// FeatureSourceDescriptorProto, then its length in 4 bytes), and the cache
+// that keeps the 70 most recently used tile sources open.
+#ifndef VZD_OFFLINE_SEARCH_FEATURE_FEATURE_SOURCE_CACHE_H_
+#define VZD_OFFLINE_SEARCH_FEATURE_FEATURE_SOURCE_CACHE_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/port/mutex.h"
+#include "offline/common/encryption/key_record.h"
+#include "offline/common/io/reader.h"
+#include "offline/common/statusor.h"
+#include "offline/search/feature/feature.h"
+#include "offline/search/feature/string_source.h"
+#include "offline/search/index/index_ids.h"
+#include "offline/search/index/shard_tile_file_mapper.h"
+#include "util/cache/simple_lru_cache.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+// Tile sources open at once.
+constexpr int64_t kFeatureSourceCacheTiles = 70;
+
+class FeatureSourceFactory {
+ public:
+  // The cache of decoded strings, may be null (no string caching).
+  explicit FeatureSourceFactory(std::unique_ptr<StringSourceCache> string_source_cache);
+  virtual ~FeatureSourceFactory();
+
+  // The source of one tile file. `key_record` is the tile's key when its
+  // groups are encrypted one by one, else null. Code 2 for a descriptor
+  // that does not parse, has no message_feature_source, or whose encodings
+  // the decoders refuse; errors of the footer reader and the string sources
+  // are passed on.
+  virtual common::StatusOr<std::unique_ptr<FeatureSource>> Create(const common::KeyRecord* key_record,
+                                                                  std::unique_ptr<common::Reader> reader);
+
+ private:
+  std::unique_ptr<StringSourceCache> string_source_cache_;
+};
+
+// Open tile sources by ShardTile, one unit each.
+class ShardTileLRUCache : public SimpleLRUCache<ShardTile, std::shared_ptr<FeatureSource>> {
+ public:
+  ShardTileLRUCache() : SimpleLRUCache(kFeatureSourceCacheTiles, -1) {}
+};
+
+// Every operation holds the mutex for its whole duration. A failed tile
+// open caches nothing. GetFeature remembers the feature it returned last
+// and returns that object again for the same DocId.
+class FeatureSourceCache : public FeatureSource {
+ public:
+  FeatureSourceCache(std::unique_ptr<FeatureSourceFactory> factory, std::unique_ptr<ShardTileLRUCache> cache,
+                     std::unique_ptr<ShardTileFileMapper> file_mapper);
+  ~FeatureSourceCache() override;
+
+  common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc_id) override;
+  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override;
+  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) override;
+  common::StatusOr<DocId> GetAddressParent(DocId doc_id) override;
+
+ private:
+  common::StatusOr<std::shared_ptr<FeatureSource>> GetTileSource(DocId doc_id);
+
+  ::base::Mutex mu_;
+  std::unique_ptr<FeatureSourceFactory> factory_;
+  std::unique_ptr<ShardTileLRUCache> cache_;
+  std::unique_ptr<ShardTileFileMapper> file_mapper_;
+  std::shared_ptr<const Feature> last_feature_;
+};
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_FEATURE_FEATURE_SOURCE_CACHE_H_

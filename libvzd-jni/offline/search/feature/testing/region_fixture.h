@@ -1,0 +1,128 @@
+// Test-only: a small region of two shards written to a temporary directory
+// as the search stores it, for end-to-end tests of feature reads, queries
+// and the search service.
+//
+// Each shard has an index file (made from a download by the wire-to-disk
+// stream) and two feature-source tiles (downloads grouped by the grouping
+// stream): shard 0 tile 0 zipko blocks, plain; shard 0 tile 1 zlib with a
+// string format, encrypted whole; shard 1 tile 0 zlib, legacy (groups
+// encrypted one by one); shard 1 tile 1 zipko with a string format.
+//
+// About twenty features: localities, streets with number ranges, distances
+// and polylines, a place of type 0x11 with premises of type 9 whose address
+// parent it is, postal-code areas, categorised places with phones and
+// ratings. Their index terms lie in "geo", "full_name_geo", "rel_geo",
+// "street", "street_stem", "num", "range", "tag", "cat", "fprint" (the id in
+// hexadecimal above 2250 and the hashed pair) and "spherix" (the cell tokens
+// of the centre at levels 0 to 14).
+#ifndef VZD_OFFLINE_SEARCH_FEATURE_TESTING_REGION_FIXTURE_H_
+#define VZD_OFFLINE_SEARCH_FEATURE_TESTING_REGION_FIXTURE_H_
+
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "offline/common/encryption/key_record.h"
+#include "offline/common/io/fault_injecting_syscalls_for_test.h"
+#include "offline/common/io/file_manager.h"
+#include "offline/common/proto/offline_api_protos.sx.h"
+#include "offline/common/statusor.h"
+#include "offline/search/feature/feature_source_cache.h"
+#include "offline/search/index/index_ids.h"
+#include "offline/search/index/inverted_index.h"
+#include "offline/search/index/shard_tile_file_mapper.h"
+#include "offline/search/proto/search_internal_protos.sx.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+struct RegionTerm {
+  std::string section;
+  std::string term;
+  // Name sections: the hit rank written for the document.
+  float hit_rank = 1.0f;
+  // Relation sections: the related local documents of the same tile.
+  std::vector<LocalDocId> related;
+};
+
+struct RegionFeature {
+  DocId doc_id;
+  FeatureDataProto data;
+  std::vector<RegionTerm> terms;
+};
+
+enum class TileStorage { kPlain, kEncryptedWhole, kLegacy };
+
+struct RegionTile {
+  uint16_t shard;
+  TileId tile;
+  int32_t compression;
+  bool string_format;
+  TileStorage storage;
+};
+
+// A download the stored files were made from: the index of a shard (tile
+// -1) or one feature-source tile.
+struct RegionDownload {
+  std::string name;
+  uint16_t shard;
+  int tile;
+  std::string payload;
+};
+
+class RegionFixture {
+ public:
+  static constexpr uint16_t kShards = 2;
+  static constexpr int kTilesPerShard = 2;
+  static constexpr int64_t kStringCacheUnits = 2097152;
+
+  // Writes every file into a fresh temporary directory.
+  static common::StatusOr<std::unique_ptr<RegionFixture>> Create();
+
+  const std::vector<RegionFeature>& features() const { return features_; }
+  const RegionFeature* Find(DocId doc_id) const;
+  static const std::vector<RegionTile>& Tiles();
+  // Both shards use this descriptor.
+  static InvertedIndexDescriptorProto IndexDescriptor();
+  // The key of the tile encrypted whole, and of the legacy tile.
+  static common::KeyRecord WholeFileKey();
+  static common::KeyRecord LegacyKey();
+
+  // The directory of a shard: "index", "tile0", "tile1".
+  std::string ShardPath(uint16_t shard) const;
+  std::unique_ptr<common::FileManager> ShardFiles(uint16_t shard) const;
+  static ShardDescriptorProto ShardDescriptor();
+  std::vector<TileFileEntry> TileEntries(uint16_t shard) const;
+
+  common::StatusOr<std::unique_ptr<InvertedIndex>> OpenIndex(uint16_t shard) const;
+  common::StatusOr<std::unique_ptr<ShardTileFileMapper>> MakeTileFileMapper() const;
+  // Over the mapper, with a 70-tile cache and a string cache of
+  // kStringCacheUnits.
+  common::StatusOr<std::unique_ptr<FeatureSourceCache>> MakeFeatureSourceCache() const;
+
+  const std::vector<RegionDownload>& downloads() const { return downloads_; }
+  // Each download as a resource file of that name in `files`, with the
+  // header that `header` gives it (its checksum filled in).
+  common::Status WriteDownloadedResources(
+      common::FileManager* files, const std::function<ResourceResponseHeader(const RegionDownload&)>& header) const;
+
+ private:
+  RegionFixture() = default;
+  common::Status WriteFiles();
+
+  common::testing_support::ScopedTempDir dir_;
+  std::vector<RegionFeature> features_;
+  std::vector<RegionDownload> downloads_;
+};
+
+// The "fprint" terms of a feature id: its hexadecimal form above 2250, then
+// the hashed pair (or the single hashed term).
+std::vector<std::string> FprintTerms(int64_t id);
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_FEATURE_TESTING_REGION_FIXTURE_H_
