@@ -464,6 +464,22 @@ TEST(BuiltInCatalogsTest, GermanCountryTextsTakeTheirArticles) {
   }
 }
 
+TEST(BuiltInCatalogsTest, HebrewPrefixesJoinHebrewNames) {
+  if (WrittenText("he_ALL", 11815) == nullptr) GTEST_SKIP() << "he_ALL is pending";
+  wendric::LanguageSpecificFixup fixup("iw");
+  struct Case {
+    const char* name;
+    const char* expected;
+  } cases[] = {{"הרצל", "בהרצל"}, {"<road>הרצל</road>", "ב<road>הרצל</road>"}, {"Main", "ב-Main"}};
+  for (const Case& c : cases) {
+    std::string text = WrittenText("he_ALL", 11815);
+    ASSERT_NE(text.find("ב-%1$s"), std::string::npos) << text;
+    text.replace(text.find("%1$s"), 4, c.name);
+    fixup.FixupStepText(&text, false);
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+  }
+}
+
 bool HasCyrillic(const std::string& s) {
   // U+0400..U+04FF are 0xD0 0x80 .. 0xD3 0xBF in UTF-8.
   for (size_t i = 0; i + 1 < s.size(); ++i) {
