@@ -23,6 +23,9 @@ class FakeFeature : public Feature {
   SpherixLatLng center;
   // Hit ranks per index name; a prefix query gathers every extension.
   std::map<std::string, std::vector<float>> names;
+  std::vector<NumberRange> ranges;
+  std::map<int32_t, SpherixLatLng> premises;
+  std::vector<SpherixLatLng> polyline;  // none when empty
 
   DocId GetDocId() const override { return doc_id; }
   int64_t GetFprint() const override { return fprint; }
@@ -43,9 +46,11 @@ class FakeFeature : public Feature {
     }
     return out;
   }
-  std::vector<NumberRange> GetNumberRanges() const override { return {}; }
-  std::map<int32_t, SpherixLatLng> GetConflatedAddresses() const override { return {}; }
-  std::unique_ptr<SpherixPolyline> GetPolyline() const override { return nullptr; }
+  std::vector<NumberRange> GetNumberRanges() const override { return ranges; }
+  std::map<int32_t, SpherixLatLng> GetConflatedAddresses() const override { return premises; }
+  std::unique_ptr<SpherixPolyline> GetPolyline() const override {
+    return polyline.empty() ? nullptr : std::make_unique<SpherixPolyline>(polyline);
+  }
   PlacesheetDetails GetPlacesheetDetails() const override { return {}; }
   std::vector<AccessPoint> GetAccessPoints() const override { return {}; }
   std::string GetLabel() const override { return ""; }
@@ -69,7 +74,13 @@ class FakeFeatureSource : public FeatureSource {
   common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId) override {
     return std::vector<DecodedAddress>();
   }
-  common::StatusOr<DocId> GetAddressParent(DocId) override { return DocId{0}; }
+  common::StatusOr<DocId> GetAddressParent(DocId doc_id) override {
+    if (features_.count(doc_id) == 0) return common::Status(common::kUnknown, 0);
+    auto it = parents.find(doc_id);
+    return it == parents.end() ? DocId{0} : it->second;
+  }
+
+  std::map<DocId, DocId> parents;
 
  private:
   std::map<DocId, std::shared_ptr<FakeFeature>> features_;
