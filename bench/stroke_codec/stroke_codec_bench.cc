@@ -11,8 +11,8 @@
 #include "engine/geometry/tess/tessellation.h"
 #include "engine/processing/element_converters/line_converter.h"
 #include "engine/processing/runner/task_runner.h"
-#include "engine/processing/runner/testing/fake_frame_state.h"
 #include "engine/scene/data/common/stroke.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 #include "meshblob/ctm.h"
 #include "meshblob/testing/blob_pieces.h"
 
@@ -174,7 +174,9 @@ class NopTask : public Task {
 };
 
 void BM_TaskHandOff(benchmark::State& state) {
-  auto frame_state = std::make_shared<testing::FakeFrameState>();
+  // The host is never told of sequence points here: no engine listener.
+  auto frame_state =
+      std::make_shared<FrameState>(std::make_shared<testing::RecordingPlatform>(), nullptr);
   TaskRunner runner(frame_state);
   for (auto _ : state) {
     auto task = std::make_shared<NopTask>();

@@ -59,6 +59,9 @@ class TipDynamics {
   const TipDynamicsBlock& block() const { return block_; }
   void set_world_size(float size) { world_size_ = size; }
   float world_size() const { return world_size_; }
+  // The fraction of velocity removed per step; prediction damps a copy.
+  float drag() const { return drag_; }
+  void set_drag(float drag) { drag_ = drag; }
   float speed() const { return speed_; }
   // The last tip size pair.
   SizePair size() const { return {radius_, radius_y_}; }

@@ -91,6 +91,21 @@ TEST(InputDataTest, EqualityComparesTypeIdFlagsScreenPositionAndTime) {
   EXPECT_NE(a, b);
 }
 
+TEST(InputDataTest, FlagBitsAndTheirNames) {
+  const struct {
+    Flag flag;
+    uint32_t value;
+    const char* name;
+  } kTable[] = {{InContact, 1, "InContact"}, {Left, 2, "Left"},         {Right, 4, "Right"},
+                {TDown, 8, "TDown"},         {TUp, 16, "TUp"},          {WheelUp, 32, "WheelUp"},
+                {WheelDown, 64, "WheelDown"}, {Cancel, 128, "Cancel"},   {Primary, 512, "Primary"},
+                {Eraser, 1024, ""}};
+  for (const auto& row : kTable) {
+    EXPECT_EQ(static_cast<uint32_t>(row.flag), row.value);
+    EXPECT_EQ(FlagsToString(row.value), row.name) << row.value;
+  }
+}
+
 TEST(InputDataTest, TextForms) {
   EXPECT_EQ(FlagsToString(0), "");
   EXPECT_EQ(FlagsToString(InContact | TDown | Primary | Eraser | 256), "InContact|TDown|Primary");

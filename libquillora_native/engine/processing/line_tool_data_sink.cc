@@ -9,9 +9,9 @@
 
 namespace quillora {
 
-LineToolDataSink::LineToolDataSink(std::shared_ptr<IStrokeScene> scene,
+LineToolDataSink::LineToolDataSink(std::shared_ptr<SceneGraph> scene,
                                    std::shared_ptr<GLResourceManager> resources,
-                                   std::shared_ptr<IFrameStateAccess> frame_state,
+                                   std::shared_ptr<FrameState> frame_state,
                                    std::shared_ptr<ITaskRunner> task_runner)
     : scene_(std::move(scene)),
       resources_(std::move(resources)),
@@ -23,7 +23,7 @@ void LineToolDataSink::Accept(const std::vector<FatLine>& lines,
                               ShaderType shader_type, bool smooth_all_vertices,
                               bool smooth_second_indices, bool cap_every_segment) {
   const glm::mat4 matrix = mesh.object_matrix;
-  const std::string uuid = scene_->GenerateUuid();
+  const std::string uuid = scene_->uuid_generator().Generate();
   auto converter = std::make_unique<LineConverter>(lines, matrix, std::move(*input_points),
                                                    shader_type, smooth_all_vertices,
                                                    smooth_second_indices, cap_every_segment);

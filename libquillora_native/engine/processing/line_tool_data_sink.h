@@ -9,19 +9,20 @@
 
 #include "engine/geometry/line/fat_line.h"
 #include "engine/geometry/mesh/mesh.h"
-#include "engine/processing/runner/frame_state_access.h"
 #include "engine/processing/runner/task_runner.h"
-#include "engine/processing/stroke_scene.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/scene/data/common/input_points.h"
+#include "engine/scene/frame_state/frame_state.h"
+#include "engine/scene/graph/scene_graph.h"
+#include "engine/service/service_definition.h"
 
 namespace quillora {
 
 class LineToolDataSink {
  public:
-  LineToolDataSink(std::shared_ptr<IStrokeScene> scene,
+  LineToolDataSink(std::shared_ptr<SceneGraph> scene,
                    std::shared_ptr<GLResourceManager> resources,
-                   std::shared_ptr<IFrameStateAccess> frame_state,
+                   std::shared_ptr<FrameState> frame_state,
                    std::shared_ptr<ITaskRunner> task_runner);
   virtual ~LineToolDataSink() = default;
 
@@ -32,11 +33,17 @@ class LineToolDataSink {
                       bool smooth_second_indices, bool cap_every_segment);
 
  private:
-  std::shared_ptr<IStrokeScene> scene_;
+  std::shared_ptr<SceneGraph> scene_;
   std::shared_ptr<GLResourceManager> resources_;
-  std::shared_ptr<IFrameStateAccess> frame_state_;
+  std::shared_ptr<FrameState> frame_state_;
   std::shared_ptr<ITaskRunner> task_runner_;
 };
+
+// Registered as itself, made from the scene graph, the GL resources, the
+// frame state and the task runner.
+using LineToolDataSinkServiceDefinition =
+    InterfaceServiceDefinition<LineToolDataSink, LineToolDataSink, SceneGraph, GLResourceManager,
+                               FrameState, ITaskRunner>;
 
 }  // namespace quillora
 

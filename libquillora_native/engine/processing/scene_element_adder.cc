@@ -10,7 +10,7 @@
 namespace quillora {
 
 SceneElementAdder::SceneElementAdder(std::unique_ptr<IElementConverter> converter,
-                                     const std::shared_ptr<IStrokeScene>& scene,
+                                     const std::shared_ptr<SceneGraph>& scene,
                                      const SourceDetails& source, const std::string& uuid,
                                      ElementId below)
     : converter_(std::move(converter)),
@@ -22,9 +22,9 @@ SceneElementAdder::SceneElementAdder(std::unique_ptr<IElementConverter> converte
     cancelled_ = true;
     return;
   }
-  serialized_line_ = std::make_unique<SerializedElement>(uuid, element_id_, source,
-                                                         scene->CallbackFlagsFor(source));
-  RegisterOnDispatch(scene->listeners());
+  serialized_line_ = std::make_unique<SerializedElement>(
+      uuid, element_id_, source, scene->element_notifier().CallbackFlagsFor(source));
+  scene->RegisterListener(this);
 }
 
 void SceneElementAdder::Execute() {
@@ -55,14 +55,15 @@ void SceneElementAdder::OnPostExecute() {
   scene->AddStroke(std::move(processed_element_), std::move(serialized_line_), below_id_);
 }
 
-void SceneElementAdder::OnElementsRemoved(const std::vector<ElementId>& ids) {
+void SceneElementAdder::OnElementsRemoved(SceneGraph* /*graph*/,
+                                          const std::vector<ElementId>& ids) {
   if (std::find(ids.begin(), ids.end(), element_id_) == ids.end()) return;
   cancelled_ = true;
-  if (const auto scene = scene_.lock()) UnregisterFromDispatch(scene->listeners());
+  if (const auto scene = scene_.lock()) scene->UnregisterListener(this);
 }
 
 void SequencePointTask::OnPostExecute() {
-  if (const auto frame_state = frame_state_.lock()) frame_state->AddSequencePoint(sequence_id_);
+  if (const auto frame_state = frame_state_.lock()) frame_state->AddReachedSequencePoint(sequence_id_);
 }
 
 }  // namespace quillora

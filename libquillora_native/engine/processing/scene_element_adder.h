@@ -11,26 +11,29 @@
 
 #include "engine/processing/element_converters/element_converter.h"
 #include "engine/processing/runner/task.h"
-#include "engine/processing/stroke_scene.h"
 #include "engine/rendering/drawable/mesh_scene_drawable.h"
 #include "engine/scene/data/common/serialized_element.h"
+#include "engine/scene/frame_state/frame_state.h"
+#include "engine/scene/graph/scene_graph.h"
 
 namespace quillora {
 
-class SceneElementAdder : public StrokeSceneListener, public Task {
+class SceneElementAdder : public SceneGraphListener, public Task {
  public:
   // Pairs a new id with `uuid`; a uuid that has one already makes an adder
   // that does nothing. `below` is the element to go under (the invalid id:
   // on top).
   SceneElementAdder(std::unique_ptr<IElementConverter> converter,
-                    const std::shared_ptr<IStrokeScene>& scene, const SourceDetails& source,
+                    const std::shared_ptr<SceneGraph>& scene, const SourceDetails& source,
                     const std::string& uuid, ElementId below);
 
   void Execute() override;
   void OnPostExecute() override;
 
-  void OnElementAdded(ElementId) override {}
-  void OnElementsRemoved(const std::vector<ElementId>& ids) override;
+  void OnElementAdded(SceneGraph* /*graph*/, ElementId /*id*/) override {}
+  void OnElementsRemoved(SceneGraph* graph, const std::vector<ElementId>& ids) override;
+  void OnElementsMutated(SceneGraph* /*graph*/,
+                         const std::vector<ElementMutationData>& /*mutations*/) override {}
 
   // Dropped when the conversion fails.
   void set_placeholder(std::weak_ptr<MeshSceneDrawable> placeholder) {
@@ -41,7 +44,7 @@ class SceneElementAdder : public StrokeSceneListener, public Task {
 
  private:
   std::unique_ptr<IElementConverter> converter_;
-  std::weak_ptr<IStrokeScene> scene_;
+  std::weak_ptr<SceneGraph> scene_;
   std::unique_ptr<ProcessedLine> processed_element_;
   ElementId element_id_;
   ElementId below_id_;
@@ -53,7 +56,7 @@ class SceneElementAdder : public StrokeSceneListener, public Task {
 // Lets the host learn when everything queued before it has reached the scene.
 class SequencePointTask : public Task {
  public:
-  SequencePointTask(int32_t sequence_id, const std::shared_ptr<IFrameStateAccess>& frame_state)
+  SequencePointTask(int32_t sequence_id, const std::shared_ptr<FrameState>& frame_state)
       : sequence_id_(sequence_id), frame_state_(frame_state) {}
 
   void Execute() override {}
@@ -61,7 +64,7 @@ class SequencePointTask : public Task {
 
  private:
   int32_t sequence_id_;
-  std::weak_ptr<IFrameStateAccess> frame_state_;
+  std::weak_ptr<FrameState> frame_state_;
 };
 
 }  // namespace quillora

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "engine/processing/runner/task_runner.h"
-#include "engine/processing/runner/testing/fake_frame_state.h"
+#include "engine/public/mock_engine_listener.h"
 #include "engine/public/mock_listeners.h"
 #include "engine/public/types/testing/vector_client_bitmap.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/graph/scene_graph.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
@@ -100,8 +101,9 @@ class SpatialIndexFactoryTest : public orv_testing::GlTest {
   }
 
   const uint32_t live_at_start_ = Task::LiveCount();
-  std::shared_ptr<TaskRunner> runner_ =
-      std::make_shared<TaskRunner>(std::make_shared<quillora::testing::FakeFrameState>());
+  std::shared_ptr<TaskRunner> runner_ = std::make_shared<TaskRunner>(std::make_shared<FrameState>(
+      std::make_shared<quillora::testing::RecordingPlatform>(),
+      std::make_shared<::testing::NiceMock<MockEngineListener>>()));
   std::shared_ptr<settings::Flags> flags_;
   std::shared_ptr<GLResourceManager> gl_;
   std::shared_ptr<SpatialIndexFactory> factory_;

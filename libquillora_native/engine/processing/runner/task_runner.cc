@@ -6,7 +6,7 @@
 
 namespace quillora {
 
-TaskRunner::TaskRunner(std::shared_ptr<IFrameStateAccess> frame_state)
+TaskRunner::TaskRunner(std::shared_ptr<FrameState> frame_state)
     : frame_state_(std::move(frame_state)) {
   worker_ = std::thread([this] { WorkerLoop(); });
 }
@@ -30,7 +30,7 @@ void TaskRunner::PushTask(std::shared_ptr<Task> task) {
   }
   ++in_flight_;
   // The new request is held before the old one goes, so the rate never dips.
-  util::unique_void_ptr lock =
+  std::unique_ptr<FramerateLock> lock =
       frame_state_->AcquireFramerateLock(kBusyFramerate, "task runner pushing a task");
   framerate_lock_.swap(lock);
   lock.reset();

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/processing/runner/frame_state_access.h"
 #include "engine/processing/runner/task.h"
-#include "engine/util/memory/unique_void.h"
+#include "engine/scene/frame_state/frame_state.h"
+#include "engine/service/service_definition.h"
 
 namespace quillora {
 
@@ -37,7 +37,7 @@ class TaskRunner : public ITaskRunner {
   static constexpr uint32_t kBusyFramerate = 30;
 
   // Starts the worker.
-  explicit TaskRunner(std::shared_ptr<IFrameStateAccess> frame_state);
+  explicit TaskRunner(std::shared_ptr<FrameState> frame_state);
   // Waits for a running Execute; queued and completed tasks are only released.
   ~TaskRunner() override;
 
@@ -54,9 +54,13 @@ class TaskRunner : public ITaskRunner {
   std::deque<std::shared_ptr<Task>> completed_;
   std::thread worker_;
   bool stop_ = false;
-  std::shared_ptr<IFrameStateAccess> frame_state_;
-  util::unique_void_ptr framerate_lock_ = util::null_unique_void();
+  std::shared_ptr<FrameState> frame_state_;
+  std::unique_ptr<FramerateLock> framerate_lock_;
 };
+
+// Registered as the runner interface, made from the frame state.
+using TaskRunnerServiceDefinition =
+    InterfaceServiceDefinition<ITaskRunner, TaskRunner, FrameState>;
 
 }  // namespace quillora
 

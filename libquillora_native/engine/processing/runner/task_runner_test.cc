@@ -12,15 +12,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/processing/runner/testing/fake_frame_state.h"
+#include "engine/public/mock_engine_listener.h"
+#include "engine/scene/frame_state/testing/recording_platform.h"
 
 namespace quillora {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::FakeFrameState;
+using ::testing::IsEmpty;
 
-const char kReason[] = "task runner pushing a task";
+// A frame state whose host records every rate asked of it.
+struct Frames {
+  std::shared_ptr<testing::RecordingPlatform> platform =
+      std::make_shared<testing::RecordingPlatform>();
+  std::shared_ptr<FrameState> state = std::make_shared<FrameState>(
+      platform, std::make_shared<::testing::NiceMock<MockEngineListener>>());
+};
 
 // Records what happens to numbered tasks.
 struct Journal {
@@ -101,9 +108,9 @@ void ServiceUntil(TaskRunner* runner, Journal* journal, size_t count) {
 }
 
 TEST(TaskRunnerTest, ExecutesInPushOrderOnOneWorkerAndPostsInTheSameOrder) {
-  auto frame_state = std::make_shared<FakeFrameState>();
+  Frames frames;
   Journal journal;
-  TaskRunner runner(frame_state);
+  TaskRunner runner(frames.state);
   for (int i = 0; i < 20; ++i) {
     runner.PushTask(std::make_shared<RecordingTask>(i, &journal, [i] {
       // Early tasks take longest, so overlap or reordering would show.
@@ -123,43 +130,45 @@ TEST(TaskRunnerTest, ExecutesInPushOrderOnOneWorkerAndPostsInTheSameOrder) {
 }
 
 TEST(TaskRunnerTest, HoldsOneFramerateRequestUntilTheLastPostExecute) {
-  auto frame_state = std::make_shared<FakeFrameState>();
+  Frames frames;
   Journal journal;
-  TaskRunner runner(frame_state);
+  TaskRunner runner(frames.state);
   runner.ServiceMainThreadTasks();
-  EXPECT_EQ(frame_state->acquired(), 0) << "an idle runner requests no frames";
+  EXPECT_THAT(frames.platform->sent, IsEmpty()) << "an idle runner requests no frames";
 
   Gate gate;
   runner.PushTask(std::make_shared<RecordingTask>(0, &journal, [&] { gate.Wait(); }));
-  EXPECT_EQ(frame_state->Held(30, kReason), 1);
+  EXPECT_EQ(frames.state->GetTargetFramerate(), 30u);
   runner.PushTask(std::make_shared<RecordingTask>(1, &journal));
-  EXPECT_EQ(frame_state->Held(30, kReason), 1);
-  EXPECT_EQ(frame_state->acquired(), 2);
+  EXPECT_EQ(frames.state->GetTargetFramerate(), 30u);
+  // The second request was held before the first went: the host saw no dip.
+  EXPECT_THAT(frames.platform->sent, ElementsAre(30u));
 
   // A running Execute is not waited for; the request stays.
   gate.WaitUntilEntered();
   runner.ServiceMainThreadTasks();
   EXPECT_TRUE(journal.posted.empty());
-  EXPECT_EQ(frame_state->Held(30, kReason), 1);
+  EXPECT_EQ(frames.state->GetTargetFramerate(), 30u);
 
   gate.Open();
   ServiceUntil(&runner, &journal, 1);
   if (journal.posted.size() == 1) {
-    EXPECT_EQ(frame_state->Held(30, kReason), 1);
+    EXPECT_EQ(frames.state->GetTargetFramerate(), 30u);
   }
   ServiceUntil(&runner, &journal, 2);
   EXPECT_THAT(journal.posted, ElementsAre(0, 1));
-  EXPECT_EQ(frame_state->Held(30, kReason), 0);
+  EXPECT_EQ(frames.state->GetTargetFramerate(), 0u);
+  EXPECT_THAT(frames.platform->sent, ElementsAre(30u, 0u));
 }
 
 TEST(TaskRunnerTest, DestructionWaitsForTheRunningTaskAndPostsNothing) {
-  auto frame_state = std::make_shared<FakeFrameState>();
+  Frames frames;
   Journal journal;
   const uint32_t live_before = Task::LiveCount();
   Gate gate;
   std::thread opener;
   {
-    TaskRunner runner(frame_state);
+    TaskRunner runner(frames.state);
     runner.PushTask(std::make_shared<RecordingTask>(0, &journal, [&] { gate.Wait(); }));
     runner.PushTask(std::make_shared<RecordingTask>(1, &journal));
     gate.WaitUntilEntered();
@@ -171,16 +180,16 @@ TEST(TaskRunnerTest, DestructionWaitsForTheRunningTaskAndPostsNothing) {
   opener.join();
   EXPECT_THAT(journal.executed, ElementsAre(0));
   EXPECT_TRUE(journal.posted.empty());
-  EXPECT_EQ(frame_state->Held(30, kReason), 0);
+  EXPECT_EQ(frames.state->GetTargetFramerate(), 0u);
   EXPECT_EQ(Task::LiveCount(), live_before);
 }
 
 TEST(TaskRunnerTest, CompletedTasksAreReleasedWithoutPostExecuteAtDestruction) {
-  auto frame_state = std::make_shared<FakeFrameState>();
+  Frames frames;
   Journal journal;
   const uint32_t live_before = Task::LiveCount();
   {
-    TaskRunner runner(frame_state);
+    TaskRunner runner(frames.state);
     runner.PushTask(std::make_shared<RecordingTask>(0, &journal));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (Task::LiveCount() > live_before && std::chrono::steady_clock::now() < deadline) {

@@ -8,22 +8,22 @@
 namespace quillora {
 
 std::shared_ptr<MeshSceneDrawable> MeshSceneDrawable::Create(
-    ElementId id, const Mesh& mesh, const std::shared_ptr<IStrokeScene>& scene,
-    std::shared_ptr<GLResourceManager> resources, std::shared_ptr<IFrameStateAccess> frame_state) {
+    ElementId id, const Mesh& mesh, const std::shared_ptr<SceneGraph>& scene,
+    std::shared_ptr<GLResourceManager> resources, std::shared_ptr<FrameState> frame_state) {
   QN_LOG(kLogCategoryRendering, "scene drawable constructed to render id %s",
          id.ToString().c_str());
   std::shared_ptr<MeshSceneDrawable> drawable(
       new MeshSceneDrawable(id, mesh, scene, std::move(resources), std::move(frame_state)));
   scene->AddDrawable(drawable);
-  drawable->RegisterOnDispatch(scene->listeners());
-  drawable->RegisterOnDispatch(scene->update_listeners());
+  scene->RegisterListener(drawable.get());
+  scene->RegisterUpdateListener(drawable.get());
   return drawable;
 }
 
 MeshSceneDrawable::MeshSceneDrawable(ElementId id, const Mesh& mesh,
-                                     std::weak_ptr<IStrokeScene> scene,
+                                     std::weak_ptr<SceneGraph> scene,
                                      std::shared_ptr<GLResourceManager> resources,
-                                     std::shared_ptr<IFrameStateAccess> frame_state)
+                                     std::shared_ptr<FrameState> frame_state)
     : scene_(std::move(scene)),
       frame_state_(std::move(frame_state)),
       id_(id),
@@ -44,14 +44,18 @@ MeshSceneDrawable::MeshSceneDrawable(ElementId id, const Mesh& mesh,
            id.ToString().c_str(), removal_time_ - frame_state_->GetFrameTime());
   }
   if (auto scene_now = scene_.lock()) {
-    scene_now->SetElementVisibility({id_}, kVisibilityBehindPlaceholder);
+    const ElementId ids[] = {id_};
+    scene_now->SetElementVisibility(ids, kHiddenByPlaceholder);
   }
 }
 
 MeshSceneDrawable::~MeshSceneDrawable() {
   QN_LOG(kLogCategoryRendering, "scene drawable %s removed. Resetting visiblity.",
          id_.ToString().c_str());
-  if (auto scene = scene_.lock()) scene->SetElementVisibility({id_}, kVisibilityAll);
+  if (auto scene = scene_.lock()) {
+    const ElementId ids[] = {id_};
+    scene->SetElementVisibility(ids, kVisibleToAll);
+  }
 }
 
 void MeshSceneDrawable::Draw(const Camera& camera, double frame_time) {
@@ -65,9 +69,9 @@ void MeshSceneDrawable::Update(const Camera&) {
   if (scene != nullptr && scene->HasElement(id_, false)) Remove();
 }
 
-void MeshSceneDrawable::OnElementAdded(ElementId) { Update(Camera()); }
+void MeshSceneDrawable::OnElementAdded(SceneGraph*, ElementId) { Update(Camera()); }
 
-void MeshSceneDrawable::OnElementsRemoved(const std::vector<ElementId>& ids) {
+void MeshSceneDrawable::OnElementsRemoved(SceneGraph*, const std::vector<ElementId>& ids) {
   if (std::find(ids.begin(), ids.end(), id_) != ids.end()) Remove();
 }
 

@@ -19,6 +19,7 @@ namespace quillora {
 // renderers look with 3.
 using ElementVisibility = uint32_t;
 constexpr ElementVisibility kVisibleToAll = 4;
+constexpr ElementVisibility kHiddenByPlaceholder = 1;
 
 // Both non-zero and equal, or either one 4.
 constexpr bool VisibilityMatches(ElementVisibility a, ElementVisibility b) {

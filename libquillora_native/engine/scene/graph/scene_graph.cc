@@ -248,7 +248,11 @@ void SceneGraph::RemoveDrawable(const IDrawable* drawable) {
   QN_LOG(kLogCategoryEngine, "removing drawable %p", static_cast<const void*>(drawable));
   const auto it = std::find_if(drawables_.begin(), drawables_.end(),
                                [drawable](const auto& d) { return d.get() == drawable; });
-  if (it != drawables_.end()) drawables_.erase(it);
+  if (it == drawables_.end()) return;
+  // The list may hold the last reference, and a drawable's destructor may
+  // call back into the scene: it runs only once the list is whole again.
+  const std::shared_ptr<IDrawable> last = std::move(*it);
+  drawables_.erase(it);
 }
 
 std::vector<std::type_index> SceneGraphServiceDefinition::Dependencies() const {

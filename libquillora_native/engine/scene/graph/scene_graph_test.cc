@@ -278,6 +278,31 @@ TEST_F(SceneGraphTest, DrawablesAreKeptOnceInOrder) {
   EXPECT_EQ(graph_->Drawables()[0], d2);
 }
 
+// Looks at the scene's list from its destructor, as a placeholder does when
+// its removal frees it.
+struct WatchingDrawable : IDrawable {
+  explicit WatchingDrawable(SceneGraph* g) : graph(g) {}
+  ~WatchingDrawable() override { seen = graph->Drawables(); }
+  void Draw(const Camera&, double) override {}
+  SceneGraph* graph;
+  static std::vector<std::shared_ptr<IDrawable>> seen;
+};
+std::vector<std::shared_ptr<IDrawable>> WatchingDrawable::seen;
+
+TEST_F(SceneGraphTest, ADrawableFreedByItsRemovalSeesTheListWhole) {
+  auto first = std::make_shared<WatchingDrawable>(graph_.get());
+  auto second = std::make_shared<CountingDrawable>();
+  auto third = std::make_shared<CountingDrawable>();
+  graph_->AddDrawable(first);
+  graph_->AddDrawable(second);
+  graph_->AddDrawable(third);
+  IDrawable* const raw = first.get();
+  first.reset();
+  graph_->RemoveDrawable(raw);
+  EXPECT_EQ(WatchingDrawable::seen, (std::vector<std::shared_ptr<IDrawable>>{second, third}));
+  WatchingDrawable::seen.clear();
+}
+
 struct CameraRecorder : UpdateListener {
   void Update(const Camera&) override { ++updates; }
   int updates = 0;

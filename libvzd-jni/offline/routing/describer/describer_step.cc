@@ -23,6 +23,9 @@ constexpr DescriberMessage kEnteringTollZone = Message(12325);
 constexpr DescriberMessage kEnteringTollZoneIn = Message(12324);
 constexpr DescriberMessage kEnteringTollZoneInAt = Message(12326);
 
+constexpr DescriberMessage kExitOrdinals[] = {Message(38), Message(39), Message(40), Message(41),
+                                              Message(42)};
+
 constexpr const char* kManeuverNames[] = {
     "MANEUVER_UNKNOWN",
     "DEPART",
@@ -124,6 +127,12 @@ void RenderText(DescriberTextBase* text, const StepTextContext& context, std::st
 void DescriberText::Render(const StepTextContext& context, std::string* out) {
   out->clear();
   RenderText(this, WithKindAndMode(context, kFullText, context.mode), out);
+}
+
+void DescriberTextBase::AppendMessage(const DescriberMessage& message,
+                                      const std::vector<std::string>& args,
+                                      std::string* out) const {
+  *out += FormatMessage(MessageText(localization_, message), args);
 }
 
 DescriberStep::DescriberStep(Localization* localization, const ManeuverAttributes& attributes,
@@ -273,6 +282,88 @@ void DescriberStep::AddExtraComponent(const SegmentNameSet* names, uint32_t kind
   component.kind = kind;
   component.names = names;
   extra_components_.push_back(component);
+}
+
+std::string DescriberStep::ExitOrdinalText() const {
+  const int32_t exit = attributes_.exit_number();
+  std::string out;
+  if (exit >= 1 && exit <= 5) AppendMessage(kExitOrdinals[exit - 1], {}, &out);
+  return out;
+}
+
+std::string DescriberStep::RoadTextOf(const SegmentNameSet& names,
+                                      const StepTextContext& context) const {
+  return RoadText(names, localization_, context);
+}
+
+std::string DescriberStep::SignpostText(const RoadNameSet& signpost,
+                                        const StepTextContext& context) const {
+  return signpost.names.empty() ? std::string()
+                                : IntersectionList(signpost, localization_, context);
+}
+
+std::string DescriberStep::RouteSignText(const StepTextContext& context) const {
+  return HasNameWithoutFlag8(sign_record_) ? SignpostList(sign_record_, localization_, context, 0)
+                                           : std::string();
+}
+
+std::string DescriberStep::DestinationSignText(const StepTextContext& context) const {
+  return HasNameWithFlag8(sign_record_) ? SignpostList(sign_record_, localization_, context, 1)
+                                        : std::string();
+}
+
+std::string DescriberStep::AllSignText(const StepTextContext& context) const {
+  return IsEmpty(sign_record_) ? std::string()
+                               : SignpostList(sign_record_, localization_, context, 2);
+}
+
+bool DescriberStep::StaysOn(const SegmentNameSet& from, const SegmentNameSet& to) const {
+  return !HasNoLocalName(from) && ChosenNamesEqual(from, localization_, to);
+}
+
+bool DescriberStep::HasPlainName(const SegmentNameSet& names) const {
+  return !ChooseNames(names, LanguageOf(localization_), kExitNumbersOnly, nullptr).empty();
+}
+
+void DescriberStep::AddNamesComponent(const SegmentNameSet* names, uint32_t kind,
+                                      std::vector<StepComponent>* out) const {
+  StepComponent component;
+  component.kind = kind;
+  component.names = names;
+  out->push_back(component);
+}
+
+void DescriberStep::AddSignpostComponent(const RoadNameSet* signpost,
+                                         std::vector<StepComponent>* out) const {
+  StepComponent component;
+  component.kind = kSignpostComponent;
+  component.intersection = signpost;
+  out->push_back(component);
+}
+
+int32_t ComputeExitAngle(const ManeuverAttributes& attributes, bool driving_side) {
+  const int t = static_cast<int>(attributes.turn_type());
+  const bool r = (attributes.side() == ManeuverAttributes::SIDE_RIGHT) == driving_side;
+  switch (t) {
+    case 0:
+    case 6:
+      return 180;
+    case 1:
+      return r ? 135 : 225;
+    case 2:
+      return r ? 90 : 270;
+    case 3:
+      return r ? 45 : 315;
+    case 5:
+      return 360;
+    default:  // 4 and anything above 6
+      return 361;
+  }
+}
+
+void InsertTurnAttribute(const std::string& attribute, std::string* markup) {
+  const size_t at = markup->find("<turn");
+  if (at != std::string::npos) markup->insert(at + 5, attribute);
 }
 
 uint32_t HeadingOfBearing(double bearing_radians) {

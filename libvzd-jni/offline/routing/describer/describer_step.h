@@ -18,6 +18,7 @@
 #include "offline/routing/describer/distance_formatter.h"
 #include "offline/routing/describer/language_fixup.h"
 #include "offline/routing/describer/localization.h"
+#include "offline/routing/describer/message_format.h"
 #include "offline/routing/describer/parsed_name.h"
 #include "offline/routing/describer/step_name_sets.h"
 #include "offline/routing/describer/step_text_context.h"
@@ -37,8 +38,18 @@ constexpr uint32_t kSideLeft = 1;
 constexpr uint32_t kSideRight = 2;
 constexpr uint32_t kSideNone = 3;
 
-// The component kind of a step's sign record.
+// Component kinds: a step's sign record, its signpost.
 constexpr uint32_t kSignRecordComponent = 2;
+constexpr uint32_t kSignpostComponent = 7;
+// Component kinds of a step's road names: the road the step is on or reaches,
+// the road it heads toward, the road it leaves, the crossing road, the road
+// reached after a ramp, and the names of a ramp outside the step sequence.
+constexpr uint32_t kNamesComponent = 17;
+constexpr uint32_t kTowardComponent = 18;
+constexpr uint32_t kFromComponent = 20;
+constexpr uint32_t kCrossStreetComponent = 21;
+constexpr uint32_t kAfterRampComponent = 152;
+constexpr uint32_t kRampOutOfSequenceComponent = 153;
 
 // Empty for values without a name.
 const char* ManeuverName(uint32_t maneuver);
@@ -78,6 +89,11 @@ class DescriberTextBase {
   Localization* localization() const { return localization_; }
 
  protected:
+  // Appends the message's text in the current language with its
+  // placeholders filled by `args`, which are already marked up.
+  void AppendMessage(const DescriberMessage& message, const std::vector<std::string>& args,
+                     std::string* out) const;
+
   Localization* localization_;
 };
 
@@ -127,6 +143,12 @@ class DescriberStep : public DescriberTextBase {
   void set_destination_side(uint32_t side) { destination_side_ = side; }
   uint32_t heading() const { return heading_; }
   const std::vector<StepNote>* notes() const { return notes_.get(); }
+  void set_junction_wording(bool on) { junction_wording_ = on; }
+  void set_in_sequence(bool on) { in_sequence_ = on; }
+
+  // The ordinal markup of the roundabout exit number 1 to 5; empty for any
+  // other number.
+  std::string ExitOrdinalText() const;
 
   bool texts_done() const { return texts_done_; }
   const std::string& instruction_markup() const { return instruction_markup_; }
@@ -139,6 +161,24 @@ class DescriberStep : public DescriberTextBase {
 
  protected:
   void AppendOpeningTag(std::string* out) const;
+  int turn_type() const { return static_cast<int>(attributes_.turn_type()); }
+  int side() const { return static_cast<int>(attributes_.side()); }
+
+  // Argument texts; each is empty when its source is.
+  std::string RoadTextOf(const SegmentNameSet& names, const StepTextContext& context) const;
+  std::string SignpostText(const RoadNameSet& signpost, const StepTextContext& context) const;
+  // The sign texts of the sign record's route entries, destination entries
+  // and all entries.
+  std::string RouteSignText(const StepTextContext& context) const;
+  std::string DestinationSignText(const StepTextContext& context) const;
+  std::string AllSignText(const StepTextContext& context) const;
+  // `from` has a local name and is the same road as `to`.
+  bool StaysOn(const SegmentNameSet& from, const SegmentNameSet& to) const;
+  // The names choose at least one exit number for the language.
+  bool HasPlainName(const SegmentNameSet& names) const;
+  void AddNamesComponent(const SegmentNameSet* names, uint32_t kind,
+                         std::vector<StepComponent>* out) const;
+  void AddSignpostComponent(const RoadNameSet* signpost, std::vector<StepComponent>* out) const;
 
   ManeuverAttributes attributes_;
   uint32_t heading_ = 0;
@@ -161,6 +201,13 @@ class DescriberStep : public DescriberTextBase {
   std::string destination_title_voice_;
   bool texts_done_ = false;
 };
+
+// The exit angle of a roundabout in degrees, by the turn type and whether
+// the turn side agrees with the driving side; 361 when it has none.
+int32_t ComputeExitAngle(const ManeuverAttributes& attributes, bool driving_side);
+
+// Inserts `attribute` right after the first "<turn" of the markup.
+void InsertTurnAttribute(const std::string& attribute, std::string* markup);
 
 // Headings: 0 unknown, 1 north, then clockwise to 8 northwest.
 uint32_t HeadingOfBearing(double bearing_radians);

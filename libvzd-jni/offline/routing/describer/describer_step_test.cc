@@ -51,16 +51,6 @@ ManeuverAttributes Attributes(ManeuverAttributes_ManeuverType type, int turn_typ
   return a;
 }
 
-StepNameSet Signs(const std::vector<const ParsedName*>& names) {
-  StepNameSet set;
-  set.region_code = "US";
-  for (const ParsedName* n : names) {
-    set.names.insert(n);
-    set.order[n] = set.next_position++;
-  }
-  return set;
-}
-
 TEST(DescriberStepTest, NameTables) {
   EXPECT_STREQ("MANEUVER_UNKNOWN", ManeuverName(0));
   EXPECT_STREQ("DEPART", ManeuverName(kManeuverDepart));
@@ -95,8 +85,9 @@ TEST(DescriberStepTest, StepMarkup) {
     EXPECT_EQ(std::string(c.tag) + "Turn</step>", out) << c.meters;
   }
   // signposts, notes in type order, turn tag
-  TestStep step(&english, Attributes(ManeuverAttributes::TURN), Signs({names.Make("Oak & Elm", 1)}),
-                3, "Turn <turn side='LEFT'>left</turn>", "Left");
+  TestStep step(&english, Attributes(ManeuverAttributes::TURN),
+                SignRecordOf({names.Make("Oak & Elm", 1)}), 3, "Turn <turn side='LEFT'>left</turn>",
+                "Left");
   step.turn_tag = "<turn side='LEFT'/>";
   step.set_length_meters(10);
   step.AddNote(15, false, kSideRight, "Destination on the right");
@@ -127,10 +118,10 @@ TEST(DescriberStepTest, NoSignpostWhenTheSignListIsEmpty) {
   FakeLocalization english;
   TestNames names;
   // a sign record whose names have no reading position selects nothing
-  StepNameSet unplaced = Signs({names.Make("Unplaced", 1)});
+  StepNameSet unplaced = SignRecordOf({names.Make("Unplaced", 1)});
   unplaced.order.clear();
   TestStep step(&english, Attributes(ManeuverAttributes::TURN), unplaced, 3, "Turn", "T");
-  StepNameSet italy = Signs({});
+  StepNameSet italy = SignRecordOf({});
   std::string out;
   step.FormatStepMarkup(StepTextContext(), true, &out);
   EXPECT_EQ(std::string::npos, out.find("signpost")) << out;

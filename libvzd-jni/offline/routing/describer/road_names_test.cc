@@ -148,24 +148,15 @@ TEST(NameSetTest, BuildFromSegmentNotes) {
   EXPECT_EQ(first, cache.Find(5));
 }
 
-SegmentNameSet SetOf(std::vector<const ParsedName*> names, uint64_t id) {
-  SegmentNameSet s;
-  NameCache cache;
-  for (const ParsedName* n : names) AddParsedName(&s, n, &cache);
-  s.max_quality_ = MaxLocalQuality(s.names_);
-  s.segment_ids_.insert(id);
-  return s;
-}
-
 TEST(NameSetTest, SameRoadAndMerging) {
   TestNames names;
   const ParsedName* main = names.Make("Main St", 1);
   const ParsedName* main2 = names.Make("Main St", 1);
   const ParsedName* oak = names.Make("Oak", 1);
   const ParsedName* us1 = names.Make("US-1", 2 | kNameRouteNumber);
-  SegmentNameSet a = SetOf({main, us1}, 1);
-  SegmentNameSet b = SetOf({main2}, 2);
-  SegmentNameSet c = SetOf({oak}, 3);
+  SegmentNameSet a = NameSetOf({main, us1}, 1);
+  SegmentNameSet b = NameSetOf({main2}, 2);
+  SegmentNameSet c = NameSetOf({oak}, 3);
   NameSet common;
   EXPECT_TRUE(CommonNames(a, b, &common));
   EXPECT_EQ(1u, common.size());
@@ -177,16 +168,16 @@ TEST(NameSetTest, SameRoadAndMerging) {
   EXPECT_EQ(1u, a.names_.size());
   EXPECT_EQ((std::set<uint64_t>{1, 2}), a.segment_ids_);
   // the same segments: the same road without any name in common
-  SegmentNameSet d = SetOf({oak}, 1);
+  SegmentNameSet d = NameSetOf({oak}, 1);
   EXPECT_TRUE(SameIdsAndLocality(a, d));
   // a preferred name on one side must be among the common names
   const ParsedName* preferred = names.Make("Elm", 1 | kNamePreferred);
-  SegmentNameSet e = SetOf({main, preferred}, 4);
+  SegmentNameSet e = NameSetOf({main, preferred}, 4);
   EXPECT_FALSE(CommonNames(e, b, &common));
-  SegmentNameSet f = SetOf({main, us1}, 5);
-  EXPECT_TRUE(RemoveNames(&f, SetOf({us1}, 6)));
+  SegmentNameSet f = NameSetOf({main, us1}, 5);
+  EXPECT_TRUE(RemoveNames(&f, NameSetOf({us1}, 6)));
   EXPECT_EQ(1u, f.names_.size());
-  EXPECT_FALSE(RemoveNames(&f, SetOf({main}, 7)));
+  EXPECT_FALSE(RemoveNames(&f, NameSetOf({main}, 7)));
 }
 
 TEST(LanguageChoiceTest, MatchLevels) {

@@ -24,6 +24,19 @@ class ExactIndexFactory : public spatial::SpatialIndexFactoryInterface {
   std::weak_ptr<SceneGraph> graph_;
 };
 
+// Adds a quad over `r` as the element of `id`, which `uuid` was paired with.
+inline void AddQuadAs(SceneGraph* graph, const std::string& uuid, ElementId id, const rect& r,
+                      ElementId below = kInvalidElementId,
+                      const SourceDetails& source = SourceDetails::FromEngine(),
+                      std::unique_ptr<OptimizedMesh> mesh = nullptr) {
+  auto serialized = std::make_unique<SerializedElement>(
+      uuid, id, source, graph->element_notifier().CallbackFlagsFor(source));
+  serialized->bundle = std::make_unique<proto::ElementBundle>();
+  serialized->bundle->set_uuid(uuid);
+  graph->AddStroke(LineOf(id, mesh != nullptr ? std::move(mesh) : QuadMesh(r)),
+                   std::move(serialized), below);
+}
+
 // Pairs a new id with `uuid` and adds a quad over `r` with it. The id, or
 // the invalid id when the pairing was refused.
 inline ElementId AddQuad(SceneGraph* graph, const std::string& uuid, const rect& r,
@@ -32,12 +45,7 @@ inline ElementId AddQuad(SceneGraph* graph, const std::string& uuid, const rect&
                          std::unique_ptr<OptimizedMesh> mesh = nullptr) {
   ElementId id;
   if (!graph->GetNextPolyId(uuid, &id)) return kInvalidElementId;
-  auto serialized = std::make_unique<SerializedElement>(
-      uuid, id, source, graph->element_notifier().CallbackFlagsFor(source));
-  serialized->bundle = std::make_unique<proto::ElementBundle>();
-  serialized->bundle->set_uuid(uuid);
-  graph->AddStroke(LineOf(id, mesh != nullptr ? std::move(mesh) : QuadMesh(r)),
-                   std::move(serialized), below);
+  AddQuadAs(graph, uuid, id, r, below, source, std::move(mesh));
   return id;
 }
 

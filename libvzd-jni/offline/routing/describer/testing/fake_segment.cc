@@ -66,6 +66,31 @@ const ParsedName* TestNames::Make(const std::string& text, uint32_t flags,
   return names_.back().get();
 }
 
+SegmentNameSet NameSetOf(const std::vector<const ParsedName*>& names, uint64_t id) {
+  SegmentNameSet s;
+  NameCache cache;
+  for (const ParsedName* n : names) AddParsedName(&s, n, &cache);
+  s.max_quality_ = MaxLocalQuality(s.names_);
+  s.segment_ids_.insert(id);
+  return s;
+}
+
+StepNameSet SignRecordOf(const std::vector<const ParsedName*>& names) {
+  StepNameSet set;
+  set.region_code = "US";
+  for (const ParsedName* n : names) {
+    set.names.insert(n);
+    set.order[n] = set.next_position++;
+  }
+  return set;
+}
+
+RoadNameSet SignpostOf(const std::vector<const ParsedName*>& names) {
+  RoadNameSet set;
+  for (const ParsedName* n : names) InsertWithQuality(&set, n);
+  return set;
+}
+
 std::unique_ptr<PDataNoteIterator> FakeSegment::CreateNoteIterator(int kind, int filter) const {
   std::vector<const FakeNote*> notes;
   for (const FakeNote& n : notes_) {

@@ -12,6 +12,7 @@
 
 #include "offline/routing/describer/abstract_segment.h"
 #include "offline/routing/describer/parsed_name.h"
+#include "offline/routing/describer/step_name_sets.h"
 
 namespace wendric {
 
@@ -36,6 +37,13 @@ class TestNames {
  private:
   std::vector<std::unique_ptr<ParsedName>> names_;
 };
+
+// A segment's name set of these names, with the segment id `id`.
+SegmentNameSet NameSetOf(const std::vector<const ParsedName*>& names, uint64_t id);
+// A US sign record of these names, read in this order.
+StepNameSet SignRecordOf(const std::vector<const ParsedName*>& names);
+// A signpost of these names.
+RoadNameSet SignpostOf(const std::vector<const ParsedName*>& names);
 
 class FakeSegment : public AbstractSegment {
  public:
