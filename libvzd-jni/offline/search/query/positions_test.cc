@@ -6,36 +6,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "offline/search/feature/testing/region_fixture.h"
-#include "offline/search/query/multi_shard_inverted_index.h"
+#include "offline/search/query/testing/region_search.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-struct RegionIndex {
-  std::unique_ptr<RegionFixture> fixture;
-  std::unique_ptr<InvertedIndex> index;
-  std::unique_ptr<FeatureSourceCache> features;
-};
 
-RegionIndex OpenRegion() {
-  RegionIndex r;
-  auto fixture = RegionFixture::Create();
-  EXPECT_TRUE(fixture.ok());
-  r.fixture = std::move(*fixture);
-  std::vector<std::unique_ptr<InvertedIndex>> shards;
-  for (uint16_t s = 0; s < RegionFixture::kShards; ++s) {
-    auto index = r.fixture->OpenIndex(s);
-    EXPECT_TRUE(index.ok());
-    shards.push_back(std::move(*index));
-  }
-  r.index = MakeMultiShardInvertedIndex(std::move(shards));
-  auto features = r.fixture->MakeFeatureSourceCache();
-  EXPECT_TRUE(features.ok());
-  r.features = std::move(*features);
-  return r;
-}
 
 TEST(FprintTermsTest, HexAboveTheSmallIdsAndTheHashedPair) {
   EXPECT_EQ(HexFprintTerm(2251), "8cb");
@@ -52,7 +29,7 @@ TEST(FprintTermsTest, HexAboveTheSmallIdsAndTheHashedPair) {
 }
 
 TEST(FindFeatureByIdTest, FindsEveryFeatureOfTheRegion) {
-  RegionIndex r = OpenRegion();
+  RegionSearch r = RegionSearch::Open();
   for (const RegionFeature& f : r.fixture->features()) {
     DocId doc = 99;
     ASSERT_TRUE(FindFeatureById(*r.index, r.features.get(), static_cast<uint64_t>(f.data.fprint()), &doc).ok());
@@ -64,7 +41,7 @@ TEST(FindFeatureByIdTest, FindsEveryFeatureOfTheRegion) {
 }
 
 TEST(FindFeatureByIdTest, HashedCandidatesAreConfirmedByTheirId) {
-  RegionIndex r = OpenRegion();
+  RegionSearch r = RegionSearch::Open();
   // 5451020 has the hashed pair of the fixture's id 1000 and no hex term.
   ASSERT_EQ(HashedFprintTerms(5451020), HashedFprintTerms(1000));
   DocId doc = 99;

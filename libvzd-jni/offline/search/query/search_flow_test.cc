@@ -9,12 +9,11 @@
 
 #include "gtest/gtest.h"
 #include "offline/search/doc_id_text.h"
-#include "offline/search/feature/testing/region_fixture.h"
-#include "offline/search/query/multi_shard_inverted_index.h"
 #include "offline/search/query/query_builder.h"
 #include "offline/search/query/query_tokenizer.h"
 #include "offline/search/query/scored_assignments_filter.h"
 #include "offline/search/query/scorer.h"
+#include "offline/search/query/testing/region_search.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -31,19 +30,10 @@ class NoViewports : public ViewportMaker {
 class SearchFlowTest : public testing::Test {
  protected:
   void SetUp() override {
-    auto fixture = RegionFixture::Create();
-    ASSERT_TRUE(fixture.ok());
-    fixture_ = std::move(*fixture);
-    std::vector<std::unique_ptr<InvertedIndex>> shards;
-    for (uint16_t s = 0; s < RegionFixture::kShards; ++s) {
-      auto index = fixture_->OpenIndex(s);
-      ASSERT_TRUE(index.ok());
-      shards.push_back(std::move(*index));
-    }
-    index_ = MakeMultiShardInvertedIndex(std::move(shards));
-    auto features = fixture_->MakeFeatureSourceCache();
-    ASSERT_TRUE(features.ok());
-    features_ = std::move(*features);
+    region_ = RegionSearch::Open();
+    ASSERT_NE(region_.features, nullptr);
+    index_ = std::move(region_.index);
+    features_ = std::move(region_.features);
     builder_ = MakeQueryBuilder(index_.get(), features_.get());
     scorers_ = MakeHitRankScorerFactory(features_.get(), &viewports_);
     filter_ = MakeScoredAssignmentsFilter(features_.get(), &priorities_);
@@ -97,7 +87,7 @@ class SearchFlowTest : public testing::Test {
     return out;
   }
 
-  std::unique_ptr<RegionFixture> fixture_;
+  RegionSearch region_;
   std::unique_ptr<InvertedIndex> index_;
   std::unique_ptr<FeatureSourceCache> features_;
   NoViewports viewports_;
