@@ -1,3 +1,5 @@
+#include <stdint.h>
+
 #include <memory>
 #include <string>
 
@@ -5,50 +7,66 @@
 #include "offline/common/compression/compression.h"
 #include "offline/routing/describer/distance_formatter.h"
 #include "offline/routing/describer/localization.h"
+#include "offline/routing/describer/resource_loader.h"
 #include "offline/routing/describer/testing/test_localization.h"
 #include "unicode/numfmt.h"
 
 namespace {
 
-using carmo_vzd_offline::routing::MessageCatalogPath;
 using carmo_vzd_offline::routing::OfflineLocalization;
 
-// A catalog as large as the largest built-in one may be: 711 records just
-// under 100,000 bytes in all.
-std::string LargestCatalog() {
-  std::string records;
-  for (int id = 10000; id < 10711; ++id) {
-    std::string text = "Texte traduit numéro " + std::to_string(id) +
-                       " avec %1$s et <turn side='LEFT'>gauche</turn>";
-    while (text.size() < 125) text += " ·";
-    records += std::to_string(id) + " " + text + std::string(1, '\0');
+using carmo_vzd_offline::common::BuiltInResource;
+using carmo_vzd_offline::common::BuiltInResources;
+using carmo_vzd_offline::common::kBuiltInResourceCount;
+
+uint32_t InflatedSize(const BuiltInResource& r) {
+  const uint8_t* end = r.data + r.size;
+  return static_cast<uint32_t>(end[-4]) | static_cast<uint32_t>(end[-3]) << 8 |
+         static_cast<uint32_t>(end[-2]) << 16 | static_cast<uint32_t>(end[-1]) << 24;
+}
+
+// The largest built-in catalog for all regions of a language: the one a
+// language switch inflates and parses alone.
+const BuiltInResource& LargestCatalog() {
+  const BuiltInResource* largest = &BuiltInResources[0];
+  for (size_t i = 0; i < kBuiltInResourceCount; ++i) {
+    const BuiltInResource& r = BuiltInResources[i];
+    if (std::string(r.name).find("_ALL/") != std::string::npos &&
+        InflatedSize(r) > InflatedSize(*largest))
+      largest = &r;
   }
-  return records;
+  return *largest;
+}
+
+// "offline/routing/localization/<language>_ALL/messages.offline_catalog".
+std::string LanguageOf(const BuiltInResource& r) {
+  const std::string name = r.name;
+  const size_t start = name.find("localization/") + 13;
+  return name.substr(start, name.find("_ALL/") - start);
 }
 
 void BM_SetLanguage(benchmark::State& state) {
-  const std::string records = LargestCatalog();
-  auto loader = std::make_unique<carmo_vzd_offline::common::TestResourceLoader>();
-  loader->AddCatalog(MessageCatalogPath("fr", "ALL"), records);
-  OfflineLocalization localization(std::move(loader));
+  const BuiltInResource& catalog = LargestCatalog();
+  const std::string language = LanguageOf(catalog);
+  OfflineLocalization localization;
   for (auto _ : state) {
-    localization.SetLanguage("fr", "ALL");
-    benchmark::DoNotOptimize(localization.GetMessage(10000, ""));
+    localization.SetLanguage(language, "ALL");
+    benchmark::DoNotOptimize(localization.GetMessage(11814, ""));
     localization.SetLanguage("en", "ALL");  // drops the tables: the next switch reloads
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * records.size()));
+  state.SetLabel(language);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * InflatedSize(catalog)));
 }
 BENCHMARK(BM_SetLanguage);
 
 void BM_InflateSameBytes(benchmark::State& state) {
-  const std::string records = LargestCatalog();
-  const std::string member = carmo_vzd_offline::common::GzipMember(records);
-  std::string out(records.size(), '\0');
+  const BuiltInResource& catalog = LargestCatalog();
+  std::string out(InflatedSize(catalog), '\0');
   for (auto _ : state) {
     benchmark::DoNotOptimize(carmo_vzd_offline::common::ZlibInflateToBuffer(
-        member.data(), member.size(), &out[0], out.size()));
+        reinterpret_cast<const char*>(catalog.data), catalog.size, &out[0], out.size()));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * records.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
 BENCHMARK(BM_InflateSameBytes);
 

@@ -7,6 +7,8 @@
 #include <stdint.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,29 @@ class OneString : public StringSource {
  private:
   std::string s_;
 };
+
+// Same answer bit for bit: a stored centre may be NaN, which never equals
+// itself, so positions compare by their bytes.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameConflated(const std::map<int32_t, SpherixLatLng>& a, const std::map<int32_t, SpherixLatLng>& b) {
+  if (a.size() != b.size()) return false;
+  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+    if (i->first != j->first || !SameBits(i->second.lat(), j->second.lat()) ||
+        !SameBits(i->second.lng(), j->second.lng())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SameAccessPoints(const std::vector<AccessPoint>& a, const std::vector<AccessPoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!SameBits(a[i].lat, b[i].lat) || !SameBits(a[i].lng, b[i].lng) || a[i].flags != b[i].flags) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -65,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first.ok() != second.ok() || (first.ok() && first.value() != second.value())) std::abort();
   }
   f.GetNumberRanges();
-  if (f.GetConflatedAddresses() != f.GetConflatedAddresses()) std::abort();
+  if (!SameConflated(f.GetConflatedAddresses(), f.GetConflatedAddresses())) std::abort();
   std::unique_ptr<SpherixPolyline> line = f.GetPolyline();
   if (line != nullptr && line->num_vertices() > static_cast<int>(size)) std::abort();
   f.GetPlacesheetDetails();
-  if (f.GetAccessPoints() != f.GetAccessPoints()) std::abort();
+  if (!SameAccessPoints(f.GetAccessPoints(), f.GetAccessPoints())) std::abort();
   f.GetLabel();
   return 0;
 }

@@ -20,6 +20,28 @@ const char* AssignmentTermTypeName(AssignmentTermType type) {
   return kNames[type];
 }
 
+bool AssignmentTerm::HasFeatureId(const AssignmentTerm& term) {
+  return static_cast<uint32_t>(term.type) <= static_cast<uint32_t>(RANGE);
+}
+
+DocId AssignmentTerm::feature_id(const AssignmentTerm& term) {
+  switch (term.type) {
+    case DOC:
+      return term.doc.doc_id;
+    case CAT:
+      return term.category.doc_id;
+    case RANGE:
+      return term.range.doc_id;
+    default:
+      return 0;
+  }
+}
+
+bool AssignmentTerm::IsDirect(const AssignmentTerm& term) {
+  if (term.type == DOC) return term.doc.direct;
+  return term.type == CAT || term.type == RANGE;
+}
+
 AssignmentTerm AssignmentTerm::Plain(AssignmentTermType type) {
   AssignmentTerm term;
   term.type = type;

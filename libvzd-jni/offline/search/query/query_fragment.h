@@ -61,6 +61,12 @@ struct AssignmentTerm {
   static AssignmentTerm Doc(DocTerm doc);
   static AssignmentTerm Category(CategoryTerm category);
   static AssignmentTerm Range(RangeTerm range);
+  // DOC, CAT and RANGE terms name a feature.
+  static bool HasFeatureId(const AssignmentTerm& term);
+  // The named feature's document; 0 for the other types.
+  static DocId feature_id(const AssignmentTerm& term);
+  // A DOC term's direct flag; true for CAT and RANGE, false otherwise.
+  static bool IsDirect(const AssignmentTerm& term);
 
   AssignmentTermType type = DOC;
   Value value = Value::kNone;

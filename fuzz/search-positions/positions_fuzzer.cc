@@ -1,0 +1,89 @@
+// Arbitrary query text through the coordinate parser, and through the
+// tokenizer and the query builder over the test region. An accepted pair
+// lies within bounds, prints in its degree-minute-second form and reads back
+// to within a twentieth of a second; a built query's candidates resolve.
+#include <stddef.h>
+#include <stdint.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "offline/search/feature/testing/region_fixture.h"
+#include "offline/search/query/multi_shard_inverted_index.h"
+#include "offline/search/query/positions.h"
+#include "offline/search/query/query_builder.h"
+#include "offline/search/query/query_tokenizer.h"
+
+namespace {
+
+class NullCameraGenerator : public carmo_shared::viewport::CameraGenerator {
+ public:
+  carmo_shared::geom::Camera GenerateCamera(const std::vector<SpherixLatLngRect>& viewports,
+                                            const carmo_shared::geom::Camera*) override {
+    if (viewports.size() != 1 || viewports[0].IsEmpty()) abort();
+    return carmo_shared::geom::Camera();
+  }
+};
+
+struct Region {
+  std::unique_ptr<carmo_vzd_offline::search::RegionFixture> fixture;
+  std::unique_ptr<carmo_vzd_offline::search::InvertedIndex> index;
+  std::unique_ptr<carmo_vzd_offline::search::FeatureSourceCache> features;
+  std::unique_ptr<carmo_vzd_offline::search::QueryBuilder> builder;
+  std::unique_ptr<carmo_vzd_offline::search::Tokenizer> tokenizer;
+};
+
+Region* OpenRegion() {
+  using namespace carmo_vzd_offline::search;
+  auto* r = new Region();
+  auto fixture = RegionFixture::Create();
+  if (!fixture.ok()) abort();
+  r->fixture = std::move(*fixture);
+  std::vector<std::unique_ptr<InvertedIndex>> shards;
+  for (uint16_t s = 0; s < RegionFixture::kShards; ++s) {
+    auto index = r->fixture->OpenIndex(s);
+    if (!index.ok()) abort();
+    shards.push_back(std::move(*index));
+  }
+  r->index = MakeMultiShardInvertedIndex(std::move(shards));
+  auto features = r->fixture->MakeFeatureSourceCache();
+  if (!features.ok()) abort();
+  r->features = std::move(*features);
+  r->builder = MakeQueryBuilder(r->index.get(), r->features.get());
+  r->tokenizer = MakeFliskTokenizer();
+  return r;
+}
+
+void BuildQuery(const std::string& text) {
+  using namespace carmo_vzd_offline::search;
+  static Region* region = OpenRegion();
+  const bool categories = !text.empty() && (text[0] & 1) != 0;
+  const TokenizedQuery tokens = region->tokenizer->Tokenize(text, categories, static_cast<int32_t>(text.size()));
+  auto query = region->builder->Build(tokens.tokens, "en", "US", categories);
+  if (!query.ok()) return;
+  int visited = 0;
+  for (DocIterator* it = (*query)->GetDocIterator(); !it->done() && visited < 64; it->Next(), ++visited) {
+    auto assignments = (*query)->GetAssignments(it->doc_id());
+    if (assignments.ok() && assignments->doc != it->doc_id()) abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace carmo_vzd_offline::search;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (size <= 256) BuildQuery(text);
+  double lat = 0, lng = 0;
+  if (!ParseLatLng(text, &lat, &lng)) return 0;
+  if (!(lat >= -90 && lat <= 90 && lng >= -180 && lng <= 180)) abort();
+  double lat2 = 0, lng2 = 0;
+  if (!ParseLatLng(FormatLatLngDms(lat, lng), &lat2, &lng2)) abort();
+  if (std::fabs(lat2 - lat) > 1.0 / 72000 || std::fabs(lng2 - lng) > 1.0 / 72000) abort();
+  NullCameraGenerator generator;
+  vzd::TarvexPlaceProto place;
+  if (!TryBuildPositionResult(text, &generator, nullptr, &place)) abort();
+  return 0;
+}

@@ -1,0 +1,43 @@
+// Renders a world rectangle of the scene off screen, synchronously, into an
+// RGBA image of bounded size, with the fingerprint of the scene's elements.
+#ifndef ENGINE_RENDERING_EXPORT_IMAGE_EXPORTER_H_
+#define ENGINE_RENDERING_EXPORT_IMAGE_EXPORTER_H_
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/rendering/gl_managers/gl_resource_manager.h"
+#include "engine/rendering/renderers/mesh_renderer.h"
+#include "engine/scene/graph/scene_graph.h"
+#include "engine/scene/page/page_bounds.h"
+#include "engine/scene/types/rect.h"
+#include "engine/util/time/wall_clock.h"
+
+namespace quillora {
+
+struct ExportedImage {
+  uint32_t widthPx = 0;
+  uint32_t heightPx = 0;
+  std::vector<uint8_t> pixels;  // R G B A, premultiplied, top row first
+  uint64_t fingerprint = 0;
+};
+
+// The image size for `bounds`: the longer side gets `max_px`, the other its
+// share truncated, at least 1. False for bounds of no or non-finite area.
+bool ExportImageSize(uint32_t max_px, const rect& bounds, uint32_t* width, uint32_t* height);
+
+class ImageExporter {
+ public:
+  // Blocks until every element in view is drawn. Bounds of no or non-finite
+  // area give an empty image.
+  static void Render(uint32_t max_px, const rect& bounds, FrameTimeS time,
+                     std::shared_ptr<GLResourceManager> resources,
+                     std::shared_ptr<PageBounds> page_bounds,
+                     std::shared_ptr<WallClockInterface> clock, SceneGraph& graph,
+                     bool draw_background, ExportedImage* out);
+};
+
+}  // namespace quillora
+
+#endif  // ENGINE_RENDERING_EXPORT_IMAGE_EXPORTER_H_

@@ -1,0 +1,40 @@
+#include "engine/rendering/renderers/element_renderer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/util/dbg/errors.h"
+#include "engine/util/dbg/log.h"
+
+namespace quillora {
+
+ElementRenderer::ElementRenderer(std::shared_ptr<GLResourceManager> resources)
+    : mesh_renderer_(std::move(resources)) {}
+
+ElementRenderer::ElementRenderer(const Services& services) : mesh_renderer_(services) {}
+
+bool ElementRenderer::Draw(ElementId id, const SceneGraph& graph, const Camera& camera,
+                           FrameTimeS time, const glm::mat4& transform) const {
+  if ((id.value() & 3u) != 1u) {
+    QN_FATAL(StringPrintf("Can't handle elements this type! (%u)", id.value() >> 2));
+  }
+  OptimizedMesh* mesh = nullptr;
+  if (!graph.GetElement(id, camera, &mesh) || mesh == nullptr) return false;
+  // The stored mesh is drawn in place; its own matrix is put back after.
+  const glm::mat4 own = mesh->object_matrix;
+  mesh->object_matrix = transform * own;
+  mesh_renderer_.Draw(camera, *mesh, time);
+  mesh->object_matrix = own;
+  return true;
+}
+
+float ElementScreenFraction(const SceneGraph& graph, const Camera& camera, ElementId id) {
+  const ElementTransforms& transforms = graph.transforms();
+  const rect bounds =
+      graph.BoundsOf(id, transforms.Has(id) ? transforms.Get(id) : glm::mat4(1.0f));
+  const float view = camera.VisibleWorldRect().Width();
+  const float fraction = view > 0 ? bounds.Width() / view : 1.0f;
+  return std::clamp(std::isfinite(fraction) ? fraction : 1.0f, 1e-7f, 1.0f);
+}
+
+}  // namespace quillora

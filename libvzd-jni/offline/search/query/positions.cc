@@ -1,0 +1,268 @@
+#include "offline/search/query/positions.h"
+
+#include <inttypes.h>
+#include <stdio.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "base/run_once.h"
+#include "offline/search/query/doc_iterator.h"
+#include "pattr/pattr.h"
+#include "util/geometry/spherix_latlng.h"
+#include "util/geometry/spherix_latlngrect.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+constexpr uint64_t kFprintKey = 0x1f78a4f3d9b2a95cULL;
+constexpr uint64_t kFprintModulus = 2251;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+common::Status Damaged() { return common::Status(common::kUnknown, 0); }
+
+// The "fprint" iterator of the term, or null when the term is absent.
+common::Status LookUpFprint(const InvertedIndex& index, const std::string& term,
+                            std::unique_ptr<TermDocIterator>* out) {
+  std::vector<InvertedIndex::Match> matches;
+  if (!index.GetTermIterators(term, {"fprint"}, &matches)) return Damaged();
+  if (matches.empty()) return common::Status();
+  if (matches.size() != 1 || matches[0].section != "fprint") return Damaged();
+  *out = std::move(matches[0].iterator);
+  return common::Status();
+}
+
+// Building blocks of the coordinate forms (UTF-8).
+#define DEGREE_MARK "(?:\xC2\xB0|\xC2\xBA)"
+#define MINUTE_MARK "(?:`|'|\xE2\x80\xB2|\xE2\x80\x99|\xC2\xB4)"
+#define SECOND_MARK "(?:\"|\xE2\x80\xB3|\xE2\x80\x9D|''|``)"
+#define DECIMAL "\\d+(?:\\.\\d*)?"
+#define DMS_SHAPE "\\d+(?:" DEGREE_MARK "|\\s)\\s*\\d+(?:" MINUTE_MARK "|\\s)\\s*" DECIMAL "(?:" SECOND_MARK ")?"
+#define DM_SHAPE "\\d+(?:" DEGREE_MARK "|\\s)\\s*" DECIMAL "(?:" MINUTE_MARK ")?"
+#define D_SHAPE DECIMAL "(?:" DEGREE_MARK ")?"
+#define ANGLE "((?:" DMS_SHAPE ")|(?:" DM_SHAPE ")|(?:" D_SHAPE "))"
+#define LETTER "([NSEWnsew])"
+#define SEPARATOR "\\s*[,/]?\\s*"
+
+// The angle forms, in the order they are tried.
+struct AngleForms {
+  pattr::PATTR dms{"(\\d+)(?:" DEGREE_MARK "|\\s)\\s*(\\d+)(?:" MINUTE_MARK "|\\s)\\s*(" DECIMAL ")(?:" SECOND_MARK ")?"};
+  pattr::PATTR dm{"(\\d+)(?:" DEGREE_MARK "|\\s)\\s*(" DECIMAL ")(?:" MINUTE_MARK ")?"};
+  pattr::PATTR d{"(\\d+\\.?\\d*)(?:\xC2\xB0|\xC2\xBA)?"};
+};
+
+struct PairForms {
+  pattr::PATTR plain_number{
+      "((?:\\d+)\\s+(?:\\d+)|(?:\\d+)\\s*[-+]?\\s*(?:\\d+)|(?:\\d+)\\s*/\\s*(?:\\d+)|(?:\\d+)\\s*(?:\\d+)\\s*/"
+      "\\s*(?:\\d+)|(?:\\d+)\\s*(?:\\d+)\\s*(?:\\d+)|(?:\\d+\\.?\\d*)|[-+]?(?:\\d+\\.?\\d*)|(?:\\d+\\.?\\d*)[-+]?(?:"
+      "\\d+\\.?\\d*))"};
+  pattr::PATTR angle_letter{"\\(?" ANGLE "\\s*" LETTER "\\)?" SEPARATOR "\\(?" ANGLE "\\s*" LETTER "\\)?"};
+  pattr::PATTR letter_angle{"\\(?" LETTER "\\s*" ANGLE "\\)?" SEPARATOR "\\(?" LETTER "\\s*" ANGLE "\\)?"};
+  pattr::PATTR signed_pair{"\\(?([-+]?)\\s*" ANGLE "\\)?" SEPARATOR "\\(?([-+]?)\\s*" ANGLE "\\)?"};
+};
+
+base::OnceWord angle_forms_once{0};
+base::OnceWord pair_forms_once{0};
+AngleForms* angle_forms = nullptr;
+PairForms* pair_forms = nullptr;
+
+// Returns at once when the word is done, else runs the initialiser once.
+void CallOnce(base::OnceWord* word, void (*init)()) { base::RunOnce(word, init); }
+
+const AngleForms& GetAngleForms() {
+  CallOnce(&angle_forms_once, [] { angle_forms = new AngleForms(); });
+  return *angle_forms;
+}
+
+const PairForms& GetPairForms() {
+  CallOnce(&pair_forms_once, [] { pair_forms = new PairForms(); });
+  return *pair_forms;
+}
+
+bool Match(StringPiece text, const pattr::PATTR& re, std::vector<pattr::CaptureTarget> targets) {
+  std::vector<const pattr::CaptureTarget*> pointers;
+  for (const pattr::CaptureTarget& t : targets) pointers.push_back(&t);
+  return pattr::PATTR::MatchWhole(text, re, pointers.data(), static_cast<int>(pointers.size()));
+}
+
+bool ParseAngle(const std::string& text, double* out) {
+  const AngleForms& forms = GetAngleForms();
+  int d = 0, m = 0;
+  double dm = 0, s = 0;
+  if (Match(text, forms.dms, {&d, &m, &s}) && d >= 0 && d <= 180 && m >= 0 && m <= 60 && s >= 0 &&
+      s <= 60) {
+    *out = d + m / 60.0 + s / 3600.0;
+    return true;
+  }
+  if (Match(text, forms.dm, {&d, &dm}) && d >= 0 && d <= 180 && dm >= 0 && dm <= 60) {
+    *out = d + dm / 60.0;
+    return true;
+  }
+  double dd = 0;
+  if (Match(text, forms.d, {&dd}) && dd >= 0 && dd <= 180) {
+    *out = dd;
+    return true;
+  }
+  return false;
+}
+
+bool IsLatitudeLetter(char c) { return c == 'N' || c == 'S' || c == 'n' || c == 's'; }
+bool IsLongitudeLetter(char c) { return c == 'E' || c == 'W' || c == 'e' || c == 'w'; }
+bool Negates(char c) { return c == 'S' || c == 's' || c == 'W' || c == 'w'; }
+
+// Both angles with their letters; false when either angle does not convert
+// or the letters name one axis twice.
+bool FromLetters(const std::string& angle1, char letter1, const std::string& angle2, char letter2,
+                 double* lat, double* lng) {
+  double a1, a2;
+  if (!ParseAngle(angle1, &a1) || !ParseAngle(angle2, &a2)) return false;
+  if (Negates(letter1)) a1 = -a1;
+  if (Negates(letter2)) a2 = -a2;
+  if (IsLatitudeLetter(letter1) && IsLongitudeLetter(letter2)) {
+    *lat = a1;
+    *lng = a2;
+    return true;
+  }
+  if (IsLongitudeLetter(letter1) && IsLatitudeLetter(letter2)) {
+    *lat = a2;
+    *lng = a1;
+    return true;
+  }
+  return false;
+}
+
+bool ParsePair(StringPiece text, double* lat, double* lng) {
+  const PairForms& forms = GetPairForms();
+  std::string a1, a2, l1, l2;
+  if (Match(text, forms.angle_letter, {&a1, &l1, &a2, &l2}) && FromLetters(a1, l1[0], a2, l2[0], lat, lng)) {
+    return true;
+  }
+  if (Match(text, forms.letter_angle, {&l1, &a1, &l2, &a2}) && FromLetters(a1, l1[0], a2, l2[0], lat, lng)) {
+    return true;
+  }
+  std::string s1, s2;
+  double v1, v2;
+  if (Match(text, forms.signed_pair, {&s1, &a1, &s2, &a2}) && ParseAngle(a1, &v1) && ParseAngle(a2, &v2)) {
+    *lat = s1 == "-" ? -v1 : v1;
+    *lng = s2 == "-" ? -v2 : v2;
+    return true;
+  }
+  return false;
+}
+
+// "%d°%02d'%04.1f\"%c" of one value; tenths of a second are rounded before
+// the split, so the seconds never read 60.0.
+struct DmsParts {
+  int degrees;
+  int minutes;
+  double seconds;
+};
+
+DmsParts SplitDms(double v) {
+  const int64_t tenths = static_cast<int64_t>(std::llround(std::fabs(v * 36000.0)));
+  const int64_t whole = tenths / 10;
+  return {static_cast<int>(whole / 3600), static_cast<int>((whole / 60) % 60),
+          static_cast<double>(whole % 60) + static_cast<double>(tenths % 10) / 10.0};
+}
+
+}  // namespace
+
+std::string HexFprintTerm(uint64_t id) {
+  char buffer[17];
+  snprintf(buffer, sizeof(buffer), "%" PRIx64, id);
+  return buffer;
+}
+
+std::vector<std::string> HashedFprintTerms(uint64_t id) {
+  const uint64_t r0 = (id ^ kFprintKey) % kFprintModulus;
+  for (uint64_t m = 3; m <= 19; m += 2) {
+    const uint64_t r = ((m * id) ^ kFprintKey) % kFprintModulus;
+    if (r != r0) return {HexFprintTerm(r0), HexFprintTerm(r)};
+  }
+  return {HexFprintTerm(id)};
+}
+
+common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* features, uint64_t id,
+                               DocId* out) {
+  *out = 0;
+  if (id == 0) return common::Status();
+  if (id > 2250) {
+    std::unique_ptr<TermDocIterator> it;
+    common::Status status = LookUpFprint(index, HexFprintTerm(id), &it);
+    if (!status.ok()) return status;
+    if (it != nullptr) {
+      if (it->done()) return Damaged();
+      *out = it->doc_id();
+      return common::Status();
+    }
+  }
+  std::vector<std::unique_ptr<DocIterator>> children;
+  for (const std::string& term : HashedFprintTerms(id)) {
+    std::unique_ptr<TermDocIterator> it;
+    common::Status status = LookUpFprint(index, term, &it);
+    if (!status.ok()) return status;
+    if (it == nullptr) return common::Status();
+    children.push_back(std::move(it));
+  }
+  std::unique_ptr<DocIterator> candidates = MakeAndDocIterator(std::move(children));
+  for (; !candidates->done(); candidates->Next()) {
+    common::StatusOr<std::shared_ptr<const Feature>> feature = features->GetFeature(candidates->doc_id());
+    if (!feature.ok()) return std::move(feature).status();
+    if (static_cast<uint64_t>((*feature)->GetFprint()) == id) {
+      *out = candidates->doc_id();
+      return common::Status();
+    }
+  }
+  return common::Status();
+}
+
+bool ParseLatLng(StringPiece text, double* latitude, double* longitude) {
+  if (Match(text, GetPairForms().plain_number, {})) return false;
+  double lat = 0, lng = 0;
+  if (!ParsePair(text, &lat, &lng)) return false;
+  if (!(lat >= -90 && lat <= 90) || !(lng >= -180 && lng <= 180)) return false;
+  *latitude = lat;
+  *longitude = lng;
+  return true;
+}
+
+std::string FormatLatLngDms(double latitude, double longitude) {
+  const DmsParts lat = SplitDms(latitude);
+  const DmsParts lng = SplitDms(longitude);
+  char buffer[96];
+  snprintf(buffer, sizeof(buffer), "%d\xC2\xB0%02d'%04.1f\"%c %d\xC2\xB0%02d'%04.1f\"%c", lat.degrees,
+           lat.minutes, lat.seconds, latitude >= 0 ? 'N' : 'S', lng.degrees, lng.minutes, lng.seconds,
+           longitude >= 0 ? 'E' : 'W');
+  return buffer;
+}
+
+void BuildPositionResult(carmo_shared::viewport::CameraGenerator* camera_generator,
+                         const carmo_shared::geom::Camera* viewport, vzd::TarvexPlaceProto* place,
+                         double latitude, double longitude) {
+  carmo_shared::geom::Location* location = place->mutable_location();
+  location->set_lat_degrees(latitude);
+  location->set_lng_degrees(longitude);
+  const std::string title = FormatLatLngDms(latitude, longitude);
+  place->set_title(title);
+  place->mutable_map_label()->set_title(title);
+  // The flags every offline result carries and the one of a typed position.
+  place->set_flag_16(true);
+  place->set_flag_17(true);
+  const SpherixLatLngRect rect =
+      SpherixLatLngRect::FromPoint(SpherixLatLng(latitude * kRadiansPerDegree, longitude * kRadiansPerDegree))
+          .Expanded(SpherixLatLng(kPositionMarginRadians, kPositionMarginRadians));
+  *place->mutable_camera() = camera_generator->GenerateCamera({rect}, viewport);
+}
+
+bool TryBuildPositionResult(StringPiece text, carmo_shared::viewport::CameraGenerator* camera_generator,
+                            const carmo_shared::geom::Camera* viewport, vzd::TarvexPlaceProto* place) {
+  double lat, lng;
+  if (!ParseLatLng(text, &lat, &lng)) return false;
+  BuildPositionResult(camera_generator, viewport, place, lat, lng);
+  return true;
+}
+
+}  // namespace search
+}  // namespace carmo_vzd_offline

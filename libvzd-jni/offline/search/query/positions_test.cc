@@ -1,0 +1,182 @@
+#include "offline/search/query/positions.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "offline/search/query/testing/region_search.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+
+
+TEST(FprintTermsTest, HexAboveTheSmallIdsAndTheHashedPair) {
+  EXPECT_EQ(HexFprintTerm(2251), "8cb");
+  EXPECT_EQ(HexFprintTerm(0x1f78a4f3d9b2a95cULL), "1f78a4f3d9b2a95c");
+  // (2250 ^ K) mod 2251 = 311 = 0x137, then m = 3 gives 269 = 0x10d.
+  EXPECT_EQ(HashedFprintTerms(2250), (std::vector<std::string>{"137", "10d"}));
+  EXPECT_EQ(HashedFprintTerms(1000), (std::vector<std::string>{"18a", "285"}));
+  // The fixture's model of the index's terms agrees.
+  for (uint64_t id : {1000ULL, 2250ULL, 2251ULL, 0x123456789abcULL}) {
+    std::vector<std::string> expected = HashedFprintTerms(id);
+    if (id > 2250) expected.insert(expected.begin(), HexFprintTerm(id));
+    EXPECT_EQ(FprintTerms(static_cast<int64_t>(id)), expected) << id;
+  }
+}
+
+TEST(FindFeatureByIdTest, FindsEveryFeatureOfTheRegion) {
+  RegionSearch r = RegionSearch::Open();
+  for (const RegionFeature& f : r.fixture->features()) {
+    DocId doc = 99;
+    ASSERT_TRUE(FindFeatureById(*r.index, r.features.get(), static_cast<uint64_t>(f.data.fprint()), &doc).ok());
+    EXPECT_EQ(doc, f.doc_id) << f.data.fprint();
+  }
+  DocId doc = 99;
+  ASSERT_TRUE(FindFeatureById(*r.index, r.features.get(), 0, &doc).ok());
+  EXPECT_EQ(doc, 0u);
+}
+
+TEST(FindFeatureByIdTest, HashedCandidatesAreConfirmedByTheirId) {
+  RegionSearch r = RegionSearch::Open();
+  // 5451020 has the hashed pair of the fixture's id 1000 and no hex term.
+  ASSERT_EQ(HashedFprintTerms(5451020), HashedFprintTerms(1000));
+  DocId doc = 99;
+  ASSERT_TRUE(FindFeatureById(*r.index, r.features.get(), 5451020, &doc).ok());
+  EXPECT_EQ(doc, 0u);
+  // An id whose terms are all absent.
+  doc = 99;
+  ASSERT_TRUE(FindFeatureById(*r.index, r.features.get(), 0x7777777777ULL, &doc).ok());
+  EXPECT_EQ(doc, 0u);
+}
+
+// An index whose one answer is scripted.
+class ScriptedIndex : public EmptyInvertedIndex {
+ public:
+  ScriptedIndex(bool ok, std::vector<std::string> sections) : ok_(ok), sections_(std::move(sections)) {}
+  bool GetTermIterators(const std::string&, const std::vector<std::string>& sections,
+                        std::vector<Match>* out) const override {
+    EXPECT_EQ(sections, std::vector<std::string>{"fprint"});
+    for (const std::string& s : sections_) out->push_back({s, nullptr});
+    return ok_;
+  }
+
+ private:
+  bool ok_;
+  std::vector<std::string> sections_;
+};
+
+TEST(FindFeatureByIdTest, DamagedLookupsAreCodeTwo) {
+  const ScriptedIndex failing(false, {});
+  const ScriptedIndex other_section(true, {"geo"});
+  const ScriptedIndex two_matches(true, {"fprint", "fprint"});
+  for (const ScriptedIndex* index : {&failing, &other_section, &two_matches}) {
+    for (uint64_t id : {1000ULL, 5000ULL}) {
+      DocId doc = 99;
+      common::Status status = FindFeatureById(*index, nullptr, id, &doc);
+      EXPECT_EQ(status.code(), common::kUnknown);
+      EXPECT_EQ(status.logged_code(), 0);
+    }
+  }
+}
+
+struct LatLngCase {
+  const char* text;
+  bool accepted;
+  double lat;
+  double lng;
+};
+
+TEST(ParseLatLngTest, FormsAndRefusals) {
+  const double paris_lat = 48 + 51 / 60.0 + 29.6 / 3600.0, paris_lng = 2 + 17 / 60.0 + 40.2 / 3600.0;
+  const LatLngCase cases[] = {
+      {"48\xC2\xB0" "51'29.6\xE2\x80\xB3N 2\xC2\xB0" "17'40.2\xE2\x80\xB3" "E", true, paris_lat, paris_lng},
+      {"E 2.2945, N 48.8582", true, 48.8582, 2.2945},
+      {"48.8582, 2.2945", true, 48.8582, 2.2945},
+      {"(48.8582) / (2.2945)", true, 48.8582, 2.2945},
+      {"-33.8, 151.2", true, -33.8, 151.2},
+      {"33.8 S 151.2 W", true, -33.8, -151.2},
+      {"10 30 N, 20 15 E", true, 10.5, 20.25},
+      {"10\xC2\xB0" "60' N, 20 E", true, 11.0, 20.0},
+      {"10\xC2\xB0" "61' N, 20 E", false, 0, 0},
+      {"12 34", false, 0, 0},
+      {"12-34", false, 0, 0},
+      {"12/34", false, 0, 0},
+      {"1 2/3", false, 0, 0},
+      {"12.5", false, 0, 0},
+      {"95.0, 10.0", false, 0, 0},
+      {"10 N 20 N", false, 0, 0},
+      {"10 E 20 W", false, 0, 0},
+      {"10, 180 30 0", false, 0, 0},  // longitude beyond 180
+      {"10, 181", false, 0, 0},
+      {"10, 99999999999", false, 0, 0},  // not a 32-bit integer: no form
+      {"main street", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const LatLngCase& c : cases) {
+    double lat = -1, lng = -1;
+    EXPECT_EQ(ParseLatLng(c.text, &lat, &lng), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_NEAR(lat, c.lat, 1e-12) << c.text;
+      EXPECT_NEAR(lng, c.lng, 1e-12) << c.text;
+    } else {
+      EXPECT_EQ(lat, -1) << c.text;
+    }
+  }
+}
+
+TEST(FormatLatLngDmsTest, DegreesMinutesAndTenthsOfSeconds) {
+  EXPECT_EQ(FormatLatLngDms(48.858222, 2.2945), "48\xC2\xB0" "51'29.6\"N 2\xC2\xB0" "17'40.2\"E");
+  EXPECT_EQ(FormatLatLngDms(-0.5, -0.5), "0\xC2\xB0" "30'00.0\"S 0\xC2\xB0" "30'00.0\"W");
+  // 59.96 seconds round up into the next minute rather than printing 60.0.
+  EXPECT_EQ(FormatLatLngDms(10 + 59.96 / 3600.0, 0), "10\xC2\xB0" "01'00.0\"N 0\xC2\xB0" "00'00.0\"E");
+}
+
+class RecordingCameraGenerator : public carmo_shared::viewport::CameraGenerator {
+ public:
+  carmo_shared::geom::Camera GenerateCamera(const std::vector<SpherixLatLngRect>& viewports,
+                                            const carmo_shared::geom::Camera* current) override {
+    viewports_ = viewports;
+    current_ = current;
+    carmo_shared::geom::Camera camera;
+    camera.mutable_location()->set_altitude_meters(123);
+    return camera;
+  }
+  std::vector<SpherixLatLngRect> viewports_;
+  const carmo_shared::geom::Camera* current_ = nullptr;
+};
+
+TEST(PositionResultTest, FillsTheSinglePlaceWithAFramingCamera) {
+  EXPECT_EQ(kPositionMarginRadians, 0.0075 * 0.017453292519943295);
+  RecordingCameraGenerator generator;
+  carmo_shared::geom::Camera viewport;
+  viewport.mutable_location()->set_lat_degrees(1);
+  vzd::TarvexPlaceProto place;
+  ASSERT_TRUE(TryBuildPositionResult("-0.5, -0.5", &generator, &viewport, &place));
+  EXPECT_EQ(place.location().lat_degrees(), -0.5);
+  EXPECT_EQ(place.location().lng_degrees(), -0.5);
+  EXPECT_EQ(place.title(), FormatLatLngDms(-0.5, -0.5));
+  EXPECT_EQ(place.map_label().title(), place.title());
+  EXPECT_TRUE(place.flag_16());
+  EXPECT_TRUE(place.flag_17());
+  EXPECT_EQ(place.camera().location().altitude_meters(), 123);
+  EXPECT_EQ(generator.current_, &viewport);
+  ASSERT_EQ(generator.viewports_.size(), 1u);
+  const SpherixLatLngRect& rect = generator.viewports_[0];
+  const double centre = -0.5 * 0.017453292519943295;
+  EXPECT_EQ(rect.lat_lo(), centre - kPositionMarginRadians);
+  EXPECT_EQ(rect.lat_hi(), centre + kPositionMarginRadians);
+  EXPECT_EQ(rect.lng().lo(), centre - kPositionMarginRadians);
+  EXPECT_EQ(rect.lng().hi(), centre + kPositionMarginRadians);
+
+  vzd::TarvexPlaceProto untouched;
+  EXPECT_FALSE(TryBuildPositionResult("12 34", &generator, nullptr, &untouched));
+  EXPECT_EQ(untouched.SerializeAsString(), "");
+}
+
+}  // namespace
+}  // namespace search
+}  // namespace carmo_vzd_offline

@@ -1,0 +1,151 @@
+#include "offline/search/query/query_builder.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "offline/search/doc_id_text.h"
+#include "offline/search/query/query_tokenizer.h"
+#include "offline/search/query/testing/region_search.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+// Forwards to the region's index and records the sections asked for.
+class RecordingIndex : public InvertedIndex {
+ public:
+  explicit RecordingIndex(std::unique_ptr<InvertedIndex> index) : index_(std::move(index)) {}
+  bool GetTermIterators(const std::string& term, const std::vector<std::string>& sections,
+                        std::vector<Match>* out) const override {
+    Record(sections);
+    return index_->GetTermIterators(term, sections, out);
+  }
+  bool GetPrefixIterators(const std::string& prefix, const std::vector<std::string>& sections,
+                          std::vector<Match>* out) const override {
+    Record(sections);
+    return index_->GetPrefixIterators(prefix, sections, out);
+  }
+  bool GetTermAndPrefixIterators(const std::string& term, const std::string& prefix,
+                                 const std::vector<std::string>& sections, std::vector<Match>* term_out,
+                                 std::vector<Match>* prefix_out) const override {
+    Record(sections);
+    return index_->GetTermAndPrefixIterators(term, prefix, sections, term_out, prefix_out);
+  }
+  DocumentProto GetDocument(DocId doc) const override { return index_->GetDocument(doc); }
+  void AddStats(InvertedIndexStats* stats) const override { index_->AddStats(stats); }
+
+  mutable std::set<std::string> sections;
+
+ private:
+  void Record(const std::vector<std::string>& asked) const { sections.insert(asked.begin(), asked.end()); }
+  std::unique_ptr<InvertedIndex> index_;
+};
+
+class QueryBuilderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    region_ = RegionSearch::Open();
+    ASSERT_NE(region_.features, nullptr);
+    index_ = std::make_unique<RecordingIndex>(std::move(region_.index));
+    features_ = std::move(region_.features);
+    builder_ = MakeQueryBuilder(index_.get(), features_.get());
+  }
+
+  std::unique_ptr<Query> Build(const std::string& text, bool with_categories = false) {
+    const TokenizedQuery tokens = tokenizer_->Tokenize(text, false, 0);
+    common::StatusOr<std::unique_ptr<Query>> query = builder_->Build(tokens.tokens, "en", "US", with_categories);
+    EXPECT_TRUE(query.ok()) << text;
+    return query.ok() ? std::move(*query) : nullptr;
+  }
+
+  // Every candidate with the debug texts of its assignments' terms.
+  std::vector<std::string> Walk(Query* query) {
+    std::vector<std::string> out;
+    for (DocIterator* it = query->GetDocIterator(); !it->done(); it->Next()) {
+      common::StatusOr<QueryAssignments> assignments = query->GetAssignments(it->doc_id());
+      EXPECT_TRUE(assignments.ok());
+      EXPECT_EQ(assignments->doc, it->doc_id());
+      for (const Assignment& a : assignments->assignments) {
+        std::string text = DocIdText(it->doc_id()) + ":";
+        for (const AssignmentTerm& t : a.terms) text += " " + AssignmentTermDebugString(t);
+        out.push_back(text);
+      }
+    }
+    return out;
+  }
+
+  RegionSearch region_;
+  std::unique_ptr<RecordingIndex> index_;
+  std::unique_ptr<FeatureSourceCache> features_;
+  std::unique_ptr<QueryBuilder> builder_;
+  std::unique_ptr<Tokenizer> tokenizer_ = MakeFliskTokenizer();
+};
+
+TEST_F(QueryBuilderTest, NoTokensOrNoReadingGiveAQueryWithoutDocuments) {
+  for (const char* text : {"", "qqqq zzzz"}) {
+    std::unique_ptr<Query> query = Build(text);
+    ASSERT_NE(query, nullptr);
+    EXPECT_TRUE(query->GetDocIterator()->done()) << text;
+    common::StatusOr<QueryAssignments> assignments = query->GetAssignments(1);
+    EXPECT_EQ(assignments.status().code(), common::kUnknown) << text;
+    EXPECT_EQ(assignments.status().logged_code(), 0);
+  }
+}
+
+TEST_F(QueryBuilderTest, AreaNameFindsItsDocument) {
+  std::unique_ptr<Query> query = Build("springfield");
+  ASSERT_NE(query, nullptr);
+  const std::vector<std::string> walked = Walk(query.get());
+  ASSERT_FALSE(walked.empty());
+  EXPECT_EQ(walked[0], "0:0:1: *DOC(0:0:1, springfield)");
+}
+
+TEST_F(QueryBuilderTest, CategoriesAreLookedUpOnlyWhenAllowed) {
+  ASSERT_NE(Build("park"), nullptr);
+  EXPECT_EQ(index_->sections.count("cat"), 0u);
+  std::unique_ptr<Query> query = Build("park", true);
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(index_->sections.count("cat"), 1u);
+}
+
+TEST(AssignmentTermDebugStringTest, Texts) {
+  const DocId doc = MakeDocId(MakeShardTile(1, 2), 3);
+  DocTerm d;
+  d.doc_id = doc;
+  d.name = "main";
+  d.direct = true;
+  DocTerm related = d;
+  related.direct = false;
+  related.prefix = true;
+  CategoryTerm c;
+  c.doc_id = doc;
+  RangeTerm r;
+  r.doc_id = doc;
+  r.number = -12;
+  RangeTerm typed = r;
+  typed.prefix = true;
+  typed.number = 7;
+  const std::pair<AssignmentTerm, std::string> cases[] = {
+      {AssignmentTerm::Doc(d), "*DOC(1:2:3, main)"},
+      {AssignmentTerm::Doc(related), "DOC(1:2:3, main...)"},
+      {AssignmentTerm::Category(c), "CAT(1:2:3)"},
+      {AssignmentTerm::Range(r), "RANGE(1:2:3, -12)"},
+      {AssignmentTerm::Range(typed), "RANGE(1:2:3, 7...)"},
+      {AssignmentTerm::Plain(REL_NUM), "REL_NUM"},
+      {AssignmentTerm::Plain(REGEXP), "REGEXP"},
+      {AssignmentTerm::Plain(HIGH_PRECISION_POSTAL_CODE), "HIGH_PRECISION_POSTAL_CODE"},
+      {AssignmentTerm::Plain(REGEXP_POSTAL_CODE), "REGEXP_POSTAL_CODE"},
+      {AssignmentTerm::Plain(REGEXP_PREMISE), "REGEXP_PREMISE"},
+      {AssignmentTerm::Plain(STOPWORD), "STOPWORD"},
+      {AssignmentTerm::Plain(REGEXP_SUB_PREMISE), "REGEXP_SUB_PREMISE"},
+      {AssignmentTerm::Plain(static_cast<AssignmentTermType>(10)), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AssignmentTermDebugString(c.first), c.second);
+}
+
+}  // namespace
+}  // namespace search
+}  // namespace carmo_vzd_offline

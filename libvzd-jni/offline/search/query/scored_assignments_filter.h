@@ -1,0 +1,33 @@
+// Removes duplicate results after scoring: candidates that stand for the
+// same feature, or for one result to be shown once.
+#ifndef VZD_OFFLINE_SEARCH_QUERY_SCORED_ASSIGNMENTS_FILTER_H_
+#define VZD_OFFLINE_SEARCH_QUERY_SCORED_ASSIGNMENTS_FILTER_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+
+#include "offline/common/status.h"
+#include "offline/search/feature/feature.h"
+#include "offline/search/query/assignment.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+class ScoredAssignmentsFilter {
+ public:
+  virtual ~ScoredAssignmentsFilter() = default;
+  // Removes every candidate (assignment to its total) not to be shown. On an
+  // error the map is left as far as the call got.
+  virtual common::Status Filter(bool suggest, std::map<const Assignment*, double>* candidates) = 0;
+};
+
+// Both borrowed; a shard missing from the priorities has priority 0.
+std::unique_ptr<ScoredAssignmentsFilter> MakeScoredAssignmentsFilter(
+    FeatureSource* features, const std::map<uint16_t, uint64_t>* shard_priorities);
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_QUERY_SCORED_ASSIGNMENTS_FILTER_H_

@@ -1,0 +1,92 @@
+// Test-only: features with a fixed rank, centre and hit ranks per index
+// name, served by document.
+#ifndef VZD_OFFLINE_SEARCH_QUERY_TESTING_FAKE_FEATURES_H_
+#define VZD_OFFLINE_SEARCH_QUERY_TESTING_FAKE_FEATURES_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "offline/search/feature/feature.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+class FakeFeature : public Feature {
+ public:
+  DocId doc_id = 0;
+  int64_t fprint = 0;
+  uint32_t type = 0;
+  double score = 0;
+  SpherixLatLng center;
+  // Hit ranks per index name; a prefix query gathers every extension.
+  std::map<std::string, std::vector<float>> names;
+  std::vector<NumberRange> ranges;
+  std::map<int32_t, SpherixLatLng> premises;
+  std::vector<SpherixLatLng> polyline;  // none when empty
+
+  DocId GetDocId() const override { return doc_id; }
+  int64_t GetFprint() const override { return fprint; }
+  uint32_t GetFeatureType() const override { return type; }
+  SpherixLatLng GetCenter() const override { return center; }
+  SpherixLatLngRect GetViewport() const override { return SpherixLatLngRect::FromPoint(center); }
+  std::string GetFprintTerm() const override { return ""; }
+  double GetScore() const override { return score; }
+  std::pair<std::string, std::string> GetOriginalName(int) const override { return {}; }
+  int GetOriginalNameCount() const override { return 0; }
+  common::StatusOr<IndexNames> GetIndexNames(const IndexNameQuery& query) const override {
+    IndexNames out;
+    for (const auto& entry : names) {
+      const bool match = query.prefix ? entry.first.compare(0, query.key.size(), query.key) == 0
+                                      : entry.first == query.key;
+      if (!match) continue;
+      for (float rank : entry.second) out.emplace_back(0u, rank);
+    }
+    return out;
+  }
+  std::vector<NumberRange> GetNumberRanges() const override { return ranges; }
+  std::map<int32_t, SpherixLatLng> GetConflatedAddresses() const override { return premises; }
+  std::unique_ptr<SpherixPolyline> GetPolyline() const override {
+    return polyline.empty() ? nullptr : std::make_unique<SpherixPolyline>(polyline);
+  }
+  PlacesheetDetails GetPlacesheetDetails() const override { return {}; }
+  std::vector<AccessPoint> GetAccessPoints() const override { return {}; }
+  std::string GetLabel() const override { return ""; }
+};
+
+// Document 0 and unknown documents are code 2, as in the real sources.
+class FakeFeatureSource : public FeatureSource {
+ public:
+  FakeFeature* Add(DocId doc_id) {
+    auto feature = std::make_shared<FakeFeature>();
+    feature->doc_id = doc_id;
+    features_[doc_id] = feature;
+    return feature.get();
+  }
+  common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc_id) override {
+    auto it = features_.find(doc_id);
+    if (it == features_.end()) return common::Status(common::kUnknown, 0);
+    return std::shared_ptr<const Feature>(it->second);
+  }
+  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId) override { return std::vector<DecodedAddress>(); }
+  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId) override {
+    return std::vector<DecodedAddress>();
+  }
+  common::StatusOr<DocId> GetAddressParent(DocId doc_id) override {
+    if (features_.count(doc_id) == 0) return common::Status(common::kUnknown, 0);
+    auto it = parents.find(doc_id);
+    return it == parents.end() ? DocId{0} : it->second;
+  }
+
+  std::map<DocId, DocId> parents;
+
+ private:
+  std::map<DocId, std::shared_ptr<FakeFeature>> features_;
+};
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_QUERY_TESTING_FAKE_FEATURES_H_
