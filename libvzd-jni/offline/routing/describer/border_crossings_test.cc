@@ -8,31 +8,18 @@
 #include "gtest/gtest.h"
 #include "offline/routing/describer/testing/fake_segment.h"
 #include "offline/routing/describer/testing/test_localization.h"
-#include "offline/routing/search/rgraph_path.h"
-#include "offline/routing/store/testing/test_graph.h"
+#include "offline/routing/describer/testing/stored_cell.h"
 
 namespace wendric {
 namespace {
 
-using carmo_vzd_offline::routing::GlobalRGraph;
-using carmo_vzd_offline::routing::PackCellId;
-using carmo_vzd_offline::routing::RCell;
-using carmo_vzd_offline::routing::RGraphPath;
-using carmo_vzd_offline::routing::RGraphSegment;
-using carmo_vzd_offline::routing::testing_support::TestBlock;
-using carmo_vzd_offline::routing::testing_support::TestCellBuilder;
-using carmo_vzd_offline::routing::testing_support::TestGraphStore;
-
-constexpr int kDataset = 5;
 
 // Segments of one cell, each with a border note of a country and province
 // ("X/P1"), of a country alone ("Y") or with none ("-").
 class BorderCrossingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(store_.AddDataset(kDataset, 10, 1).ok());
-    TestCellBuilder cell(3, 4, 10, 16);
-    TestBlock& block = cell.Block(0);
+    auto& block = cell_.block();
     for (const char* w : {"-", "X", "Y", "Z", "X/P1", "X/P2"}) {
       const std::string where = w;
       const int n = static_cast<int>(segments_.size());
@@ -47,13 +34,7 @@ class BorderCrossingsTest : public ::testing::Test {
       }
       segments_.push_back(where);
     }
-    ASSERT_TRUE(store_.AddCell(kDataset, cell.Finish(), 1).ok());
-    ASSERT_TRUE(store_.Commit().ok());
-    graph_ = store_.NewGraph();
-    uint32_t slot;
-    ASSERT_TRUE(graph_->RegisterDataset(kDataset, &slot).ok());
-    cell_ = graph_->GetCell(PackCellId(0, 3, 4));
-    ASSERT_NE(cell_, nullptr);
+    ASSERT_TRUE(cell_.Commit());
   }
 
   static std::string Text(const BorderLocation& l) {
@@ -63,12 +44,13 @@ class BorderCrossingsTest : public ::testing::Test {
   }
   // The crossings of a path over these locations, as "from>to@boundary".
   std::string Crossings(const std::vector<std::string>& where) {
-    RGraphPath path;
+    std::vector<int> segments;
     for (const std::string& w : where) {
       int s = 0;
       while (segments_[s] != w) ++s;
-      path.Append(RGraphSegment(cell_, static_cast<uint32_t>(s)));
+      segments.push_back(s);
     }
+    auto path = cell_.PathOf(segments);
     BorderCrossingList list;
     BorderLocation state;
     for (int i = 0; i + 1 < path.num_segments(); ++i) CheckBoundary(&list, &path, i, &state);
@@ -80,9 +62,7 @@ class BorderCrossingsTest : public ::testing::Test {
     return out;
   }
 
-  TestGraphStore store_;
-  std::unique_ptr<GlobalRGraph> graph_;
-  RCell* cell_ = nullptr;
+  StoredTestCell cell_;
   std::vector<std::string> segments_;
 };
 
@@ -117,9 +97,9 @@ TEST_F(BorderCrossingsTest, CrossingsAlongPaths) {
 
 TEST_F(BorderCrossingsTest, LocationOfSegment) {
   BorderLocation l;
-  RGraphSegment none(cell_, 0);
+  auto none = cell_.Segment(0);
   EXPECT_FALSE(BorderLocationOfSegment(&none, &l));
-  RGraphSegment p1(cell_, 4);
+  auto p1 = cell_.Segment(4);
   ASSERT_TRUE(BorderLocationOfSegment(&p1, &l));
   EXPECT_EQ("X/P1", Text(l));
 }

@@ -8,22 +8,12 @@
 
 #include "gtest/gtest.h"
 #include "offline/routing/describer/testing/fake_segment.h"
-#include "offline/routing/search/rgraph_path.h"
-#include "offline/routing/store/testing/test_graph.h"
+#include "offline/routing/describer/testing/stored_cell.h"
 
 namespace wendric {
 namespace {
 
-using carmo_vzd_offline::routing::GlobalRGraph;
-using carmo_vzd_offline::routing::PackCellId;
-using carmo_vzd_offline::routing::RCell;
-using carmo_vzd_offline::routing::RGraphPath;
-using carmo_vzd_offline::routing::RGraphSegment;
-using carmo_vzd_offline::routing::testing_support::TestBlock;
-using carmo_vzd_offline::routing::testing_support::TestCellBuilder;
-using carmo_vzd_offline::routing::testing_support::TestGraphStore;
 
-constexpr int kDataset = 5;
 constexpr int kSegments = 14;
 constexpr int kAnyMode = -1;
 constexpr uint32_t kMask = 2;
@@ -55,9 +45,7 @@ ManeuverAttributes Make(const Attr& a) {
 class ManeuverNotesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(store_.AddDataset(kDataset, 10, 1).ok());
-    TestCellBuilder cell(3, 4, 10, 16);
-    TestBlock& block = cell.Block(0);
+    auto& block = cell_.block();
     block_ = &block;
     for (int i = 0; i < kSegments; ++i) {
       ASSERT_EQ(i, block.AddSegment(block.AddPolyline({{0, 100 * i}, {0, 100 * i + 100}})));
@@ -86,14 +74,10 @@ class ManeuverNotesTest : public ::testing::Test {
     for (int i = 0; i < kSegments; ++i) {
       block.SetNoteSets(i, -1, Set(maneuvers_[i]), Set(others_[i]));
     }
-    ASSERT_TRUE(store_.AddCell(kDataset, cell.Finish(), 1).ok());
-    ASSERT_TRUE(store_.Commit().ok());
-    graph_ = store_.NewGraph();
-    uint32_t slot;
-    ASSERT_TRUE(graph_->RegisterDataset(kDataset, &slot).ok());
-    cell_ = graph_->GetCell(PackCellId(0, 3, 4));
-    ASSERT_NE(cell_, nullptr);
-    for (int i = 0; i < kSegments; ++i) path_.Append(RGraphSegment(cell_, i));
+    ASSERT_TRUE(cell_.Commit());
+    std::vector<int> all;
+    for (int i = 0; i < kSegments; ++i) all.push_back(i);
+    path_ = cell_.PathOf(all);
   }
 
   struct Note {
@@ -125,13 +109,11 @@ class ManeuverNotesTest : public ::testing::Test {
     return out;
   }
 
-  TestGraphStore store_;
-  TestBlock* block_ = nullptr;
+  StoredTestCell cell_;
+  carmo_vzd_offline::routing::testing_support::TestBlock* block_ = nullptr;
   std::vector<int> maneuvers_[kSegments];
   std::vector<int> others_[kSegments];
-  std::unique_ptr<GlobalRGraph> graph_;
-  RCell* cell_ = nullptr;
-  RGraphPath path_;
+  carmo_vzd_offline::routing::RGraphPath path_;
 };
 
 TEST_F(ManeuverNotesTest, CollectsTheLongestMatchingNotes) {
@@ -158,8 +140,7 @@ TEST_F(ManeuverNotesTest, CollectsTheLongestMatchingNotes) {
   EXPECT_EQ(-1, CollectManeuverAttributes(&path_, kSegments, kAnyMode, kMask).start_index);
 
   // a path ending inside the subpath does not match it
-  RGraphPath short_path;
-  for (int i : {3, 4}) short_path.Append(RGraphSegment(cell_, i));
+  auto short_path = cell_.PathOf({3, 4});
   EXPECT_EQ("0:5:1", Texts(CollectManeuverAttributes(&short_path, 0, kAnyMode, kMask)));
 }
 
@@ -245,8 +226,7 @@ TEST_F(ManeuverNotesTest, FindManeuverEnd) {
   }
   EXPECT_EQ(1, FindManeuverEnd(&path_, kAnyMode, 0, 20, nullptr));
   // a subpath running past the path's end is not taken
-  RGraphPath short_path;
-  for (int i : {6}) short_path.Append(RGraphSegment(cell_, i));
+  auto short_path = cell_.PathOf({6});
   EXPECT_EQ(-1, FindManeuverEnd(&short_path, kAnyMode, 0, 20, nullptr));
 }
 

@@ -6,30 +6,20 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "offline/routing/search/rgraph_path.h"
-#include "offline/routing/store/testing/test_graph.h"
+#include "offline/routing/describer/testing/stored_cell.h"
 
 namespace wendric {
 namespace {
 
-using carmo_vzd_offline::routing::GlobalRGraph;
 using carmo_vzd_offline::routing::LatLngE5;
-using carmo_vzd_offline::routing::PackCellId;
-using carmo_vzd_offline::routing::RCell;
-using carmo_vzd_offline::routing::RGraphPath;
-using carmo_vzd_offline::routing::RGraphSegment;
-using carmo_vzd_offline::routing::testing_support::TestBlock;
-using carmo_vzd_offline::routing::testing_support::TestCellBuilder;
-using carmo_vzd_offline::routing::testing_support::TestGraphStore;
 
-constexpr int kDataset = 5;
+using carmo_vzd_offline::routing::LatLngE5;
+using carmo_vzd_offline::routing::RGraphPath;
 
 class TokenPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(store_.AddDataset(kDataset, 10, 1).ok());
-    TestCellBuilder cell(3, 4, 10, 32);
-    TestBlock& block = cell.Block(0);
+    auto& block = cell_.block();
     const auto road = [&block](const std::vector<LatLngE5>& points) {
       return block.AddSegment(block.AddPolyline(points));
     };
@@ -64,20 +54,10 @@ class TokenPathTest : public ::testing::Test {
                                         maneuver({shared_[1], shared_[2], off_path, shared_[4]}, true)}),
                       -1);
 
-    ASSERT_TRUE(store_.AddCell(kDataset, cell.Finish(), 1).ok());
-    ASSERT_TRUE(store_.Commit().ok());
-    graph_ = store_.NewGraph();
-    uint32_t slot;
-    ASSERT_TRUE(graph_->RegisterDataset(kDataset, &slot).ok());
-    cell_ = graph_->GetCell(PackCellId(0, 3, 4));
-    ASSERT_NE(cell_, nullptr);
+    ASSERT_TRUE(cell_.Commit());
   }
 
-  RGraphPath PathOf(const std::vector<int>& segments) {
-    RGraphPath path;
-    for (int s : segments) path.Append(RGraphSegment(cell_, static_cast<uint32_t>(s)));
-    return path;
-  }
+  RGraphPath PathOf(const std::vector<int>& segments) { return cell_.PathOf(segments); }
   static TripRequeryToken_Version3_Path Sample(RGraphPath* path, int32_t max_points = kTokenMaxPoints,
                                                const std::vector<std::pair<double, int>>& via = {}) {
     TripRequeryToken_Version3_Path out;
@@ -91,9 +71,7 @@ class TokenPathTest : public ::testing::Test {
     return out;
   }
 
-  TestGraphStore store_;
-  std::unique_ptr<GlobalRGraph> graph_;
-  RCell* cell_ = nullptr;
+  StoredTestCell cell_;
   std::vector<int> twenty_km_, long_, short_, shared_;
   int west_04_, west_06_;
 };

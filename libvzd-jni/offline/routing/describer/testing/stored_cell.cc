@@ -1,0 +1,40 @@
+#include "offline/routing/describer/testing/stored_cell.h"
+
+#include <stdint.h>
+
+namespace wendric {
+namespace {
+
+constexpr int kDataset = 5;
+constexpr int kX = 3;
+constexpr int kY = 4;
+constexpr int kLevel = 10;
+
+}  // namespace
+
+StoredTestCell::StoredTestCell() : builder_(kX, kY, kLevel, 64) {}
+
+bool StoredTestCell::Commit() {
+  if (!store_.AddDataset(kDataset, kLevel, 1).ok() ||
+      !store_.AddCell(kDataset, builder_.Finish(), 1).ok() || !store_.Commit().ok()) {
+    return false;
+  }
+  graph_ = store_.NewGraph();
+  uint32_t slot;
+  if (!graph_->RegisterDataset(kDataset, &slot).ok()) return false;
+  cell_ = graph_->GetCell(carmo_vzd_offline::routing::PackCellId(0, kX, kY));
+  return cell_ != nullptr;
+}
+
+carmo_vzd_offline::routing::RGraphSegment StoredTestCell::Segment(int i) const {
+  return carmo_vzd_offline::routing::RGraphSegment(cell_, static_cast<uint32_t>(i));
+}
+
+carmo_vzd_offline::routing::RGraphPath StoredTestCell::PathOf(
+    const std::vector<int>& segments) const {
+  carmo_vzd_offline::routing::RGraphPath path;
+  for (int s : segments) path.Append(Segment(s));
+  return path;
+}
+
+}  // namespace wendric

@@ -1,0 +1,34 @@
+// A test-only road graph of one stored cell: the test adds roads and notes
+// to its block, commits, and reads paths over the stored segments.
+#ifndef VZD_OFFLINE_ROUTING_DESCRIBER_TESTING_STORED_CELL_H_
+#define VZD_OFFLINE_ROUTING_DESCRIBER_TESTING_STORED_CELL_H_
+
+#include <memory>
+#include <vector>
+
+#include "offline/routing/search/rgraph_path.h"
+#include "offline/routing/store/rgraph_segment.h"
+#include "offline/routing/store/testing/test_graph.h"
+
+namespace wendric {
+
+class StoredTestCell {
+ public:
+  StoredTestCell();
+  carmo_vzd_offline::routing::testing_support::TestBlock& block() { return builder_.Block(0); }
+  // Stores the cell as the one cell of a dataset and reads it back; false
+  // when any of that fails.
+  bool Commit();
+  carmo_vzd_offline::routing::RGraphSegment Segment(int i) const;
+  carmo_vzd_offline::routing::RGraphPath PathOf(const std::vector<int>& segments) const;
+
+ private:
+  carmo_vzd_offline::routing::testing_support::TestCellBuilder builder_;
+  carmo_vzd_offline::routing::testing_support::TestGraphStore store_;
+  std::unique_ptr<carmo_vzd_offline::routing::GlobalRGraph> graph_;
+  carmo_vzd_offline::routing::RCell* cell_ = nullptr;
+};
+
+}  // namespace wendric
+
+#endif  // VZD_OFFLINE_ROUTING_DESCRIBER_TESTING_STORED_CELL_H_
