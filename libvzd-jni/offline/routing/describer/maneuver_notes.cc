@@ -8,8 +8,6 @@
 namespace wendric {
 namespace {
 
-constexpr int kManeuverNoteKind = 10;
-
 // The border location of path segment i; empty names when it has none or
 // i is off the path.
 BorderLocation LocationAt(AbstractPath* path, int i) {

@@ -13,6 +13,9 @@
 
 namespace wendric {
 
+// The note kind that carries maneuver attributes.
+constexpr int kManeuverNoteKind = 10;
+
 struct ManeuverAttributeSet {
   std::vector<ManeuverAttributes> attributes;
   // The ids of the chosen note subpath's segments, in order.

@@ -13,7 +13,6 @@
 namespace wendric {
 namespace {
 
-constexpr int kManeuverNoteKind = 10;
 constexpr double kPi = 3.141592653589793;
 constexpr int kRegularSample = 0;
 constexpr int kManeuverSample = 1;
