@@ -25,6 +25,12 @@ class TokenPathTest : public ::testing::Test {
     };
     // a chain of four 5 km roads northward at longitude 0
     for (int i = 0; i < 4; ++i) twenty_km_.push_back(road({{4500 * i, 0}, {4500 * (i + 1), 0}}));
+    // a spoken maneuver note of one segment on the second: nothing to sample
+    wendric::RoutileNote single;
+    single.set_type(RoutileNote_Type_TYPE_MANEUVER_ATTRIBUTES);
+    single.add_node_numbers(twenty_km_[1]);
+    single.add_maneuver_attributes()->set_start_offset(0);
+    block.SetNoteSets(twenty_km_[1], -1, block.AddNoteSet({block.AddNote(single)}), -1);
     // 300 km, then 1 km
     long_ = {road({{0, 10000}, {270000, 10000}}), road({{270000, 10000}, {270900, 10000}})};
     // headings just west of north
