@@ -42,7 +42,7 @@ const char* const kCatalogs[] = {
 const std::set<std::string> kPendingCatalogs = {
     "am_ALL", "ar_ALL", "be_ALL", "bn_ALL", "eu_ALL", "fa_ALL", "fi_ALL", "gu_ALL", "hi_ALL",
     "hu_ALL", "is_ALL", "km_ALL", "kn_ALL", "ko_ALL", "lo_ALL", "lt_ALL", "lv_ALL", "ml_ALL",
-    "mr_ALL", "nn_ALL", "th_ALL"};
+    "nn_ALL", "th_ALL"};
 
 // Catalogs that must be byte for byte the same.
 const std::vector<std::vector<std::string>> kIdenticalGroups = {
