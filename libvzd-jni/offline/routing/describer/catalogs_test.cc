@@ -40,7 +40,7 @@ const char* const kCatalogs[] = {
 // Catalogs whose translation is not written yet: they are empty, and exactly
 // they are.
 const std::set<std::string> kPendingCatalogs = {
-    "am_ALL", "bn_ALL", "eu_ALL", "gu_ALL", "hi_ALL", "km_ALL", "lo_ALL"};
+    "am_ALL", "bn_ALL", "eu_ALL", "gu_ALL", "hi_ALL", "km_ALL"};
 
 // Catalogs that must be byte for byte the same.
 const std::vector<std::vector<std::string>> kIdenticalGroups = {
