@@ -38,9 +38,8 @@ const char* const kCatalogs[] = {
     "zh_ALL", "zu_ALL"};
 
 // Catalogs whose translation is not written yet: they are empty, and exactly
-// they are.
-const std::set<std::string> kPendingCatalogs = {
-    "kn_ALL", "lo_ALL", "ml_ALL"};
+// they are. Every catalog is written now, so none may be empty.
+const std::set<std::string> kPendingCatalogs = {};
 
 // Catalogs that must be byte for byte the same.
 const std::vector<std::vector<std::string>> kIdenticalGroups = {
