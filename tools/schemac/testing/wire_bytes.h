@@ -4,6 +4,7 @@
 #define TOOLS_SCHEMAC_TESTING_WIRE_BYTES_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "serix/io/coded_stream.h"
@@ -39,6 +40,13 @@ inline std::string VarintField(int number, uint64_t v) { return Key(number, 0) +
 // A length-delimited field: a sub-message, string, bytes or packed list.
 inline std::string LengthDelimited(int number, const std::string& payload) {
   return Key(number, 2) + Varint(payload.size()) + payload;
+}
+
+// Bytes listed by value: Bytes({0x0a, 0x02}).
+inline std::string Bytes(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int b : bytes) out.push_back(static_cast<char>(b));
+  return out;
 }
 
 // Upper-case hex pairs separated by spaces ("0A 02 10 01"), the notation of

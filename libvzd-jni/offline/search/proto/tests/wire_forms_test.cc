@@ -10,13 +10,8 @@ namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
+using orv_schema_testing::Bytes;
 using orv_schema_testing::HexBytes;
-
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int b : bytes) out.push_back(static_cast<char>(b));
-  return out;
-}
 
 TEST(SearchWireFormsTest, DescriptorWithBlockTrieAndOneSection) {
   InvertedIndexDescriptorProto descriptor;
