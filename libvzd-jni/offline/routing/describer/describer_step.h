@@ -46,6 +46,7 @@ constexpr uint32_t kSignpostComponent = 7;
 // reached after a ramp, and the names of a ramp outside the step sequence.
 constexpr uint32_t kNamesComponent = 17;
 constexpr uint32_t kTowardComponent = 18;
+constexpr uint32_t kFollowComponent = 19;  // the road of a continue-to-follow note
 constexpr uint32_t kFromComponent = 20;
 constexpr uint32_t kCrossStreetComponent = 21;
 constexpr uint32_t kAfterRampComponent = 152;
