@@ -48,7 +48,11 @@ std::unique_ptr<CompactModel> BuildCompactModel(const ViewportBoostFunctionSet& 
 // The built-in model.
 std::unique_ptr<CompactModel> LoadCompactModel();
 
-#define arraysize(array) (sizeof(array) / sizeof((array)[0]))
+// Elements of an array (a function, so that a failed check shows its call).
+template <typename T, size_t N>
+constexpr size_t arraysize(const T (&)[N]) {
+  return N;
+}
 
 // Parses model bytes stored with one terminating zero byte; damaged data is
 // a programming error and dies. The parameter carries the name of the
