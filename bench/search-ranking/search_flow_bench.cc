@@ -44,6 +44,7 @@ class SyntheticFeatures : public FeatureSource {
   common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc) override {
     auto f = std::make_shared<FakeFeature>();
     f->doc_id = doc;
+    f->fprint = static_cast<int64_t>(doc);  // results are grouped by feature id
     const LocalDocId local = LocalDocIdOf(doc);
     f->names["n" + std::to_string(local % kNames)] = {HitRank(local)};
     for (int t = 0; t < kTowns; ++t) f->names["t" + std::to_string(t)] = {1.0f};

@@ -102,8 +102,12 @@ int Run(const char* table_path, int count, const char* cc_path, const char* h_pa
      << "#include \"quality/scoring/viewport/viewport_model_data.h\"\n\n"
      << "namespace carmo {\nnamespace quality {\nnamespace scoring {\nnamespace viewport {\n\n"
      << "const char kModelData[" << bytes.size() + 1 << "] = {";
+  // Character literals, so that the array reads the same whatever the
+  // signedness of char.
+  static const char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < bytes.size(); ++i) {
-    cc << (i % 16 == 0 ? "\n    " : " ") << static_cast<int>(static_cast<signed char>(bytes[i])) << ",";
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    cc << (i % 12 == 0 ? "\n    " : " ") << "'\\x" << kHex[b >> 4] << kHex[b & 15] << "',";
   }
   cc << "\n    0};\n\n}  // namespace viewport\n}  // namespace scoring\n}  // namespace quality\n}  // namespace carmo\n";
   std::ofstream h(h_path);
