@@ -24,6 +24,7 @@
 #include "offline/search/query/query_builder.h"
 #include "offline/search/query/query_tokenizer.h"
 #include "offline/search/query/testing/fake_features.h"
+#include "offline/search/query/testing/query_test_index.h"
 #include "quality/scoring/viewport/viewport.h"
 
 namespace carmo_vzd_offline {
@@ -35,6 +36,9 @@ constexpr TileId kTiles = 2;
 constexpr LocalDocId kDocsPerTile = 250000;
 constexpr int kNames = 1000;
 constexpr int kTowns = 10;
+// Their places in QuerySections().
+constexpr SectionId kGeoSection = 6;
+constexpr SectionId kRelGeoSection = 8;
 
 float HitRank(LocalDocId local) { return 0.25f + static_cast<float>(local % 7) / 8; }
 
@@ -70,19 +74,7 @@ struct Region {
 const Region& GetRegion() {
   static const Region* region = [] {
     auto* r = new Region();
-    const InvertedIndexDescriptorProto descriptor = MakeTestDescriptor(
-        {{"street", "", NAME_ATTACHMENT},
-         {"rel_street", "", REL_ATTACHMENT},
-         {"cat", "", NAME_ATTACHMENT},
-         {"rel_num"},
-         {"range", "", NAME_ATTACHMENT},
-         {"tag"},
-         {"geo", "", NAME_ATTACHMENT},
-         {"full_name_geo", "", NAME_ATTACHMENT},
-         {"rel_geo", "", REL_ATTACHMENT},
-         {"street_prefix", "street", NAME_ATTACHMENT},
-         {"range_prefix", "range", NAME_ATTACHMENT}},
-        kTiles);
+    const InvertedIndexDescriptorProto descriptor = MakeTestDescriptor(QuerySections(), kTiles);
     std::vector<std::unique_ptr<InvertedIndex>> shards;
     for (uint16_t s = 0; s < kShards; ++s) {
       std::vector<TestPosting> postings;
@@ -90,10 +82,10 @@ const Region& GetRegion() {
         std::map<int, TestPosting> names, towns;
         for (LocalDocId local = 1; local <= kDocsPerTile; ++local) {
           const int n = static_cast<int>(local % kNames), t = static_cast<int>(local % kTowns);
-          auto name = names.emplace(n, TestPosting("n" + std::to_string(n), tile, 6, {})).first;
+          auto name = names.emplace(n, TestPosting("n" + std::to_string(n), tile, kGeoSection, {})).first;
           name->second.docs.push_back(local);
           name->second.hit_ranks.push_back(HitRank(local));
-          auto town = towns.emplace(t, TestPosting("t" + std::to_string(t), tile, 8, {})).first;
+          auto town = towns.emplace(t, TestPosting("t" + std::to_string(t), tile, kRelGeoSection, {})).first;
           town->second.docs.push_back(local);
           town->second.related.push_back({1});
           const DocId doc = MakeDocId(MakeShardTile(s, tile), local);
