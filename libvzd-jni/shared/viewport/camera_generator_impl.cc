@@ -190,13 +190,11 @@ class CameraModel {
 
 double Cot(double a) { return 1 / std::tan(a); }
 
-// Longitude bounds in (-pi, pi]; a bound on -pi becomes pi unless the other
-// one is pi too.
+// Longitude bounds wrapped into [-pi, pi] (the interval turns a lone -pi
+// into pi), latitudes clamped to the poles.
 SpherixLatLngRect RectFromBounds(double lat_lo, double lat_hi, double lng_lo, double lng_hi) {
   lng_lo = std::remainder(lng_lo, 2 * kPi);
   lng_hi = std::remainder(lng_hi, 2 * kPi);
-  if (lng_lo == -kPi && lng_hi != kPi) lng_lo = kPi;
-  if (lng_hi == -kPi && lng_lo != kPi) lng_hi = kPi;
   return SpherixLatLngRect(SpherixLineInterval(std::max(lat_lo, -kPi / 2), std::min(lat_hi, kPi / 2)),
                            SpherixCircleInterval(lng_lo, lng_hi));
 }
