@@ -60,7 +60,7 @@ TEST(AreaCodeTest, Validity) {
   EXPECT_EQ(AreaCodeDigitCount("MM3H+QH"), 6);
 }
 
-TEST(AreaCodeTest, EncodesToThePartsCodes) {
+TEST(AreaCodeTest, EncodesPositionsToTheirCodes) {
   EXPECT_EQ(Encode(0, 0), "6FG22222+22");
   EXPECT_EQ(Encode(-12.3456, 45.6789), "5HV7MM3H+QH");
   EXPECT_EQ(Encode(-12.3456, 45.6789, 6), "5HV7MM00+");
