@@ -54,6 +54,8 @@ double Viewport::Score(const carmo_vzd_offline::search::Feature& feature) const 
 }
 
 double Viewport::DistanceKm(const SpherixLatLng& point) const {
+  // An invalid camera shows nothing: no distance to it applies.
+  if (rect_.IsEmpty()) return carmo_vzd_offline::search::kNoViewportDistanceKm;
   return rect_.GetDistance(point).radians() * kEarthRadiusKm;
 }
 

@@ -141,6 +141,13 @@ TEST_F(ViewportTest, CameraViewportsShowTheCamerasArea) {
   const Viewport viewport(model(), camera);
   EXPECT_EQ(viewport.rect(), carmo_shared::viewport::VisibleRect(camera));
   EXPECT_TRUE(viewport.rect().Contains(SpherixLatLng::FromDegrees(10, 20)));
+  EXPECT_EQ(viewport.DistanceKm(SpherixLatLng::FromDegrees(10, 20)), 0);
+
+  // A camera without size shows nothing; no distance is measured to it.
+  camera.clear_size();
+  const Viewport nothing(model(), camera);
+  EXPECT_TRUE(nothing.rect().IsEmpty());
+  EXPECT_EQ(nothing.DistanceKm(SpherixLatLng::FromDegrees(10, 20)), carmo_vzd_offline::search::kNoViewportDistanceKm);
 }
 
 TEST_F(ViewportTest, TheScorerFactoryWeighsTheCameraViewport) {
