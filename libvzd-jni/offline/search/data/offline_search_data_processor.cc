@@ -35,6 +35,9 @@ constexpr int kBulkRootNotEmptied = 3012;
 constexpr int kSecureRootNotEmptied = 3014;
 constexpr int kStoredFileMissing = 3021;
 
+// Indexes of this format version on are stored in disk form.
+constexpr int64_t kFirstDiskFormVersion = 6;
+
 Status Failure(int logged_code) { return Status(common::kUnknown, logged_code); }
 
 // Codes the retry rule hands back at once.
@@ -88,6 +91,24 @@ bool RemoveSwappingLast(const std::string& value,
 }
 
 }  // namespace
+
+int32_t ConversionModeFor(int32_t type, int64_t version) {
+  if (type == kFeatureSourceResource) return kGroupedFeatureSource;
+  if (type == kInvertedIndexResource) {
+    return version >= kFirstDiskFormVersion ? kDiskFormInvertedIndex : kStoredAsReceived;
+  }
+  return kStoredAsReceived;
+}
+
+int32_t BaseConversionMode(int32_t type, int32_t mode, const ResourceMetadata& base) {
+  if (type == kInvertedIndexResource) {
+    return base.format_version() < kFirstDiskFormVersion ? kStoredAsReceived : mode;
+  }
+  if (type == kFeatureSourceResource) {
+    return base.legacy_grouping() ? kLegacyGroupedFeatureSource : mode;
+  }
+  return mode;
+}
 
 OfflineSearchDataProcessor::OfflineSearchDataProcessor(
     std::unique_ptr<common::FileManager> secure, std::unique_ptr<common::FileManager> bulk,
@@ -170,12 +191,7 @@ Status OfflineSearchDataProcessor::StoreResource(const std::string& resource_id,
     shard_keys_.insert(resource_id);
   }
 
-  int32_t mode = kStoredAsReceived;
-  if (type == kFeatureSourceResource) {
-    mode = kGroupedFeatureSource;
-  } else if (type == kInvertedIndexResource) {
-    mode = version >= 6 ? kDiskFormInvertedIndex : kStoredAsReceived;
-  }
+  const int32_t mode = ConversionModeFor(type, version);
   KeyRecord key;
   VZD_RETURN_IF_ERROR(StoreDeltaOrWhole(resource_id, parameters, stream, type, mode, &key));
 
@@ -208,12 +224,7 @@ Status OfflineSearchDataProcessor::StoreDeltaOrWhole(const std::string& resource
     ResourceWriteInfo base;
     base.resource_id = base_id;
     base.storage_location = info.storage_location;
-    base.conversion_mode = mode;
-    if (type == kInvertedIndexResource && base_entry->format_version() < 6) {
-      base.conversion_mode = kStoredAsReceived;
-    } else if (type == kFeatureSourceResource && base_entry->legacy_grouping()) {
-      base.conversion_mode = kLegacyGroupedFeatureSource;
-    }
+    base.conversion_mode = BaseConversionMode(type, mode, *base_entry);
     base.grouping_parameter = info.grouping_parameter;
     written = resource_processor_->WriteDeltaResource(base, GetKeyRecord(*base_entry), info,
                                                       stream, bulk_.get());

@@ -19,6 +19,7 @@
 #include "offline/common/io/syscalls.h"
 #include "offline/common/resource/resource_input_stream.h"
 #include "offline/common/statusor.h"
+#include "offline/search/data/index_descriptor.h"
 #include "offline/search/data/resource_processor.h"
 #include "offline/search/proto/search_api_protos.sx.h"
 #include "wireless/qestral/proto/offline_parameters.sx.h"
@@ -40,6 +41,12 @@ enum SearchResourceType : int32_t {
   kInvertedIndexResource = 2,
   kFeatureSourceResource = 3,
 };
+
+// How a resource of `type` and format `version` is stored.
+int32_t ConversionModeFor(int32_t type, int64_t version);
+// How the stored base of a delta of `type` is read back, for a delta stored
+// in `mode`.
+int32_t BaseConversionMode(int32_t type, int32_t mode, const ResourceMetadata& base);
 
 class OfflineSearchDataProcessor {
  public:
