@@ -320,6 +320,378 @@ TEST_F(DataProcessorTest, EveryLoggedCode) {
   }
 }
 
+TEST_F(DataProcessorTest, RetryRule) {
+  ASSERT_TRUE(Store("s", 1, "twelve bytes").ok());
+  ASSERT_TRUE(Store("x", 2, "five!").ok());
+  // One failed size query or book write is run again.
+  sys_.FailCall(Op::kStat, sys_.calls(Op::kStat), EIO);
+  StatusOr<int64_t> once = processor_->OnRegionProcessed("r", {"s", "x"});
+  ASSERT_TRUE(once.ok());
+  const int64_t s_size = static_cast<int64_t>(fs::file_size(bulk_dir_ + "/s"));
+  EXPECT_EQ(s_size + static_cast<int64_t>(fs::file_size(bulk_dir_ + "/x")), *once);
+  sys_.FailCall(Op::kRename, sys_.calls(Op::kRename), EIO);
+  ASSERT_TRUE(processor_->OnRegionProcessed("r2", {"s"}).ok());
+  EXPECT_EQ(2, Book().shard(0).region_id_size());
+  // Twice in a row, the second error stands.
+  const int stats = sys_.calls(Op::kStat);
+  sys_.FailCall(Op::kStat, stats, EIO);
+  sys_.FailCall(Op::kStat, stats + 1, ENOENT);
+  StatusOr<int64_t> twice = processor_->OnRegionProcessed("r", {"s"});
+  ASSERT_FALSE(twice.ok());
+  EXPECT_EQ(5, twice.status().code());
+  EXPECT_EQ(41, twice.status().logged_code());
+
+  // Codes 3 and 12 come back at once; others are tried a second time.
+  struct Case {
+    int code;
+    int calls;
+    bool ok;
+  } cases[] = {{3, 1, false}, {12, 1, false}, {2, 2, true}, {5, 2, true}, {14, 2, true}};
+  for (const Case& c : cases) {
+    auto files = std::make_unique<FailingSizeFiles>(bulk_dir_, c.code);
+    FailingSizeFiles* sizes = files.get();
+    OfflineSearchDataProcessor processor(std::make_unique<common::PosixFileManager>(secure_dir_),
+                                         std::move(files), "index_descriptor",
+                                         std::make_unique<ResourceProcessor>());
+    ASSERT_TRUE(processor.LoadState().ok());
+    StatusOr<int64_t> result = processor.OnRegionProcessed("r", {"s"});
+    EXPECT_EQ(c.ok, result.ok()) << c.code;
+    EXPECT_EQ(c.calls, sizes->size_calls) << c.code;
+    if (c.ok) {
+      EXPECT_EQ(s_size, *result);
+    } else {
+      EXPECT_EQ(c.code, result.status().code());
+    }
+  }
+}
+
+TEST(ConversionModesTest, ByTypeAndVersion) {
+  struct Case {
+    int type;
+    int64_t version;
+    int mode;
+  } cases[] = {{1, 5, 0}, {2, 5, 0}, {2, 6, 3}, {2, 9, 3}, {3, 5, 2}, {3, 6, 2}, {0, 6, 0}, {4, 5, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.mode, ConversionModeFor(c.type, c.version)) << c.type << " " << c.version;
+  }
+}
+
+TEST(ConversionModesTest, OfDeltaBases) {
+  ResourceMetadata old_index = Entry("b", 5), new_index = Entry("b", 6), unversioned = Entry("b");
+  ResourceMetadata legacy = Entry("b", 5), regrouped = Entry("b", 5);
+  regrouped.set_legacy_grouping(false);
+  ResourceMetadata fresh;  // legacy grouping reads true when absent
+  struct Case {
+    const char* name;
+    int type;
+    int mode;
+    const ResourceMetadata& base;
+    int base_mode;
+  } cases[] = {
+      {"index, base below 6", 2, 3, old_index, 0}, {"index, base 6", 2, 3, new_index, 3},
+      {"index, base unversioned", 2, 0, unversioned, 0}, {"tile, legacy base", 3, 2, legacy, 1},
+      {"tile, unset grouping", 3, 2, fresh, 1},      {"tile, regrouped base", 3, 2, regrouped, 2},
+      {"shard descriptor", 1, 0, legacy, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.base_mode, BaseConversionMode(c.type, c.mode, c.base)) << c.name;
+}
+
+TEST_F(DataProcessorTest, SupportsFormatVersionFiveOnly) {
+  for (int64_t version : {0, 4, 5, 6, 7}) {
+    Status s = Store("v" + std::to_string(version), 2, "p", version);
+    EXPECT_EQ(version == 5 ? 9999 : 3011, s.logged_code()) << version;
+  }
+  EXPECT_EQ(1, processor_->descriptor().resource_metadata_size());
+  EXPECT_EQ(5, processor_->descriptor().resource_metadata(0).format_version());
+}
+
+TEST_F(DataProcessorTest, HandsTheWriterModesGroupingAndBaseKeys) {
+  auto recording = std::make_unique<RecordingResourceProcessor>();
+  RecordingResourceProcessor* writer = recording.get();
+  Make(secure_dir_, bulk_dir_, nullptr, std::move(recording));
+  IndexDescriptorProto book;
+  ResourceMetadata* legacy = FindOrAddResource("legacy", &book);
+  legacy->set_format_version(5);
+  legacy->set_encryption_key(std::string(16, 'L'));
+  legacy->set_key_type(IndexDescriptorProto_ResourceMetadata_KeyType_AES_128_CTR);
+  std::ofstream(bulk_dir_ + "/legacy") << "stored";
+  std::ofstream(secure_dir_ + "/index_descriptor", std::ios::binary) << book.SerializeAsString();
+  ASSERT_TRUE(processor_->LoadState().ok());
+
+  const data_testing::Download tile = WriteDownload(downloads_, "t", SearchHeader(3, 5), "p");
+  ASSERT_TRUE(processor_->ProcessResourceFile("tile", tile.path, "", tile.verification, Parameters(0)).ok());
+  const data_testing::Download delta = WriteDownload(downloads_, "d", SearchHeader(3, 5, 0, "legacy"), "p");
+  ASSERT_TRUE(processor_->ProcessResourceFile("delta", delta.path, "", delta.verification, Parameters(1)).ok());
+  ASSERT_TRUE(Store("index", 2).ok());
+
+  ASSERT_EQ(3u, writer->infos.size());
+  EXPECT_EQ("tile", writer->infos[0].resource_id);
+  EXPECT_EQ(kGroupedFeatureSource, writer->infos[0].conversion_mode);
+  EXPECT_EQ(0, writer->infos[0].grouping_parameter);
+  EXPECT_EQ(kBulkElsewhere, writer->infos[0].storage_location);
+  EXPECT_EQ(1, writer->infos[1].grouping_parameter);
+  EXPECT_EQ(kStoredAsReceived, writer->infos[2].conversion_mode);
+  ASSERT_EQ(1u, writer->bases.size());
+  EXPECT_EQ("legacy", writer->bases[0].resource_id);
+  EXPECT_EQ(kLegacyGroupedFeatureSource, writer->bases[0].conversion_mode);
+  EXPECT_EQ(std::string(16, 'L'), writer->base_keys[0].key);
+  EXPECT_EQ(std::string(12, '\0'), writer->base_keys[0].nonce);
+  // Feature sources are recorded in the regrouped form.
+  EXPECT_FALSE(FindResource("tile", processor_->descriptor())->legacy_grouping());
+  EXPECT_TRUE(FindResource("legacy", processor_->descriptor())->legacy_grouping());
+  EXPECT_FALSE(FindResource("index", processor_->descriptor())->has_legacy_grouping());
+}
+
+TEST_F(DataProcessorTest, KeyWithNonZeroNonceIsNotRecorded) {
+  auto recording = std::make_unique<RecordingResourceProcessor>();
+  recording->key.nonce = std::string("\0\0\0\x01\0\0\0\0", 8);
+  Make(secure_dir_, bulk_dir_, nullptr, std::move(recording));
+  Status s = Store("x", 2);
+  EXPECT_EQ(2, s.code());
+  EXPECT_EQ(0, s.logged_code());
+  EXPECT_EQ(nullptr, FindResource("x", processor_->descriptor()));
+  EXPECT_TRUE(processor_->IsEmpty().value());
+}
+
+TEST_F(DataProcessorTest, EncryptionByRootsAndFreshKeys) {
+  const std::string payload(9000, 'q');
+  ASSERT_TRUE(Store("x", 2, payload).ok());
+  // Read back from the written book, as shard loading does.
+  common::PosixFileManager secure(secure_dir_);
+  IndexDescriptorProto book = ReadIndexDescriptor("index_descriptor", secure).value();
+  KeyRecord elsewhere = GetResourceKey("x", book).value();
+  EXPECT_EQ(2, elsewhere.type);
+  EXPECT_EQ(4080, elsewhere.chunk_size);
+  EXPECT_EQ(payload, data_testing::ReadStored(bulk_dir_ + "/x", elsewhere).value());
+
+  // Stored again after deletion: a new key.
+  ASSERT_TRUE(processor_->DeleteResources({"x"}).ok());
+  EXPECT_FALSE(fs::exists(bulk_dir_ + "/x"));
+  ASSERT_TRUE(Store("x", 2, payload).ok());
+  EXPECT_NE(elsewhere.key, GetResourceKey("x", Book()).value().key);
+
+  // One directory for both roots: counter mode.
+  Make(secure_dir_, secure_dir_);
+  ASSERT_TRUE(processor_->LoadState().ok());
+  ASSERT_TRUE(Store("y", 2, payload).ok());
+  KeyRecord same = GetResourceKey("y", Book()).value();
+  EXPECT_EQ(1, same.type);
+  EXPECT_FALSE(FindResource("y", Book())->has_chunk_size());
+  EXPECT_EQ(payload, data_testing::ReadStored(secure_dir_ + "/y", same).value());
+}
+
+TEST_F(DataProcessorTest, ShardsAndRegions) {
+  ASSERT_TRUE(Store("s", 1, "shard s", 5, 77).ok());
+  ASSERT_EQ(1, processor_->descriptor().shard_size());
+  const IndexDescriptorProto_Shard& recorded = processor_->descriptor().shard(0);
+  EXPECT_EQ("s", recorded.name());
+  EXPECT_EQ("s", recorded.resource_id());
+  EXPECT_TRUE(recorded.has_active());
+  EXPECT_FALSE(recorded.active());
+  EXPECT_EQ(77, recorded.shard_version());
+  // Stored twice, and again after its entry went: one shard entry.
+  ASSERT_TRUE(Store("s", 1, "shard s").ok());
+  ASSERT_TRUE(processor_->DeleteResources({"s"}).ok());
+  ASSERT_TRUE(Store("s", 1, "shard s").ok());
+  EXPECT_EQ(1, processor_->descriptor().shard_size());
+  ASSERT_TRUE(Store("t", 1, "shard t").ok());
+  ASSERT_TRUE(Store("f", 3, WireTileBytes()).ok());
+  EXPECT_FALSE(processor_->HasActiveRegions());
+
+  StatusOr<int64_t> size = processor_->OnRegionProcessed("r1", {"s", "f"});
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(static_cast<int64_t>(fs::file_size(bulk_dir_ + "/s") + fs::file_size(bulk_dir_ + "/f")), *size);
+  ASSERT_TRUE(processor_->OnRegionProcessed("r1", {"s", "f"}).ok());
+  ASSERT_TRUE(processor_->OnRegionProcessed("r2", {"s"}).ok());
+  ASSERT_TRUE(processor_->OnRegionProcessed("r3", {"s", "t"}).ok());
+  EXPECT_EQ((std::vector<std::string>{"r1", "r2", "r3"}), Regions("s"));
+  EXPECT_TRUE(Shard("s")->active());
+  EXPECT_TRUE(processor_->HasActiveRegions());
+  // r1 moves to t: it leaves s, the last region taking its place.
+  ASSERT_TRUE(processor_->OnRegionProcessed("r1", {"t"}).ok());
+  EXPECT_EQ((std::vector<std::string>{"r3", "r2"}), Regions("s"));
+  EXPECT_EQ((std::vector<std::string>{"r3", "r1"}), Regions("t"));
+  EXPECT_EQ(Book().SerializeAsString(), processor_->descriptor().SerializeAsString());
+
+  // Deleting the active shard is refused; an inactive one goes at once, its
+  // shard entry only when processing finishes.
+  ASSERT_TRUE(processor_->DeleteRegion("r2").ok());
+  ASSERT_TRUE(processor_->DeleteRegion("r3").ok());
+  EXPECT_EQ(std::vector<std::string>{}, Regions("s"));
+  EXPECT_FALSE(Shard("s")->active());
+  EXPECT_EQ(3008, processor_->DeleteResources({"t"}).logged_code());
+  ASSERT_TRUE(processor_->DeleteResources({"s", "never stored"}).ok());
+  EXPECT_FALSE(fs::exists(bulk_dir_ + "/s"));
+  EXPECT_EQ(nullptr, FindResource("s", processor_->descriptor()));
+  EXPECT_NE(nullptr, Shard("s"));
+  ASSERT_TRUE(processor_->OnProcessingFinished().ok());
+  EXPECT_EQ(nullptr, Shard("s"));
+  ASSERT_EQ(1, Book().shard_size());
+  EXPECT_EQ("t", Book().shard(0).resource_id());
+  // No longer a shard: listing it alone finds none.
+  ASSERT_TRUE(Store("s", 2, "plain now").ok());
+  EXPECT_EQ(3006, processor_->OnRegionProcessed("r9", {"s"}).status().logged_code());
+  EXPECT_FALSE(processor_->IsEmpty().value());
+}
+
+TEST_F(DataProcessorTest, VersionsAgreeAcrossUnversionedResources) {
+  ResourceMetadata a = Entry("s", 5), b = Entry("b"), c = Entry("c", 5);
+  PutBook(BookOf({a, b, c}));
+  for (const char* id : {"s", "b", "c"}) std::ofstream(bulk_dir_ + "/" + id) << id;
+  StatusOr<int64_t> size = processor_->OnRegionProcessed("r", {"s", "b", "c"});
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(3, *size);
+  EXPECT_EQ(std::vector<std::string>{"r"}, Regions("s"));
+}
+
+TEST_F(DataProcessorTest, LoadState) {
+  ASSERT_TRUE(processor_->LoadState().ok());  // no file: an empty book
+  EXPECT_TRUE(processor_->IsEmpty().value());
+  EXPECT_FALSE(fs::exists(secure_dir_ + "/index_descriptor"));
+
+  ASSERT_TRUE(Store("s", 1).ok());
+  ASSERT_TRUE(Store("x", 2).ok());
+  ASSERT_TRUE(processor_->OnRegionProcessed("r", {"s", "x"}).ok());
+  const std::string written = processor_->descriptor().SerializeAsString();
+  Make();
+  ASSERT_TRUE(processor_->LoadState().ok());
+  EXPECT_EQ(written, processor_->descriptor().SerializeAsString());
+  // The shards are known again.
+  ASSERT_TRUE(processor_->OnRegionProcessed("r2", {"s"}).ok());
+  EXPECT_EQ((std::vector<std::string>{"r", "r2"}), Regions("s"));
+
+  std::ofstream(secure_dir_ + "/index_descriptor", std::ios::binary | std::ios::trunc) << "\xff\xff";
+  Make();
+  Status bad = processor_->LoadState();
+  EXPECT_EQ(2, bad.code());
+  EXPECT_TRUE(processor_->IsEmpty().value());
+}
+
+TEST_F(DataProcessorTest, CachedPlaces) {
+  const std::string file = secure_dir_ + "/places/data";
+  ASSERT_TRUE(processor_->ProcessCachedPlacesData("first").ok());
+  EXPECT_EQ("first", ReadFile(file));
+  EXPECT_EQ("places/data", Book().cached_places_path());
+  ASSERT_TRUE(processor_->ProcessCachedPlacesData("second").ok());
+  EXPECT_EQ("second", ReadFile(file));
+  // Empty bytes delete them.
+  ASSERT_TRUE(processor_->ProcessCachedPlacesData("").ok());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(Book().has_cached_places_path());
+  ASSERT_TRUE(processor_->DeleteCachedPlacesData().ok());
+  // Saved places alone keep the book empty of resources.
+  EXPECT_TRUE(processor_->IsEmpty().value());
+  EXPECT_EQ("", processor_->LogOfflineState(true));
+  EXPECT_EQ("", processor_->LogOfflineState(false));
+}
+
+// Every system call of an operation failed in turn: the book on disk is
+// always the old or the new one, and every resource it records has its file.
+class FaultSweepTest : public DataProcessorTest {
+ protected:
+  void Reset() {
+    fs::remove_all(secure_dir_);
+    fs::remove_all(bulk_dir_);
+    SetUp();
+    ASSERT_TRUE(Store("s", 1, "shard").ok());
+    ASSERT_TRUE(Store("x", 2, "resource").ok());
+    ASSERT_TRUE(processor_->OnRegionProcessed("r", {"s", "x"}).ok());
+  }
+  // The written book with its random keys left out.
+  std::string Normalized() {
+    IndexDescriptorProto book;
+    EXPECT_TRUE(book.ParseFromString(BookBytes()));
+    for (int i = 0; i < book.resource_metadata_size(); ++i) {
+      book.mutable_resource_metadata(i)->clear_encryption_key();
+      EXPECT_TRUE(fs::exists(bulk_dir_ + "/" + book.resource_metadata(i).resource_id()))
+          << book.resource_metadata(i).resource_id();
+    }
+    return book.SerializeAsString();
+  }
+
+  void Sweep(const std::function<bool(OfflineSearchDataProcessor*)>& operation) {
+    std::set<std::string> books;
+    std::string old_book;
+    bool finished = false;
+    for (int k = 0; !finished && k < 400; ++k) {
+      SCOPED_TRACE(k);
+      Reset();
+      old_book = Normalized();
+      FaultInjectingSyscalls faults;
+      Make(secure_dir_, bulk_dir_, &faults);
+      ASSERT_TRUE(processor_->LoadState().ok());
+      const int start = faults.total_calls();
+      faults.FailOperation(start + k, EIO);
+      const bool ok = operation(processor_.get());
+      finished = faults.total_calls() <= start + k;
+      if (finished) {
+        ASSERT_TRUE(ok);
+      }
+      books.insert(Normalized());
+    }
+    ASSERT_TRUE(finished);
+    books.erase(old_book);
+    EXPECT_EQ(1u, books.size());  // the new book alone
+  }
+};
+
+TEST_F(FaultSweepTest, StoreResource) {
+  Sweep([this](OfflineSearchDataProcessor* p) { return Store("n", 3, WireTileBytes(), 5, 0, "", p).ok(); });
+}
+
+TEST_F(FaultSweepTest, OnRegionProcessed) {
+  Sweep([](OfflineSearchDataProcessor* p) { return p->OnRegionProcessed("q", {"s", "x"}).ok(); });
+}
+
+TEST_F(DataProcessorTest, DeleteAllDataRemovesOnlyTheStoresFiles) {
+  ASSERT_TRUE(Store("x", 2).ok());
+  ASSERT_TRUE(Store("y", 3, WireTileBytes()).ok());
+  ASSERT_TRUE(processor_->ProcessCachedPlacesData("places").ok());
+  fs::create_directories(bulk_dir_ + "/sub");
+  std::ofstream(bulk_dir_ + "/sub/keep") << "keep";
+  std::ofstream(dir_.Join("outside")) << "outside";
+  fs::create_symlink(dir_.Join("outside"), bulk_dir_ + "/link");
+  for (const char* name : {"index_descriptor.ab12CD", "places/data.Zz09yy", "places/foreign",
+                           "other", "index_descriptorX", "index_descriptor.toolong"}) {
+    std::ofstream(secure_dir_ + "/" + name) << name;
+  }
+
+  ASSERT_TRUE(processor_->DeleteAllData().ok());
+  EXPECT_TRUE(processor_->IsEmpty().value());
+  EXPECT_FALSE(processor_->descriptor().has_cached_places_path());
+  for (const char* gone : {"bulk/x", "bulk/y", "secure/index_descriptor", "secure/index_descriptor.ab12CD",
+                           "secure/places/data", "secure/places/data.Zz09yy"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.Join(gone)))) << gone;
+  }
+  for (const char* kept : {"bulk/sub/keep", "outside", "secure/places/foreign", "secure/other",
+                           "secure/index_descriptorX", "secure/index_descriptor.toolong"}) {
+    EXPECT_TRUE(fs::exists(dir_.Join(kept))) << kept;
+  }
+  EXPECT_TRUE(fs::is_symlink(bulk_dir_ + "/link"));
+  EXPECT_EQ("outside", ReadFile(bulk_dir_ + "/link"));
+
+  // Roots that are gone come back.
+  fs::remove_all(bulk_dir_);
+  ASSERT_TRUE(processor_->DeleteAllData().ok());
+  EXPECT_TRUE(fs::is_directory(bulk_dir_));
+  EXPECT_FALSE(fs::exists(secure_dir_ + "/index_descriptor"));
+}
+
+TEST_F(DataProcessorTest, DeleteAllDataRefusesTheFileSystemRoot) {
+  NoRemovalSyscalls no_removals;
+  struct Case {
+    std::string secure, bulk;
+    int logged_code;
+  } cases[] = {{secure_dir_, "/", 3012}, {secure_dir_, "", 3012}, {secure_dir_, "///", 3012},
+               {"/", bulk_dir_, 3014}, {"", bulk_dir_, 3014}};
+  for (const Case& c : cases) {
+    Make(c.secure, c.bulk, &no_removals);
+    Status s = processor_->DeleteAllData();
+    EXPECT_EQ(2, s.code()) << c.secure << " " << c.bulk;
+    EXPECT_EQ(c.logged_code, s.logged_code()) << c.secure << " " << c.bulk;
+  }
+}
+
 }  // namespace
 }  // namespace search
 }  // namespace carmo_vzd_offline
