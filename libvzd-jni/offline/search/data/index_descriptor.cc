@@ -25,28 +25,6 @@ bool ResourceNameLess::operator()(StringPiece a, StringPiece b) const {
 
 namespace {
 
-bool HasKey(const KeyRecord& key) {
-  return !key.key.empty() && key.type != common::kKeyRecordNone;
-}
-
-StatusOr<std::string> ReadWholeFile(const std::string& path, common::FileManager& files,
-                                    const KeyRecord& key) {
-  std::unique_ptr<common::Reader> reader = files.OpenReader(path);
-  if (reader == nullptr) return Status(common::kUnknown, 0);
-  if (HasKey(key)) {
-    common::DecryptorFactory factory;
-    StatusOr<std::unique_ptr<common::Decryptor>> decryptor = factory.CreateDecryptor(key);
-    if (!decryptor.ok()) return std::move(decryptor).status();
-    reader = common::MakeEncryptedReader(std::move(decryptor).value(), std::move(reader));
-  }
-  const int64_t size = reader->Size();
-  // The parser takes an int length.
-  if (size < 0 || size > INT_MAX) return Status(common::kUnknown, 0);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (size > 0) VZD_RETURN_IF_ERROR(reader->Read(0, size, &bytes[0]));
-  return bytes;
-}
-
 template <typename Message>
 StatusOr<Message> ReadMessageFile(const std::string& path, common::FileManager& files,
                                   const KeyRecord& key) {
@@ -73,6 +51,28 @@ int LowerBound(StringPiece id, const IndexDescriptorProto& descriptor) {
 }
 
 }  // namespace
+
+bool HasEncryptionKey(const KeyRecord& key) {
+  return !key.key.empty() && key.type != common::kKeyRecordNone;
+}
+
+StatusOr<std::string> ReadWholeFile(const std::string& path, common::FileManager& files,
+                                    const KeyRecord& key) {
+  std::unique_ptr<common::Reader> reader = files.OpenReader(path);
+  if (reader == nullptr) return Status(common::kUnknown, 0);
+  if (HasEncryptionKey(key)) {
+    common::DecryptorFactory factory;
+    StatusOr<std::unique_ptr<common::Decryptor>> decryptor = factory.CreateDecryptor(key);
+    if (!decryptor.ok()) return std::move(decryptor).status();
+    reader = common::MakeEncryptedReader(std::move(decryptor).value(), std::move(reader));
+  }
+  const int64_t size = reader->Size();
+  // The parser takes an int length.
+  if (size < 0 || size > INT_MAX) return Status(common::kUnknown, 0);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (size > 0) VZD_RETURN_IF_ERROR(reader->Read(0, size, &bytes[0]));
+  return bytes;
+}
 
 StatusOr<IndexDescriptorProto> ReadIndexDescriptor(const std::string& path,
                                                    common::FileManager& files,
@@ -130,7 +130,7 @@ KeyRecord GetKeyRecord(const ResourceMetadata& entry) {
 }
 
 Status SetResourceKey(const KeyRecord& key, ResourceMetadata* entry) {
-  if (!HasKey(key)) {
+  if (!HasEncryptionKey(key)) {
     entry->clear_encryption_key();
     entry->clear_chunk_size();
     entry->set_key_type(IndexDescriptorProto_ResourceMetadata_KeyType_NO_KEY);

@@ -28,6 +28,14 @@ struct ResourceNameLess {
   bool operator()(StringPiece a, StringPiece b) const;
 };
 
+// Whether `key` encrypts anything: a key and a type other than none.
+bool HasEncryptionKey(const common::KeyRecord& key);
+
+// The whole file `path` of `files`, decrypted when `key` has a key and a
+// type. No reader or an unknown size: (2, 0); errors of the decryptor and of
+// the read are passed on.
+common::StatusOr<std::string> ReadWholeFile(const std::string& path, common::FileManager& files,
+                                            const common::KeyRecord& key);
 // The whole file `path` of `files` parsed; decrypted first when `key` has a
 // key and a type. No reader or bytes that do not parse: (2, 0); errors of the
 // decryptor and of the read are passed on.

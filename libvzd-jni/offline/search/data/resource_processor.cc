@@ -8,6 +8,7 @@
 #include "offline/common/encryption/encrypted_writer.h"
 #include "offline/common/encryption/random_key.h"
 #include "offline/common/io/posix_file.h"
+#include "offline/search/data/index_descriptor.h"
 #include "offline/search/feature/grouping_streams.h"
 #include "offline/search/index/inverted_index_conversion.h"
 
@@ -27,10 +28,6 @@ constexpr int kDeltaBaseRefused = 3018;
 constexpr int kConversionFailed = 3019;
 
 Status Failure(int logged_code) { return Status(common::kUnknown, logged_code); }
-
-bool HasKey(const KeyRecord& key) {
-  return !key.key.empty() && key.type != common::kKeyRecordNone;
-}
 
 StatusOr<std::unique_ptr<common::Encryptor>> MakeEncryptor(int32_t storage_location) {
   if (storage_location == kBulkIsSecureRoot) {
@@ -124,7 +121,7 @@ StatusOr<std::unique_ptr<common::StreamChain>> ResourceProcessor::OpenBase(
   const std::string path = bulk->Resolve(base.resource_id);
   std::unique_ptr<common::Decryptor> decryptor;
   // The legacy form decrypts itself, group by group.
-  if (mode != kLegacyGroupedFeatureSource && HasKey(base_key)) {
+  if (mode != kLegacyGroupedFeatureSource && HasEncryptionKey(base_key)) {
     common::DecryptorFactory factory;
     StatusOr<std::unique_ptr<common::Decryptor>> made = factory.CreateDecryptor(base_key);
     if (!made.ok()) return std::move(made).status();

@@ -3,13 +3,11 @@
 #include <zlib.h>
 
 #include <fstream>
-#include <memory>
-#include <utility>
 
-#include "offline/common/encryption/decryptor_factory.h"
-#include "offline/common/encryption/encrypted_reader.h"
-#include "offline/common/io/posix_file.h"
+#include "offline/common/io/file_manager.h"
 #include "offline/common/resource/resource_file_writer.h"
+#include "offline/search/data/index_descriptor.h"
+#include "ovra/strings/path.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -53,23 +51,8 @@ std::string AppendingDelta(const std::string& base, const std::string& appended)
 }
 
 common::StatusOr<std::string> ReadStored(const std::string& path, const common::KeyRecord& key) {
-  std::unique_ptr<common::Reader> reader =
-      common::OpenPosixFileReader(path, common::DefaultSyscalls());
-  if (reader == nullptr) return common::Status(common::kNotFound, 0);
-  if (!key.key.empty() && key.type != common::kKeyRecordNone) {
-    common::DecryptorFactory factory;
-    auto decryptor = factory.CreateDecryptor(key);
-    if (!decryptor.ok()) return std::move(decryptor).status();
-    reader = common::MakeEncryptedReader(std::move(decryptor).value(), std::move(reader));
-  }
-  const int64_t size = reader->Size();
-  if (size < 0) return common::Status(common::kUnknown, 0);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (size > 0) {
-    common::Status read = reader->Read(0, size, &bytes[0]);
-    if (!read.ok()) return read;
-  }
-  return bytes;
+  common::PosixFileManager files(std::string(PathDirname(path)));
+  return ReadWholeFile(path, files, key);
 }
 
 }  // namespace data_testing
