@@ -23,6 +23,8 @@ namespace {
 using common::testing_support::ScopedTempDir;
 
 constexpr size_t kPayloadSize = size_t{64} << 20;
+// One digest per block the resource stream reads.
+constexpr int kVerificationChunk = 65536;
 
 struct Fixture {
   ScopedTempDir dir;
@@ -36,7 +38,8 @@ const Fixture& TheFixture() {
     std::string payload(kPayloadSize, '\0');
     for (char& c : payload) c = static_cast<char>(rng() % 64 + ' ');
     f->download = data_testing::WriteDownload(f->dir.path(), "download",
-                                              data_testing::SearchHeader(2, 5), payload);
+                                              data_testing::SearchHeader(2, 5), payload,
+                                              kVerificationChunk);
     return f;
   }();
   return *f;

@@ -7,6 +7,7 @@
 #include "offline/common/encryption/encrypted_reader.h"
 #include "offline/common/encryption/encrypted_writer.h"
 #include "offline/common/encryption/random_key.h"
+#include "offline/common/io/buffered_writer.h"
 #include "offline/common/io/posix_file.h"
 #include "offline/search/data/index_descriptor.h"
 #include "offline/search/feature/grouping_streams.h"
@@ -26,6 +27,8 @@ constexpr int kDestinationNotOpened = 3016;
 constexpr int kBaseNotOpened = 3017;
 constexpr int kDeltaBaseRefused = 3018;
 constexpr int kConversionFailed = 3019;
+// Encrypted chunks are gathered into writes of this size.
+constexpr size_t kWriteBufferSize = 256 << 10;
 
 Status Failure(int logged_code) { return Status(common::kUnknown, logged_code); }
 
@@ -82,7 +85,9 @@ StatusOr<KeyRecord> ResourceProcessor::WriteData(const ResourceWriteInfo& info,
   StatusOr<std::unique_ptr<common::Encryptor>> encryptor = MakeEncryptor(info.storage_location);
   if (!encryptor.ok()) return std::move(encryptor).status();
   const KeyRecord key = (*encryptor)->KeyInfo();
-  common::EncryptedWriter writer(std::move(encryptor).value(), std::move(file));
+  common::EncryptedWriter writer(
+      std::move(encryptor).value(),
+      std::make_unique<common::BufferedWriter>(std::move(file), kWriteBufferSize));
 
   Status copied;
   const void* data = nullptr;

@@ -27,9 +27,10 @@ ResourceResponseHeader SearchHeader(int32_t kind, int64_t version, int64_t shard
 }
 
 Download WriteDownload(const std::string& dir, const std::string& name,
-                       const ResourceResponseHeader& header, const std::string& payload) {
+                       const ResourceResponseHeader& header, const std::string& payload,
+                       int chunk) {
   const common::resource_testing::ResourceFile file = common::resource_testing::MakeResourceFile(
-      common::resource_testing::WithHeaderChecksum(header), payload);
+      common::resource_testing::WithHeaderChecksum(header), payload, chunk);
   Download download{dir + "/" + name, file.verification};
   std::ofstream(download.path, std::ios::binary | std::ios::trunc) << file.file;
   return download;

@@ -23,9 +23,11 @@ struct Download {
 // A header with a search header of `kind` and format `version`.
 ResourceResponseHeader SearchHeader(int32_t kind, int64_t version, int64_t shard_value = 0,
                                     const std::string& delta_base = std::string());
-// `header` (its checksum filled in) and `payload`, stored plain, as `dir`/`name`.
+// `header` (its checksum filled in) and `payload`, stored plain, as `dir`/`name`,
+// with one digest per `chunk` bytes.
 Download WriteDownload(const std::string& dir, const std::string& name,
-                       const ResourceResponseHeader& header, const std::string& payload);
+                       const ResourceResponseHeader& header, const std::string& payload,
+                       int chunk = 64);
 // A delta that rebuilds all of `base` followed by `appended`.
 std::string AppendingDelta(const std::string& base, const std::string& appended);
 // The whole file decrypted with `key` (read plain when it has no key).
