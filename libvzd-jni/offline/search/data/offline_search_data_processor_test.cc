@@ -118,7 +118,9 @@ class DataProcessorTest : public ::testing::Test {
     Make();
   }
 
-  // A processor over the two roots, on `sys` (the test's by default).
+  // A processor over the two roots, on `sys` (the test's by default). On the
+  // test's syscalls an empty root path means no file manager; on others it is
+  // a file manager over the path "".
   void Make(std::string secure, std::string bulk, common::Syscalls* sys = nullptr,
             std::unique_ptr<ResourceProcessor> writer = nullptr) {
     common::Syscalls& s = sys != nullptr ? *sys : sys_;
