@@ -611,7 +611,9 @@ class FaultSweepTest : public DataProcessorTest {
     return book.SerializeAsString();
   }
 
-  void Sweep(const std::function<bool(OfflineSearchDataProcessor*)>& operation) {
+  // `new_books`: the books other than the old one that may be on disk.
+  void Sweep(const std::function<bool(OfflineSearchDataProcessor*)>& operation,
+             size_t new_books = 1) {
     std::set<std::string> books;
     std::string old_book;
     bool finished = false;
@@ -633,12 +635,19 @@ class FaultSweepTest : public DataProcessorTest {
     }
     ASSERT_TRUE(finished);
     books.erase(old_book);
-    EXPECT_EQ(1u, books.size());  // the new book alone
+    EXPECT_EQ(new_books, books.size());
   }
 };
 
 TEST_F(FaultSweepTest, StoreResource) {
   Sweep([this](OfflineSearchDataProcessor* p) { return Store("n", 3, WireTileBytes(), 5, 0, "", p).ok(); });
+}
+
+// A shard descriptor is recorded as a shard before it is stored: the book
+// with the shard alone is a third state, still with no entry lacking its file.
+TEST_F(FaultSweepTest, StoreShardDescriptor) {
+  Sweep([this](OfflineSearchDataProcessor* p) { return Store("m", 1, "shard m", 5, 0, "", p).ok(); },
+        2);
 }
 
 TEST_F(FaultSweepTest, OnRegionProcessed) {
