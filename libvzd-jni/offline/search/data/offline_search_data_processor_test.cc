@@ -1,12 +1,14 @@
 #include "offline/search/data/offline_search_data_processor.h"
 
 #include <errno.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -652,6 +654,52 @@ TEST_F(FaultSweepTest, StoreShardDescriptor) {
 
 TEST_F(FaultSweepTest, OnRegionProcessed) {
   Sweep([](OfflineSearchDataProcessor* p) { return p->OnRegionProcessed("q", {"s", "x"}).ok(); });
+}
+
+// A power cut after any call of storing a resource: what survives on disk
+// is the old or the new book, and every resource it records reads back.
+TEST_F(FaultSweepTest, PowerCutAfterAnyCallOfStoreResource) {
+  const std::string tile = WireTileBytes();
+  const std::map<std::string, std::string> stored = {
+      {"s", "shard"}, {"x", "resource"}, {"n", GroupTile(1, tile).value()}};
+  std::set<std::string> books;
+  std::string old_book;
+  int stops = 0;
+  for (int k = 0;; ++k) {
+    SCOPED_TRACE(k);
+    Reset();
+    old_book = Normalized();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      FaultInjectingSyscalls sys;
+      common::testing_support::DurabilityModel model({secure_dir_, bulk_dir_});
+      sys.SetDurabilityModel(&model);
+      sys.StopAfter(k);
+      Make(secure_dir_, bulk_dir_, &sys);
+      const bool ok = processor_->LoadState().ok() && Store("n", 3, tile).ok();
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    books.insert(Normalized());
+    IndexDescriptorProto book = Book();
+    for (const ResourceMetadata& entry : book.resource_metadata()) {
+      StatusOr<std::string> bytes =
+          data_testing::ReadStored(bulk_dir_ + "/" + entry.resource_id(), GetKeyRecord(entry));
+      ASSERT_TRUE(bytes.ok()) << entry.resource_id();
+      EXPECT_EQ(stored.at(entry.resource_id()), *bytes) << entry.resource_id();
+    }
+    if (WEXITSTATUS(status) != FaultInjectingSyscalls::kStoppedExitCode) {
+      ASSERT_EQ(0, WEXITSTATUS(status));
+      break;
+    }
+    ++stops;
+  }
+  EXPECT_GT(stops, 10);
+  EXPECT_EQ(1u, books.erase(old_book));  // seen after the early stops
+  EXPECT_EQ(1u, books.size());           // the new book alone
 }
 
 TEST_F(DataProcessorTest, DeleteAllDataRemovesOnlyTheStoresFiles) {
