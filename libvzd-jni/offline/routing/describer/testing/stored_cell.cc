@@ -26,6 +26,10 @@ bool StoredTestCell::Commit() {
   return cell_ != nullptr;
 }
 
+uint32_t StoredTestCell::cell_id() const {
+  return carmo_vzd_offline::routing::PackCellId(0, kX, kY);
+}
+
 carmo_vzd_offline::routing::RGraphSegment StoredTestCell::Segment(int i) const {
   return carmo_vzd_offline::routing::RGraphSegment(cell_, static_cast<uint32_t>(i));
 }

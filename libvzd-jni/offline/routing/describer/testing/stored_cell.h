@@ -21,6 +21,9 @@ class StoredTestCell {
   bool Commit();
   carmo_vzd_offline::routing::RGraphSegment Segment(int i) const;
   carmo_vzd_offline::routing::RGraphPath PathOf(const std::vector<int>& segments) const;
+  // The graph read back by Commit.
+  carmo_vzd_offline::routing::GlobalRGraph* graph() const { return graph_.get(); }
+  uint32_t cell_id() const;
 
  private:
   carmo_vzd_offline::routing::testing_support::TestCellBuilder builder_;

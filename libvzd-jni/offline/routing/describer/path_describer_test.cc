@@ -1,0 +1,367 @@
+// Paths described over a stored chain of roads carrying maneuver, name,
+// toll and country notes.
+#include "offline/routing/describer/path_describer.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "offline/routing/describer/testing/fake_segment.h"
+#include "offline/routing/describer/testing/stored_cell.h"
+
+namespace carmo_vzd_offline {
+namespace routing {
+namespace {
+
+using carmo_tarvex::directions::Step;
+using wendric::ManeuverAttributes;
+using wendric::RoutileNote;
+using wendric::RoutileNote_Type;
+
+constexpr int kSegmentE5 = 200;  // about 222 m along the equator
+constexpr int kNodeCost = 10;
+constexpr int kTurnCost = 4;
+
+struct Maneuver {
+  int at;                 // segment of the note's first node
+  std::vector<int> span;  // subpath length in segments
+  int type;
+  int turn = 0;
+  bool silent = false;
+  int grouping = 1;
+  uint32_t flags = 0;
+  int start = 0;  // offset of the maneuver's segment
+};
+
+// A chain of roads eastward along the equator: segment i from
+// longitude 200 i to 200 (i + 1) (1e-5 degrees), with arcs i -> i + 1.
+class Chain {
+ public:
+  explicit Chain(int segments) : count_(segments), names_(segments), others_(segments),
+                                 maneuvers_(segments), country_(segments, 0), reversed_(segments) {}
+
+  void Name(int i, const std::string& name) { names_[i].push_back(Named(1, name)); }
+  void Note(int i, const RoutileNote& note) { others_[i].push_back(note); }
+  void Country(const std::string& code, int unit_system, bool driving_side, int from) {
+    countries_.push_back({code, unit_system, driving_side});
+    for (int i = from; i < count_; ++i) country_[i] = static_cast<int>(countries_.size()) - 1;
+  }
+  void Reverse(int i) { reversed_[i] = true; }
+  void AddManeuver(const Maneuver& m) {
+    RoutileNote note;
+    note.set_type(wendric::RoutileNote_Type_TYPE_MANEUVER_ATTRIBUTES);
+    for (int k = 0; k < static_cast<int>(m.span.size()); ++k) note.add_node_numbers(m.at + k);
+    ManeuverAttributes* a = note.add_maneuver_attributes();
+    a->set_start_offset(m.start);
+    a->set_maneuver_type(static_cast<wendric::ManeuverAttributes_ManeuverType>(m.type));
+    a->set_turn_type(static_cast<wendric::ManeuverAttributes_TurnType>(m.turn));
+    a->set_silent(m.silent);
+    a->set_grouping(static_cast<wendric::ManeuverAttributes_Grouping>(m.grouping));
+    a->set_flags(m.flags);
+    maneuvers_[m.at].push_back(note);
+  }
+
+  bool Commit() {
+    auto& block = cell_.block();
+    block_ = &block;
+    for (const auto& c : countries_) {
+      block.AddCountry(c.code);
+      wendric::RoutileCountry* country =
+          block.routile()->mutable_countries(block.routile()->countries_size() - 1);
+      country->set_enum_2(static_cast<wendric::RoutileCountry_Enum2>(c.unit_system));
+      country->set_bool_3(c.driving_side);
+    }
+    for (int i = 0; i < count_; ++i) {
+      std::vector<LatLngE5> points = {{0, kSegmentE5 * i}, {0, kSegmentE5 * (i + 1)}};
+      if (reversed_[i]) std::swap(points[0], points[1]);
+      const int s = block.AddSegment(block.AddPolyline(points, false, country_[i]), reversed_[i]);
+      block.SetNodeCost(s, kNodeCost);
+    }
+    for (int i = 0; i + 1 < count_; ++i) block.AddArc(i, i + 1, true, kTurnCost);
+    std::vector<std::vector<int>> notes[3];
+    for (int i = 0; i < count_; ++i) {
+      notes[0].push_back(Add(names_[i]));
+      notes[1].push_back(Add(maneuvers_[i]));
+      notes[2].push_back(Add(others_[i]));
+    }
+    for (int i = 0; i < count_; ++i) {
+      const int names = Set(notes[0][i]);
+      const int maneuvers = Set(notes[1][i]);
+      const int others = Set(notes[2][i]);
+      block.SetNoteSets(i, names, maneuvers, others);
+    }
+    return cell_.Commit();
+  }
+
+  RGraphPath Path(int from, int to) const {
+    std::vector<int> all;
+    for (int i = from; i < to; ++i) all.push_back(i);
+    return cell_.PathOf(all);
+  }
+  GlobalRGraph* graph() const { return cell_.graph(); }
+  uint32_t cell_id() const { return cell_.cell_id(); }
+
+  static RoutileNote Named(int type, const std::string& text) {
+    RoutileNote n;
+    n.set_type(static_cast<RoutileNote_Type>(type));
+    *n.mutable_name() = wendric::MakeName(text, "en", 1);
+    return n;
+  }
+  static RoutileNote Toll(int toll_type) {
+    RoutileNote n;
+    n.set_type(wendric::RoutileNote_Type_TYPE_TOLL);
+    n.mutable_toll()->set_toll_type(static_cast<wendric::PDataToll_TollType>(toll_type));
+    return n;
+  }
+
+ private:
+  struct CountryRecord {
+    std::string code;
+    int unit_system;
+    bool driving_side;
+  };
+  std::vector<int> Add(const std::vector<RoutileNote>& notes) {
+    std::vector<int> indices;
+    for (const RoutileNote& n : notes) indices.push_back(block_->AddNote(n));
+    return indices;
+  }
+  int Set(const std::vector<int>& indices) {
+    if (indices.empty()) return -1;
+    wendric::RoutileNoteSet* set = block_->routile()->add_note_sets();
+    for (int i : indices) set->add_note_indices(i);
+    return block_->routile()->note_sets_size() - 1;
+  }
+
+  int count_;
+  wendric::StoredTestCell cell_;
+  testing_support::TestBlock* block_ = nullptr;
+  std::vector<std::vector<RoutileNote>> names_;
+  std::vector<std::vector<RoutileNote>> others_;
+  std::vector<std::vector<RoutileNote>> maneuvers_;
+  std::vector<int> country_;
+  std::vector<bool> reversed_;
+  std::vector<CountryRecord> countries_;
+};
+
+// One described piece and what it wrote.
+struct Described {
+  carmo_tarvex::directions::Path message;
+  vzd::directions::CompactPolylineProto polyline;
+  wendric::RouteNoticeList notices;
+  SegmentTotals totals;
+  std::set<std::string> countries;
+
+  const carmo_tarvex::directions::StepGroup& group() const { return message.step_groups(0); }
+  std::vector<int> Maneuvers() const {
+    std::vector<int> out;
+    for (const Step& s : group().steps()) out.push_back(s.maneuver());
+    return out;
+  }
+  std::string Notes(int step) const {
+    std::string out;
+    for (const auto& n : group().steps(step).summary().notices()) {
+      out += (out.empty() ? "" : "|") + n.text();
+    }
+    return out;
+  }
+  std::string RouteNotices() const {
+    std::string out;
+    for (const auto& n : notices.notices) out += (out.empty() ? "" : "|") + n.text;
+    return out;
+  }
+};
+
+std::unique_ptr<Described> Describe(const Chain& chain, RGraphPath path,
+                                    const vzd::directions::Options& options = {},
+                                    uint32_t unit_system = 0) {
+  auto out = std::make_unique<Described>();
+  OfflineLocalization localization;
+  wendric::NameCache cache;
+  wendric::RouteTitleBuilder titles(&localization);
+  TripPolylineWriter writer(&out->polyline);
+  WaypointList waypoints;
+  PathDescriber describer(chain.graph(), &path, &waypoints, unit_system, &localization, &options,
+                          nullptr, &cache, &out->message, &writer, &titles, &out->notices);
+  describer.Describe();
+  out->totals = describer.totals();
+  out->countries = describer.countries();
+  return out;
+}
+
+TEST(PathDescriberTest, APathWithoutManeuversDepartsAndArrives) {
+  Chain chain(3);
+  chain.Name(0, "Main");
+  chain.Name(1, "Main");
+  chain.Name(2, "Main");
+  ASSERT_TRUE(chain.Commit());
+  auto d = Describe(chain, chain.Path(0, 3));
+  EXPECT_EQ((std::vector<int>{wendric::kManeuverDepart, wendric::kManeuverDestination}),
+            d->Maneuvers());
+  const Step& depart = d->group().steps(0);
+  const Step& arrive = d->group().steps(1);
+  // Three segments of 222 m; three node costs and two turns.
+  EXPECT_NEAR(3 * 222.4, d->totals.distance_meters, 1.0);
+  EXPECT_DOUBLE_EQ(3.0 * kNodeCost + 2 * kTurnCost, d->totals.duration_seconds);
+  EXPECT_EQ(667, depart.summary().distance().meters());
+  EXPECT_EQ(38, depart.summary().duration().value());
+  EXPECT_EQ(0, depart.polyline_point_index());
+  EXPECT_EQ(667, d->group().summary().distance().meters());
+  EXPECT_EQ(667, d->message.summary().distance().meters());
+  EXPECT_TRUE(d->group().flag_4());
+  // Shared joining points are stored once: four points.
+  EXPECT_EQ(4, vzd::directions::CompactPolylinePointCount(d->polyline));
+  EXPECT_GE(d->polyline.value_4(), vzd::directions::kDescribedPolylineMinValue4);
+  EXPECT_TRUE(arrive.summary().has_distance());
+  EXPECT_EQ(0, arrive.summary().distance().meters());
+  EXPECT_TRUE(arrive.summary().duration().has_value());
+  EXPECT_EQ(0, arrive.summary().duration().value());
+  EXPECT_EQ(3, arrive.polyline_point_index());
+  EXPECT_FALSE(depart.summary().renderable_components(0).component_text_box().text().empty());
+}
+
+TEST(PathDescriberTest, AReversedSegmentContributesItsGeometryReversed) {
+  Chain chain(3);
+  chain.Reverse(1);
+  ASSERT_TRUE(chain.Commit());
+  auto d = Describe(chain, chain.Path(0, 3));
+  const std::vector<vzd::directions::PolylinePointE7> points =
+      vzd::directions::ReadCompactPolyline(d->polyline);
+  ASSERT_EQ(4u, points.size());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(kSegmentE5 * i * 100, points[i].lng_e7) << i;
+}
+
+TEST(PathDescriberTest, OneSegmentFromAQuarterToThreeQuartersMeasuresHalf) {
+  Chain chain(1);
+  ASSERT_TRUE(chain.Commit());
+  RGraphPath path = chain.Path(0, 1);
+  path.set_fractions(0.25, 0.75);
+  auto d = Describe(chain, path);
+  EXPECT_NEAR(222.4 / 2, d->totals.distance_meters, 0.5);
+  EXPECT_DOUBLE_EQ(kNodeCost / 2.0, d->totals.duration_seconds);
+  const auto points = vzd::directions::ReadCompactPolyline(d->polyline);
+  ASSERT_EQ(2u, points.size());
+  EXPECT_EQ(50 * 100, points[0].lng_e7);
+  EXPECT_EQ(150 * 100, points[1].lng_e7);
+}
+
+// A maneuver at the junction of segments 1 and 2 over a chain of five.
+struct StepCase {
+  const char* name;
+  Maneuver maneuver;
+  int expected;  // Step field 7 of the second step; -1: no second step
+};
+
+TEST(PathDescriberTest, StepClassesFollowTheManeuver) {
+  const StepCase cases[] = {
+      {"right turn", {1, {0, 0}, 3, 1}, ManeuverAttributes::TURN},
+      {"keep", {1, {0, 0}, 3, 4}, ManeuverAttributes::TURN},
+      {"U-turn", {1, {0, 0}, 4}, ManeuverAttributes::UTURN},
+      {"on-ramp", {1, {0, 0}, 5}, ManeuverAttributes::ON_RAMP},
+      {"off-ramp", {1, {0, 0}, 6}, ManeuverAttributes::OFF_RAMP},
+      {"interchange", {1, {0, 0}, 6, 0, false, 1, 1}, ManeuverAttributes::OFF_RAMP},
+      {"fork", {1, {0, 0}, 7}, ManeuverAttributes::FORK},
+      {"merge without names", {1, {0, 0}, 8}, ManeuverAttributes::STRAIGHT},
+      {"roundabout exit", {1, {0, 0}, 10}, ManeuverAttributes::ROUNDABOUT_EXIT},
+      {"roundabout enter and exit", {1, {0, 0}, 11}, ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT},
+      // silent, grouping 2, no names shared: folded into the step before
+      {"silent name change without names", {1, {0, 0}, 2, 0, true, 2}, -1},
+      // not describable: no step
+      {"turn of type 0", {1, {0, 0}, 3, 0}, -1},
+      {"straight with a turn type", {1, {0, 0}, 12, 1}, -1},
+      // class 0: silent, opening a step, no border: dropped
+      {"silent", {1, {0, 0}, 3, 1, true, 1}, -1},
+  };
+  for (const StepCase& c : cases) {
+    Chain chain(5);
+    chain.AddManeuver(c.maneuver);
+    ASSERT_TRUE(chain.Commit()) << c.name;
+    auto d = Describe(chain, chain.Path(0, 5));
+    std::vector<int> expected = {wendric::kManeuverDepart};
+    if (c.expected >= 0) expected.push_back(c.expected);
+    expected.push_back(wendric::kManeuverDestination);
+    EXPECT_EQ(expected, d->Maneuvers()) << c.name;
+    if (c.expected >= 0) {
+      // the second step starts after the maneuver's segment
+      EXPECT_EQ(2, d->group().steps(1).polyline_point_index()) << c.name;
+    }
+  }
+}
+
+TEST(PathDescriberTest, AFoldedManeuverClearsTheFollowFlag) {
+  Chain chain(5);
+  // grouping 3 and silent: folded into the departure step
+  chain.AddManeuver({1, {0, 0}, 3, 1, true, 3});
+  ASSERT_TRUE(chain.Commit());
+  auto d = Describe(chain, chain.Path(0, 5));
+  ASSERT_EQ(2, d->group().steps_size());
+  EXPECT_TRUE(d->group().steps(0).has_flag_24());
+  EXPECT_FALSE(d->group().steps(0).flag_24());
+  EXPECT_FALSE(d->group().steps(1).has_flag_24());
+}
+
+TEST(PathDescriberTest, RoundaboutOptionFlagFollowsOptionField25) {
+  for (bool on : {true, false}) {
+    Chain chain(5);
+    chain.AddManeuver({1, {0, 0}, 11, 2});
+    ASSERT_TRUE(chain.Commit());
+    vzd::directions::Options options;
+    options.set_flag_25(on);
+    auto d = Describe(chain, chain.Path(0, 5), options);
+    ASSERT_EQ(3, d->group().steps_size());
+    // the exit angle is written only with the option
+    EXPECT_EQ(on, d->group().steps(1).has_value_18()) << on;
+  }
+}
+
+TEST(PathDescriberTest, TollRoadNotesAndTheRouteNotice) {
+  struct Case {
+    std::vector<int> tolls;
+    const char* note;
+    const char* notice;
+  } cases[] = {
+      {{0, 1, 2}, "Toll road", "This route has tolls."},
+      {{1}, "Partial toll road", "This route has tolls."},
+      {{}, "", ""},
+  };
+  for (const Case& c : cases) {
+    Chain chain(3);
+    for (int i : c.tolls) chain.Note(i, Chain::Toll(0));
+    ASSERT_TRUE(chain.Commit());
+    auto d = Describe(chain, chain.Path(0, 3));
+    EXPECT_EQ(c.note, d->Notes(0));
+    EXPECT_EQ(c.notice, d->RouteNotices());
+  }
+}
+
+TEST(PathDescriberTest, CountriesAreCollectedWithoutEmptyCodes) {
+  Chain chain(4);
+  chain.Country("", 0, true, 0);
+  chain.Country("DE", 0, true, 1);
+  chain.Country("AT", 0, true, 3);
+  ASSERT_TRUE(chain.Commit());
+  auto d = Describe(chain, chain.Path(0, 4));
+  EXPECT_EQ((std::set<std::string>{"AT", "DE"}), d->countries);
+}
+
+TEST(PathDescriberTest, DrivingSideComesFromTheCountry) {
+  for (bool right : {true, false}) {
+    Chain chain(2);
+    chain.Country("XX", 0, right, 0);
+    ASSERT_TRUE(chain.Commit());
+    auto d = Describe(chain, chain.Path(0, 2));
+    EXPECT_EQ(right ? 2 : 1, d->group().steps(0).kind_21());
+  }
+}
+
+TEST(PathDescriberTest, CountryOfAnUnreadableSegmentIsUnknown) {
+  const wendric::RoutileCountry country = CountryOfSegment(RGraphSegment());
+  EXPECT_EQ("", country.country_code());
+  EXPECT_EQ(0, country.enum_2());
+  EXPECT_TRUE(country.bool_3());
+}
+
+}  // namespace
+}  // namespace routing
+}  // namespace carmo_vzd_offline
