@@ -33,6 +33,8 @@ struct Maneuver {
   int grouping = 1;
   uint32_t flags = 0;
   int start = 0;  // offset of the maneuver's segment
+  int near = -1;  // offsets of the border's two sides; -1: none
+  int far = -1;
 };
 
 // A chain of roads eastward along the equator: segment i from
@@ -42,7 +44,16 @@ class Chain {
   explicit Chain(int segments) : count_(segments), names_(segments), others_(segments),
                                  maneuvers_(segments), country_(segments, 0), reversed_(segments) {}
 
-  void Name(int i, const std::string& name) { names_[i].push_back(Named(1, name)); }
+  void Name(int i, const std::string& name, uint32_t flags = 1) {
+    names_[i].push_back(Named(1, name, flags));
+  }
+  // A border note of the country on segment i.
+  void Border(int i, const std::string& country) {
+    RoutileNote note;
+    note.set_type(wendric::RoutileNote_Type_TYPE_BORDER);
+    *note.mutable_border_location_name()->add_country_names() = wendric::MakeName(country, "en", 1);
+    others_[i].push_back(note);
+  }
   void Note(int i, const RoutileNote& note) { others_[i].push_back(note); }
   void Country(const std::string& code, int unit_system, bool driving_side, int from) {
     countries_.push_back({code, unit_system, driving_side});
@@ -60,6 +71,8 @@ class Chain {
     a->set_silent(m.silent);
     a->set_grouping(static_cast<wendric::ManeuverAttributes_Grouping>(m.grouping));
     a->set_flags(m.flags);
+    if (m.near >= 0) a->set_near_border_offset(m.near);
+    if (m.far >= 0) a->set_far_border_offset(m.far);
     maneuvers_[m.at].push_back(note);
   }
 
@@ -103,10 +116,10 @@ class Chain {
   GlobalRGraph* graph() const { return cell_.graph(); }
   uint32_t cell_id() const { return cell_.cell_id(); }
 
-  static RoutileNote Named(int type, const std::string& text) {
+  static RoutileNote Named(int type, const std::string& text, uint32_t flags = 1) {
     RoutileNote n;
     n.set_type(static_cast<RoutileNote_Type>(type));
-    *n.mutable_name() = wendric::MakeName(text, "en", 1);
+    *n.mutable_name() = wendric::MakeName(text, "en", flags);
     return n;
   }
   static RoutileNote Toll(int toll_type) {
@@ -251,6 +264,8 @@ struct StepCase {
   const char* name;
   Maneuver maneuver;
   int expected;  // Step field 7 of the second step; -1: no second step
+  bool named = false;  // "Oak" before the maneuver, "Elm" after
+  bool border = false;  // country X before, Y after
 };
 
 TEST(PathDescriberTest, StepClassesFollowTheManeuver) {
@@ -266,7 +281,16 @@ TEST(PathDescriberTest, StepClassesFollowTheManeuver) {
       {"roundabout exit", {1, {0, 0}, 10}, ManeuverAttributes::ROUNDABOUT_EXIT},
       {"roundabout enter and exit", {1, {0, 0}, 11}, ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT},
       // silent, grouping 2, no names shared: folded into the step before
-      {"silent name change without names", {1, {0, 0}, 2, 0, true, 2}, -1},
+      // a silent maneuver of grouping 2 opens a step only at a border
+      {"silent at a border", {1, {0, 0}, 3, 1, true, 2, 0, 0, 0, 1}, wendric::kManeuverNameChange,
+       false, true},
+      {"silent without names", {1, {0, 0}, 3, 1, true, 2}, -1},
+      {"merge with names", {1, {0, 0}, 8}, ManeuverAttributes::MERGE, true},
+      {"roundabout enter", {1, {0, 0}, 9}, ManeuverAttributes::ROUNDABOUT_ENTER},
+      {"ferry", {1, {0, 0}, 13}, ManeuverAttributes::FERRY},
+      {"ferry train", {1, {0, 0}, 14}, ManeuverAttributes::FERRY_TRAIN},
+      {"straight", {1, {0, 0}, 12}, ManeuverAttributes::STRAIGHT},
+      {"anything else", {1, {0, 0}, 17}, ManeuverAttributes::STRAIGHT},
       // not describable: no step
       {"turn of type 0", {1, {0, 0}, 3, 0}, -1},
       {"straight with a turn type", {1, {0, 0}, 12, 1}, -1},
@@ -276,6 +300,8 @@ TEST(PathDescriberTest, StepClassesFollowTheManeuver) {
   for (const StepCase& c : cases) {
     Chain chain(5);
     chain.AddManeuver(c.maneuver);
+    for (int i = 0; i < 5 && c.named; ++i) chain.Name(i, i < 2 ? "Oak" : "Elm");
+    for (int i = 0; i < 5 && c.border; ++i) chain.Border(i, i < 2 ? "X" : "Y");
     ASSERT_TRUE(chain.Commit()) << c.name;
     auto d = Describe(chain, chain.Path(0, 5));
     std::vector<int> expected = {wendric::kManeuverDepart};
@@ -313,6 +339,24 @@ TEST(PathDescriberTest, RoundaboutOptionFlagFollowsOptionField25) {
     // the exit angle is written only with the option
     EXPECT_EQ(on, d->group().steps(1).has_value_18()) << on;
   }
+}
+
+TEST(PathDescriberTest, OffRampsUseJunctionWordingInGreatBritainOnly) {
+  std::map<std::string, std::string> texts;
+  for (const char* code : {"GB", "FR"}) {
+    Chain chain(5);
+    chain.Country(code, 0, true, 0);
+    for (int i = 0; i < 2; ++i) chain.Name(i, "M1");
+    for (int i = 2; i < 5; ++i) chain.Name(i, "12", wendric::kNameHighQuality | wendric::kNameExitNumber);
+    chain.AddManeuver({1, {0, 0}, 6});
+    ASSERT_TRUE(chain.Commit());
+    auto d = Describe(chain, chain.Path(0, 5));
+    ASSERT_EQ(3, d->group().steps_size());
+    texts[code] = d->group().steps(1).summary().renderable_components(0).component_text_box().text();
+  }
+  EXPECT_NE(std::string::npos, texts["GB"].find("unction")) << texts["GB"];
+  EXPECT_NE(std::string::npos, texts["FR"].find("12")) << texts["FR"];
+  EXPECT_EQ(std::string::npos, texts["FR"].find("unction")) << texts["FR"];
 }
 
 TEST(PathDescriberTest, TollRoadNotesAndTheRouteNotice) {

@@ -285,6 +285,9 @@ struct StepFactory {
     }
     auto step =
         std::make_unique<wendric::OffRampStep>(loc, p.names_along, to_names, m, far_side, sign);
+    step->set_has_exit_number(!wendric::ChooseNames(p.names_along, wendric::LanguageOf(loc),
+                                                    wendric::kExitNumbersOnly, nullptr)
+                                   .empty());
     step->set_stays_on_road(wendric::ChosenNamesMatch(to_names, loc, q.names_along));
     const std::string code =
         p.maneuver_segment >= 0 ? d->seg(p.maneuver_segment)->GetCountryCode() : std::string();
