@@ -9,7 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/routing/describer/testing/fake_segment.h"
-#include "offline/routing/describer/testing/stored_cell.h"
+#include "offline/routing/describer/testing/road_chain.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
@@ -19,144 +19,12 @@ using carmo_tarvex::directions::Step;
 using wendric::ManeuverAttributes;
 using wendric::RoutileNote;
 using wendric::RoutileNote_Type;
+using Chain = wendric::RoadChain;
+using Maneuver = wendric::ChainManeuver;
+constexpr int kSegmentE5 = wendric::kChainSegmentE5;
+constexpr int kNodeCost = wendric::kChainNodeCost;
+constexpr int kTurnCost = wendric::kChainTurnCost;
 
-constexpr int kSegmentE5 = 200;  // about 222 m along the equator
-constexpr int kNodeCost = 10;
-constexpr int kTurnCost = 4;
-
-struct Maneuver {
-  int at;                 // segment of the note's first node
-  std::vector<int> span;  // subpath length in segments
-  int type;
-  int turn = 0;
-  bool silent = false;
-  int grouping = 1;
-  uint32_t flags = 0;
-  int start = 0;  // offset of the maneuver's segment
-  int near = -1;  // offsets of the border's two sides; -1: none
-  int far = -1;
-};
-
-// A chain of roads eastward along the equator: segment i from
-// longitude 200 i to 200 (i + 1) (1e-5 degrees), with arcs i -> i + 1.
-class Chain {
- public:
-  explicit Chain(int segments) : count_(segments), names_(segments), others_(segments),
-                                 maneuvers_(segments), country_(segments, 0), reversed_(segments) {}
-
-  void Name(int i, const std::string& name, uint32_t flags = 1) {
-    names_[i].push_back(Named(1, name, flags));
-  }
-  // A border note of the country on segment i.
-  void Border(int i, const std::string& country) {
-    RoutileNote note;
-    note.set_type(wendric::RoutileNote_Type_TYPE_BORDER);
-    *note.mutable_border_location_name()->add_country_names() = wendric::MakeName(country, "en", 1);
-    others_[i].push_back(note);
-  }
-  void Note(int i, const RoutileNote& note) { others_[i].push_back(note); }
-  void Country(const std::string& code, int unit_system, bool driving_side, int from) {
-    countries_.push_back({code, unit_system, driving_side});
-    for (int i = from; i < count_; ++i) country_[i] = static_cast<int>(countries_.size()) - 1;
-  }
-  void Reverse(int i) { reversed_[i] = true; }
-  void AddManeuver(const Maneuver& m) {
-    RoutileNote note;
-    note.set_type(wendric::RoutileNote_Type_TYPE_MANEUVER_ATTRIBUTES);
-    for (int k = 0; k < static_cast<int>(m.span.size()); ++k) note.add_node_numbers(m.at + k);
-    ManeuverAttributes* a = note.add_maneuver_attributes();
-    a->set_start_offset(m.start);
-    a->set_maneuver_type(static_cast<wendric::ManeuverAttributes_ManeuverType>(m.type));
-    a->set_turn_type(static_cast<wendric::ManeuverAttributes_TurnType>(m.turn));
-    a->set_silent(m.silent);
-    a->set_grouping(static_cast<wendric::ManeuverAttributes_Grouping>(m.grouping));
-    a->set_flags(m.flags);
-    if (m.near >= 0) a->set_near_border_offset(m.near);
-    if (m.far >= 0) a->set_far_border_offset(m.far);
-    maneuvers_[m.at].push_back(note);
-  }
-
-  bool Commit() {
-    auto& block = cell_.block();
-    block_ = &block;
-    for (const auto& c : countries_) {
-      block.AddCountry(c.code);
-      wendric::RoutileCountry* country =
-          block.routile()->mutable_countries(block.routile()->countries_size() - 1);
-      country->set_enum_2(static_cast<wendric::RoutileCountry_Enum2>(c.unit_system));
-      country->set_bool_3(c.driving_side);
-    }
-    for (int i = 0; i < count_; ++i) {
-      std::vector<LatLngE5> points = {{0, kSegmentE5 * i}, {0, kSegmentE5 * (i + 1)}};
-      if (reversed_[i]) std::swap(points[0], points[1]);
-      const int s = block.AddSegment(block.AddPolyline(points, false, country_[i]), reversed_[i]);
-      block.SetNodeCost(s, kNodeCost);
-    }
-    for (int i = 0; i + 1 < count_; ++i) block.AddArc(i, i + 1, true, kTurnCost);
-    std::vector<std::vector<int>> notes[3];
-    for (int i = 0; i < count_; ++i) {
-      notes[0].push_back(Add(names_[i]));
-      notes[1].push_back(Add(maneuvers_[i]));
-      notes[2].push_back(Add(others_[i]));
-    }
-    for (int i = 0; i < count_; ++i) {
-      const int names = Set(notes[0][i]);
-      const int maneuvers = Set(notes[1][i]);
-      const int others = Set(notes[2][i]);
-      block.SetNoteSets(i, names, maneuvers, others);
-    }
-    return cell_.Commit();
-  }
-
-  RGraphPath Path(int from, int to) const {
-    std::vector<int> all;
-    for (int i = from; i < to; ++i) all.push_back(i);
-    return cell_.PathOf(all);
-  }
-  GlobalRGraph* graph() const { return cell_.graph(); }
-  uint32_t cell_id() const { return cell_.cell_id(); }
-
-  static RoutileNote Named(int type, const std::string& text, uint32_t flags = 1) {
-    RoutileNote n;
-    n.set_type(static_cast<RoutileNote_Type>(type));
-    *n.mutable_name() = wendric::MakeName(text, "en", flags);
-    return n;
-  }
-  static RoutileNote Toll(int toll_type) {
-    RoutileNote n;
-    n.set_type(wendric::RoutileNote_Type_TYPE_TOLL);
-    n.mutable_toll()->set_toll_type(static_cast<wendric::PDataToll_TollType>(toll_type));
-    return n;
-  }
-
- private:
-  struct CountryRecord {
-    std::string code;
-    int unit_system;
-    bool driving_side;
-  };
-  std::vector<int> Add(const std::vector<RoutileNote>& notes) {
-    std::vector<int> indices;
-    for (const RoutileNote& n : notes) indices.push_back(block_->AddNote(n));
-    return indices;
-  }
-  int Set(const std::vector<int>& indices) {
-    if (indices.empty()) return -1;
-    wendric::RoutileNoteSet* set = block_->routile()->add_note_sets();
-    for (int i : indices) set->add_note_indices(i);
-    return block_->routile()->note_sets_size() - 1;
-  }
-
-  int count_;
-  wendric::StoredTestCell cell_;
-  testing_support::TestBlock* block_ = nullptr;
-  std::vector<std::vector<RoutileNote>> names_;
-  std::vector<std::vector<RoutileNote>> others_;
-  std::vector<std::vector<RoutileNote>> maneuvers_;
-  std::vector<int> country_;
-  std::vector<bool> reversed_;
-  std::vector<CountryRecord> countries_;
-};
 
 // One described piece and what it wrote.
 struct Described {
