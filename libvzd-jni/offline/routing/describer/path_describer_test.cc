@@ -9,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/routing/describer/testing/fake_segment.h"
+#include "offline/routing/describer/testing/described_piece.h"
 #include "offline/routing/describer/testing/road_chain.h"
 
 namespace carmo_vzd_offline {
@@ -26,49 +27,9 @@ constexpr int kNodeCost = wendric::kChainNodeCost;
 constexpr int kTurnCost = wendric::kChainTurnCost;
 
 
-// One described piece and what it wrote.
-struct Described {
-  carmo_tarvex::directions::Path message;
-  vzd::directions::CompactPolylineProto polyline;
-  wendric::RouteNoticeList notices;
-  SegmentTotals totals;
-  std::set<std::string> countries;
-
-  const carmo_tarvex::directions::StepGroup& group() const { return message.step_groups(0); }
-  std::vector<int> Maneuvers() const {
-    std::vector<int> out;
-    for (const Step& s : group().steps()) out.push_back(s.maneuver());
-    return out;
-  }
-  std::string Notes(int step) const {
-    std::string out;
-    for (const auto& n : group().steps(step).summary().notices()) {
-      out += (out.empty() ? "" : "|") + n.text();
-    }
-    return out;
-  }
-  std::string RouteNotices() const {
-    std::string out;
-    for (const auto& n : notices.notices) out += (out.empty() ? "" : "|") + n.text;
-    return out;
-  }
-};
-
-std::unique_ptr<Described> Describe(const Chain& chain, RGraphPath path,
-                                    const vzd::directions::Options& options = {},
-                                    uint32_t unit_system = 0) {
-  auto out = std::make_unique<Described>();
-  OfflineLocalization localization;
-  wendric::NameCache cache;
-  wendric::RouteTitleBuilder titles(&localization);
-  TripPolylineWriter writer(&out->polyline);
-  WaypointList waypoints;
-  PathDescriber describer(chain.graph(), &path, &waypoints, unit_system, &localization, &options,
-                          nullptr, &cache, &out->message, &writer, &titles, &out->notices);
-  describer.Describe();
-  out->totals = describer.totals();
-  out->countries = describer.countries();
-  return out;
+std::unique_ptr<DescribedPiece> Describe(const Chain& chain, RGraphPath path,
+                                        const vzd::directions::Options& options = {}) {
+  return DescribePath(chain.graph(), std::move(path), options);
 }
 
 TEST(PathDescriberTest, APathWithoutManeuversDepartsAndArrives) {

@@ -12,7 +12,8 @@ RoadChain::RoadChain(int segments)
       others_(segments),
       maneuvers_(segments),
       country_(segments, 0),
-      reversed_(segments) {}
+      reversed_(segments),
+      lengths_(segments, kChainSegmentE5) {}
 
 void RoadChain::Name(int i, const std::string& name, uint32_t flags) {
   names_[i].push_back(Named(1, name, flags));
@@ -58,9 +59,10 @@ bool RoadChain::Commit() {
     country->set_enum_2(static_cast<RoutileCountry_Enum2>(c.unit_system));
     country->set_bool_3(c.driving_side);
   }
+  int at = 0;
   for (int i = 0; i < count_; ++i) {
-    std::vector<carmo_vzd_offline::routing::LatLngE5> points = {
-        {0, kChainSegmentE5 * i}, {0, kChainSegmentE5 * (i + 1)}};
+    std::vector<carmo_vzd_offline::routing::LatLngE5> points = {{0, at}, {0, at + lengths_[i]}};
+    at += lengths_[i];
     if (reversed_[i]) std::swap(points[0], points[1]);
     const int s = block.AddSegment(block.AddPolyline(points, false, country_[i]), reversed_[i]);
     block.SetNodeCost(s, kChainNodeCost);

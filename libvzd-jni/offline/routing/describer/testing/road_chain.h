@@ -1,5 +1,5 @@
 // A test-only stored chain of roads eastward along the equator: segment i
-// runs from longitude 200 i to 200 (i + 1) (1e-5 degrees, about 222 m),
+// spans 200 1e-5 degrees of longitude (about 222 m) unless set otherwise,
 // with an arc from each segment to the next, a node cost on each, and the
 // names, maneuvers, borders, countries and other notes a test gives it.
 #ifndef VZD_OFFLINE_ROUTING_DESCRIBER_TESTING_ROAD_CHAIN_H_
@@ -44,6 +44,8 @@ class RoadChain {
   // Segments from `from` on lie in this country.
   void Country(const std::string& code, int unit_system, bool driving_side, int from);
   void Reverse(int i) { reversed_[i] = true; }
+  // Segment i spans this many 1e-5 degrees (1.112 m each) instead.
+  void SetLength(int i, int e5) { lengths_[i] = e5; }
   void AddManeuver(const ChainManeuver& m);
 
   bool Commit();
@@ -72,6 +74,7 @@ class RoadChain {
   std::vector<std::vector<RoutileNote>> maneuvers_;
   std::vector<int> country_;
   std::vector<bool> reversed_;
+  std::vector<int> lengths_;
   std::vector<CountryRecord> countries_;
 };
 
