@@ -1,5 +1,6 @@
 #include "offline/routing/describer/testing/road_chain.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "offline/routing/describer/testing/fake_segment.h"
@@ -8,6 +9,7 @@ namespace wendric {
 
 RoadChain::RoadChain(int segments)
     : count_(segments),
+      cell_(std::max(64, segments)),
       names_(segments),
       others_(segments),
       maneuvers_(segments),

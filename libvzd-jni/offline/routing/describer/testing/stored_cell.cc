@@ -12,7 +12,8 @@ constexpr int kLevel = 10;
 
 }  // namespace
 
-StoredTestCell::StoredTestCell() : builder_(kX, kY, kLevel, 64) {}
+StoredTestCell::StoredTestCell(int local_node_count)
+    : builder_(kX, kY, kLevel, local_node_count) {}
 
 bool StoredTestCell::Commit() {
   if (!store_.AddDataset(kDataset, kLevel, 1).ok() ||

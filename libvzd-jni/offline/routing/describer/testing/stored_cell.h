@@ -14,7 +14,8 @@ namespace wendric {
 
 class StoredTestCell {
  public:
-  StoredTestCell();
+  // Node numbers from `local_node_count` on name other cells.
+  explicit StoredTestCell(int local_node_count = 64);
   carmo_vzd_offline::routing::testing_support::TestBlock& block() { return builder_.Block(0); }
   // Stores the cell as the one cell of a dataset and reads it back; false
   // when any of that fails.
