@@ -89,8 +89,12 @@ void TrimPolyline(std::vector<LatLngE5>* points, double start, double end) {
   *points = std::move(out);
 }
 
-ManeuverPoint* FirstPointOfGroup(const SegmentGroup& group) { return group.points.front().get(); }
-ManeuverPoint* LastPointOfGroup(const SegmentGroup& group) { return group.points.back().get(); }
+ManeuverPoint* FirstPointOfGroup(const SegmentGroup& group) {
+  return group.points.front().get();
+}
+ManeuverPoint* LastPointOfGroup(const SegmentGroup& group) {
+  return group.points.back().get();
+}
 
 PathDescriber::PathDescriber(GlobalRGraph* graph, RGraphPath* path, const WaypointList* waypoints,
                              uint32_t unit_system, wendric::Localization* localization,
@@ -112,8 +116,8 @@ PathDescriber::PathDescriber(GlobalRGraph* graph, RGraphPath* path, const Waypoi
       titles_(titles),
       notices_(notices),
       locale_(localization->language(), localization->region()) {
-  distance_formatter_ = std::make_unique<wendric::DistanceFormatter>(unit_system == 1 ? 2 : 1,
-                                                                      locale_, localization);
+  distance_formatter_ =
+      std::make_unique<wendric::DistanceFormatter>(unit_system == 1 ? 2 : 1, locale_, localization);
   text_context_.distance_formatter = distance_formatter_.get();
   fixup_ = std::make_unique<wendric::LanguageSpecificFixup>(wendric::LanguageOf(localization));
   if (path->num_segments() > 0 && seg(0)->cell() != nullptr) {
@@ -171,9 +175,8 @@ int PathDescriber::AnalyzeFrom(int s) {
   const wendric::ManeuverAttributeSet set =
       wendric::CollectManeuverAttributes(path_, s, kNoteMode, kDrivingMask);
   const int base = s;
-  const int limit = set.attributes.empty()
-                        ? s + 1
-                        : s - 1 + static_cast<int>(set.segment_ids.size());
+  const int limit =
+      set.attributes.empty() ? s + 1 : s - 1 + static_cast<int>(set.segment_ids.size());
   int p = s;
   bool opened_before = false;
   for (size_t k = 0; k < set.attributes.size(); ++k) {
@@ -188,9 +191,9 @@ int PathDescriber::AnalyzeFrom(int s) {
     const int end_segment = std::max(0, std::min(base + m.end_offset(), n - 1));
     const wendric::SegmentNameSet end_names =
         wendric::BuildNameSet(*seg(end_segment), kNoteMode, cache_);
-    const uint32_t c = wendric::ManeuverNoteFlags(
-        path_, set, static_cast<int>(k), LastPointOfGroup(*current())->names_along, end_names,
-        kNoteMode, kDrivingMask);
+    const uint32_t c = wendric::ManeuverNoteFlags(path_, set, static_cast<int>(k),
+                                                  LastPointOfGroup(*current())->names_along,
+                                                  end_names, kNoteMode, kDrivingMask);
     if (c == 0) {
       while (k + 1 < set.attributes.size() &&
              (set.attributes[k + 1].flags() & kContinuationFlag) != 0) {
@@ -260,7 +263,8 @@ void PathDescriber::SegmentCost(int i) {
 void PathDescriber::NamesAlongStep(int i) {
   ManeuverPoint* point = LastPointOfGroup(*current());
   if (i < point->end_segment) return;
-  const float covered = static_cast<float>(wendric::CoveredFraction(*path_, i) * seg(i)->GetLength());
+  const float covered =
+      static_cast<float>(wendric::CoveredFraction(*path_, i) * seg(i)->GetLength());
   if (i == point->end_segment) {
     point->names_entered = wendric::BuildNameSet(*seg(i), kNoteMode, cache_);
     point->names_along = point->names_entered;

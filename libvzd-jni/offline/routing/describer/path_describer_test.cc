@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "offline/routing/describer/testing/fake_segment.h"
 #include "offline/routing/describer/testing/described_piece.h"
 #include "offline/routing/describer/testing/road_chain.h"
 
@@ -17,23 +16,20 @@ namespace routing {
 namespace {
 
 using carmo_tarvex::directions::Step;
+using wendric::ChainManeuver;
+using wendric::kChainNodeCost;
+using wendric::kChainSegmentE5;
+using wendric::kChainTurnCost;
 using wendric::ManeuverAttributes;
-using wendric::RoutileNote;
-using wendric::RoutileNote_Type;
-using Chain = wendric::RoadChain;
-using Maneuver = wendric::ChainManeuver;
-constexpr int kSegmentE5 = wendric::kChainSegmentE5;
-constexpr int kNodeCost = wendric::kChainNodeCost;
-constexpr int kTurnCost = wendric::kChainTurnCost;
+using wendric::RoadChain;
 
-
-std::unique_ptr<DescribedPiece> Describe(const Chain& chain, RGraphPath path,
-                                        const vzd::directions::Options& options = {}) {
+std::unique_ptr<DescribedPiece> Describe(const RoadChain& chain, RGraphPath path,
+                                         const vzd::directions::Options& options = {}) {
   return DescribePath(chain.graph(), std::move(path), options);
 }
 
 TEST(PathDescriberTest, APathWithoutManeuversDepartsAndArrives) {
-  Chain chain(3);
+  RoadChain chain(3);
   chain.Name(0, "Main");
   chain.Name(1, "Main");
   chain.Name(2, "Main");
@@ -45,7 +41,7 @@ TEST(PathDescriberTest, APathWithoutManeuversDepartsAndArrives) {
   const Step& arrive = d->group().steps(1);
   // Three segments of 222 m; three node costs and two turns.
   EXPECT_NEAR(3 * 222.4, d->totals.distance_meters, 1.0);
-  EXPECT_DOUBLE_EQ(3.0 * kNodeCost + 2 * kTurnCost, d->totals.duration_seconds);
+  EXPECT_DOUBLE_EQ(3.0 * kChainNodeCost + 2 * kChainTurnCost, d->totals.duration_seconds);
   EXPECT_EQ(667, depart.summary().distance().meters());
   EXPECT_EQ(38, depart.summary().duration().value());
   EXPECT_EQ(0, depart.polyline_point_index());
@@ -63,25 +59,39 @@ TEST(PathDescriberTest, APathWithoutManeuversDepartsAndArrives) {
   EXPECT_FALSE(depart.summary().renderable_components(0).component_text_box().text().empty());
 }
 
+TEST(PathDescriberTest, DurationsAreDividedByTheCostScale) {
+  // No entry reads the defaults (scale 1); a scale of 0 counts as 1.
+  const std::pair<int, double> cases[] = {{-1, 1}, {2, 2}, {0, 1}};
+  for (const auto& c : cases) {
+    RoadChain chain(3);
+    if (c.first >= 0) chain.SetCostScale(c.first);
+    ASSERT_TRUE(chain.Commit());
+    auto d = Describe(chain, chain.Path(0, 3));
+    EXPECT_DOUBLE_EQ((3.0 * kChainNodeCost + 2 * kChainTurnCost) / c.second,
+                     d->totals.duration_seconds)
+        << c.first;
+  }
+}
+
 TEST(PathDescriberTest, AReversedSegmentContributesItsGeometryReversed) {
-  Chain chain(3);
+  RoadChain chain(3);
   chain.Reverse(1);
   ASSERT_TRUE(chain.Commit());
   auto d = Describe(chain, chain.Path(0, 3));
   const std::vector<vzd::directions::PolylinePointE7> points =
       vzd::directions::ReadCompactPolyline(d->polyline);
   ASSERT_EQ(4u, points.size());
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(kSegmentE5 * i * 100, points[i].lng_e7) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(kChainSegmentE5 * i * 100, points[i].lng_e7) << i;
 }
 
 TEST(PathDescriberTest, OneSegmentFromAQuarterToThreeQuartersMeasuresHalf) {
-  Chain chain(1);
+  RoadChain chain(1);
   ASSERT_TRUE(chain.Commit());
   RGraphPath path = chain.Path(0, 1);
   path.set_fractions(0.25, 0.75);
   auto d = Describe(chain, path);
   EXPECT_NEAR(222.4 / 2, d->totals.distance_meters, 0.5);
-  EXPECT_DOUBLE_EQ(kNodeCost / 2.0, d->totals.duration_seconds);
+  EXPECT_DOUBLE_EQ(kChainNodeCost / 2.0, d->totals.duration_seconds);
   const auto points = vzd::directions::ReadCompactPolyline(d->polyline);
   ASSERT_EQ(2u, points.size());
   EXPECT_EQ(50 * 100, points[0].lng_e7);
@@ -91,9 +101,9 @@ TEST(PathDescriberTest, OneSegmentFromAQuarterToThreeQuartersMeasuresHalf) {
 // A maneuver at the junction of segments 1 and 2 over a chain of five.
 struct StepCase {
   const char* name;
-  Maneuver maneuver;
-  int expected;  // Step field 7 of the second step; -1: no second step
-  bool named = false;  // "Oak" before the maneuver, "Elm" after
+  ChainManeuver maneuver;
+  int expected;         // Step field 7 of the second step; -1: no second step
+  bool named = false;   // "Oak" before the maneuver, "Elm" after
   bool border = false;  // country X before, Y after
 };
 
@@ -111,8 +121,11 @@ TEST(PathDescriberTest, StepClassesFollowTheManeuver) {
       {"roundabout enter and exit", {1, {0, 0}, 11}, ManeuverAttributes::ROUNDABOUT_ENTER_AND_EXIT},
       // silent, grouping 2, no names shared: folded into the step before
       // a silent maneuver of grouping 2 opens a step only at a border
-      {"silent at a border", {1, {0, 0}, 3, 1, true, 2, 0, 0, 0, 1}, wendric::kManeuverNameChange,
-       false, true},
+      {"silent at a border",
+       {1, {0, 0}, 3, 1, true, 2, 0, 0, 0, 1},
+       wendric::kManeuverNameChange,
+       false,
+       true},
       {"silent without names", {1, {0, 0}, 3, 1, true, 2}, -1},
       {"merge with names", {1, {0, 0}, 8}, ManeuverAttributes::MERGE, true},
       {"roundabout enter", {1, {0, 0}, 9}, ManeuverAttributes::ROUNDABOUT_ENTER},
@@ -127,7 +140,7 @@ TEST(PathDescriberTest, StepClassesFollowTheManeuver) {
       {"silent", {1, {0, 0}, 3, 1, true, 1}, -1},
   };
   for (const StepCase& c : cases) {
-    Chain chain(5);
+    RoadChain chain(5);
     chain.AddManeuver(c.maneuver);
     for (int i = 0; i < 5 && c.named; ++i) chain.Name(i, i < 2 ? "Oak" : "Elm");
     for (int i = 0; i < 5 && c.border; ++i) chain.Border(i, i < 2 ? "X" : "Y");
@@ -145,7 +158,7 @@ TEST(PathDescriberTest, StepClassesFollowTheManeuver) {
 }
 
 TEST(PathDescriberTest, AFoldedManeuverClearsTheFollowFlag) {
-  Chain chain(5);
+  RoadChain chain(5);
   // grouping 3 and silent: folded into the departure step
   chain.AddManeuver({1, {0, 0}, 3, 1, true, 3});
   ASSERT_TRUE(chain.Commit());
@@ -158,7 +171,7 @@ TEST(PathDescriberTest, AFoldedManeuverClearsTheFollowFlag) {
 
 TEST(PathDescriberTest, RoundaboutOptionFlagFollowsOptionField25) {
   for (bool on : {true, false}) {
-    Chain chain(5);
+    RoadChain chain(5);
     chain.AddManeuver({1, {0, 0}, 11, 2});
     ASSERT_TRUE(chain.Commit());
     vzd::directions::Options options;
@@ -173,15 +186,17 @@ TEST(PathDescriberTest, RoundaboutOptionFlagFollowsOptionField25) {
 TEST(PathDescriberTest, OffRampsUseJunctionWordingInGreatBritainOnly) {
   std::map<std::string, std::string> texts;
   for (const char* code : {"GB", "FR"}) {
-    Chain chain(5);
+    RoadChain chain(5);
     chain.Country(code, 0, true, 0);
     for (int i = 0; i < 2; ++i) chain.Name(i, "M1");
-    for (int i = 2; i < 5; ++i) chain.Name(i, "12", wendric::kNameHighQuality | wendric::kNameExitNumber);
+    for (int i = 2; i < 5; ++i)
+      chain.Name(i, "12", wendric::kNameHighQuality | wendric::kNameExitNumber);
     chain.AddManeuver({1, {0, 0}, 6});
     ASSERT_TRUE(chain.Commit());
     auto d = Describe(chain, chain.Path(0, 5));
     ASSERT_EQ(3, d->group().steps_size());
-    texts[code] = d->group().steps(1).summary().renderable_components(0).component_text_box().text();
+    texts[code] =
+        d->group().steps(1).summary().renderable_components(0).component_text_box().text();
   }
   EXPECT_NE(std::string::npos, texts["GB"].find("unction")) << texts["GB"];
   EXPECT_NE(std::string::npos, texts["FR"].find("12")) << texts["FR"];
@@ -199,8 +214,8 @@ TEST(PathDescriberTest, TollRoadNotesAndTheRouteNotice) {
       {{}, "", ""},
   };
   for (const Case& c : cases) {
-    Chain chain(3);
-    for (int i : c.tolls) chain.Note(i, Chain::Toll(0));
+    RoadChain chain(3);
+    for (int i : c.tolls) chain.Note(i, RoadChain::Toll(0));
     ASSERT_TRUE(chain.Commit());
     auto d = Describe(chain, chain.Path(0, 3));
     EXPECT_EQ(c.note, d->Notes(0));
@@ -209,7 +224,7 @@ TEST(PathDescriberTest, TollRoadNotesAndTheRouteNotice) {
 }
 
 TEST(PathDescriberTest, CountriesAreCollectedWithoutEmptyCodes) {
-  Chain chain(4);
+  RoadChain chain(4);
   chain.Country("", 0, true, 0);
   chain.Country("DE", 0, true, 1);
   chain.Country("AT", 0, true, 3);
@@ -220,7 +235,7 @@ TEST(PathDescriberTest, CountriesAreCollectedWithoutEmptyCodes) {
 
 TEST(PathDescriberTest, DrivingSideComesFromTheCountry) {
   for (bool right : {true, false}) {
-    Chain chain(2);
+    RoadChain chain(2);
     chain.Country("XX", 0, right, 0);
     ASSERT_TRUE(chain.Commit());
     auto d = Describe(chain, chain.Path(0, 2));

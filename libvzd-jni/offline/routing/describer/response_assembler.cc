@@ -23,20 +23,30 @@ vzd::directions::DirectionsProto* DirectionsOf(
   return response->mutable_directions_response()->mutable_directions();
 }
 
-int64_t SystemSeconds() { return static_cast<int64_t>(time(nullptr)); }
+int64_t SystemSeconds() {
+  return static_cast<int64_t>(time(nullptr));
+}
 
 }  // namespace
 
 uint32_t NoticeTypeOfKind(int32_t kind) {
   switch (kind) {
-    case 2: return 16;
-    case 3: return 15;
-    case 4: return 4;
-    case 5: return 18;
-    case 6: return 19;
-    case 7: return 2;
-    case 8: return 17;
-    default: return 0;
+    case 2:
+      return 16;
+    case 3:
+      return 15;
+    case 4:
+      return 4;
+    case 5:
+      return 18;
+    case 6:
+      return 19;
+    case 7:
+      return 2;
+    case 8:
+      return 17;
+    default:
+      return 0;
   }
 }
 
@@ -78,8 +88,8 @@ void TripAssembler::AddPath(const FoundPath& path) {
 
 bool TripAssembler::FinishPath(const carmo_tarvex::directions::WaypointResult& result) {
   if (!pieces_.empty() && result.waypoint_location().has_address()) {
-    pieces_.back().destination = std::make_unique<carmo_tarvex::directions::Address>(
-        result.waypoint_location().address());
+    pieces_.back().destination =
+        std::make_unique<carmo_tarvex::directions::Address>(result.waypoint_location().address());
   }
   piece_finished_ = true;
   return true;
@@ -151,8 +161,7 @@ bool TripAssembler::DescribePiece(const PathPiece& piece, carmo_tarvex::directio
   carmo_tarvex::directions::Destination* destination = path->mutable_destination();
   if (piece.destination != nullptr) *destination->mutable_address() = *piece.destination;
   wendric::TokenPathSampler sampler(&expanded, 0, wendric::kTokenMaxPoints,
-                                    wendric::kTokenSpacingMeters,
-                                    wendric::kTokenMaxDistanceMeters);
+                                    wendric::kTokenSpacingMeters, wendric::kTokenMaxDistanceMeters);
   sampler.BuildTokenPath({}, token_path);
   return true;
 }

@@ -41,9 +41,9 @@ class ResponseAssemblerTest : public ::testing::Test {
     chain_ = std::make_unique<wendric::RoadChain>(segments);
     configure_(chain_.get());
     ASSERT_TRUE(chain_->Commit());
-    assembler_ = std::make_unique<ResponseAssembler>(chain_->graph(), nullptr, &waypoints_,
-                                                     unit_system_, &options_, &response_,
-                                                     nullptr, [] { return kNow; });
+    assembler_ =
+        std::make_unique<ResponseAssembler>(chain_->graph(), nullptr, &waypoints_, unit_system_,
+                                            &options_, &response_, nullptr, [] { return kNow; });
   }
   // The path over segments [from, to), starting and ending at the fractions.
   FoundPath Leg(int from, int to, double start = 0.0, double end = 1.0) const {
@@ -66,7 +66,7 @@ class ResponseAssemblerTest : public ::testing::Test {
 
 TEST(NoticeTypeTest, KindsMapToNoticeTypes) {
   const std::pair<int32_t, uint32_t> table[] = {{2, 16}, {3, 15}, {4, 4}, {5, 18}, {6, 19},
-                                                {7, 2},  {8, 17}, {0, 0}, {9, 0}, {100, 0}};
+                                                {7, 2},  {8, 17}, {0, 0}, {9, 0},  {100, 0}};
   for (const auto& row : table) EXPECT_EQ(row.second, NoticeTypeOfKind(row.first)) << row.first;
 }
 
@@ -101,7 +101,8 @@ TEST_F(ResponseAssemblerTest, EachFinishedLegIsOnePath) {
   EXPECT_GE(DirectionsOf(response_).compact_polylines(0).value_4(),
             vzd::directions::kDescribedPolylineMinValue4);
   // Both pieces hold segment 2: its start is drawn again after the stop.
-  EXPECT_EQ(9, vzd::directions::CompactPolylinePointCount(DirectionsOf(response_).compact_polylines(0)));
+  EXPECT_EQ(
+      9, vzd::directions::CompactPolylinePointCount(DirectionsOf(response_).compact_polylines(0)));
   EXPECT_EQ(1557, t.summary().distance().meters());
 }
 

@@ -55,13 +55,16 @@ bool HasToll(RGraphSegment* s, int toll_type, int mode) {
   return false;
 }
 
-RGraphSegment* Seg(NoteContext* c, int i) { return static_cast<RGraphSegment*>(c->path->segment(i)); }
+RGraphSegment* Seg(NoteContext* c, int i) {
+  return static_cast<RGraphSegment*>(c->path->segment(i));
+}
 
 float CoveredMeters(RGraphPath* path, int i) {
   return static_cast<float>(wendric::CoveredFraction(*path, i) * path->segment(i)->GetLength());
 }
 
-void ZoneNotes(NoteContext* c, const SegmentGroup& g, bool looking_back, wendric::DescriberStep* t) {
+void ZoneNotes(NoteContext* c, const SegmentGroup& g, bool looking_back,
+               wendric::DescriberStep* t) {
   const int n = c->path->num_segments();
   const int first = std::max(g.first_segment - 1, 0);
   const int end = std::min(g.end_segment, n - 1);
@@ -112,7 +115,8 @@ bool RestrictedEnd(NoteContext* c, bool forward, int limit) {
   return true;
 }
 
-std::string Best(NoteContext* c, const ::zentrik::serix::RepeatedPtrField<wendric::PDataName>& names) {
+std::string Best(NoteContext* c,
+                 const ::zentrik::serix::RepeatedPtrField<wendric::PDataName>& names) {
   return wendric::CountryDisplayName(c->localization, names);
 }
 
@@ -142,7 +146,8 @@ void GroupBorderCheck(NoteContext* c, const SegmentGroup& g) {
   const std::string& a = last.from.region_code;
   const std::string& b = last.to.region_code;
   const auto& s = c->suppression;
-  if (s.count(a) || s.count(b) || s.count(a + "-" + b) || s.count(b + "-" + a)) c->borders_off = true;
+  if (s.count(a) || s.count(b) || s.count(a + "-" + b) || s.count(b + "-" + a))
+    c->borders_off = true;
 }
 
 void StepNotes(NoteContext* c, const SegmentGroup& g, const SegmentGroup* q,
@@ -169,7 +174,8 @@ void StepNotes(NoteContext* c, const SegmentGroup& g, const SegmentGroup* q,
 
   // Toll roads.
   int tolls = 0;
-  for (int i = s; i < e; ++i) tolls += HasToll(Seg(c, i), wendric::PDataToll::TOLL_ROAD, c->travel_mode);
+  for (int i = s; i < e; ++i)
+    tolls += HasToll(Seg(c, i), wendric::PDataToll::TOLL_ROAD, c->travel_mode);
   if (tolls > 0) {
     if (tolls == e - s) {
       t->AddNote(kTollRoadNote, true, wendric::kSideNone, Text(c, kTollRoad, {}));
@@ -296,8 +302,10 @@ void RouteNotices(NoteContext* c, wendric::RouteNoticeList* notices) {
            (end == n && RestrictedEnd(c, false, start));
   };
   bool only_short_ends = c->runs <= 2;
-  if (c->runs >= 1) only_short_ends = only_short_ends && short_end_run(c->first_run_start, c->first_run_end);
-  if (c->runs == 2) only_short_ends = only_short_ends && short_end_run(c->last_run_start, c->last_run_end);
+  if (c->runs >= 1)
+    only_short_ends = only_short_ends && short_end_run(c->first_run_start, c->first_run_end);
+  if (c->runs == 2)
+    only_short_ends = only_short_ends && short_end_run(c->last_run_start, c->last_run_end);
   if (c->runs > 0 && !only_short_ends) {
     wendric::AddNotice(notices, Text(c, kRestrictedRoads, {}), kRestrictedNotice);
   }

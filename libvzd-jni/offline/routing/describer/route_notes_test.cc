@@ -58,8 +58,13 @@ TEST(RouteNotesTest, TollZoneBoundaries) {
   } cases[] = {
       {"150 m in", {k150m, k300m}, {1}, -1, "Entering toll zone", "", kTolls},
       {"300 m in", {k300m, k300m}, {1}, -1, "Entering toll zone in 300\u00a0m", "", kTolls},
-      {"30 m before the end", {k200m, k30m, k200m, k200m}, {1, 2, 3}, 1, "",
-       "Entering toll zone", kTolls},
+      {"30 m before the end",
+       {k200m, k30m, k200m, k200m},
+       {1, 2, 3},
+       1,
+       "",
+       "Entering toll zone",
+       kTolls},
       {"leaving", {k300m, k300m}, {0}, -1, "Leaving toll zone in 300\u00a0m", "", ""},
   };
   for (const Case& c : cases) {
@@ -103,7 +108,10 @@ TEST(RouteNotesTest, RestrictedRoads) {
       {"150 m at the start", {k150m, k300m, k300m}, {0}, "Partial restricted usage road", ""},
       {"250 m at the start", {k250m, k300m, k300m}, {0}, "Partial restricted usage road", notice},
       {"150 m at the end", {k300m, k300m, k150m}, {2}, "Partial restricted usage road", ""},
-      {"three runs", {k30m, k300m, k30m, k300m, k30m}, {0, 2, 4}, "Partial restricted usage road",
+      {"three runs",
+       {k30m, k300m, k30m, k300m, k30m},
+       {0, 2, 4},
+       "Partial restricted usage road",
        notice},
       {"the whole path", {k300m, k300m}, {0, 1}, "Restricted usage road", notice},
       {"in the middle", {k300m, k30m, k300m}, {1}, "Partial restricted usage road", notice},
@@ -132,7 +140,10 @@ TEST(RouteNotesTest, CountriesCrossed) {
        2,
        {"Entering Y", "Entering Z"},
        "This route crosses through Y."},
-      {"X to Z", {"X", "X", "X", "Z", "Z", "Z"}, -1, {"Entering Z"},
+      {"X to Z",
+       {"X", "X", "X", "Z", "Z", "Z"},
+       -1,
+       {"Entering Z"},
        "This route crosses a country border."},
       {"within X", {"X", "X", "X"}, -1, {""}, ""},
   };
@@ -173,8 +184,8 @@ TEST(RouteNotesTest, SuppressionTexts) {
     const char* to;
     bool off;
   } cases[] = {
-      {"ALL", "Y", "Z", false}, {"X,Y-Z", "Y", "Z", true}, {"X,Y-Z", "Z", "Y", true},
-      {"X,Y-Z", "X", "W", true}, {"X,Y-Z", "W", "X", true}, {"X,Y-Z", "Y", "W", false},
+      {"ALL", "Y", "Z", false},  {"X,Y-Z", "Y", "Z", true},  {"X,Y-Z", "Z", "Y", true},
+      {"X,Y-Z", "X", "W", true}, {"X,Y-Z", "W", "X", true},  {"X,Y-Z", "Y", "W", false},
       {"", "Y", "Z", false},     {"X,,Y-Z", "", "W", false},
   };
   for (const Case& c : cases) {
@@ -209,7 +220,8 @@ TEST(RouteNotesTest, DestinationSide) {
                                              E5ToRadians(k300m + k300m / 2));
     waypoints[0].push_back(PositionFromRadians(0, 0));
     for (int i = 0; i < c.positions; ++i) waypoints[1].push_back(p);
-    auto d = Describe({k300m, k300m}, [](RoadChain*) {}, waypoints);
+    auto d = Describe(
+        {k300m, k300m}, [](RoadChain*) {}, waypoints);
     ASSERT_NE(nullptr, d);
     const int last = d->group().steps_size() - 1;
     EXPECT_EQ(c.note, d->Notes(last)) << c.lat_e5 << " " << c.positions;

@@ -31,24 +31,39 @@ constexpr double kHeadingMeters = 10.0;
 // How far the turn names search looks past the maneuver.
 constexpr float kTurnNamesMeters = 500.0f;
 
-bool IsContinuation(const ManeuverPoint& p) { return (p.attributes.flags() & kContinuationFlag) != 0; }
+bool IsContinuation(const ManeuverPoint& p) {
+  return (p.attributes.flags() & kContinuationFlag) != 0;
+}
 
 uint32_t NoticeKindOfNote(uint32_t type) {
   switch (type) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 9;
+    case 0:
+      return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 3;
+    case 3:
+      return 9;
     case 4:
-    case 5: return 17;
-    case 6: return 21;
-    case 7: return 22;
-    case 8: return 4;
-    case 11: return 5;
-    case 13: return 7;
-    case 14: return 6;
-    case 15: return 8;
-    default: return 0;
+    case 5:
+      return 17;
+    case 6:
+      return 21;
+    case 7:
+      return 22;
+    case 8:
+      return 4;
+    case 11:
+      return 5;
+    case 13:
+      return 7;
+    case 14:
+      return 6;
+    case 15:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -131,7 +146,8 @@ struct StepFactory {
         }
       }
       for (int s = q.maneuver_segment + 1; s < q.end_segment && s < segments(); ++s) {
-        if (s >= 0) length += static_cast<float>(CoveredFraction(*d->path_, s) * d->seg(s)->GetLength());
+        if (s >= 0)
+          length += static_cast<float>(CoveredFraction(*d->path_, s) * d->seg(s)->GetLength());
       }
       if (length > kTurnNamesMeters) return false;
       wendric::NameSet shared;
@@ -182,10 +198,12 @@ struct StepFactory {
     for (int s = gr.first_segment; s <= last && walked < kHeadingMeters; ++s) {
       RGraphSegment* segment = d->seg(s);
       std::vector<LatLngE5> e5;
-      if (segment->Record() != nullptr) GlobalRGraph::GetArcPolyline(segment->Record(), segment->cell(), &e5);
+      if (segment->Record() != nullptr)
+        GlobalRGraph::GetArcPolyline(segment->Record(), segment->cell(), &e5);
       TrimPolyline(&e5, s == 0 ? d->path_->start_fraction() : 0.0,
                    s == segments() - 1 ? d->path_->end_fraction() : 1.0);
-      for (size_t k = s == gr.first_segment ? 0 : 1; k < e5.size() && walked < kHeadingMeters; ++k) {
+      for (size_t k = s == gr.first_segment ? 0 : 1; k < e5.size() && walked < kHeadingMeters;
+           ++k) {
         const wendric::LatLngRadians p{E5ToRadians(e5[k].first), E5ToRadians(e5[k].second)};
         if (!points.empty()) walked += HaversineMeters(points.back(), p);
         points.push_back(p);
@@ -256,7 +274,8 @@ struct StepFactory {
     if (points.size() < 2) return false;
     const ManeuverAttributes& second = points[1]->attributes;
     return second.maneuver_type() == ManeuverAttributes::MERGE &&
-           (second.flags() & kContinuationFlag) != 0 && (second.flags() & kNoMergeAfterRampFlag) == 0;
+           (second.flags() & kContinuationFlag) != 0 &&
+           (second.flags() & kNoMergeAfterRampFlag) == 0;
   }
 
   std::unique_ptr<wendric::DescriberStep> Ramp(size_t g) const {
@@ -277,8 +296,8 @@ struct StepFactory {
                           ((m.side() == wendric::kSideRight && driving_side) ||
                            (m.side() == wendric::kSideLeft && !driving_side));
     if (!off) {
-      auto step = std::make_unique<wendric::OnRampStep>(loc, p.names_along, to_names, m, far_side,
-                                                        sign);
+      auto step =
+          std::make_unique<wendric::OnRampStep>(loc, p.names_along, to_names, m, far_side, sign);
       step->set_signpost(p.signpost);
       step->set_merge_follows(MergeFollows(g));
       return step;
@@ -291,7 +310,8 @@ struct StepFactory {
     step->set_stays_on_road(wendric::ChosenNamesMatch(to_names, loc, q.names_along));
     const std::string code =
         p.maneuver_segment >= 0 ? d->seg(p.maneuver_segment)->GetCountryCode() : std::string();
-    step->set_junction_wording(wendric::CountryListContains(wendric::kJunctionWordingCountries, code));
+    step->set_junction_wording(
+        wendric::CountryListContains(wendric::kJunctionWordingCountries, code));
     step->set_merge_follows(MergeFollows(g));
     return step;
   }
@@ -306,9 +326,8 @@ struct StepFactory {
       to_names = SegmentNameSet();
       sign = p.primary;
     }
-    auto step = std::make_unique<wendric::KeepOrForkStep>(d->localization_, p.attributes,
-                                                          q.names_along, to_names, later, sign,
-                                                          fork, p.ramp);
+    auto step = std::make_unique<wendric::KeepOrForkStep>(
+        d->localization_, p.attributes, q.names_along, to_names, later, sign, fork, p.ramp);
     step->set_merge_follows(MergeFollows(g));
     return step;
   }
@@ -345,14 +364,16 @@ struct StepFactory {
     return step;
   }
 
-  void WriteNotes(const wendric::DescriberStep& t, carmo_tarvex::directions::Summary* summary) const {
+  void WriteNotes(const wendric::DescriberStep& t,
+                  carmo_tarvex::directions::Summary* summary) const {
     if (t.notes() == nullptr) return;
     for (const wendric::StepNote& note : *t.notes()) {
       carmo_tarvex::directions::Notice* notice = summary->add_notices();
       std::string text = note.text;
       wendric::MarkupToPlainText(&text);
       notice->set_text(text);
-      if (note.important) notice->set_kind_1(static_cast<carmo_tarvex::directions::Notice::Kind1>(1));
+      if (note.important)
+        notice->set_kind_1(static_cast<carmo_tarvex::directions::Notice::Kind1>(1));
       if (note.side == wendric::kSideLeft || note.side == wendric::kSideRight) {
         notice->set_kind_16(static_cast<carmo_tarvex::directions::Notice::Kind16>(note.side));
       }
@@ -404,7 +425,8 @@ void FillStep(PathDescriber* d, size_t g, carmo_tarvex::directions::Step* step) 
   using Step = carmo_tarvex::directions::Step;
   if (t->GetManeuver() != 0) step->set_maneuver(static_cast<Step::Maneuver>(t->GetManeuver()));
   if (t->TurnSeverity() != 0) step->set_kind_8(static_cast<Step::Kind8>(t->TurnSeverity()));
-  if (t->TurnSide() != wendric::kSideNone) step->set_kind_9(static_cast<Step::Kind9>(t->TurnSide()));
+  if (t->TurnSide() != wendric::kSideNone)
+    step->set_kind_9(static_cast<Step::Kind9>(t->TurnSide()));
   if (t->heading() != 0) step->set_kind_10(static_cast<Step::Kind8>(t->heading()));
   if (t->HasExitAngle()) step->set_value_18(t->GetExitAngle());
   if (t->attributes().exit_number() > 0) step->set_value_11(t->attributes().exit_number());

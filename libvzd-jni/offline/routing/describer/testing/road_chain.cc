@@ -49,6 +49,12 @@ void RoadChain::AddManeuver(const ChainManeuver& m) {
   maneuvers_[m.at].push_back(note);
 }
 
+void RoadChain::SetCostScale(int scale) {
+  RoutileCostModelMetadata model;
+  model.set_scale(scale);
+  cell_.SetCostModel(model);
+}
+
 bool RoadChain::Commit() {
   // The block is fetched once: the notes and the sets naming them must
   // land in the same routile.

@@ -47,6 +47,8 @@ class RoadChain {
   // Segment i spans this many 1e-5 degrees (1.112 m each) instead.
   void SetLength(int i, int e5) { lengths_[i] = e5; }
   void AddManeuver(const ChainManeuver& m);
+  // The dataset's cost-model entry with this scale.
+  void SetCostScale(int scale);
 
   bool Commit();
 

@@ -16,7 +16,7 @@ StoredTestCell::StoredTestCell(int local_node_count)
     : builder_(kX, kY, kLevel, local_node_count) {}
 
 bool StoredTestCell::Commit() {
-  if (!store_.AddDataset(kDataset, kLevel, 1).ok() ||
+  if (!store_.AddDataset(kDataset, kLevel, 1, 0, has_cost_model_ ? &cost_model_ : nullptr).ok() ||
       !store_.AddCell(kDataset, builder_.Finish(), 1).ok() || !store_.Commit().ok()) {
     return false;
   }

@@ -9,6 +9,7 @@
 #include "offline/routing/search/rgraph_path.h"
 #include "offline/routing/store/rgraph_segment.h"
 #include "offline/routing/store/testing/test_graph.h"
+#include "wendric/offline/client/proto/routile_dataset_metadata.sx.h"
 
 namespace wendric {
 
@@ -20,6 +21,11 @@ class StoredTestCell {
   // Stores the cell as the one cell of a dataset and reads it back; false
   // when any of that fails.
   bool Commit();
+  // The dataset's cost-model entry; none unless set before Commit.
+  void SetCostModel(const RoutileCostModelMetadata& model) {
+    cost_model_ = model;
+    has_cost_model_ = true;
+  }
   carmo_vzd_offline::routing::RGraphSegment Segment(int i) const;
   carmo_vzd_offline::routing::RGraphPath PathOf(const std::vector<int>& segments) const;
   // The graph read back by Commit.
@@ -31,6 +37,8 @@ class StoredTestCell {
   carmo_vzd_offline::routing::testing_support::TestGraphStore store_;
   std::unique_ptr<carmo_vzd_offline::routing::GlobalRGraph> graph_;
   carmo_vzd_offline::routing::RCell* cell_ = nullptr;
+  RoutileCostModelMetadata cost_model_;
+  bool has_cost_model_ = false;
 };
 
 }  // namespace wendric
