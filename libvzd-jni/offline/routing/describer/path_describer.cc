@@ -17,9 +17,7 @@ namespace {
 
 using wendric::ManeuverAttributes;
 
-constexpr int kNoteMode = 0;
 constexpr uint32_t kDrivingMask = 2;
-constexpr uint32_t kContinuationFlag = 2;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 // Names are still gathered at a step's start until it is this long.
 constexpr double kStepNamesMeters = 200.0;
@@ -173,7 +171,7 @@ int PathDescriber::AnalyzeFrom(int s) {
   const int n = path_->num_segments();
   ProcessSegment(s);
   const wendric::ManeuverAttributeSet set =
-      wendric::CollectManeuverAttributes(path_, s, kNoteMode, kDrivingMask);
+      wendric::CollectManeuverAttributes(path_, s, kDescriberNoteMode, kDrivingMask);
   const int base = s;
   const int limit =
       set.attributes.empty() ? s + 1 : s - 1 + static_cast<int>(set.segment_ids.size());
@@ -190,10 +188,10 @@ int PathDescriber::AnalyzeFrom(int s) {
     }
     const int end_segment = std::max(0, std::min(base + m.end_offset(), n - 1));
     const wendric::SegmentNameSet end_names =
-        wendric::BuildNameSet(*seg(end_segment), kNoteMode, cache_);
+        wendric::BuildNameSet(*seg(end_segment), kDescriberNoteMode, cache_);
     const uint32_t c = wendric::ManeuverNoteFlags(path_, set, static_cast<int>(k),
                                                   LastPointOfGroup(*current())->names_along,
-                                                  end_names, kNoteMode, kDrivingMask);
+                                                  end_names, kDescriberNoteMode, kDrivingMask);
     if (c == 0) {
       while (k + 1 < set.attributes.size() &&
              (set.attributes[k + 1].flags() & kContinuationFlag) != 0) {
@@ -266,15 +264,15 @@ void PathDescriber::NamesAlongStep(int i) {
   const float covered =
       static_cast<float>(wendric::CoveredFraction(*path_, i) * seg(i)->GetLength());
   if (i == point->end_segment) {
-    point->names_entered = wendric::BuildNameSet(*seg(i), kNoteMode, cache_);
+    point->names_entered = wendric::BuildNameSet(*seg(i), kDescriberNoteMode, cache_);
     point->names_along = point->names_entered;
     if (point->maneuver_segment >= 0) {
-      wendric::FillRoadNames(&point->signpost, kNoteMode, *seg(point->maneuver_segment), cache_);
+      wendric::FillRoadNames(&point->signpost, kDescriberNoteMode, *seg(point->maneuver_segment), cache_);
     }
     titles_->AddStretch(point->names_along, covered);
     return;
   }
-  const wendric::SegmentNameSet names = wendric::BuildNameSet(*seg(i), kNoteMode, cache_);
+  const wendric::SegmentNameSet names = wendric::BuildNameSet(*seg(i), kDescriberNoteMode, cache_);
   titles_->AddStretch(names, covered);
   wendric::MergeIfSameRoad(&point->names_along, names);
 }

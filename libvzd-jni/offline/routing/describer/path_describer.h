@@ -33,6 +33,13 @@ namespace routing {
 
 // Note kind of a ramp segment.
 constexpr int kRampNoteKind = 17;
+// The note mode in which the describer reads names and maneuvers.
+constexpr int kDescriberNoteMode = 0;
+// Bits of a maneuver's flags: an interchange, a continuation of the
+// maneuver before, no merge after a ramp.
+constexpr uint32_t kInterchangeFlag = 1;
+constexpr uint32_t kContinuationFlag = 2;
+constexpr uint32_t kNoMergeAfterRampFlag = 4;
 
 // The country record of a segment; an unknown country (empty code, the
 // record's defaults) when it cannot be read.

@@ -91,7 +91,7 @@ void ZoneNotes(NoteContext* c, const SegmentGroup& g, bool looking_back,
       const int32_t d = CoveredLength(c->path, g.first_segment, i + 1);
       if (d >= kZoneDistanceMeters) {
         distance = d;
-        wendric::FindCrossStreet(0, *Seg(c, i), c->cache, &names);
+        wendric::FindCrossStreet(kDescriberNoteMode, *Seg(c, i), c->cache, &names);
       }
     }
     if (entering && c->first_toll_group == kNoGroup) c->first_toll_group = g.first_segment;

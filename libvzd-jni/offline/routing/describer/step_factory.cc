@@ -22,10 +22,6 @@ using wendric::ManeuverAttributes;
 using wendric::SegmentNameSet;
 using wendric::StepNameSet;
 
-constexpr int kNameMode = 0;
-constexpr uint32_t kInterchangeFlag = 1;
-constexpr uint32_t kContinuationFlag = 2;
-constexpr uint32_t kNoMergeAfterRampFlag = 4;
 // The departure heading is taken over this much of the first step.
 constexpr double kHeadingMeters = 10.0;
 // How far the turn names search looks past the maneuver.
@@ -186,7 +182,7 @@ struct StepFactory {
   SegmentNameSet NamesBefore(size_t g) const {
     const int s = group(g).first_segment - 1;
     if (s < 0 || s >= segments()) return SegmentNameSet();
-    return wendric::BuildNameSet(*d->seg(s), kNameMode, d->cache_);
+    return wendric::BuildNameSet(*d->seg(s), kDescriberNoteMode, d->cache_);
   }
 
   // Bearing over the group's first 10 m.
@@ -218,7 +214,7 @@ struct StepFactory {
     const ManeuverPoint& p = *FirstPointOfGroup(gr);
     if (g == 0) {
       SegmentNameSet toward;
-      wendric::FindCrossStreetAhead(kNameMode, d->path_, gr.first_segment, gr.end_segment,
+      wendric::FindCrossStreetAhead(kDescriberNoteMode, d->path_, gr.first_segment, gr.end_segment,
                                     d->cache_, &toward);
       return std::make_unique<wendric::DepartStep>(loc, StartBearing(g), p.names_entered, toward,
                                                    p.merged);
