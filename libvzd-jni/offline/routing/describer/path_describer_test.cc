@@ -157,6 +157,19 @@ TEST(PathDescriberTest, StepClassesFollowTheManeuver) {
   }
 }
 
+TEST(PathDescriberTest, ManeuversOfOneNoteAtOneOffsetAreOne) {
+  RoadChain chain(6);
+  chain.AddManeuverNote(
+      {{1, {0, 0, 0}, 3, 1}, {1, {0, 0, 0}, 7}, {1, {0, 0, 0}, 3, 2, false, 1, 0, 1}});
+  ASSERT_TRUE(chain.Commit());
+  auto d = Describe(chain, chain.Path(0, 6));
+  // The turn at segment 1 and the one at segment 2; the fork at the turn's
+  // offset is not another step.
+  EXPECT_EQ((std::vector<int>{wendric::kManeuverDepart, ManeuverAttributes::TURN,
+                              ManeuverAttributes::TURN, wendric::kManeuverDestination}),
+            d->Maneuvers());
+}
+
 TEST(PathDescriberTest, AFoldedManeuverClearsTheFollowFlag) {
   RoadChain chain(5);
   // grouping 3 and silent: folded into the departure step

@@ -33,20 +33,25 @@ void RoadChain::Country(const std::string& code, int unit_system, bool driving_s
   for (int i = from; i < count_; ++i) country_[i] = static_cast<int>(countries_.size()) - 1;
 }
 
-void RoadChain::AddManeuver(const ChainManeuver& m) {
+void RoadChain::AddManeuverNote(const std::vector<ChainManeuver>& maneuvers) {
   RoutileNote note;
   note.set_type(RoutileNote_Type_TYPE_MANEUVER_ATTRIBUTES);
-  for (int k = 0; k < static_cast<int>(m.span.size()); ++k) note.add_node_numbers(m.at + k);
-  ManeuverAttributes* a = note.add_maneuver_attributes();
-  a->set_start_offset(m.start);
-  a->set_maneuver_type(static_cast<ManeuverAttributes_ManeuverType>(m.type));
-  a->set_turn_type(static_cast<ManeuverAttributes_TurnType>(m.turn));
-  a->set_silent(m.silent);
-  a->set_grouping(static_cast<ManeuverAttributes_Grouping>(m.grouping));
-  a->set_flags(m.flags);
-  if (m.near >= 0) a->set_near_border_offset(m.near);
-  if (m.far >= 0) a->set_far_border_offset(m.far);
-  maneuvers_[m.at].push_back(note);
+  const ChainManeuver& first = maneuvers.front();
+  for (int k = 0; k < static_cast<int>(first.span.size()); ++k) {
+    note.add_node_numbers(first.at + k);
+  }
+  for (const ChainManeuver& m : maneuvers) {
+    ManeuverAttributes* a = note.add_maneuver_attributes();
+    a->set_start_offset(m.start);
+    a->set_maneuver_type(static_cast<ManeuverAttributes_ManeuverType>(m.type));
+    a->set_turn_type(static_cast<ManeuverAttributes_TurnType>(m.turn));
+    a->set_silent(m.silent);
+    a->set_grouping(static_cast<ManeuverAttributes_Grouping>(m.grouping));
+    a->set_flags(m.flags);
+    if (m.near >= 0) a->set_near_border_offset(m.near);
+    if (m.far >= 0) a->set_far_border_offset(m.far);
+  }
+  maneuvers_[first.at].push_back(note);
 }
 
 void RoadChain::SetCostScale(int scale) {

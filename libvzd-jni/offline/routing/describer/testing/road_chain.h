@@ -46,7 +46,9 @@ class RoadChain {
   void Reverse(int i) { reversed_[i] = true; }
   // Segment i spans this many 1e-5 degrees (1.112 m each) instead.
   void SetLength(int i, int e5) { lengths_[i] = e5; }
-  void AddManeuver(const ChainManeuver& m);
+  void AddManeuver(const ChainManeuver& m) { AddManeuverNote({m}); }
+  // One note holding every maneuver, over the first one's span.
+  void AddManeuverNote(const std::vector<ChainManeuver>& maneuvers);
   // The dataset's cost-model entry with this scale.
   void SetCostScale(int scale);
 
