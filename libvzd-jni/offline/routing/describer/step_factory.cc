@@ -1,6 +1,7 @@
 // The step objects of a described piece and the Step messages they become.
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -126,14 +127,12 @@ struct StepFactory {
   // 500 m and before any ferry; none otherwise.
   SegmentNameSet TurnNames(size_t g) const {
     const auto& points = group(g).points;
-    size_t gi = g;
     size_t pi = 0;
     const ManeuverPoint* passed = points[0].get();
     while (pi + 1 < points.size() && IsContinuation(*points[pi + 1])) passed = points[++pi].get();
     SegmentNameSet result;
     float length = 0;
-    bool done = false;
-    ForFollowingPoints(gi, pi, [&](size_t ggi, const ManeuverPoint& q) {
+    ForFollowingPoints(g, pi, [&](size_t qg, const ManeuverPoint& q) {
       if (q.end_segment >= 0 && q.end_segment < segments()) {
         RGraphSegment* end = d->seg(q.end_segment);
         if (end->GetAttribute(wendric::kFerryAttribute, -1) ||
@@ -141,9 +140,8 @@ struct StepFactory {
           return false;
         }
       }
-      for (int s = q.maneuver_segment + 1; s < q.end_segment && s < segments(); ++s) {
-        if (s >= 0)
-          length += static_cast<float>(CoveredFraction(*d->path_, s) * d->seg(s)->GetLength());
+      for (int s = std::max(0, q.maneuver_segment + 1); s < q.end_segment && s < segments(); ++s) {
+        length += static_cast<float>(CoveredFraction(*d->path_, s) * d->seg(s)->GetLength());
       }
       if (length > kTurnNamesMeters) return false;
       wendric::NameSet shared;
@@ -152,7 +150,7 @@ struct StepFactory {
         // The point after q, when there is one, must not continue it.
         bool next_continues = false;
         bool seen = false;
-        ForFollowingPoints(ggi, IndexOf(ggi, q), [&](size_t, const ManeuverPoint& r) {
+        ForFollowingPoints(qg, IndexOf(qg, q), [&](size_t, const ManeuverPoint& r) {
           seen = true;
           next_continues = IsContinuation(r);
           return false;
@@ -160,13 +158,11 @@ struct StepFactory {
         if (!seen || !next_continues) {
           result.names_ = shared;
           result.max_quality_ = wendric::MaxLocalQuality(shared);
-          done = true;
           return false;
         }
       }
       return true;
     });
-    (void)done;
     return result;
   }
 
