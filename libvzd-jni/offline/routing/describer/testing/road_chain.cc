@@ -61,8 +61,6 @@ void RoadChain::SetCostScale(int scale) {
 }
 
 bool RoadChain::Commit() {
-  // The block is fetched once: the notes and the sets naming them must
-  // land in the same routile.
   auto& block = cell_.block();
   block_ = &block;
   for (const CountryRecord& c : countries_) {

@@ -13,7 +13,7 @@ constexpr int kLevel = 10;
 }  // namespace
 
 StoredTestCell::StoredTestCell(int local_node_count)
-    : builder_(kX, kY, kLevel, local_node_count) {}
+    : builder_(kX, kY, kLevel, local_node_count), block_(&builder_.Block(0)) {}
 
 bool StoredTestCell::Commit() {
   if (!store_.AddDataset(kDataset, kLevel, 1, 0, has_cost_model_ ? &cost_model_ : nullptr).ok() ||

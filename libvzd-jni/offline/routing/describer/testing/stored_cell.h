@@ -17,7 +17,8 @@ class StoredTestCell {
  public:
   // Node numbers from `local_node_count` on name other cells.
   explicit StoredTestCell(int local_node_count = 64);
-  carmo_vzd_offline::routing::testing_support::TestBlock& block() { return builder_.Block(0); }
+  // The cell's one block (every TestCellBuilder::Block call adds another).
+  carmo_vzd_offline::routing::testing_support::TestBlock& block() { return *block_; }
   // Stores the cell as the one cell of a dataset and reads it back; false
   // when any of that fails.
   bool Commit();
@@ -34,6 +35,7 @@ class StoredTestCell {
 
  private:
   carmo_vzd_offline::routing::testing_support::TestCellBuilder builder_;
+  carmo_vzd_offline::routing::testing_support::TestBlock* block_;
   carmo_vzd_offline::routing::testing_support::TestGraphStore store_;
   std::unique_ptr<carmo_vzd_offline::routing::GlobalRGraph> graph_;
   carmo_vzd_offline::routing::RCell* cell_ = nullptr;
