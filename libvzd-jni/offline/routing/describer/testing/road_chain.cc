@@ -62,7 +62,6 @@ void RoadChain::SetCostScale(int scale) {
 
 bool RoadChain::Commit() {
   auto& block = cell_.block();
-  block_ = &block;
   for (const CountryRecord& c : countries_) {
     block.AddCountry(c.code);
     RoutileCountry* country =
@@ -116,15 +115,15 @@ RoutileNote RoadChain::Toll(int toll_type) {
 
 std::vector<int> RoadChain::Add(const std::vector<RoutileNote>& notes) {
   std::vector<int> indices;
-  for (const RoutileNote& n : notes) indices.push_back(block_->AddNote(n));
+  for (const RoutileNote& n : notes) indices.push_back(cell_.block().AddNote(n));
   return indices;
 }
 
 int RoadChain::Set(const std::vector<int>& indices) {
   if (indices.empty()) return -1;
-  RoutileNoteSet* set = block_->routile()->add_note_sets();
+  RoutileNoteSet* set = cell_.block().routile()->add_note_sets();
   for (int i : indices) set->add_note_indices(i);
-  return block_->routile()->note_sets_size() - 1;
+  return cell_.block().routile()->note_sets_size() - 1;
 }
 
 }  // namespace wendric

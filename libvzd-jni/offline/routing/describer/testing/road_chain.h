@@ -72,7 +72,6 @@ class RoadChain {
 
   int count_;
   StoredTestCell cell_;
-  carmo_vzd_offline::routing::testing_support::TestBlock* block_ = nullptr;
   std::vector<std::vector<RoutileNote>> names_;
   std::vector<std::vector<RoutileNote>> others_;
   std::vector<std::vector<RoutileNote>> maneuvers_;
