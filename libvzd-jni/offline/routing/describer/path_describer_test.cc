@@ -196,6 +196,24 @@ TEST(PathDescriberTest, RoundaboutOptionFlagFollowsOptionField25) {
   }
 }
 
+TEST(PathDescriberTest, ARoundaboutExitOntoARampSaysSo) {
+  for (bool ramp : {true, false}) {
+    RoadChain chain(5);
+    if (ramp) {
+      wendric::RoutileNote note;
+      note.set_type(static_cast<wendric::RoutileNote_Type>(kRampNoteKind));
+      chain.Note(2, note);
+    }
+    chain.AddManeuver({1, {0, 0}, 10});
+    ASSERT_TRUE(chain.Commit());
+    auto d = Describe(chain, chain.Path(0, 5));
+    ASSERT_EQ(3, d->group().steps_size());
+    const std::string text =
+        d->group().steps(1).summary().renderable_components(0).component_text_box().text();
+    EXPECT_EQ(ramp, text.find("ramp") != std::string::npos) << text;
+  }
+}
+
 TEST(PathDescriberTest, OffRampsUseJunctionWordingInGreatBritainOnly) {
   std::map<std::string, std::string> texts;
   for (const char* code : {"GB", "FR"}) {
