@@ -82,6 +82,19 @@ TEST(RouteNotesTest, TollZoneBoundaries) {
   }
 }
 
+// The step starts on "Main" and "Route 9"; when the route number ends, the
+// road the step follows is named.
+TEST(RouteNotesTest, ARoadThatLosesANameIsFollowed) {
+  for (bool loses : {true, false}) {
+    auto d = Describe({k300m, k300m, k300m}, [&](RoadChain* chain) {
+      for (int i = 0; i < 3; ++i) chain->Name(i, "Main");
+      for (int i = 0; i < (loses ? 1 : 3); ++i) chain->Name(i, "Route 9");
+    });
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(loses ? "Continue to follow Main" : "", d->Notes(0));
+  }
+}
+
 TEST(RouteNotesTest, AFerryStepsTollsRaiseNoTollNotice) {
   auto d = Describe({k300m, k300m}, [](RoadChain* chain) {
     chain->Note(0, Stored(kStoredFerry));
