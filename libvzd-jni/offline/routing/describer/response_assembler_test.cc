@@ -42,7 +42,7 @@ class ResponseAssemblerTest : public ::testing::Test {
     configure_(chain_.get());
     ASSERT_TRUE(chain_->Commit());
     assembler_ =
-        std::make_unique<ResponseAssembler>(chain_->graph(), nullptr, &waypoints_, unit_system_,
+        std::make_unique<ResponseAssembler>(chain_->graph(), &context_, &waypoints_, unit_system_,
                                             &options_, &response_, nullptr, [] { return kNow; });
   }
   // The path over segments [from, to), starting and ending at the fractions.
@@ -57,6 +57,7 @@ class ResponseAssemblerTest : public ::testing::Test {
 
   std::function<void(wendric::RoadChain*)> configure_ = [](wendric::RoadChain*) {};
   std::unique_ptr<wendric::RoadChain> chain_;
+  common::RequestContext context_;
   WaypointList waypoints_;
   uint32_t unit_system_ = 0;
   vzd::directions::Options options_;
@@ -207,6 +208,18 @@ TEST_F(ResponseAssemblerTest, TripNoticesCarryTheirTypes) {
   EXPECT_EQ(2, summary.notices(0).notice_kind());
   EXPECT_TRUE(summary.has_travel_mode());
   EXPECT_EQ(0, summary.travel_mode());
+}
+
+TEST_F(ResponseAssemblerTest, TheRequestContextSelectsTheLanguage) {
+  configure_ = [](wendric::RoadChain* c) { c->Note(1, wendric::RoadChain::Toll(0)); };
+  context_.set_locale("de");
+  Build();
+  TripAssemblerInterface* trip = assembler_->AddTrip();
+  trip->AddPath(Leg(0, 4));
+  trip->FinishPath(Stop());
+  ASSERT_EQ(0, assembler_->Assemble());
+  ASSERT_EQ(1, TripAt(0).summary().notices_size());
+  EXPECT_EQ("Diese Route ist mautpflichtig.", TripAt(0).summary().notices(0).text());
 }
 
 }  // namespace
