@@ -178,6 +178,17 @@ TEST(RouteNotesTest, CountriesCrossed) {
   }
 }
 
+TEST(RouteNotesTest, RegionsPassedAndEntered) {
+  auto d = Describe({k300m, k300m, k300m, k300m}, [](RoadChain* chain) {
+    chain->Country("X", 0, true, 0);
+    const char* regions[] = {"P1", "P2", "P3", "P3"};
+    for (int i = 0; i < 4; ++i) chain->Border(i, "X", regions[i]);
+  });
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ("Passing through P2|Entering P3", d->Notes(0));
+  EXPECT_EQ("", d->RouteNotices());
+}
+
 // The last crossing of a group from `from` to `to`.
 SegmentGroup Crossing(const std::string& from, const std::string& to) {
   SegmentGroup g;

@@ -21,10 +21,13 @@ void RoadChain::Name(int i, const std::string& name, uint32_t flags) {
   names_[i].push_back(Named(1, name, flags));
 }
 
-void RoadChain::Border(int i, const std::string& country) {
+void RoadChain::Border(int i, const std::string& country, const std::string& region) {
   RoutileNote note;
   note.set_type(RoutileNote_Type_TYPE_BORDER);
   *note.mutable_border_location_name()->add_country_names() = MakeName(country, "en", 1);
+  if (!region.empty()) {
+    *note.mutable_border_location_name()->add_region_names() = MakeName(region, "en", 1);
+  }
   others_[i].push_back(note);
 }
 

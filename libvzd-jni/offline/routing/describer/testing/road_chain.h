@@ -38,8 +38,8 @@ class RoadChain {
   explicit RoadChain(int segments);
 
   void Name(int i, const std::string& name, uint32_t flags = 1);
-  // A border note of the country on segment i.
-  void Border(int i, const std::string& country);
+  // A border note of the country (and the region, when given) on segment i.
+  void Border(int i, const std::string& country, const std::string& region = std::string());
   void Note(int i, const RoutileNote& note) { others_[i].push_back(note); }
   // Segments from `from` on lie in this country.
   void Country(const std::string& code, int unit_system, bool driving_side, int from);
