@@ -73,6 +73,16 @@ TEST(PathDescriberTest, DurationsAreDividedByTheCostScale) {
   }
 }
 
+TEST(PathDescriberTest, AnEmptyPathStillDepartsAndArrives) {
+  RoadChain chain(1);
+  ASSERT_TRUE(chain.Commit());
+  auto d = Describe(chain, RGraphPath());
+  EXPECT_EQ((std::vector<int>{wendric::kManeuverDepart, wendric::kManeuverDestination}),
+            d->Maneuvers());
+  EXPECT_EQ(0, d->group().steps(1).polyline_point_index());
+  EXPECT_EQ(0, vzd::directions::CompactPolylinePointCount(d->polyline));
+}
+
 TEST(PathDescriberTest, AReversedSegmentContributesItsGeometryReversed) {
   RoadChain chain(3);
   chain.Reverse(1);
