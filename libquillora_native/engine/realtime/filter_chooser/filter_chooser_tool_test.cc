@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/public/types/testing/vector_client_bitmap.h"
-#include "engine/realtime/testing/tool_fixture.h"
+#include "engine/realtime/testing/tool_world_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
 namespace quillora {
@@ -16,15 +16,15 @@ namespace {
 
 using testing::ColorNear;
 
-class FilterChooserToolTest : public testing::ToolTest {
+class FilterChooserToolTest : public testing::ToolWorldTest {
  protected:
   void SetUp() override {
-    ToolTest::SetUp();
+    ToolWorldTest::SetUp();
     tool_ = std::make_unique<FilterChooserTool>(dispatch_, resources_, animations_);
   }
   void TearDown() override {
     tool_.reset();
-    ToolTest::TearDown();
+    ToolWorldTest::TearDown();
   }
   // A background image over the whole view: one red texel.
   void SetBackground(uint32_t filter) {
@@ -47,14 +47,14 @@ class FilterChooserToolTest : public testing::ToolTest {
     float last = 0;
     for (float x : xs) {
       if (first) {
-        Down({x, 32});
+        Down(1, {x, 32});
       } else {
-        Move({x, 32});
+        Move(1, {x, 32});
       }
       first = false;
       last = x;
     }
-    Up({last, 32});
+    Up(1, {last, 32});
   }
   // Frames until the wipe's animation has run out, updating the tool.
   void Settle() {
@@ -114,9 +114,9 @@ TEST_F(FilterChooserToolTest, ThePreviewShowsTheNewFilterBehindTheFinger) {
   const glm::vec4 gray(0.216f, 0.216f, 0.216f, 1.0f);  // red through black and white
   const glm::vec4 nothing(0.0f);
   // Right: the strip grows from the left edge to the finger.
-  Down({0, 32});
-  Move({8, 32});
-  Move({32, 32});
+  Down(1, {0, 32});
+  Move(1, {8, 32});
+  Move(1, {32, 32});
   Settle();
   EXPECT_EQ(tool_->state(), FilterSwipeState::Dragging);
   Clear();
@@ -125,7 +125,7 @@ TEST_F(FilterChooserToolTest, ThePreviewShowsTheNewFilterBehindTheFinger) {
   EXPECT_THAT(Pixel(30, 10), ColorNear(gray, 0.02f));
   EXPECT_THAT(Pixel(34, 32), ColorNear(nothing, 0.0f));
   // Past the far edge the strip stops at full width.
-  Move({100, 32});
+  Move(1, {100, 32});
   Settle();
   EXPECT_GT(tool_->progress(), 1.0f);
   Clear();
@@ -133,9 +133,9 @@ TEST_F(FilterChooserToolTest, ThePreviewShowsTheNewFilterBehindTheFinger) {
   EXPECT_THAT(Pixel(63, 32), ColorNear(gray, 0.02f));
   Send(1, input::TUp | input::Cancel, {100, 32});
   // Left: from the right edge.
-  Down({60, 32});
-  Move({50, 32});
-  Move({40, 32});
+  Down(1, {60, 32});
+  Move(1, {50, 32});
+  Move(1, {40, 32});
   Settle();
   Clear();
   tool_->DrawBeforeScene(camera_, time_);
@@ -147,16 +147,16 @@ TEST_F(FilterChooserToolTest, ThePreviewShowsTheNewFilterBehindTheFinger) {
 
 TEST_F(FilterChooserToolTest, CancelDropsTheSwipeAndDisablingAppliesIt) {
   SetBackground(3);
-  Down({32, 32});
-  Move({48, 32});
+  Down(1, {32, 32});
+  Move(1, {48, 32});
   EXPECT_EQ(dispatch_->active_stream_count(), 1u);
   Send(1, input::TUp | input::Cancel, {48, 32});
   Settle();
   EXPECT_EQ(Image()->GetFilter(), 3u);
   EXPECT_EQ(tool_->state(), FilterSwipeState::Idle);
 
-  Down({32, 32});
-  Move({48, 32});
+  Down(1, {32, 32});
+  Move(1, {48, 32});
   tool_->Enable(false);
   EXPECT_EQ(Image()->GetFilter(), 4u);
   EXPECT_EQ(tool_->state(), FilterSwipeState::Idle);
@@ -168,10 +168,10 @@ TEST_F(FilterChooserToolTest, ANewTouchCatchesTheRunningWipe) {
   Swipe({32, 40, 48});
   EXPECT_EQ(tool_->state(), FilterSwipeState::Applying);
   // Caught before the wipe ends and pulled back: nothing is applied.
-  Down({48, 32});
+  Down(1, {48, 32});
   EXPECT_EQ(tool_->state(), FilterSwipeState::Dragging);
-  Move({40, 32});
-  Up({40, 32});
+  Move(1, {40, 32});
+  Up(1, {40, 32});
   EXPECT_EQ(tool_->state(), FilterSwipeState::Reverting);
   Settle();
   EXPECT_EQ(Image()->GetFilter(), 0u);
@@ -193,8 +193,8 @@ TEST_F(FilterChooserToolTest, AnUnloadedTextureIsReportedAndNotDrawn) {
   testing::ReportCapture capture;
   resources_->background_state->SetImage(*resources_->texture_manager, TextureInfo("missing"),
                                          rect::FromCorners({0, 0}, {kSize, kSize}));
-  Down({32, 32});
-  Move({48, 32});
+  Down(1, {32, 32});
+  Move(1, {48, 32});
   Clear();
   tool_->DrawBeforeScene(camera_, time_);
   EXPECT_EQ(capture.TakeTexts(), std::vector<std::string>{"Texture unavailable"});

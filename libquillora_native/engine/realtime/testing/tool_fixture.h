@@ -1,69 +1,56 @@
-// The world a tool lives in, for the tools' tests: a 64 x 64 GL context with
-// its resources, the engine flags, the real input dispatch, a scene graph
-// with exact hit-test indices, the frame state with its animation
-// controller, and a host that records every element and tool event. The
-// camera shows one world unit per screen pixel.
+// What the tool tests share: the 64 x 64 GL context of the render tests with
+// a scene graph of exact hit indices, the engine flags, a real input dispatch
+// fed with samples built like the host's, and a host that keeps the tool
+// events. The camera is set to 16 ppi, so that a centimetre is about 6.3
+// pixels and the gesture thresholds fit on the small screen.
 #ifndef ENGINE_REALTIME_TESTING_TOOL_FIXTURE_H_
 #define ENGINE_REALTIME_TESTING_TOOL_FIXTURE_H_
 
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input/input_dispatch.h"
+#include "engine/public/listeners.h"
 #include "engine/rendering/renderers/render_test_fixture.h"
-#include "engine/scene/frame_state/frame_state.h"
-#include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
 #include "engine/settings/flags.h"
-#include "engine/util/animation/animation_controller.h"
 
 namespace quillora {
 namespace testing {
 
-// Keeps the element events as "<kind> <uuid>... (origin <n>)" lines and the
-// tool events as messages. Flag changes are dropped.
-class RecordingHost : public IElementListener, public IEngineListener {
+class ToolEventHost : public GLHost {
  public:
-  void ElementAdded(const proto::ElementBundle&, const std::string&,
-                    const proto::SourceDetails&) override {}
-  void ElementsMutated(const proto::ElementMutation& m, const proto::SourceDetails& s) override {
-    std::vector<std::string> uuids;
-    for (int i = 0; i < m.uuid_size(); ++i) uuids.push_back(m.uuid(i));
-    Record("mutated", uuids, s);
-  }
-  void ElementsRemoved(const proto::ElementIdList& ids, const proto::SourceDetails& s) override {
-    std::vector<std::string> uuids;
-    for (int i = 0; i < ids.uuid_size(); ++i) uuids.push_back(ids.uuid(i));
-    Record("removed", uuids, s);
-  }
-  void ImageExportComplete(uint32_t, uint32_t, const std::vector<uint8_t>&, uint64_t) override {}
-  void ToolEvent(const proto::ToolEvent& event) override { tool_events.push_back(event); }
-  void SequencePointReached(int32_t) override {}
-  void UndoRedoStateChanged(bool, bool) override {}
-  void FlagChanged(const proto::EngineFlag&, bool) override {}
-  void Reserved7(const std::string&) override {}
+  void ToolEvent(const proto::ToolEvent& event) override { events.push_back(event); }
+  std::vector<proto::ToolEvent> events;
+};
 
-  std::vector<std::string> TakeElementEvents() { return std::move(element_events); }
-  std::vector<proto::ToolEvent> TakeToolEvents() { return std::move(tool_events); }
-
-  std::vector<std::string> element_events;
-  std::vector<proto::ToolEvent> tool_events;
+// An input handler that hands each sample to a function.
+class ForwardingHandler : public input::InputHandler {
+ public:
+  ForwardingHandler(int32_t priority, std::shared_ptr<input::InputDispatch> dispatch,
+                    std::function<int32_t(input::InputData&, const Camera&)> on_input)
+      : input::InputHandler(priority), on_input_(std::move(on_input)) {
+    RegisterForInput(std::move(dispatch));
+  }
+  int32_t OnInput(input::InputData& data, const Camera& camera) override {
+    return on_input_(data, camera);
+  }
 
  private:
-  void Record(const char* kind, const std::vector<std::string>& uuids,
-              const proto::SourceDetails& s) {
-    std::string line = kind;
-    for (const std::string& u : uuids) line += " " + u;
-    line += " (origin " + std::to_string(static_cast<int>(s.origin())) + ")";
-    element_events.push_back(line);
-  }
+  std::function<int32_t(input::InputData&, const Camera&)> on_input_;
 };
 
 class ToolTest : public RenderTest {
  protected:
+  static constexpr float kTestPpi = 16.0f;
+  static constexpr input::InputType kFinger = 2;
+
   void SetUp() override {
     RenderTest::SetUp();
+    camera_.set_ppi(kTestPpi);
     graph_ = std::make_shared<SceneGraph>(host_, std::make_shared<ExactIndexFactory>());
   }
   void TearDown() override {
@@ -71,58 +58,49 @@ class ToolTest : public RenderTest {
     RenderTest::TearDown();
   }
 
-  // A sample at screen position `p` (world follows through the camera).
-  input::InputData Sample(uint32_t id, uint32_t flags, glm::vec2 p, input::InputType type = 2) {
+  // One sample at world point `p`, `dt` seconds after the previous one; the
+  // dispatch fills in the last values, Primary and the active count.
+  void Send(uint32_t id, uint32_t flags, glm::vec2 p, input::InputType type = kFinger,
+            double dt = 0.02) {
     input::InputData d;
     d.type = type;
     d.id = id;
     d.flags = flags;
-    d.screenPos = p;
-    d.worldPos = camera_.ConvertPosition(p, CoordType::ScreenPosition, CoordType::WorldPosition);
-    d.cmPos = glm::vec2(camera_.ConvertDistance(p.x, CoordType::ScreenDistance,
-                                                CoordType::CentimeterDistance),
-                        camera_.ConvertDistance(p.y, CoordType::ScreenDistance,
-                                                CoordType::CentimeterDistance));
+    d.worldPos = p;
+    d.screenPos = camera_.ConvertPosition(p, CoordType::WorldPosition, CoordType::ScreenPosition);
+    d.cmPos = d.screenPos * (2.54f / camera_.ppi());
+    d.pressure = 0.5f;
+    time_ += dt;
     d.time = time_;
-    return d;
+    dispatch_->Dispatch(camera_, d);
   }
-  // Dispatches a sample `dt` seconds after the previous one.
-  void Send(uint32_t id, uint32_t flags, glm::vec2 p, double dt = 0.01,
-            input::InputType type = 2) {
-    time_ += dt;
-    dispatch_->Dispatch(camera_, Sample(id, flags, p, type));
+  void Down(uint32_t id, glm::vec2 p, input::InputType type = kFinger) {
+    Send(id, input::TDown | input::InContact, p, type);
   }
-  void Down(glm::vec2 p, uint32_t id = 1, uint32_t extra = 0) {
-    Send(id, input::TDown | input::InContact | extra, p);
+  void Move(uint32_t id, glm::vec2 p, input::InputType type = kFinger) {
+    Send(id, input::InContact, p, type);
   }
-  void Move(glm::vec2 p, uint32_t id = 1, double dt = 0.01, uint32_t extra = 0) {
-    Send(id, input::InContact | extra, p, dt);
+  void Up(uint32_t id, glm::vec2 p, input::InputType type = kFinger) {
+    Send(id, input::TUp, p, type);
   }
-  void Up(glm::vec2 p, uint32_t id = 1, uint32_t extra = 0) { Send(id, input::TUp | extra, p); }
-  // A frame `dt` seconds on: animations step, then the frame ends.
-  void Frame(double dt = 1.0 / 60) {
-    time_ += dt;
-    frame_state_->FrameStart(time_);
-    animations_->Update();
-    frame_state_->FrameEnd(camera_);
+  // A drag in `steps` equal moves, 0.1 s apart so that it stays slow.
+  void Drag(uint32_t id, glm::vec2 from, glm::vec2 to, int steps = 4, bool up = true) {
+    Down(id, from);
+    for (int i = 1; i <= steps; ++i) {
+      Send(id, input::InContact, from + (to - from) * (float(i) / steps), kFinger, 0.1);
+    }
+    if (up) Up(id, to);
   }
-  ElementId Quad(const std::string& uuid, const rect& r,
-                 const ElementAttributes& attributes = ElementAttributes(),
-                 glm::vec4 color = {1, 0, 0, 1}) {
-    return AddQuad(graph_.get(), uuid, r, kInvalidElementId, SourceDetails::FromEngine(),
-                   QuadMesh(r, color), attributes);
+  ElementId AddElement(const std::string& uuid, const rect& r) {
+    return AddQuad(graph_.get(), uuid, r);
   }
 
-  std::shared_ptr<RecordingHost> host_ = std::make_shared<RecordingHost>();
+  std::shared_ptr<ToolEventHost> host_ = std::make_shared<ToolEventHost>();
   std::shared_ptr<settings::Flags> flags_ = std::make_shared<settings::Flags>(host_);
   std::shared_ptr<input::InputDispatch> dispatch_ =
       std::make_shared<input::InputDispatch>(flags_);
-  std::shared_ptr<RecordingPlatform> frame_platform_ = std::make_shared<RecordingPlatform>();
-  std::shared_ptr<FrameState> frame_state_ = std::make_shared<FrameState>(frame_platform_, host_);
-  std::shared_ptr<AnimationController> animations_ =
-      std::make_shared<AnimationController>(frame_state_);
   std::shared_ptr<SceneGraph> graph_;
-  double time_ = 10.0;
+  double time_ = 1.0;
 };
 
 }  // namespace testing
