@@ -67,6 +67,8 @@ class ToolWorldTest : public ToolTest {
                    QuadMesh(r, color), attributes);
   }
 
+  bool InScene(ElementId id) const { return graph_->HasElement(id, false); }
+
   std::shared_ptr<RecordingElementListener> elements_ =
       std::make_shared<RecordingElementListener>();
   std::shared_ptr<RecordingPlatform> frame_platform_ = std::make_shared<RecordingPlatform>();
