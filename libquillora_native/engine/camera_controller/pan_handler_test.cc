@@ -102,6 +102,27 @@ TEST_F(PanHandlerTest, WheelStepsZoomAboutThePointer) {
   EXPECT_THAT(camera_->VisibleWorldRect(), RectNear(rect::FromCorners({-50, -50}, {1050, 1050}), 1e-3f));
 }
 
+// Past float precision the wheel keeps its samples from the handlers below.
+TEST_F(PanHandlerTest, WheelStepsAreCapturedOnlyWhenTheViewIsImprecise) {
+  page_->SetBounds(rect(), SourceDetails::FromEngine());
+  struct Probe : input::InputHandler {
+    explicit Probe(std::shared_ptr<input::InputDispatch> dispatch) : input::InputHandler(0) {
+      RegisterForInput(std::move(dispatch));
+    }
+    int32_t OnInput(input::InputData&, const Camera&) override {
+      ++seen;
+      return input::Pass;
+    }
+    int seen = 0;
+  } probe(dispatch_);
+  Send(9, input::WheelUp, {200, 700}, 0.02, 1, 100);
+  EXPECT_EQ(probe.seen, 1);
+  camera_->SetWorldWindow(rect::FromCorners({2e7f, 2e7f}, {2e7f + 1000, 2e7f + 1000}));
+  ASSERT_FALSE(camera_->IsWithinZoomLimits());
+  Send(9, input::WheelDown, {200, 700}, 0.02, 1, 100);
+  EXPECT_EQ(probe.seen, 1);
+}
+
 TEST_F(PanHandlerTest, WheelStepsWithoutAUsableFactorAreIgnored) {
   page_->SetBounds(rect(), SourceDetails::FromEngine());
   testing::ReportCapture capture;
