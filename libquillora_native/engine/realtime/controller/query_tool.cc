@@ -11,6 +11,17 @@ namespace quillora {
 
 using input::InputData;
 
+void WriteQueryItem(const SceneGraph& graph, ElementId id, const Camera& camera,
+                    proto::ElementQueryItem* item) {
+  item->set_uuid(graph.GetElementMetadata(id).uuid);
+  util::WriteToProto(item->mutable_world_bounds(), graph.BoundsOf(std::vector<ElementId>{id}));
+  OptimizedMesh* mesh = nullptr;
+  if (graph.GetElement(id, camera, &mesh) && mesh->texture != nullptr &&
+      !mesh->texture->uri.empty()) {
+    item->set_texture_uri(mesh->texture->uri);
+  }
+}
+
 QueryTool::QueryTool(std::shared_ptr<input::InputDispatch> dispatch,
                      std::shared_ptr<GLResourceManager> resources,
                      std::shared_ptr<IEngineListener> engine_listener,
@@ -44,16 +55,7 @@ void QueryTool::Report(const std::vector<ElementId>& ids, glm::vec2 down, glm::v
                        const Camera& camera) {
   proto::ToolEvent event;
   proto::ElementQueryData* query = event.mutable_element_query_data();
-  for (const ElementId id : ids) {
-    proto::ElementQueryItem* item = query->add_items();
-    item->set_uuid(graph_->GetElementMetadata(id).uuid);
-    util::WriteToProto(item->mutable_world_bounds(), graph_->BoundsOf(std::vector<ElementId>{id}));
-    OptimizedMesh* mesh = nullptr;
-    if (graph_->GetElement(id, camera, &mesh) && mesh->texture != nullptr &&
-        !mesh->texture->uri.empty()) {
-      item->set_texture_uri(mesh->texture->uri);
-    }
-  }
+  for (const ElementId id : ids) WriteQueryItem(*graph_, id, camera, query->add_items());
   query->mutable_end_position()->set_x(up.x);
   query->mutable_end_position()->set_y(up.y);
   query->mutable_start_position()->set_x(down.x);

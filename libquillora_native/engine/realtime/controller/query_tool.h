@@ -18,6 +18,11 @@
 
 namespace quillora {
 
+// The host's record of one element: its uuid, world bounds and, when the
+// copy the scene makes for `camera` carries one, its texture URI.
+void WriteQueryItem(const SceneGraph& graph, ElementId id, const Camera& camera,
+                    proto::ElementQueryItem* item);
+
 class QueryTool : public Tool {
  public:
   static constexpr glm::vec4 kSelectorColor{0.259f, 0.259f, 0.259f, 0.2f};
