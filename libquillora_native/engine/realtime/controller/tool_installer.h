@@ -9,8 +9,10 @@
 namespace quillora {
 
 // Needs the input dispatch, GL resources, line-tool data sink, input
-// modeller, line modifier factory, page bounds, engine listener and scene
-// graph services (a missing one is a fatal report of the registry).
+// modeller, line modifier factory, page bounds, engine listener, scene
+// graph, flags, frame state, animation controller, scene renderer, wall
+// clock, camera controller and camera services (a missing one is a fatal
+// report of the registry).
 void InstallTools(const Services& services, ToolController* controller);
 
 }  // namespace quillora
