@@ -18,7 +18,6 @@
 #include "engine/realtime/pusher/pusher_tool.h"
 #include "engine/realtime/testing/recording_line_sink.h"
 #include "engine/realtime/testing/tool_world_fixture.h"
-#include "engine/rendering/compositing/testing/fake_clock.h"
 
 namespace quillora {
 namespace {
@@ -54,10 +53,8 @@ TEST_F(ToolInstallerTest, InstallsTheToolsAndSelectsTheLineTool) {
   Add(flags_);
   Add(frame_state_);
   Add(animations_);
-  auto clock = std::make_shared<testing::FakeClock>();
-  Add<WallClockInterface>(clock);
-  Add<SceneGraphRenderer>(CreateSceneGraphRenderer(
-      RenderingStrategy::Direct, {frame_state_, dispatch_, graph_, clock, resources_}));
+  Add<WallClockInterface>(clock_);
+  Add(MakeSceneRenderer());
   auto view = std::make_shared<Camera>();
   Add(view);
   Add<CameraController>(

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/realtime/testing/tool_world_fixture.h"
-#include "engine/rendering/compositing/testing/fake_clock.h"
 
 namespace quillora {
 namespace tools {
@@ -19,8 +18,7 @@ class EditToolTest : public quillora::testing::ToolWorldTest {
  protected:
   void SetUp() override {
     ToolWorldTest::SetUp();
-    SceneRendererDeps deps{frame_state_, dispatch_, graph_, clock_, resources_};
-    scene_renderer_ = CreateSceneGraphRenderer(RenderingStrategy::Direct, deps);
+    scene_renderer_ = MakeSceneRenderer();
     tool_ = std::make_unique<EditTool>(dispatch_, graph_, flags_, resources_, host_, frame_state_,
                                        scene_renderer_, clock_);
   }
@@ -39,8 +37,6 @@ class EditToolTest : public quillora::testing::ToolWorldTest {
     return states;
   }
 
-  std::shared_ptr<quillora::testing::FakeClock> clock_ =
-      std::make_shared<quillora::testing::FakeClock>();
   std::shared_ptr<SceneGraphRenderer> scene_renderer_;
   std::unique_ptr<EditTool> tool_;
 };

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,7 +14,6 @@
 
 #include "engine/realtime/manipulation/element_manipulation_tool_renderer.h"
 #include "engine/realtime/testing/tool_world_fixture.h"
-#include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
 namespace quillora {
@@ -38,8 +38,7 @@ class ElementManipulationToolTest : public quillora::testing::ToolWorldTest {
  protected:
   void SetUp() override {
     ToolWorldTest::SetUp();
-    SceneRendererDeps deps{frame_state_, dispatch_, graph_, clock_, resources_};
-    scene_renderer_ = CreateSceneGraphRenderer(RenderingStrategy::Direct, deps);
+    scene_renderer_ = MakeSceneRenderer();
     tool_ = std::make_unique<ElementManipulationTool>(
         dispatch_, graph_, flags_, true, [this] { calls_.push_back("cancel"); },
         [this](const Camera&) { calls_.push_back("tap"); },
@@ -69,8 +68,6 @@ class ElementManipulationToolTest : public quillora::testing::ToolWorldTest {
     Send(2, flags, centre + d, kFinger, 0.05);
   }
 
-  std::shared_ptr<quillora::testing::FakeClock> clock_ =
-      std::make_shared<quillora::testing::FakeClock>();
   std::shared_ptr<SceneGraphRenderer> scene_renderer_;
   std::unique_ptr<ElementManipulationTool> tool_;
   std::vector<std::string> calls_;
@@ -245,6 +242,19 @@ TEST_F(ElementManipulationToolTest, ASelectionOffScreenOrEmptyIsCancelledAtOnce)
   tool_->SelectElements(camera_, {});
   EXPECT_THAT(calls_, ElementsAre("cancel", "cancel"));
   EXPECT_EQ(VisibilityOf(far), kVisibleToAll);
+}
+
+TEST_F(ElementManipulationToolTest, ASlowSelectionDrawIsOnlyWarnedAbout) {
+  quillora::testing::ReportCapture capture;
+  const ElementId a = Add("a", rect::FromCorners({10, 10}, {20, 20}));
+  clock_->tick = 1.0;  // every reading a second later: the two seconds run out
+  tool_->SelectElements(camera_, {a});
+  const std::vector<std::string> lines = capture.TakeTexts();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "time expired while attempting to select elements"),
+            lines.end());
+  EXPECT_THAT(tool_->elements(), ElementsAre(a));
+  EXPECT_EQ(VisibilityOf(a), kDrawnByManipulation);
 }
 
 TEST(ManipulationMatrixTest, ScalesLeavingFloatPrecisionAreDropped) {

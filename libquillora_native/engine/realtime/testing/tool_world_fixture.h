@@ -1,6 +1,6 @@
 // The tool tests' world with what the animated and scene-changing tools need
 // besides: the frame state with its animation controller, frames on the
-// test's clock, and an element listener that records what the scene graph
+// test's clock, a fake wall clock for the renderers, and an element listener that records what the scene graph
 // tells the host and the document.
 #ifndef ENGINE_REALTIME_TESTING_TOOL_WORLD_FIXTURE_H_
 #define ENGINE_REALTIME_TESTING_TOOL_WORLD_FIXTURE_H_
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/realtime/testing/tool_fixture.h"
+#include "engine/rendering/compositing/scene_graph_renderer.h"
+#include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/scene/frame_state/frame_state.h"
 #include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/util/animation/animation_controller.h"
@@ -68,6 +70,11 @@ class ToolWorldTest : public ToolTest {
   }
 
   bool InScene(ElementId id) const { return graph_->HasElement(id, false); }
+  // A direct scene renderer of this world, on the fake clock.
+  std::shared_ptr<SceneGraphRenderer> MakeSceneRenderer() {
+    return CreateSceneGraphRenderer(RenderingStrategy::Direct,
+                                    {frame_state_, dispatch_, graph_, clock_, resources_});
+  }
 
   std::shared_ptr<RecordingElementListener> elements_ =
       std::make_shared<RecordingElementListener>();
@@ -75,6 +82,7 @@ class ToolWorldTest : public ToolTest {
   std::shared_ptr<FrameState> frame_state_ = std::make_shared<FrameState>(frame_platform_, host_);
   std::shared_ptr<AnimationController> animations_ =
       std::make_shared<AnimationController>(frame_state_);
+  std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
 };
 
 }  // namespace testing
