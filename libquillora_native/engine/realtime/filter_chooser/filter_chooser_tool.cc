@@ -72,7 +72,9 @@ int32_t FilterChooserTool::OnInput(InputData& data, const Camera& camera) {
     const int filter = static_cast<int>(image->GetFilter());
     new_filter_ =
         static_cast<uint32_t>(left ? PreviousTextureFilter(filter) : NextTextureFilter(filter));
+    // A new swipe starts from nothing, not from the last one's fraction.
     progress_.Set(0.0f);
+    last_fraction_ = 0;
     const float width = static_cast<float>(camera.ScreenDim().x);
     if (left) {
       wipe_from_ = {1, 1};

@@ -79,6 +79,8 @@ TEST_F(FilterChooserToolTest, ASwipeAppliesTheNeighbouringFilter) {
       {"right, then back a little", {32, 38, 50, 46}, 6},
       {"left, then back a little", {32, 26, 14, 18}, 6},
       {"less than 5 pixels", {32, 35, 36}, 6},
+      // One step after swipes that ended further on still counts as forward.
+      {"exactly 5 pixels, one step", {32, 37}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
