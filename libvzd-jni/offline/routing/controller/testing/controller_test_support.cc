@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "offline/routing/directions/response_assembler_interface.h"
 #include "offline/routing/store/testing/test_graph.h"
 #include "wendric/offline/client/proto/testing/payload_for_test.h"
 
@@ -96,6 +97,91 @@ RoutingDB::PrimaryKey Key(int x, int y, int version, int blocks) {
   key.version = version;
   key.block_count = blocks;
   return key;
+}
+
+common::Status WriteChainGraph(const std::string& first, const std::string& second,
+                               int32_t version, int segments) {
+  TestCellBuilder cell(512, 511, 10, segments);
+  TestBlock& b = cell.Block(0);
+  std::vector<TestIndexedSegment> indexed;
+  SpherixLatLngRect root;
+  for (int i = 0; i < segments; ++i) {
+    const std::vector<LatLngE5> points = {{10000, 10000 + 100 * i}, {10000, 10100 + 100 * i}};
+    const int s = b.AddSegment(b.AddPolyline(points));
+    b.SetNodeCost(s, 10);
+    indexed.push_back({static_cast<uint32_t>(s), BoundOfE5(points)});
+    root = root.Union(BoundOfE5(points));
+  }
+  for (int i = 0; i + 1 < segments; ++i) {
+    TestBlock::SetAdmittedFromOtherEnd(b.AddArc(i, i + 1, true));
+  }
+  b.SetSpatialIndex(EncodeSpatialIndexForTest(root, indexed, {}));
+  RoutingStoreHolder holder(first, second);
+  RegionConverter converter(&holder, first, second, kRegionProcessingMode);
+  common::Status status = converter.Begin();
+  if (status.ok()) status = AddTestDataset(&converter, version, 10, 1);
+  if (status.ok()) status = AddTestCell(&converter, version, cell.Finish(), 1);
+  if (status.ok()) {
+    status = converter.Commit();
+  } else if (converter.is_open()) {
+    converter.Abort();
+  }
+  converter.ReleaseStore();
+  return status;
+}
+
+vzd::directions::TarvexDirectionsRequestProto ChainRequest() {
+  vzd::directions::TarvexDirectionsRequestProto request;
+  auto* dr = request.mutable_directions_request();
+  dr->mutable_options()->mutable_travel_mode_options()->set_travel_mode(
+      static_cast<carmo_tarvex::directions::TravelMode>(0));
+  for (double lng : {0.1005, 0.1055}) {
+    auto* q = dr->add_waypoint_queries();
+    q->mutable_lat_lng()->set_lat_degrees(0.1);
+    q->mutable_lat_lng()->set_lng_degrees(lng);
+  }
+  return request;
+}
+
+namespace {
+
+class OneTripAssembler : public ResponseAssemblerInterface, public TripAssemblerInterface {
+ public:
+  explicit OneTripAssembler(vzd::directions::TarvexDirectionsResponseProto* response)
+      : response_(response) {}
+  TripAssemblerInterface* AddTrip() override { return this; }
+  void AddPath(const FoundPath&) override { ++paths_; }
+  bool FinishPath(const carmo_tarvex::directions::WaypointResult&) override { return true; }
+  int Assemble() override {
+    auto* d = response_->mutable_directions_response()->mutable_directions();
+    const int status = paths_ > 0 ? 0 : 4;
+    if (paths_ > 0) d->add_trips()->add_paths();
+    d->set_status(static_cast<carmo_tarvex::directions::DirectionsStatus>(status));
+    return status;
+  }
+
+ private:
+  vzd::directions::TarvexDirectionsResponseProto* response_;
+  int paths_ = 0;
+};
+
+class TestFlow : public DirectionsFlow {
+ public:
+  using DirectionsFlow::DirectionsFlow;
+  std::unique_ptr<ResponseAssemblerInterface> CreateResponseAssembler(
+      const common::RequestContext&, const WaypointList&, int32_t, const vzd::directions::Options&,
+      vzd::directions::TarvexDirectionsResponseProto* response, DirectionsTrace*,
+      GlobalRGraph*) override {
+    return std::make_unique<OneTripAssembler>(response);
+  }
+};
+
+}  // namespace
+
+DirectionsFlowFactory TestDirectionsFlows() {
+  return [](GraphFactory graphs, DebugTextSink* sink) -> std::unique_ptr<DirectionsFlow> {
+    return std::make_unique<TestFlow>(std::move(graphs), sink);
+  };
 }
 
 }  // namespace testing_support

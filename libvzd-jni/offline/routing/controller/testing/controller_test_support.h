@@ -54,6 +54,18 @@ wendric::RoutileDatasetMetadata RoutileMetadata(int32_t version);
 const RCellEntry* FindEntry(RoutingDB* store, const RoutingDB::PrimaryKey& key);
 RoutingDB::PrimaryKey Key(int x, int y, int version, int blocks);
 
+// Dataset `version` (tiled at level 10) with cell (512, 511): a one-way
+// chain of `segments` roads along latitude 0.1 from longitude 0.1, 0.001
+// degree each, in region "region"; written into the roots and committed.
+common::Status WriteChainGraph(const std::string& first, const std::string& second,
+                               int32_t version, int segments);
+// Two waypoints on the chain, 0.005 degree apart.
+vzd::directions::TarvexDirectionsRequestProto ChainRequest();
+
+// Directions flows whose assembler, in place of the describer's, writes
+// one trip per request that found paths, with status 0 (else 4).
+DirectionsFlowFactory TestDirectionsFlows();
+
 }  // namespace testing_support
 }  // namespace routing
 }  // namespace carmo_vzd_offline
