@@ -99,6 +99,24 @@ RoutingDB::PrimaryKey Key(int x, int y, int version, int blocks) {
   return key;
 }
 
+common::Status WriteCells(const std::string& first, const std::string& second, int32_t version,
+                          const std::vector<wendric::RoutilesForCell>& cells) {
+  RoutingStoreHolder holder(first, second);
+  RegionConverter converter(&holder, first, second, kRegionProcessingMode);
+  common::Status status = converter.Begin();
+  if (status.ok()) status = AddTestDataset(&converter, version, 10, 1);
+  for (const wendric::RoutilesForCell& cell : cells) {
+    if (status.ok()) status = AddTestCell(&converter, version, cell, 1);
+  }
+  if (status.ok()) {
+    status = converter.Commit();
+  } else if (converter.is_open()) {
+    converter.Abort();
+  }
+  converter.ReleaseStore();
+  return status;
+}
+
 common::Status WriteChainGraph(const std::string& first, const std::string& second,
                                int32_t version, int segments) {
   TestCellBuilder cell(512, 511, 10, segments);
@@ -116,18 +134,7 @@ common::Status WriteChainGraph(const std::string& first, const std::string& seco
     TestBlock::SetAdmittedFromOtherEnd(b.AddArc(i, i + 1, true));
   }
   b.SetSpatialIndex(EncodeSpatialIndexForTest(root, indexed, {}));
-  RoutingStoreHolder holder(first, second);
-  RegionConverter converter(&holder, first, second, kRegionProcessingMode);
-  common::Status status = converter.Begin();
-  if (status.ok()) status = AddTestDataset(&converter, version, 10, 1);
-  if (status.ok()) status = AddTestCell(&converter, version, cell.Finish(), 1);
-  if (status.ok()) {
-    status = converter.Commit();
-  } else if (converter.is_open()) {
-    converter.Abort();
-  }
-  converter.ReleaseStore();
-  return status;
+  return WriteCells(first, second, version, {cell.Finish()});
 }
 
 vzd::directions::TarvexDirectionsRequestProto ChainRequest() {

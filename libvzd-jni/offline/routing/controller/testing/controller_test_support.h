@@ -54,6 +54,10 @@ wendric::RoutileDatasetMetadata RoutileMetadata(int32_t version);
 const RCellEntry* FindEntry(RoutingDB* store, const RoutingDB::PrimaryKey& key);
 RoutingDB::PrimaryKey Key(int x, int y, int version, int blocks);
 
+// Dataset `version` (tiled at level 10, cells of one block) with the
+// cells, in region "region"; written into the roots and committed.
+common::Status WriteCells(const std::string& first, const std::string& second, int32_t version,
+                          const std::vector<wendric::RoutilesForCell>& cells);
 // Dataset `version` (tiled at level 10) with cell (512, 511): a one-way
 // chain of `segments` roads along latitude 0.1 from longitude 0.1, 0.001
 // degree each, in region "region"; written into the roots and committed.
