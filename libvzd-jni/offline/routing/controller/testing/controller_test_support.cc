@@ -72,7 +72,9 @@ std::string SnaptileTile(const wendric::Snaptile* body,
 
 wendric::RoutilesForCell RoutilesCell(int x, int y, int blocks) {
   std::vector<std::pair<int, int>> nodes(static_cast<size_t>(blocks), {10, 0});
-  return MakeFlatNetwork(x, y, 10, nodes, {}, 1);
+  wendric::RoutilesForCell cell = MakeFlatNetwork(x, y, 10, nodes, {}, 1);
+  if (blocks > 0) cell.mutable_routiles(0)->add_countries()->set_country_code("DE");
+  return cell;
 }
 
 wendric::RoutileDatasetMetadata RoutileMetadata(int32_t version) {
@@ -121,6 +123,7 @@ common::Status WriteChainGraph(const std::string& first, const std::string& seco
                                int32_t version, int segments) {
   TestCellBuilder cell(512, 511, 10, segments);
   TestBlock& b = cell.Block(0);
+  b.AddCountry("DE");
   std::vector<TestIndexedSegment> indexed;
   SpherixLatLngRect root;
   for (int i = 0; i < segments; ++i) {

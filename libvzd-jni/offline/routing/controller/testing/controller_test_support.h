@@ -46,7 +46,8 @@ std::string RoutilesTile(const wendric::RoutilesForCell* body,
                          const wendric::RoutileDatasetMetadata* metadata);
 std::string SnaptileTile(const wendric::Snaptile* body,
                          const wendric::SnaptileDatasetMetadata* metadata);
-// A cell of `blocks` routiles at level 10 (one node each, no arcs).
+// A cell of `blocks` routiles at level 10 (one node each, no arcs) in
+// Germany.
 wendric::RoutilesForCell RoutilesCell(int x, int y, int blocks);
 // Routile metadata of a dataset tiled at level 10.
 wendric::RoutileDatasetMetadata RoutileMetadata(int32_t version);
@@ -59,8 +60,8 @@ RoutingDB::PrimaryKey Key(int x, int y, int version, int blocks);
 common::Status WriteCells(const std::string& first, const std::string& second, int32_t version,
                           const std::vector<wendric::RoutilesForCell>& cells);
 // Dataset `version` (tiled at level 10) with cell (512, 511): a one-way
-// chain of `segments` roads along latitude 0.1 from longitude 0.1, 0.001
-// degree each, in region "region"; written into the roots and committed.
+// chain of `segments` roads in Germany along latitude 0.1 from longitude
+// 0.1, 0.001 degree each, in region "region"; written into the roots and committed.
 common::Status WriteChainGraph(const std::string& first, const std::string& second,
                                int32_t version, int segments);
 // Two waypoints on the chain, 0.005 degree apart.

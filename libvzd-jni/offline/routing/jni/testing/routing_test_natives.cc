@@ -8,12 +8,8 @@
 #include <string>
 
 #include "offline/routing/directions/directions_flow.h"
-#include "offline/routing/store/region_converter.h"
-#include "offline/routing/store/testing/test_graph.h"
+#include "offline/routing/controller/testing/controller_test_support.h"
 #include "util/jni/jni_conversions.h"
-#include "util/jni/jni_proto.h"
-#include "util/jni/jni_status.h"
-#include "wendric/offline/client/proto/routile_road_graph_tile.sx.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
@@ -72,39 +68,19 @@ Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_resolvedWay
 
 extern "C" JNIEXPORT jstring JNICALL
 Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_writeTestGraph(
-    JNIEnv* env, jclass, jstring first_root, jstring second_root, jint version, jint x, jint y,
-    jint nodes) {
-  const std::string first = jni::JavaStringToString(env, first_root);
-  const std::string second = jni::JavaStringToString(env, second_root);
-  routing::RoutingStoreHolder holder(first, second);
-  routing::RegionConverter converter(&holder, first, second, routing::kRegionProcessingMode);
-  std::vector<std::pair<int, int>> costs(static_cast<size_t>(nodes), {10, 0});
-  std::vector<support::TestArc> arcs;
-  for (int i = 0; i + 1 < nodes; ++i) arcs.push_back({i, i + 1, 1});
-  carmo_vzd_offline::common::Status status = converter.Begin();
-  if (status.ok()) status = support::AddTestDataset(&converter, version, 10, 1);
-  if (status.ok()) {
-    status = support::AddTestCell(&converter, version,
-                                  support::MakeFlatNetwork(x, y, 10, costs, arcs, nodes), 1);
-  }
-  if (status.ok()) {
-    status = converter.Commit();
-  } else {
-    converter.Abort();
-  }
-  converter.ReleaseStore();
-  return jni::StatusMessageToJavaString(env, status);
+    JNIEnv* env, jclass, jstring first_root, jstring second_root, jint version, jint segments) {
+  const carmo_vzd_offline::common::Status status =
+      support::WriteChainGraph(jni::JavaStringToString(env, first_root),
+                               jni::JavaStringToString(env, second_root), version, segments);
+  if (status.ok()) return nullptr;
+  return jni::StringToJavaString(
+      env, status.error() + " {" + std::to_string(status.logged_code()) + "}");
 }
 
 extern "C" JNIEXPORT jbyteArray JNICALL
 Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_routilesTile(
-    JNIEnv* env, jclass, jint x, jint y, jint blocks) {
-  std::vector<std::pair<int, int>> costs(static_cast<size_t>(blocks), {10, 0});
-  wendric::RoadGraphTileProto tile;
-  tile.set_payload_type(wendric::RoadGraphTileProto::PayloadType(1));
-  auto* payload = tile.mutable_tile();
-  payload->set_compression(wendric::RoadGraphTileProto::EncodedPayload::Compression(1));
-  payload->set_encryption(wendric::RoadGraphTileProto::EncodedPayload::Encryption(1));
-  payload->set_data(support::MakeFlatNetwork(x, y, 10, costs, {}, 1).SerializeAsString());
-  return jni::SerializeProtoToJavaBytes(env, tile);
+    JNIEnv* env, jclass, jint version, jint x, jint y, jint blocks) {
+  const wendric::RoutilesForCell cell = support::RoutilesCell(x, y, blocks);
+  const wendric::RoutileDatasetMetadata metadata = support::RoutileMetadata(version);
+  return jni::StringToJavaBytes(env, support::RoutilesTile(&cell, &metadata));
 }

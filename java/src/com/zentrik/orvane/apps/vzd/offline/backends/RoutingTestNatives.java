@@ -24,12 +24,16 @@ public final class RoutingTestNatives {
   public static native int resolvedWaypointCount(long resolver);
 
   /**
-   * Writes dataset `version` with one cell (x, y) of `nodes` nodes in a chain into the roots and
-   * commits it; null on success, else the failure's text.
+   * Writes dataset `version` (tiled at level 10) into the roots and commits it: cell (512, 511)
+   * holds a one-way chain of `segments` roads along latitude 0.1 from longitude 0.1, 0.001 degree
+   * each, in region "region". Null on success, else the failure's text.
    */
   public static native String writeTestGraph(
-      String firstRoot, String secondRoot, int version, int x, int y, int nodes);
+      String firstRoot, String secondRoot, int version, int segments);
 
-  /** A serialized routiles tile of cell (x, y, level 10) with `blocks` routiles, unencoded. */
-  public static native byte[] routilesTile(int x, int y, int blocks);
+  /**
+   * A serialized routiles tile, unencoded: cell (x, y) of level 10 with `blocks` routiles of one
+   * node each, and the routile metadata of dataset `version` (tiled at level 10).
+   */
+  public static native byte[] routilesTile(int version, int x, int y, int blocks);
 }
