@@ -37,23 +37,6 @@ void Require(bool ok, const char* what) {
   std::abort();
 }
 
-class PositionResolver : public WaypointResolverInterface {
- public:
-  common::Status ResolveWaypoints(const common::RequestContext&,
-                                  const vzd::directions::TarvexDirectionsRequestProto& request,
-                                  vzd::directions::TarvexDirectionsResponseProto* response,
-                                  InternalDirectionsRequestData* internal) override {
-    auto* d = response->mutable_directions_response()->mutable_directions();
-    for (const auto& q : request.directions_request().waypoint_queries()) {
-      *d->add_waypoint_results()->mutable_waypoint_location()->mutable_waypoint_query() = q;
-      auto* location = internal->add_waypoints()->add_access_points()->mutable_location();
-      location->set_lat_degrees(q.lat_lng().lat_degrees());
-      location->set_lng_degrees(q.lat_lng().lng_degrees());
-    }
-    return common::Status();
-  }
-};
-
 struct Setup {
   JNIEnv* env = nullptr;
   jobject controller = nullptr;
@@ -75,7 +58,7 @@ Setup& TheSetup() {
   static Setup setup = [] {
     Setup s;
     static testing_support::TestRoots* roots = new testing_support::TestRoots;
-    static PositionResolver* resolver = new PositionResolver;
+    static auto* resolver = new testing_support::PositionResolver;
     Require(testing_support::WriteChainGraph(roots->first(), roots->second(), 7, 10).ok(),
             "cannot write the graph");
     JavaVM* vm = nullptr;

@@ -21,6 +21,7 @@ namespace {
 
 using testing_support::ChainRequest;
 using testing_support::FindEntry;
+using testing_support::PositionResolver;
 using testing_support::TestDirectionsFlows;
 using testing_support::TestRoots;
 using testing_support::WriteChainGraph;
@@ -28,26 +29,6 @@ using vzd::directions::TarvexDirectionsResponseProto;
 
 constexpr int32_t kDataset = 7;
 const RoutingDB::PrimaryKey kChainKey = {512, 511, 10, kDataset, 1};
-
-// Resolves each query to its own position, and counts the calls.
-class PositionResolver : public WaypointResolverInterface {
- public:
-  common::Status ResolveWaypoints(const common::RequestContext&,
-                                  const vzd::directions::TarvexDirectionsRequestProto& request,
-                                  TarvexDirectionsResponseProto* response,
-                                  InternalDirectionsRequestData* internal) override {
-    ++calls;
-    auto* d = response->mutable_directions_response()->mutable_directions();
-    for (const auto& q : request.directions_request().waypoint_queries()) {
-      *d->add_waypoint_results()->mutable_waypoint_location()->mutable_waypoint_query() = q;
-      auto* location = internal->add_waypoints()->add_access_points()->mutable_location();
-      location->set_lat_degrees(q.lat_lng().lat_degrees());
-      location->set_lng_degrees(q.lat_lng().lng_degrees());
-    }
-    return common::Status();
-  }
-  std::atomic<int> calls{0};
-};
 
 std::unique_ptr<OfflineRoutingController> Unstarted(const TestRoots& roots,
                                                    WaypointResolverInterface* resolver,
@@ -96,7 +77,7 @@ TEST(RoutingControllerTest, DirectionsFromAnotherThreadWaitForStartUp) {
   EXPECT_FALSE(empty);
   EXPECT_FALSE(flow_made_before_start_up);
   ASSERT_TRUE(directions.ok()) << directions.logged_code();
-  EXPECT_EQ(resolver.calls, 1);
+  EXPECT_EQ(resolver.resolved, 2);
   EXPECT_EQ(response.directions_response().directions().status(), 0);
   EXPECT_EQ(response.directions_response().directions().trips_size(), 1);
 }
@@ -110,7 +91,7 @@ TEST(RoutingControllerTest, WithoutAFlowRequestsFail) {
   ExpectStatus(controller->GetDirections(common::RequestContext(), ChainRequest(), &response,
                                          nullptr),
                2, 0);
-  EXPECT_EQ(resolver.calls, 0);
+  EXPECT_EQ(resolver.resolved, 0);
 }
 
 TEST(RoutingControllerTest, CreateRefusesANullResolver) {

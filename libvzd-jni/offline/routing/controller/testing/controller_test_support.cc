@@ -153,6 +153,22 @@ vzd::directions::TarvexDirectionsRequestProto ChainRequest() {
   return request;
 }
 
+common::Status PositionResolver::ResolveWaypoints(
+    const common::RequestContext&, const vzd::directions::TarvexDirectionsRequestProto& request,
+    vzd::directions::TarvexDirectionsResponseProto* response,
+    InternalDirectionsRequestData* internal) {
+  auto* directions = response->mutable_directions_response()->mutable_directions();
+  for (const auto& query : request.directions_request().waypoint_queries()) {
+    *directions->add_waypoint_results()->mutable_waypoint_location()->mutable_waypoint_query() =
+        query;
+    auto* location = internal->add_waypoints()->add_access_points()->mutable_location();
+    location->set_lat_degrees(query.lat_lng().lat_degrees());
+    location->set_lng_degrees(query.lat_lng().lng_degrees());
+    ++resolved;
+  }
+  return common::Status();
+}
+
 namespace {
 
 class OneTripAssembler : public ResponseAssemblerInterface, public TripAssemblerInterface {

@@ -4,6 +4,7 @@
 #ifndef VZD_OFFLINE_ROUTING_CONTROLLER_TESTING_CONTROLLER_TEST_SUPPORT_H_
 #define VZD_OFFLINE_ROUTING_CONTROLLER_TESTING_CONTROLLER_TEST_SUPPORT_H_
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,17 @@ common::Status WriteChainGraph(const std::string& first, const std::string& seco
                                int32_t version, int segments);
 // Two waypoints on the chain, 0.005 degree apart.
 vzd::directions::TarvexDirectionsRequestProto ChainRequest();
+
+// Resolves every waypoint query to its own position, with one access point
+// there, and counts the queries it answered.
+class PositionResolver : public WaypointResolverInterface {
+ public:
+  common::Status ResolveWaypoints(const common::RequestContext& context,
+                                  const vzd::directions::TarvexDirectionsRequestProto& request,
+                                  vzd::directions::TarvexDirectionsResponseProto* response,
+                                  InternalDirectionsRequestData* internal) override;
+  std::atomic<int> resolved{0};
+};
 
 // Directions flows whose assembler, in place of the describer's, writes
 // one trip per request that found paths, with status 0 (else 4).

@@ -35,18 +35,22 @@ public class OfflineReroutingControllerTest {
   @Before
   public void makeRoots() throws IOException {
     root = Files.createTempDirectory("rerouting");
-    NativeHelper.setCallbacks(
-        new NativeHelper.Callbacks() {
-          @Override
-          public void onNotInitialized(Object caller) {
-            notInitialized.add(caller);
-          }
+    NativeHelper.setCallbacks(recordingInto(notInitialized));
+  }
 
-          @Override
-          public void onRegistrationError(Class<?> clazz) {
-            fail("registration error for " + clazz);
-          }
-        });
+  /** Callbacks that collect the callers of onNotInitialized. */
+  static NativeHelper.Callbacks recordingInto(List<Object> callers) {
+    return new NativeHelper.Callbacks() {
+      @Override
+      public void onNotInitialized(Object caller) {
+        callers.add(caller);
+      }
+
+      @Override
+      public void onRegistrationError(Class<?> clazz) {
+        fail("registration error for " + clazz);
+      }
+    };
   }
 
   @After

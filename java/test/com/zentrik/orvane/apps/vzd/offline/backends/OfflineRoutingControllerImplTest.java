@@ -6,7 +6,6 @@ import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertTrue;
-import static org.junit.Assert.fail;
 
 import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
 import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
@@ -42,18 +41,7 @@ public class OfflineRoutingControllerImplTest {
   public void setUp() throws IOException {
     root = Files.createTempDirectory("routing");
     resolver = RoutingTestNatives.newFakeWaypointResolver();
-    NativeHelper.setCallbacks(
-        new NativeHelper.Callbacks() {
-          @Override
-          public void onNotInitialized(Object caller) {
-            notInitialized.add(caller);
-          }
-
-          @Override
-          public void onRegistrationError(Class<?> clazz) {
-            fail("registration error for " + clazz);
-          }
-        });
+    NativeHelper.setCallbacks(OfflineReroutingControllerTest.recordingInto(notInitialized));
   }
 
   @After
