@@ -24,15 +24,15 @@ namespace {
 
 Status Failure() { return Status(kUnknown, 0); }
 
-// The last block the header's first region lists must be there, and its
-// slices must load.
+// The node table must hold the last block the header's first region lists,
+// and with slices to read, that block must load.
 bool IsComplete(RCell* cell) {
   const RCellHeader& h = cell->header();
   const int n = h.region_3().block_start_size();
   if (n == 0) return true;
-  if (cell->nodes().block_count() < static_cast<uint32_t>(n)) return false;
-  if (h.slices_size() == 0) return true;
-  return cell->graph()->GetSlice(cell, 0, 0) != nullptr;
+  const uint32_t last = static_cast<uint32_t>(n - 1);
+  if (cell->nodes().block_count() <= last) return false;
+  return h.slices_size() == 0 || cell->nodes().GetBlock(last) != nullptr;
 }
 
 void WriteHeader(RCell* cell, const DatasetEntry& entry, wendric::Snaptile* out) {

@@ -323,6 +323,27 @@ TEST_F(TrimTest, Failures) {
   }
 }
 
+TEST_F(TrimTest, ASliceOutsideItsEntrysFilesFails) {
+  Add(4, 7, 5);
+  controller_->EndRoadGraphTileWork();
+  controller_.reset();
+  {
+    auto store = roots_.OpenStore();
+    const RCellEntry* entry = FindEntry(store.get(), Key(3, 4, 7, 1));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_GT(entry->header().slices_size(), 0);
+    RCellHeader header = entry->header();
+    header.mutable_slices(0)->set_file_index(header.data_file_ids_size());
+    ASSERT_TRUE(store->SetRCellHeader(Key(3, 4, 7, 1), header).ok());
+    ASSERT_TRUE(store->WriteAll().ok());
+  }
+  controller_ = roots_.NewRerouting();
+  ASSERT_TRUE(controller_->BeginRoadGraphTileWork().ok());
+  const common::Status s = controller_->TrimToSize(0, 0);
+  EXPECT_EQ(s.code(), 2);
+  EXPECT_EQ(s.logged_code(), 2000);
+}
+
 TEST_F(TrimTest, OverTheLimitWithoutEntriesFails) {
   std::ofstream(roots_.second() + "/rgraph-zzzz.data") << "0123456789";
   const common::Status s = controller_->TrimToSize(5, 0);
