@@ -246,7 +246,9 @@ TEST_F(DataProcessingTest, AnAutomaticTransactionThatCannotBeginFails) {
   EXPECT_FALSE(controller_->PerformExpensiveInitialization(&empty).ok());
   ExpectStatus(controller_->DeleteRegion("region"), 2, 2045);
   other.reset();
-  EXPECT_TRUE(ChainInRegion());
+  // Nothing was left marked open: the next one begins, and commits.
+  ExpectStatus(controller_->DeleteRegion("region"), 0, 0);
+  EXPECT_FALSE(ChainInRegion());
 }
 
 TEST_F(DataProcessingTest, RegionProcessedWithoutResourcesDeletesIt) {
