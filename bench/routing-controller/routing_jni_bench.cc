@@ -2,9 +2,6 @@
 // (arrays parsed, the controller called, the response serialized into a
 // Java array) against the same controller's C++ call, over the chain graph
 // with a waypoint resolver that answers with the queries' own positions.
-//
-// This binary links its own DescribedDirectionsFlows: flows whose test
-// assembler writes one trip, so that both sides run the same whole flow.
 #include <jni.h>
 
 #include <benchmark/benchmark.h>
@@ -14,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "offline/routing/controller/directions_flows.h"
 #include "offline/routing/controller/routing_controllers.h"
 #include "offline/routing/controller/testing/controller_test_support.h"
 
@@ -26,8 +22,6 @@ jboolean Java_com_zentrik_orvane_apps_vzd_offline_backends_OfflineRoutingControl
 
 namespace carmo_vzd_offline {
 namespace routing {
-
-DirectionsFlowFactory DescribedDirectionsFlows() { return testing_support::TestDirectionsFlows(); }
 
 namespace {
 

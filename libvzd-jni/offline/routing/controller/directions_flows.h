@@ -8,8 +8,6 @@
 namespace carmo_vzd_offline {
 namespace routing {
 
-// Empty while the library has no response assembler: a controller without
-// a flow answers every directions and reroute request with code 2.
 DirectionsFlowFactory DescribedDirectionsFlows();
 
 }  // namespace routing

@@ -9,12 +9,14 @@ import static org.junit.Assert.assertTrue;
 
 import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
 import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
+import com.zentrik.orvane.apps.vzd.offline.backends.OfflinePerAccountPaintControllerImplTest.Proto;
 import com.zentrik.orvane.apps.vzd.offline.backends.OfflineReroutingControllerTest.Call;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.stream.Stream;
 import org.junit.After;
@@ -67,6 +69,79 @@ public class OfflineRoutingControllerImplTest {
 
   private static byte[] utf8(String s) {
     return s.getBytes(StandardCharsets.UTF_8);
+  }
+
+  /** Waypoint queries on the test graph's chain, travel mode 0. */
+  private static byte[] chainRequest(double... longitudes) {
+    Proto request = new Proto();
+    for (double lng : longitudes) {
+      byte[] latLng = new Proto().real(3, 0.1).real(4, lng).build();
+      request.bytes(1, new Proto().bytes(3, latLng).build());
+    }
+    request.bytes(6, new Proto().bytes(17, new Proto().number(1, 0).build()).build());
+    return new Proto().bytes(1, request.build()).build();
+  }
+
+  /** The fields of one message: (number, value) with varints as Long, the rest as byte[]. */
+  private static List<Object[]> fields(byte[] message) {
+    List<Object[]> out = new ArrayList<>();
+    int at = 0;
+    while (at < message.length) {
+      long key = 0;
+      for (int shift = 0; ; shift += 7) {
+        byte b = message[at++];
+        key |= (long) (b & 0x7f) << shift;
+        if ((b & 0x80) == 0) break;
+      }
+      int type = (int) (key & 7);
+      if (type == 0 || type == 2) {
+        long v = 0;
+        for (int shift = 0; ; shift += 7) {
+          byte b = message[at++];
+          v |= (long) (b & 0x7f) << shift;
+          if ((b & 0x80) == 0) break;
+        }
+        if (type == 0) {
+          out.add(new Object[] {(int) (key >>> 3), v});
+        } else {
+          out.add(new Object[] {(int) (key >>> 3), Arrays.copyOfRange(message, at, at + (int) v)});
+          at += (int) v;
+        }
+      } else {
+        int size = type == 1 ? 8 : 4;
+        out.add(new Object[] {(int) (key >>> 3), Arrays.copyOfRange(message, at, at + size)});
+        at += size;
+      }
+    }
+    return out;
+  }
+
+  private static List<Object> field(byte[] message, int number) {
+    List<Object> values = new ArrayList<>();
+    for (Object[] f : fields(message)) {
+      if ((int) f[0] == number) values.add(f[1]);
+    }
+    return values;
+  }
+
+  @Test
+  public void directionsOverTheTestGraph() throws IOException {
+    Files.createDirectories(root.resolve("first"));
+    Files.createDirectories(root.resolve("second"));
+    assertNull(RoutingTestNatives.writeTestGraph(first(), second(), DATASET, 10));
+    OfflineRoutingControllerImpl c = open();
+    assertFalse(c.performExpensiveInitialization());
+    byte[] response = c.getDirections(new byte[0], chainRequest(0.1005, 0.1055));
+    assertEquals(2, RoutingTestNatives.resolvedWaypointCount(resolver));
+    byte[] directionsResponse = (byte[]) field(response, 1).get(0);
+    byte[] directions = (byte[]) field(directionsResponse, 1).get(0);
+    assertEquals(List.of(0L), field(directions, 4));
+    assertEquals(1, field(directions, 2).size());
+    // One waypoint: the flow refuses the request, which throws.
+    TestNativeException refused = thrown(() -> c.getDirections(new byte[0], chainRequest(0.1)));
+    assertEquals(2, refused.code);
+    assertEquals(0, refused.loggedCode);
+    c.destroy();
   }
 
   @Test
