@@ -26,9 +26,7 @@ Status OfflineReroutingController::GetReroute(
     const vzd::directions::TarvexDirectionsRequestProto& request,
     const vzd::directions::TarvexDirectionsResponseProto& previous, int32_t trip_index,
     vzd::directions::TarvexDirectionsResponseProto* response, GetDirectionsStatsProto* stats) {
-  return RunFlow([&](DirectionsFlow* flow) {
-    return flow->GetReroute(context, parameters, request, previous, trip_index, response, stats);
-  });
+  return RunReroute(context, parameters, request, previous, trip_index, response, stats);
 }
 
 // ---- Routing controller -------------------------------------------------------
@@ -69,9 +67,7 @@ Status OfflineRoutingController::GetReroute(
     const vzd::directions::TarvexDirectionsRequestProto& request,
     const vzd::directions::TarvexDirectionsResponseProto& previous, int32_t trip_index,
     vzd::directions::TarvexDirectionsResponseProto* response, GetDirectionsStatsProto* stats) {
-  return RunFlow([&](DirectionsFlow* flow) {
-    return flow->GetReroute(context, parameters, request, previous, trip_index, response, stats);
-  });
+  return RunReroute(context, parameters, request, previous, trip_index, response, stats);
 }
 
 // ---- Data processing ----------------------------------------------------------

@@ -76,6 +76,16 @@ Status SnaptileProvider::RunFlow(const std::function<Status(DirectionsFlow*)>& r
   return run(flow.get());
 }
 
+Status SnaptileProvider::RunReroute(
+    const common::RequestContext& context, const vzd::OfflineReroutingParametersProto& parameters,
+    const vzd::directions::TarvexDirectionsRequestProto& request,
+    const vzd::directions::TarvexDirectionsResponseProto& previous, int32_t trip_index,
+    vzd::directions::TarvexDirectionsResponseProto* response, GetDirectionsStatsProto* stats) {
+  return RunFlow([&](DirectionsFlow* flow) {
+    return flow->GetReroute(context, parameters, request, previous, trip_index, response, stats);
+  });
+}
+
 // ---- Tile work ----------------------------------------------------------------
 
 Status SnaptileProvider::BeginRoadGraphTileWork() {

@@ -112,6 +112,14 @@ class SnaptileProvider : public SnaptileProviderInterface {
 
   // A request's flow over this controller's graphs.
   common::Status RunFlow(const std::function<common::Status(DirectionsFlow*)>& run);
+  // What GetReroute does in both controllers.
+  common::Status RunReroute(const common::RequestContext& context,
+                            const vzd::OfflineReroutingParametersProto& parameters,
+                            const vzd::directions::TarvexDirectionsRequestProto& request,
+                            const vzd::directions::TarvexDirectionsResponseProto& previous,
+                            int32_t trip_index,
+                            vzd::directions::TarvexDirectionsResponseProto* response,
+                            GetDirectionsStatsProto* stats);
 
   RoutingStoreHolder* store_holder() { return &store_holder_; }
   RoutingDB* held_store() const { return held_store_.get(); }
