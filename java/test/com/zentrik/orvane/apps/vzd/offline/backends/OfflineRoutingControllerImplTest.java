@@ -138,14 +138,15 @@ public class OfflineRoutingControllerImplTest {
     assertEquals(List.of(0L), field(directions, 4));
     assertEquals(1, field(directions, 2).size());
     // A reroute from a device 50 m north of the route onto the route just found.
-    byte[] device =
-        new Proto().bytes(3, new Proto().bytes(5, new Proto().number(1, 1004497)
-            .number(2, 1015000).build()).build()).build();
+    byte[] latLng = new Proto().fixed32(1, 1004497).fixed32(2, 1015000).build();
+    byte[] device = new Proto().bytes(3, new Proto().bytes(5, latLng).build()).build();
     byte[] parameters = new Proto().number(1, 1500).number(2, 50).number(3, 1000).build();
     byte[] request = chainRequest(0.1005, 0.1055);
     byte[] reroute = c.getReroute(device, parameters, request, response, 0);
     byte[] rerouted = (byte[]) field((byte[]) field(reroute, 1).get(0), 1).get(0);
-    assertEquals(1, field(rerouted, 4).size());
+    assertEquals(List.of(0L), field(rerouted, 4));
+    assertEquals(1, field(rerouted, 2).size());
+    assertEquals(2, field(rerouted, 1).size());  // the device's result, then the destination
     // One waypoint: the flow refuses the request, which throws.
     TestNativeException refused = thrown(() -> c.getDirections(new byte[0], chainRequest(0.1)));
     assertEquals(2, refused.code);
