@@ -47,12 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static OfflineLocalization* localizer = new OfflineLocalization;
   localizer->SetLanguageFromTag(data[0] & 2 ? "fr" : "de", "FR");
   const int segments = snaptile.segments_size();
-  if (LocalizeSnaptileNames(localizer, &snaptile).ok()) {
-    for (const wendric::SnaptileSegment& s : snaptile.segments()) {
-      // An empty selection still gives one formatted name.
-      if (s.formatted_names_size() == 0) __builtin_trap();
+  const bool localized = LocalizeSnaptileNames(localizer, &snaptile).ok();
+  if (snaptile.segments_size() != segments) __builtin_trap();
+  // Segments with the same name set and country get the same names.
+  if (localized && segments >= 2) {
+    const wendric::SnaptileSegment& a = snaptile.segments(0);
+    const wendric::SnaptileSegment& b = snaptile.segments(1);
+    if (a.name_set_index() == b.name_set_index() &&
+        a.shared_segment_index() == b.shared_segment_index()) {
+      if (a.formatted_names_size() != b.formatted_names_size()) __builtin_trap();
+      for (int i = 0; i < a.formatted_names_size(); ++i) {
+        if (a.formatted_names(i).text() != b.formatted_names(i).text()) __builtin_trap();
+      }
     }
   }
-  if (snaptile.segments_size() != segments) __builtin_trap();
   return 0;
 }
