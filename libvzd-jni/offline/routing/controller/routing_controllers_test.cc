@@ -13,6 +13,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/common/resource/resource_file_writer.h"
+#include "offline/routing/controller/directions_flows.h"
 #include "offline/routing/controller/testing/controller_test_support.h"
 
 namespace carmo_vzd_offline {
@@ -80,6 +81,35 @@ TEST(RoutingControllerTest, DirectionsFromAnotherThreadWaitForStartUp) {
   EXPECT_EQ(resolver.resolved, 2);
   EXPECT_EQ(response.directions_response().directions().status(), 0);
   EXPECT_EQ(response.directions_response().directions().trips_size(), 1);
+}
+
+// The library's own flows: the describer assembles the route, and a
+// reroute from 50 m north of it rejoins it.
+TEST(RoutingControllerTest, DescribedFlowsRouteAndReroute) {
+  TestRoots roots;
+  ASSERT_TRUE(WriteChainGraph(roots.first(), roots.second(), kDataset, 10).ok());
+  PositionResolver resolver;
+  auto controller = roots.NewRouting(&resolver, DescribedDirectionsFlows());
+  ASSERT_NE(controller, nullptr);
+  TarvexDirectionsResponseProto route;
+  ASSERT_TRUE(
+      controller->GetDirections(common::RequestContext(), ChainRequest(), &route, nullptr).ok());
+  const auto& d = route.directions_response().directions();
+  EXPECT_EQ(d.status(), 0);
+  ASSERT_EQ(d.trips_size(), 1);
+  EXPECT_GT(d.trips(0).paths_size(), 0);
+  common::RequestContext device;
+  device.mutable_location()->mutable_lat_lng()->set_latitude_e7(1004497);
+  device.mutable_location()->mutable_lat_lng()->set_longitude_e7(1015000);
+  vzd::OfflineReroutingParametersProto parameters;
+  parameters.set_route_area_margin_meters(1500);
+  parameters.set_min_lookahead_meters(50);
+  parameters.set_max_lookahead_meters(1000);
+  TarvexDirectionsResponseProto reroute;
+  ASSERT_TRUE(
+      controller->GetReroute(device, parameters, ChainRequest(), route, 0, &reroute, nullptr).ok());
+  EXPECT_EQ(reroute.directions_response().directions().status(), 0);
+  EXPECT_EQ(reroute.directions_response().directions().waypoint_results_size(), 2);
 }
 
 TEST(RoutingControllerTest, WithoutAFlowRequestsFail) {
