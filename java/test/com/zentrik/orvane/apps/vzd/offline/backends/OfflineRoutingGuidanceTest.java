@@ -3,10 +3,7 @@ package com.zentrik.orvane.apps.vzd.offline.backends;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNull;
-import static org.junit.Assert.assertTrue;
 
-import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
-import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
@@ -108,9 +105,7 @@ public class OfflineRoutingGuidanceTest {
 
   @BeforeClass
   public static void load() {
-    System.loadLibrary("vzd-jni");
-    assertTrue(NativeHelper.initialize(TestNativeException.class));
-    assertTrue(OfflineRoutingControllerImpl.nativeInitClass());
+    OfflineRoutingControllerImplTest.load();
   }
 
   @Before
