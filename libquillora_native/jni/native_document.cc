@@ -148,7 +148,7 @@ jbyteArray JNICALL GetSnapshot(JNIEnv* env, jclass, jlong handle) {
 // A snapshot native's result; unlike a document snapshot, a failure raises
 // instead of ending the process.
 jbyteArray ToByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message) {
-  const size_t size = message.ByteSizeLong();
+  const size_t size = message.ComputeByteSize();
   jbyteArray array =
       size <= static_cast<size_t>(INT32_MAX) ? env->NewByteArray(static_cast<jsize>(size)) : nullptr;
   jbyte* bytes = array == nullptr ? nullptr : env->GetByteArrayElements(array, nullptr);
