@@ -147,7 +147,7 @@ void RootController::SetToolParams(const proto::ToolParams& params) {
       QN_LOG(kLogCategoryError, "Failed to parse linear path animation proto");
       return;
     }
-    if (auto* line_tool = dynamic_cast<LineTool*>(tools_->GetTool(ToolType::Line))) {
+    if (auto* line_tool = dynamic_cast<LineTool*>(tools_->GetSelectedTool())) {
       line_tool->SetBrushParams(brush);
     }
   }

@@ -12,15 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/geometry/mesh/mesh.h"
-#include "engine/processing/element_converters/mesh_converter.h"
 #include "engine/public/listeners.h"
+#include "engine/public/testing/stroke_bundle.h"
 #include "engine/public/qengine.h"
 #include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/rendering/strategy/rendering_strategy.h"
-#include "engine/scene/data/common/stroke.h"
 #include "engine/service/default_service_definitions.h"
-#include "engine/util/proto/serialize.h"
 #include "gl/egl_test_context.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
@@ -67,21 +64,6 @@ class RecordingHost : public GLHost {
   std::vector<uint32_t> target_fps;
   int bind_screen_count = 0;
 };
-
-// A one-level stroke: a quad over `r` in `color` (premultiplied).
-inline proto::ElementBundle StrokeBundle(const std::string& uuid, const rect& r,
-                                         glm::vec4 color) {
-  Mesh mesh;
-  mesh.GenRect(r, color);
-  const auto line =
-      MeshConverter(SingleColorShader, mesh, ElementAttributes()).CreateProcessedElement(ElementId(1));
-  const Stroke stroke = Stroke::CreateFromProcessedLine(uuid, *line, CallbackFlags(true, false, false));
-  proto::ElementBundle bundle;
-  bundle.set_uuid(uuid);
-  stroke.CopyToElement(bundle.mutable_element());
-  util::WriteToProto(bundle.mutable_transform(), stroke.matrix());
-  return bundle;
-}
 
 inline proto::Viewport Viewport(uint32_t width, uint32_t height, float ppi) {
   proto::Viewport viewport;
