@@ -15,6 +15,7 @@
 #include "jni/jni_slots.h"
 #include "jni/live_handles.h"
 #include "jni/native_document.h"
+#include "jni/native_engine.h"
 #include "jni/orvane_client_bitmap.h"
 #include "jni/orvane_host_controller.h"
 #include "proto/plenk_conversion.h"
