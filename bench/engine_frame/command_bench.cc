@@ -1,9 +1,8 @@
 // One small host command (an out-of-bounds colour) through the engine's
 // registered nativeEngineHandleCommand, against an empty registered native
 // called the same way, both from the thread that made the engine.
-#include <jni.h>
-
 #include <benchmark/benchmark.h>
+#include <jni.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,8 +69,7 @@ World& TheWorld() {
     Require(env->RegisterNatives(w->bench_class, &empty, 1) == 0, "no empty native");
 
     jclass empty_host = env->FindClass("EmptyHost");
-    jobject callbacks =
-        env->NewObject(empty_host, env->GetMethodID(empty_host, "<init>", "()V"));
+    jobject callbacks = env->NewObject(empty_host, env->GetMethodID(empty_host, "<init>", "()V"));
     jobject host = env->NewObject(
         host_class,
         env->GetMethodID(host_class, "<init>",

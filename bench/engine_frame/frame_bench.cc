@@ -1,9 +1,8 @@
 // One engine frame on Mesa's surfaceless EGL, idle and with 1k and 10k
 // strokes in the scene, against a bare clear of the same pbuffer; every
 // frame is read back, so the GL work is finished inside the timing.
-#include <benchmark/benchmark.h>
-
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
@@ -61,7 +60,8 @@ struct Scene {
     viewport.set_height_px(kSize);
     viewport.set_ppi(160);
     engine = std::make_unique<QEngine>(
-        host, viewport, 1, std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>()),
+        host, viewport, 1,
+        std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>()),
         std::move(definitions));
     proto::Command command;
     proto::Rect* page = command.mutable_page_bounds();
@@ -74,7 +74,7 @@ struct Scene {
       char uuid[16];
       std::snprintf(uuid, sizeof(uuid), "%x", i + 1);
       proto::Command add;
-      *add.mutable_add_element()->mutable_bundle() = testing::StrokeBundle(
+      *add.mutable_add_element()->mutable_bundle() = quillora::testing::StrokeBundle(
           uuid, rect::FromPoints(x, y, x + 6, y + 6), glm::vec4(0, 0, 0.5f, 0.5f));
       engine->handleCommand(add);
     }
@@ -93,7 +93,8 @@ struct Scene {
     engine->draw(clock->now);
   }
 
-  std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+  std::shared_ptr<quillora::testing::FakeClock> clock =
+      std::make_shared<quillora::testing::FakeClock>();
   std::shared_ptr<SequenceHost> host = std::make_shared<SequenceHost>();
   std::unique_ptr<QEngine> engine;
 };

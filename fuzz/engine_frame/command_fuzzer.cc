@@ -55,7 +55,8 @@ struct World {
   }
 
   orv_testing::EglTestContext gl;
-  std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+  std::shared_ptr<quillora::testing::FakeClock> clock =
+      std::make_shared<quillora::testing::FakeClock>();
   std::unique_ptr<QEngine> engine;
   int runs = 0;
 };

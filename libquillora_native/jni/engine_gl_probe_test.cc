@@ -52,8 +52,8 @@ PROBE(void, release)(JNIEnv*, jclass, jlong handle) {
 
 // A serialized one-level stroke bundle: a quad in a premultiplied colour.
 PROBE(jbyteArray, strokeBundle)
-(JNIEnv* env, jclass, jstring j_uuid, jfloat x0, jfloat y0, jfloat x1, jfloat y1, jfloat r, jfloat g,
- jfloat b, jfloat a) {
+(JNIEnv* env, jclass, jstring j_uuid, jfloat x0, jfloat y0, jfloat x1, jfloat y1, jfloat r,
+ jfloat g, jfloat b, jfloat a) {
   const char* chars = env->GetStringUTFChars(j_uuid, nullptr);
   const std::string uuid(chars);
   env->ReleaseStringUTFChars(j_uuid, chars);

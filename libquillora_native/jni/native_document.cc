@@ -76,8 +76,7 @@ jlong CreateSingleUser(JNIEnv* env, const proto::CreateDocument& message) {
     case proto::SQLITE:
       return Refuse(env, kSqliteText, __PRETTY_FUNCTION__, __LINE__);
     default:
-      return Refuse(env,
-                    "Unknown storage type " + std::to_string(message.storage_type()) + ".",
+      return Refuse(env, "Unknown storage type " + std::to_string(message.storage_type()) + ".",
                     __PRETTY_FUNCTION__, __LINE__);
   }
 }
@@ -149,8 +148,9 @@ jbyteArray JNICALL GetSnapshot(JNIEnv* env, jclass, jlong handle) {
 // instead of ending the process.
 jbyteArray ToByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message) {
   const size_t size = message.ComputeByteSize();
-  jbyteArray array =
-      size <= static_cast<size_t>(INT32_MAX) ? env->NewByteArray(static_cast<jsize>(size)) : nullptr;
+  jbyteArray array = size <= static_cast<size_t>(INT32_MAX)
+                         ? env->NewByteArray(static_cast<jsize>(size))
+                         : nullptr;
   jbyte* bytes = array == nullptr ? nullptr : env->GetByteArrayElements(array, nullptr);
   bool ok = bytes != nullptr;
   if (ok) {
@@ -192,28 +192,34 @@ bool ExportVectorElements(const proto::Snapshot& snapshot, proto::VectorElements
   return true;
 }
 
-jbyteArray JNICALL ToVectorElements(JNIEnv* env, jclass, jbyteArray bytes) {
+// A snapshot native with a message result: null after a host exception when
+// the bytes do not parse or `make` refuses (raising `refusal`).
+template <typename Result, typename Make>
+jbyteArray SnapshotToMessage(JNIEnv* env, jbyteArray bytes, const char* refusal, Make make) {
   jni::NativeErrorScope scope(env);
   proto::Snapshot snapshot;
   if (!ParseSnapshot(env, bytes, &snapshot)) return nullptr;
-  proto::VectorElements elements;
-  if (!ExportVectorElements(snapshot, &elements)) {
-    jni::ThrowRuntimeException(env, "Failed to export scene.");
+  Result result;
+  if (!make(snapshot, &result)) {
+    jni::ThrowRuntimeException(env, refusal);
     return nullptr;
   }
-  return ToByteArray(env, elements);
+  return ToByteArray(env, result);
+}
+
+jbyteArray JNICALL ToVectorElements(JNIEnv* env, jclass, jbyteArray bytes) {
+  return SnapshotToMessage<proto::VectorElements>(env, bytes, "Failed to export scene.",
+                                                  ExportVectorElements);
 }
 
 jbyteArray JNICALL ExtractMutationPacketNative(JNIEnv* env, jclass, jbyteArray bytes) {
-  jni::NativeErrorScope scope(env);
-  proto::Snapshot snapshot;
-  if (!ParseSnapshot(env, bytes, &snapshot)) return nullptr;
-  proto::MutationPacket packet;
-  if (!ExtractMutationPacket(snapshot, &packet)) {
-    jni::ThrowRuntimeException(env, "Failed to extract mutation packet.");
-    return nullptr;
-  }
-  return ToByteArray(env, packet);
+  return SnapshotToMessage<proto::MutationPacket>(env, bytes, "Failed to extract mutation packet.",
+                                                  ExtractMutationPacket);
+}
+
+jbyteArray JNICALL ClearPendingMutationsNative(JNIEnv* env, jclass, jbyteArray bytes) {
+  return SnapshotToMessage<proto::Snapshot>(env, bytes, "Failed to clear pending mutations.",
+                                            ClearPendingMutations);
 }
 
 jboolean JNICALL SnapshotHasPendingMutations(JNIEnv* env, jclass, jbyteArray bytes) {
@@ -221,18 +227,6 @@ jboolean JNICALL SnapshotHasPendingMutations(JNIEnv* env, jclass, jbyteArray byt
   proto::Snapshot snapshot;
   if (!ParseSnapshot(env, bytes, &snapshot)) return JNI_FALSE;
   return snapshot.undo_action_size() != 0 ? JNI_TRUE : JNI_FALSE;
-}
-
-jbyteArray JNICALL ClearPendingMutationsNative(JNIEnv* env, jclass, jbyteArray bytes) {
-  jni::NativeErrorScope scope(env);
-  proto::Snapshot snapshot;
-  if (!ParseSnapshot(env, bytes, &snapshot)) return nullptr;
-  proto::Snapshot cleared;
-  if (!ClearPendingMutations(snapshot, &cleared)) {
-    jni::ThrowRuntimeException(env, "Failed to clear pending mutations.");
-    return nullptr;
-  }
-  return ToByteArray(env, cleared);
 }
 
 jlong JNICALL CalculateFingerprintNative(JNIEnv* env, jclass, jbyteArray bytes) {
@@ -279,8 +273,7 @@ jlong NativeDocumentImpl::CreateDocument(JNIEnv* env, const proto::CreateDocumen
       return handle;
     }
     default:
-      return Refuse(env,
-                    "Unknown document type " + std::to_string(message.document_type()) + ".",
+      return Refuse(env, "Unknown document type " + std::to_string(message.document_type()) + ".",
                     __PRETTY_FUNCTION__, __LINE__);
   }
 }

@@ -1,6 +1,8 @@
 // The library's load hook and the natives of NativeEngine and EngineState:
 // each converts its JNI arguments, calls one engine or document operation and
 // turns failures into host exceptions. Every native opens the error scope.
+#include "jni/native_engine.h"
+
 #include <jni.h>
 
 #include <memory>
@@ -15,7 +17,6 @@
 #include "jni/jni_slots.h"
 #include "jni/live_handles.h"
 #include "jni/native_document.h"
-#include "jni/native_engine.h"
 #include "jni/orvane_client_bitmap.h"
 #include "jni/orvane_host_controller.h"
 #include "proto/plenk_conversion.h"

@@ -34,8 +34,8 @@ constexpr float kStepwiseTurns = 8.0f;
 
 std::unique_ptr<ServiceDefinitionList> DefinitionsFor(int32_t rendering_strategy) {
   RenderingStrategy strategy = RenderingStrategy::TripleBuffered;
-  ::quillora::Expect(util::ReadFromProto(rendering_strategy, &strategy), "ReadFromProto(proto, &res)",
-                     __PRETTY_FUNCTION__, __FILE__, __LINE__);
+  ::quillora::Expect(util::ReadFromProto(rendering_strategy, &strategy),
+                     "ReadFromProto(proto, &res)", __PRETTY_FUNCTION__, __FILE__, __LINE__);
   return DefaultServiceDefinitions(strategy);
 }
 
@@ -150,8 +150,8 @@ void QEngine::setDocument(std::shared_ptr<Document> document) {
   document_->SendEmptyStateChanged(document_->IsEmpty());
 }
 
-void QEngine::dispatchInput(int32_t type, int32_t id, uint32_t flags, double time, float x,
-                            float y, float wheel, float pressure, float tilt, float orientation) {
+void QEngine::dispatchInput(int32_t type, int32_t id, uint32_t flags, double time, float x, float y,
+                            float wheel, float pressure, float tilt, float orientation) {
   input::InputData data;
   data.type = static_cast<input::InputType>(type);
   data.id = static_cast<uint32_t>(id);
@@ -161,7 +161,8 @@ void QEngine::dispatchInput(int32_t type, int32_t id, uint32_t flags, double tim
   Camera* camera = services.Get<Camera>();
   const glm::vec2 screen(x, static_cast<float>(camera->ScreenDim().y) - y);
   data.screenPos = screen;
-  data.worldPos = camera->ConvertPosition(screen, CoordType::ScreenPosition, CoordType::WorldPosition);
+  data.worldPos =
+      camera->ConvertPosition(screen, CoordType::ScreenPosition, CoordType::WorldPosition);
   data.cmPos =
       camera->ConvertPosition(screen, CoordType::ScreenDistance, CoordType::CentimeterDistance);
   data.auxValue = wheel;

@@ -81,7 +81,8 @@ void QEngine::handleCommand(const proto::Command& command) {
   });
   run(command.has_image_export(), [&] { startImageExport(command.image_export()); });
   run(command.has_flag_assignment(), [&] { assignFlag(command.flag_assignment()); });
-  run(command.has_element_mutation(), [&] { document_->ApplyMutation(command.element_mutation()); });
+  run(command.has_element_mutation(),
+      [&] { document_->ApplyMutation(command.element_mutation()); });
   run(command.has_add_element(), [&] {
     const proto::AddElement& add = command.add_element();
     ::quillora::Expect(add.has_bundle(), "add_element_command.has_bundle()", __PRETTY_FUNCTION__,
@@ -92,7 +93,8 @@ void QEngine::handleCommand(const proto::Command& command) {
       [&] { document_->SetBackgroundImage(command.background_image()); });
   run(command.has_background_color(),
       [&] { document_->SetBackgroundColor(command.background_color()); });
-  run(command.has_out_of_bounds_color(), [&] { setOutOfBoundsColor(command.out_of_bounds_color()); });
+  run(command.has_out_of_bounds_color(),
+      [&] { setOutOfBoundsColor(command.out_of_bounds_color()); });
   run(command.has_input_stream(), [&] { dispatchInputStream(command.input_stream()); });
   run(command.has_sequence_point(), [&] { addSequencePoint(command.sequence_point()); });
   run(command.has_border(), [&] { document_->SetBorder(command.border()); });
@@ -155,7 +157,8 @@ std::string QEngine::addPath(const proto::AddPath& add_path) {
 void QEngine::setCameraPosition(const proto::Rect& position) {
   rect r;
   if (!util::ReadFromProto(position, &r)) {
-    QN_LOG(kLogCategoryError, "Could not set camera position, position rectangle could not be read.");
+    QN_LOG(kLogCategoryError,
+           "Could not set camera position, position rectangle could not be read.");
     return;
   }
   if (!(r.Area() > 0.0f)) {

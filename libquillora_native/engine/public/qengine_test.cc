@@ -1,11 +1,11 @@
 #include "engine/public/qengine.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "engine/camera/camera.h"
 #include "engine/input/input_dispatch.h"
@@ -20,8 +20,8 @@ namespace quillora {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing::EngineTest;
+using ::testing::HasSubstr;
 using testing::ProtoRect;
 using testing::ReportCapture;
 using testing::StrokeBundle;
@@ -41,8 +41,9 @@ class InputRecorder : public input::InputHandler {
 
 std::shared_ptr<InputRecorder> RecordInput(QEngine& engine) {
   auto recorder = std::make_shared<InputRecorder>();
-  recorder->RegisterForInput(std::static_pointer_cast<input::InputDispatch>(
-      engine.root_controller().services().GetShared(std::type_index(typeid(input::InputDispatch)))));
+  recorder->RegisterForInput(
+      std::static_pointer_cast<input::InputDispatch>(engine.root_controller().services().GetShared(
+          std::type_index(typeid(input::InputDispatch)))));
   return recorder;
 }
 
@@ -80,7 +81,10 @@ TEST(OrientationTest, BroughtIntoOneTurn) {
     float out;
   };
   const Case cases[] = {
-      {7.0f, 7.0f - 6.2831855f}, {-0.5f, 5.7831855f}, {6.2831855f, 0.0f}, {0.0f, 0.0f},
+      {7.0f, 7.0f - 6.2831855f},
+      {-0.5f, 5.7831855f},
+      {6.2831855f, 0.0f},
+      {0.0f, 0.0f},
       {3.0f, 3.0f},
   };
   for (const Case& c : cases) {
@@ -158,8 +162,8 @@ TEST_F(EngineTest, ViewportChecks) {
   proto::Command command;
   *command.mutable_viewport() = testing::Viewport(0, 0, 160);
   engine_->handleCommand(command);
-  EXPECT_THAT(capture.TakeTexts(), ElementsAre("0 not in [1, 100000]",
-                                               "Attempt to set an invalid viewport size."));
+  EXPECT_THAT(capture.TakeTexts(),
+              ElementsAre("0 not in [1, 100000]", "Attempt to set an invalid viewport size."));
 }
 
 TEST_F(EngineTest, InputStreamIsMappedToTheEngineScreen) {
@@ -177,8 +181,10 @@ TEST_F(EngineTest, InputStreamIsMappedToTheEngineScreen) {
     proto::InputType type;
     double time;
     float x;
-  } inputs[] = {{proto::TOUCH, 1, 100}, {static_cast<proto::InputType>(7), 2, 150},
-                {proto::PEN_ERASER, 3, 200}, {proto::TOUCH, -1, 250}};
+  } inputs[] = {{proto::TOUCH, 1, 100},
+                {static_cast<proto::InputType>(7), 2, 150},
+                {proto::PEN_ERASER, 3, 200},
+                {proto::TOUCH, -1, 250}};
   for (const auto& in : inputs) {
     proto::SInput* input = stream->add_inputs();
     input->set_type(in.type);
@@ -204,8 +210,9 @@ TEST_F(EngineTest, InputStreamIsMappedToTheEngineScreen) {
   empty.mutable_input_stream()->set_screen_height(500);
   empty.mutable_input_stream()->set_ppi(0);
   engine_->handleCommand(empty);
-  EXPECT_THAT(capture.TakeTexts(), ElementsAre("0 not in [1, 10000]", "Input stream has an invalid ppi.",
-                                               "Attempt to send no input!"));
+  EXPECT_THAT(capture.TakeTexts(),
+              ElementsAre("0 not in [1, 10000]", "Input stream has an invalid ppi.",
+                          "Attempt to send no input!"));
 }
 
 TEST_F(EngineTest, CameraBoundsConfigStopsAtTheFirstBadValue) {
@@ -227,8 +234,9 @@ TEST_F(EngineTest, CameraPositionOfZeroAreaIsRefused) {
   proto::Command command;
   *command.mutable_camera_position() = ProtoRect(10, 10, 10, 50);
   engine_->handleCommand(command);
-  EXPECT_THAT(capture.TakeTexts(),
-              ElementsAre("Could not set camera position, area of target position cannot be zero."));
+  EXPECT_THAT(
+      capture.TakeTexts(),
+      ElementsAre("Could not set camera position, area of target position cannot be zero."));
   EXPECT_EQ(camera->VisibleWorldRect(), before);
 }
 

@@ -1,9 +1,8 @@
 #include "engine/root/root_controller.h"
 
 #include <cinttypes>
-#include <utility>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "engine/brushes/brush_params.h"
 #include "engine/processing/element_converters/bundle_proto_converter.h"
@@ -82,11 +81,10 @@ RootController::~RootController() {
 }
 
 void RootController::InstallTools() {
-  tools_->AddTool(ToolType::Line,
-                  std::make_unique<LineTool>(
-                      input_, resources_, Lookup<LineToolDataSink>(*services_),
-                      Lookup<input::InputModeler>(*services_),
-                      Lookup<LineModifierFactory>(*services_), page_bounds_));
+  tools_->AddTool(ToolType::Line, std::make_unique<LineTool>(
+                                      input_, resources_, Lookup<LineToolDataSink>(*services_),
+                                      Lookup<input::InputModeler>(*services_),
+                                      Lookup<LineModifierFactory>(*services_), page_bounds_));
   tools_->SetToolType(ToolType::Line);
 }
 
@@ -191,7 +189,7 @@ void RootController::SetTransforms(const std::vector<std::string>& uuids,
                                    const SourceDetails& source) {
   if (uuids.size() != matrices.size()) {
     QN_LOG(kLogCategoryError, "SetTransforms expected equal sizes. Actual: %lu, %lu",
-           static_cast<unsigned long>(uuids.size()),  // NOLINT(runtime/int)
+           static_cast<unsigned long>(uuids.size()),      // NOLINT(runtime/int)
            static_cast<unsigned long>(matrices.size()));  // NOLINT(runtime/int)
     return;
   }

@@ -1,9 +1,10 @@
 #include "engine/root/root_renderer.h"
 
+#include <GLES2/gl2.h>
+
 #include <utility>
 
 #include "engine/util/dbg/log.h"
-#include <GLES2/gl2.h>
 
 namespace quillora {
 

@@ -1,5 +1,8 @@
 // The root controller, the update loop, the root renderer and the scene
 // bridge, driven through a headless engine.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -7,9 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "engine/public/testing/engine_fixture.h"
 #include "engine/realtime/line_tool.h"
@@ -145,7 +145,8 @@ class BridgeTest : public RootTest {
 TEST_F(BridgeTest, EngineOriginIsIgnored) {
   MakeEngine();
   const proto::SourceDetails engine = Origin(proto::SourceDetails_Origin_ENGINE);
-  helper()->ElementAdded(StrokeBundle("e1", rect::FromPoints(1, 1, 9, 9), glm::vec4(1)), "", engine);
+  helper()->ElementAdded(StrokeBundle("e1", rect::FromPoints(1, 1, 9, 9), glm::vec4(1)), "",
+                         engine);
   helper()->PageBoundsChanged(ProtoRect(0, 0, 10, 10), engine);
   proto::Border border;
   border.set_uri("border");
@@ -180,7 +181,8 @@ TEST_F(BridgeTest, OneBadTransformOfTwoChangesNothing) {
   const glm::mat4 before2 = graph()->ElementTransform(a2);
   ReportCapture capture;
   helper()->ElementsMutated(mutation, host);
-  EXPECT_THAT(capture.TakeTexts(), ::testing::Contains("Failed to read transform from AffineTransform"));
+  EXPECT_THAT(capture.TakeTexts(),
+              ::testing::Contains("Failed to read transform from AffineTransform"));
   EXPECT_EQ(graph()->ElementTransform(a1), before1);
   EXPECT_EQ(graph()->ElementTransform(a2), before2);
   // Both readable: both applied.

@@ -5,8 +5,8 @@
 #include "engine/public/proto_validators.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/root/root_controller.h"
-#include "engine/scene/page/page_bounds.h"
 #include "engine/scene/page/page_border.h"
+#include "engine/scene/page/page_bounds.h"
 #include "engine/scene/types/rect_functions.h"
 #include "engine/util/dbg/errors.h"
 #include "engine/util/dbg/log.h"
@@ -20,6 +20,17 @@ bool FromEngine(const proto::SourceDetails& source) {
   return source.origin() == proto::SourceDetails_Origin_ENGINE;
 }
 
+// The engine's form of the event's source; a failed conversion is reported
+// under `check` and the event goes on.
+SourceDetails SceneSource(const proto::SourceDetails& source, const char* check) {
+  SourceDetails scene_source;
+  ::quillora::Expect(util::ReadFromProto(source, &scene_source), check, __PRETTY_FUNCTION__,
+                     __FILE__, __LINE__);
+  return scene_source;
+}
+
+constexpr char kElementSourceCheck[] = "util::ReadFromProto(sourceDetails, &sceneSourceDetails)";
+
 }  // namespace
 
 void UnsafeSceneHelper::ElementAdded(const proto::ElementBundle& bundle,
@@ -30,10 +41,7 @@ void UnsafeSceneHelper::ElementAdded(const proto::ElementBundle& bundle,
     QN_LOG(kLogCategoryError, "Unable to validate proto.");
     return;
   }
-  SourceDetails scene_source;
-  ::quillora::Expect(util::ReadFromProto(source, &scene_source),
-                     "util::ReadFromProto(sourceDetails, &sceneSourceDetails)", __PRETTY_FUNCTION__,
-                     __FILE__, __LINE__);
+  const SourceDetails scene_source = SceneSource(source, kElementSourceCheck);
   root_->AddElementBelow(bundle, scene_source, below_uuid);
 }
 
@@ -54,20 +62,14 @@ void UnsafeSceneHelper::ElementsMutated(const proto::ElementMutation& mutation,
       return;
     }
   }
-  SourceDetails scene_source;
-  ::quillora::Expect(util::ReadFromProto(source, &scene_source),
-                     "util::ReadFromProto(sourceDetails, &sceneSourceDetails)", __PRETTY_FUNCTION__,
-                     __FILE__, __LINE__);
+  const SourceDetails scene_source = SceneSource(source, kElementSourceCheck);
   root_->SetTransforms(uuids, matrices, scene_source);
 }
 
 void UnsafeSceneHelper::ElementsRemoved(const proto::ElementIdList& ids,
                                         const proto::SourceDetails& source) {
   if (FromEngine(source)) return;
-  SourceDetails scene_source;
-  ::quillora::Expect(util::ReadFromProto(source, &scene_source),
-                     "util::ReadFromProto(sourceDetails, &sceneSourceDetails)", __PRETTY_FUNCTION__,
-                     __FILE__, __LINE__);
+  const SourceDetails scene_source = SceneSource(source, kElementSourceCheck);
   for (const std::string& uuid : ids.uuid()) {
     QN_LOG(kLogCategoryEngine, "Got Engine RemoveElement for UUID: %s", uuid.c_str());
     root_->RemoveElement(uuid, scene_source);
@@ -82,11 +84,8 @@ void UnsafeSceneHelper::PageBoundsChanged(const proto::Rect& bounds,
     QN_LOG(kLogCategoryError, "malformed bounds");
     return;
   }
-  SourceDetails internal;
-  ::quillora::Expect(util::ReadFromProto(source, &internal),
-                     "util::ReadFromProto(source_details, &source_details_internal)",
-                     __PRETTY_FUNCTION__, __FILE__, __LINE__);
-  SetPageBounds(r, internal);
+  SetPageBounds(
+      r, SceneSource(source, "util::ReadFromProto(source_details, &source_details_internal)"));
 }
 
 void UnsafeSceneHelper::SetPageBounds(const rect& bounds, const SourceDetails& source) {

@@ -5,9 +5,8 @@
 #ifndef ENGINE_ROOT_UNSAFE_SCENE_HELPER_H_
 #define ENGINE_ROOT_UNSAFE_SCENE_HELPER_H_
 
-#include <string>
-
 #include <glm/vec4.hpp>
+#include <string>
 
 #include "engine/public/listeners.h"
 #include "engine/scene/types/rect.h"
@@ -25,7 +24,8 @@ class UnsafeSceneHelper : public IElementListener, public IPagePropertiesListene
                     const proto::SourceDetails& source) override;
   void ElementsMutated(const proto::ElementMutation& mutation,
                        const proto::SourceDetails& source) override;
-  void ElementsRemoved(const proto::ElementIdList& ids, const proto::SourceDetails& source) override;
+  void ElementsRemoved(const proto::ElementIdList& ids,
+                       const proto::SourceDetails& source) override;
   void PageBoundsChanged(const proto::Rect& bounds, const proto::SourceDetails& source) override;
   void BackgroundColorChanged(const proto::Color& color,
                               const proto::SourceDetails& source) override;

@@ -91,9 +91,10 @@ std::unique_ptr<ServiceDefinitionList> DefaultServiceDefinitions(RenderingStrate
       InterfaceServiceDefinition<input::InputDispatch, input::InputDispatch, settings::Flags>>(
       list.get());
   AddDefinition<InterfaceServiceDefinition<Camera, Camera>>(list.get());
-  AddDefinition<InterfaceServiceDefinition<CameraController, DefaultCameraController, Camera,
-                                           PageBounds, FrameState, input::InputDispatch,
-                                           AnimationController>>(list.get());
+  AddDefinition<
+      InterfaceServiceDefinition<CameraController, DefaultCameraController, Camera, PageBounds,
+                                 FrameState, input::InputDispatch, AnimationController>>(
+      list.get());
   AddDefinition<InterfaceServiceDefinition<FrameState, FrameState, IPlatform, IEngineListener>>(
       list.get());
   AddDefinition<InterfaceServiceDefinition<AnimationController, AnimationController, FrameState>>(
@@ -104,17 +105,18 @@ std::unique_ptr<ServiceDefinitionList> DefaultServiceDefinitions(RenderingStrate
                                            GLResourceManager, FrameState, ITaskRunner>>(list.get());
   AddDefinition<InterfaceServiceDefinition<PanHandler, DefaultPanHandler, input::InputDispatch,
                                            Camera, settings::Flags, CameraController>>(list.get());
-  AddDefinition<InterfaceServiceDefinition<ToolController, ToolController, PanHandler,
-                                           settings::Flags>>(list.get());
+  AddDefinition<
+      InterfaceServiceDefinition<ToolController, ToolController, PanHandler, settings::Flags>>(
+      list.get());
   AddDefinition<InterfaceServiceDefinition<MagicEraserStylusHandler, MagicEraserStylusHandler,
                                            settings::Flags, input::InputDispatch, SceneGraph>>(
       list.get());
   AddDefinition<InterfaceServiceDefinition<input::InputModeler, input::PhysicsInputModeler>>(
       list.get());
   AddDefinition<LineModifierFactoryServiceDef>(list.get());
-  AddDefinition<InterfaceServiceDefinition<RootRenderer, RootRenderer, GLResourceManager, Camera,
-                                           IPlatform, PageBounds, ToolController,
-                                           SceneGraphRenderer>>(list.get());
+  AddDefinition<
+      InterfaceServiceDefinition<RootRenderer, RootRenderer, GLResourceManager, Camera, IPlatform,
+                                 PageBounds, ToolController, SceneGraphRenderer>>(list.get());
   AddDefinition<InterfaceServiceDefinition<WallClockInterface, WallClock>>(list.get());
   AddDefinition<InterfaceServiceDefinition<spatial::SpatialIndexFactoryInterface,
                                            spatial::SpatialIndexFactory, settings::Flags,

@@ -1,12 +1,12 @@
 #include "engine/service/default_service_definitions.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "engine/brushes/line_modifier.h"
 #include "engine/geometry/spatial/spatial_index_factory_interface.h"
@@ -85,16 +85,31 @@ TEST_F(ServiceListTest, TwentyEightInterfacesTwentyFiveObjects) {
   engine_->root_controller().Reshape(321, 123);
   EXPECT_EQ(services.Get<Camera>()->ScreenDim(), glm::ivec2(321, 123));
 
-  const std::vector<std::type_index> others = {
-      typeid(PublicEvents), typeid(IPlatform), typeid(PagePropertiesNotifier),
-      typeid(GLResourceManager), typeid(PageBounds), typeid(settings::Flags),
-      typeid(input::InputDispatch), typeid(Camera), typeid(CameraController), typeid(FrameState),
-      typeid(AnimationController), typeid(SceneGraph), typeid(SceneGraphRenderer),
-      typeid(LineToolDataSink), typeid(PanHandler), typeid(ToolController),
-      typeid(MagicEraserStylusHandler), typeid(input::InputModeler), typeid(LineModifierFactory),
-      typeid(RootRenderer), typeid(WallClockInterface),
-      typeid(spatial::SpatialIndexFactoryInterface), typeid(ElementAnimationController),
-      typeid(UpdateLoop), typeid(ITaskRunner)};
+  const std::vector<std::type_index> others = {typeid(PublicEvents),
+                                               typeid(IPlatform),
+                                               typeid(PagePropertiesNotifier),
+                                               typeid(GLResourceManager),
+                                               typeid(PageBounds),
+                                               typeid(settings::Flags),
+                                               typeid(input::InputDispatch),
+                                               typeid(Camera),
+                                               typeid(CameraController),
+                                               typeid(FrameState),
+                                               typeid(AnimationController),
+                                               typeid(SceneGraph),
+                                               typeid(SceneGraphRenderer),
+                                               typeid(LineToolDataSink),
+                                               typeid(PanHandler),
+                                               typeid(ToolController),
+                                               typeid(MagicEraserStylusHandler),
+                                               typeid(input::InputModeler),
+                                               typeid(LineModifierFactory),
+                                               typeid(RootRenderer),
+                                               typeid(WallClockInterface),
+                                               typeid(spatial::SpatialIndexFactoryInterface),
+                                               typeid(ElementAnimationController),
+                                               typeid(UpdateLoop),
+                                               typeid(ITaskRunner)};
   std::set<const void*> objects;
   for (const std::type_index& type : others) objects.insert(services.GetShared(type).get());
   EXPECT_EQ(objects.size(), 25u);

@@ -4,17 +4,17 @@
 #ifndef ENGINE_PUBLIC_TESTING_ENGINE_FIXTURE_H_
 #define ENGINE_PUBLIC_TESTING_ENGINE_FIXTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/public/listeners.h"
-#include "engine/public/testing/stroke_bundle.h"
 #include "engine/public/qengine.h"
+#include "engine/public/testing/stroke_bundle.h"
 #include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/rendering/strategy/rendering_strategy.h"
 #include "engine/service/default_service_definitions.h"

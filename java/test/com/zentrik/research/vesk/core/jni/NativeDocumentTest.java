@@ -92,14 +92,20 @@ public class NativeDocumentTest {
     assertEquals(
         "Unknown document handle " + document,
         call(() -> NativeDocumentImpl.nativeCanUndo(document))[1]);
-    assertEquals("Unknown document handle 0", call(() -> NativeDocumentImpl.nativeGetElementCount(0))[1]);
+    assertEquals(
+        "Unknown document handle 0",
+        call(() -> NativeDocumentImpl.nativeGetElementCount(0))[1]);
   }
 
   @Test
   public void aSnapshotRoundTripsThroughAnInMemoryDocument() {
     byte[] element = new Wire().bytes(9, new byte[0]).build();
     byte[] bundle =
-        new Wire().string(1, "abc").bytes(2, element).bytes(3, new Wire().float32(3, 1).build()).build();
+        new Wire()
+            .string(1, "abc")
+            .bytes(2, element)
+            .bytes(3, new Wire().float32(3, 1).build())
+            .build();
     byte[] snapshot = new Wire().bytes(2, bundle).build();
     long document = NativeDocumentImpl.nativeCreateInMemoryDocument(snapshot);
     assertEquals(1, NativeDocumentImpl.nativeGetElementCount(document));
@@ -119,7 +125,8 @@ public class NativeDocumentTest {
     byte[] snapshot =
         new Wire().bytes(2, new Wire().string(1, "abc").bytes(3, flat).build()).build();
     assertEquals(
-        "Failed to export scene.", call(() -> NativeStaticHelpers.nativeToVectorElements(snapshot))[1]);
+        "Failed to export scene.",
+        call(() -> NativeStaticHelpers.nativeToVectorElements(snapshot))[1]);
   }
 
   @Test
