@@ -371,6 +371,15 @@ TEST_F(EngineTest, LinkingADocumentLoadsItsLiveElementsWithHostOrigin) {
   ASSERT_TRUE(DrawUntilSequencePoint(4));
   EXPECT_EQ(graph->ElementIdFromUUID("a"), ElementId());
   EXPECT_THAT(host_->undo_redo, ElementsAre(std::make_pair(false, false)));
+
+  // The old document is unlinked both ways: its changes stay out of the
+  // scene, and engine events no longer reach it.
+  ASSERT_TRUE(document->Add(StrokeBundle("d", rect::FromPoints(1, 1, 5, 5), glm::vec4(1)), ""));
+  engine_->root_controller().AddImageRect(rect::FromPoints(1, 1, 9, 9), "img", ElementAttributes(),
+                                          0);
+  ASSERT_TRUE(DrawUntilSequencePoint(5));
+  EXPECT_EQ(graph->ElementIdFromUUID("d"), ElementId());
+  EXPECT_EQ(document->GetElementCount(), 3);
 }
 
 }  // namespace
