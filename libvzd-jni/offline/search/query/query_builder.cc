@@ -117,7 +117,7 @@ class QueryBuilderImpl : public QueryBuilder {
     common::StatusOr<std::vector<Reading>> readings = g.Match(root, grammar::Query(&tokens));
     if (!readings.ok()) return std::move(readings).status();
     if (readings->empty()) return std::unique_ptr<Query>(new EmptyQuery());
-    return std::unique_ptr<Query>(new QueryImpl(MakeQueryFragmentFromReadings(*readings), features_));
+    return MakeQueryFromFragment(MakeQueryFragmentFromReadings(*readings), features_);
   }
 
  private:
@@ -131,6 +131,10 @@ class QueryBuilderImpl : public QueryBuilder {
 };
 
 }  // namespace
+
+std::unique_ptr<Query> MakeQueryFromFragment(std::unique_ptr<QueryFragment> fragment, FeatureSource* features) {
+  return std::make_unique<QueryImpl>(std::move(fragment), features);
+}
 
 std::unique_ptr<QueryBuilder> MakeQueryBuilder(const InvertedIndex* index, FeatureSource* features) {
   return std::make_unique<QueryBuilderImpl>(index, features);

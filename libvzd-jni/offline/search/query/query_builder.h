@@ -14,6 +14,7 @@
 #include "offline/search/index/inverted_index.h"
 #include "offline/search/query/assignment.h"
 #include "offline/search/query/doc_iterator.h"
+#include "offline/search/query/query_fragment.h"
 #include "offline/search/query/query_token.h"
 
 namespace carmo_vzd_offline {
@@ -41,6 +42,11 @@ class QueryBuilder {
                                                          const std::string& language, const std::string& region,
                                                          bool with_categories) = 0;
 };
+
+// The query over the fragment that a build arrived at: a fragment that
+// would walk every document walks none, and an assignment list naming one
+// feature twice is dropped. The features are borrowed.
+std::unique_ptr<Query> MakeQueryFromFragment(std::unique_ptr<QueryFragment> fragment, FeatureSource* features);
 
 // Both borrowed; they outlive the builder and every query it builds.
 std::unique_ptr<QueryBuilder> MakeQueryBuilder(const InvertedIndex* index, FeatureSource* features);

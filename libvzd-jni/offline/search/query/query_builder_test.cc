@@ -8,6 +8,8 @@
 #include "gtest/gtest.h"
 #include "offline/search/doc_id_text.h"
 #include "offline/search/query/query_tokenizer.h"
+#include "offline/search/query/testing/fake_features.h"
+#include "offline/search/query/testing/fixed_query_fragment.h"
 #include "offline/search/query/testing/region_search.h"
 
 namespace carmo_vzd_offline {
@@ -109,6 +111,41 @@ TEST_F(QueryBuilderTest, CategoriesAreLookedUpOnlyWhenAllowed) {
   std::unique_ptr<Query> query = Build("park", true);
   ASSERT_NE(query, nullptr);
   EXPECT_EQ(index_->sections.count("cat"), 1u);
+}
+
+// Stands on every document.
+class AllDocsFragment : public QueryFragment {
+ public:
+  std::unique_ptr<DocIterator> MakeDocIterator() const override { return MakeAllDocsIterator(0.5); }
+  common::StatusOr<Assignments> GetAssignments(DocId) override { return Assignments(); }
+  std::string DebugString() const override { return "ALL"; }
+};
+
+TEST(QueryFromFragmentTest, AReadingOfEveryDocumentWalksNone) {
+  FakeFeatureSource features;
+  std::unique_ptr<Query> query = MakeQueryFromFragment(std::make_unique<AllDocsFragment>(), &features);
+  EXPECT_TRUE(query->GetDocIterator()->done());
+  std::unique_ptr<Query> some = MakeQueryFromFragment(
+      std::make_unique<FixedQueryFragment>("F", std::vector<DocId>{3, 9}, Assignments()), &features);
+  EXPECT_FALSE(some->GetDocIterator()->done());
+  EXPECT_EQ(some->GetDocIterator()->doc_id(), 3u);
+}
+
+TEST(QueryFromFragmentTest, AListNamingAFeatureTwiceIsDropped) {
+  FakeFeatureSource features;
+  features.Add(7)->names = {{"a", {1.0f}}, {"b", {1.0f}}};
+  features.Add(8)->names = {{"b", {1.0f}}};
+  const AssignmentTerm a7 = AssignmentTerm::Doc({7, true, "a", false});
+  const AssignmentTerm b7 = AssignmentTerm::Doc({7, false, "b", false});
+  const AssignmentTerm b8 = AssignmentTerm::Doc({8, false, "b", false});
+  auto fragment = std::make_unique<FixedQueryFragment>(
+      "F", std::vector<DocId>{7}, Assignments{{a7, b7}, {a7, b8}, {a7, AssignmentTerm::Plain(STOPWORD), b7}});
+  std::unique_ptr<Query> query = MakeQueryFromFragment(std::move(fragment), &features);
+  common::StatusOr<QueryAssignments> got = query->GetAssignments(7);
+  ASSERT_TRUE(got.ok());
+  ASSERT_EQ(got->assignments.size(), 1u);
+  EXPECT_EQ(got->assignments[0].terms.size(), 2u);
+  EXPECT_EQ(AssignmentTerm::feature_id(got->assignments[0].terms[1]), 8u);
 }
 
 TEST(AssignmentTermDebugStringTest, Texts) {

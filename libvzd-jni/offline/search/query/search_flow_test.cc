@@ -1,5 +1,6 @@
-// A search end to end over the two-shard region: tokenize, build, walk,
-// resolve, score, keep each candidate's best reading, filter, prune.
+// A search end to end over the two-shard region: tokenize, build, pick
+// candidates, resolve, score on the viewport model, keep each candidate's
+// best reading, filter, prune.
 #include <map>
 #include <memory>
 #include <set>
@@ -9,23 +10,29 @@
 
 #include "gtest/gtest.h"
 #include "offline/search/doc_id_text.h"
+#include "offline/search/query/candidate_selection.h"
 #include "offline/search/query/query_builder.h"
 #include "offline/search/query/query_tokenizer.h"
 #include "offline/search/query/scored_assignments_filter.h"
 #include "offline/search/query/scorer.h"
 #include "offline/search/query/testing/region_search.h"
+#include "quality/scoring/viewport/viewport.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-// No viewport model and no device location: no viewports.
-class NoViewports : public ViewportMaker {
- public:
-  bool HasModel() const override { return false; }
-  std::unique_ptr<Viewport> FromCamera(const carmo_shared::geom::Camera&) override { return nullptr; }
-  std::unique_ptr<Viewport> Create(const SpherixLatLngRect&) override { return nullptr; }
-};
+// The request's camera looks at Springfield.
+carmo_shared::geom::Camera SpringfieldCamera() {
+  carmo_shared::geom::Camera camera;
+  camera.mutable_location()->set_lat_degrees(39.80);
+  camera.mutable_location()->set_lng_degrees(-89.65);
+  camera.mutable_location()->set_altitude_meters(5000);
+  camera.mutable_size()->set_width(1024);
+  camera.mutable_size()->set_height(768);
+  camera.set_fov_degrees(13.1f);
+  return camera;
+}
 
 class SearchFlowTest : public testing::Test {
  protected:
@@ -39,58 +46,34 @@ class SearchFlowTest : public testing::Test {
     filter_ = MakeScoredAssignmentsFilter(features_.get(), &priorities_);
   }
 
-  // The results in order of score (then document): document and terms.
+  // The results best first: main document and terms.
   std::vector<std::string> Search(const std::string& text, bool with_categories) {
     const TokenizedQuery tokens = tokenizer_->Tokenize(text, false, 0);
     common::StatusOr<std::unique_ptr<Query>> query = builder_->Build(tokens.tokens, "en", "US", with_categories);
     EXPECT_TRUE(query.ok());
     if (!query.ok()) return {};
-    std::unique_ptr<Scorer> scorer =
-        scorers_->CreateSearchScorer(vzd::TarvexSearchRequestProto(), SpherixLatLngRect::Empty());
-    std::vector<std::pair<Assignment, ScoreDetails>> best;
-    for (DocIterator* it = (*query)->GetDocIterator(); !it->done(); it->Next()) {
-      common::StatusOr<QueryAssignments> assignments = (*query)->GetAssignments(it->doc_id());
-      if (!assignments.ok()) {
-        return {"error " + std::to_string(assignments.status().code()) + " at " + DocIdText(it->doc_id())};
-      }
-      bool have = false;
-      std::pair<Assignment, ScoreDetails> kept;
-      for (const Assignment& a : assignments->assignments) {
-        common::StatusOr<ScoreDetails> details = scorer->Score(a);
-        EXPECT_TRUE(details.ok()) << text;
-        if (!details.ok()) return {};
-        // The first of equal totals stays.
-        if (!have || details->total > kept.second.total) kept = {a, *details};
-        have = true;
-      }
-      if (have) best.push_back(std::move(kept));
-    }
-    std::map<const Assignment*, double> candidates;
-    for (const auto& b : best) candidates[&b.first] = b.second.total;
-    EXPECT_TRUE(filter_->Filter(false, &candidates).ok());
-    std::set<ScoreDetails*> details;
-    for (auto& b : best) {
-      if (candidates.count(&b.first) != 0) details.insert(&b.second);
-    }
-    EXPECT_TRUE(scorer->Prune(&details).ok());
-    std::vector<std::pair<double, std::string>> results;
-    for (auto& b : best) {
-      if (details.count(&b.second) == 0) continue;
-      std::string line = DocIdText(AssignmentTerm::feature_id(b.first.terms[b.first.primary_term])) + ":";
-      for (const AssignmentTerm& t : b.first.terms) line += " " + AssignmentTermDebugString(t);
-      results.emplace_back(-b.second.total, line);
-    }
-    std::stable_sort(results.begin(), results.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    vzd::TarvexSearchRequestProto request;
+    *request.mutable_camera() = SpringfieldCamera();
+    std::unique_ptr<Scorer> scorer = scorers_->CreateSearchScorer(request, SpherixLatLngRect::Empty());
+    const std::vector<DocId> candidates = SelectCandidatesByArea(query->get(), {{nullptr, 100}});
+    auto ranked = ScoreCandidates(query->get(), false, scorer.get(), filter_.get(), candidates);
+    if (!ranked.ok()) return {"error " + std::to_string(ranked.status().code())};
     std::vector<std::string> out;
-    for (const auto& r : results) out.push_back(r.second);
+    for (ScoredAssignmentIterator* it = ranked->get(); !it->Done(); it->Next()) {
+      const Assignment& a = it->Value().assignment;
+      std::string line = DocIdText(AssignmentTerm::feature_id(a.terms[a.primary_term])) + ":";
+      for (const AssignmentTerm& t : a.terms) line += " " + AssignmentTermDebugString(t);
+      out.push_back(line);
+    }
     return out;
   }
 
   RegionSearch region_;
   std::unique_ptr<InvertedIndex> index_;
   std::unique_ptr<FeatureSourceCache> features_;
-  NoViewports viewports_;
+  std::unique_ptr<carmo::quality::scoring::viewport::CompactModel> model_ =
+      carmo::quality::scoring::viewport::LoadCompactModel();
+  carmo::quality::scoring::viewport::ModelViewportMaker viewports_{model_.get()};
   std::map<uint16_t, uint64_t> priorities_{{0, 1}, {1, 1}};
   std::unique_ptr<QueryBuilder> builder_;
   std::unique_ptr<ScorerFactory> scorers_;
@@ -112,8 +95,23 @@ TEST_F(SearchFlowTest, QueryTable) {
       {"qqqq", false, {}},
       // A number read as a pattern on a street, with no place to anchor it,
       // fails the request.
-      {"5 oak avenue", false, {"error 2 at 0:1:1"}},
-      {"20 broadway", false, {"error 2 at 1:0:2"}},
+      {"5 oak avenue", false, {"error 2"}},
+      {"20 broadway", false, {"error 2"}},
+      // A premise goes with a street address only, on either side of it;
+      // with a place's name it reads as nothing.
+      {"suite 100 main street", false, {"0:0:2: REGEXP_PREMISE *DOC(0:0:2, main)"}},
+      {"main street suite 100", false, {"0:0:2: *DOC(0:0:2, main) REGEXP_PREMISE"}},
+      {"suite 100 central tower", false, {}},
+      {"central tower", false, {"0:0:4: *DOC(0:0:4, central tower)"}},
+      {"62565 shelbyville", false, {"1:0:5: *DOC(1:0:5, 62565) DOC(1:0:1, shelbyville)"}},
+      {"cafe springfield", false, {"0:0:8: *DOC(0:0:8, cafe) DOC(0:0:1, springfield)"}},
+      {"cafe springfield", true, {"0:0:8: *DOC(0:0:8, cafe) DOC(0:0:1, springfield)"}},
+      {"main street springfield", false, {"0:0:2: *DOC(0:0:2, main) DOC(0:0:1, springfield)"}},
+      {"broadway shelbyville", false, {"1:0:2: *DOC(1:0:2, broadway) DOC(1:0:1, shelbyville)"}},
+      // A name is one term over its words: the region holds "central tower"
+      // whole, but no "blue cup cafe".
+      {"blue cup cafe", false, {}},
+      {"lake", false, {"1:1:3: *DOC(1:1:3, lake)", "1:1:4: *DOC(1:1:4, lake)"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Search(c.text, c.with_categories), c.results) << c.text << " " << c.with_categories;

@@ -15,6 +15,9 @@ bool IsFeatureTypeOrSubtype(int32_t type, int32_t ancestor);
 // x limited to [0, 1].
 float Clamp01(float x);
 
+// Eases from 1 at x = a to 1.7 at x = b along the smootherstep curve.
+double ZoomEase(double a, double b, double x);
+
 }  // namespace search
 }  // namespace carmo_vzd_offline
 

@@ -279,6 +279,7 @@ std::vector<RegionFeature> MakeFeatures() {
   Place(cafe, "cafe", 43, {"+1 (217) 555-0100", "217.555.0101"});
   NumberedAddress(cafe, "7", 3);
   cafe->data.set_label("Blue Cup");
+  Terms(cafe, "rel_geo", {"springfield"}, 1.0f, {1});
   // Shard 0, tile 1.
   RegionFeature* oak = &b.Add(0, 1, 1, Id(0, 1, 1), 0xB1, 39.81, -89.66, {"Oak Avenue"});
   Street(oak, 0, {{1, 51}}, {400}, "Oak Avenue", "Oak Ave");
@@ -296,7 +297,9 @@ std::vector<RegionFeature> MakeFeatures() {
   Place(pharmacy, "pharmacy", 41, {"+1 217 555 0177"});
   NumberedAddress(pharmacy, "20", 2);
   NumberedAddress(&b.Add(1, 0, 4, Id(1, 0, 4), 9, 39.4012, -88.8009, {"20 Broadway"}), "20", 2);
-  PostalCode(&b.Add(1, 0, 5, Id(1, 0, 5), 0x31, 39.40, -88.80, {"62565"}), 1);
+  RegionFeature* shelbyville_code = &b.Add(1, 0, 5, Id(1, 0, 5), 0x31, 39.40, -88.80, {"62565"});
+  PostalCode(shelbyville_code, 1);
+  Terms(shelbyville_code, "rel_geo", {"shelbyville"}, 1.0f, {1});
   // Shard 1, tile 1.
   RegionFeature* lake = &b.Add(1, 1, 1, Id(1, 1, 1), 0xB1, 39.41, -88.81, {"Lake Road"});
   Street(lake, 0, {{10, 90}}, {800}, "Lake Road", "Lake Rd");

@@ -4,6 +4,7 @@
 #define VZD_OFFLINE_SEARCH_QUERY_TESTING_QUERY_TEST_INDEX_H_
 
 #include <memory>
+#include <vector>
 
 #include "offline/search/index/testing/index_files.h"
 
@@ -20,20 +21,24 @@ namespace search {
 //   street_prefix and range_prefix: the prefix sections of street and range
 //   (empty: prefixes are read from the extensions)
 //   geo, full_name_geo (names): paris 0:{1} in both; rel_geo: paris 0:{2 -> [5]}
+// Every section the query terminals look up, in this order (section ids
+// 0 to 10).
+inline std::vector<TestSection> QuerySections() {
+  return {{"street", "", NAME_ATTACHMENT},
+          {"rel_street", "", REL_ATTACHMENT},
+          {"cat", "", NAME_ATTACHMENT},
+          {"rel_num"},
+          {"range", "", NAME_ATTACHMENT},
+          {"tag"},
+          {"geo", "", NAME_ATTACHMENT},
+          {"full_name_geo", "", NAME_ATTACHMENT},
+          {"rel_geo", "", REL_ATTACHMENT},
+          {"street_prefix", "street", NAME_ATTACHMENT},
+          {"range_prefix", "range", NAME_ATTACHMENT}};
+}
+
 inline std::unique_ptr<InvertedIndex> OpenQueryTestIndex() {
-  const InvertedIndexDescriptorProto descriptor = MakeTestDescriptor(
-      {{"street", "", NAME_ATTACHMENT},
-       {"rel_street", "", REL_ATTACHMENT},
-       {"cat", "", NAME_ATTACHMENT},
-       {"rel_num"},
-       {"range", "", NAME_ATTACHMENT},
-       {"tag"},
-       {"geo", "", NAME_ATTACHMENT},
-       {"full_name_geo", "", NAME_ATTACHMENT},
-       {"rel_geo", "", REL_ATTACHMENT},
-       {"street_prefix", "street", NAME_ATTACHMENT},
-       {"range_prefix", "range", NAME_ATTACHMENT}},
-      2);
+  const InvertedIndexDescriptorProto descriptor = MakeTestDescriptor(QuerySections(), 2);
   return OpenTestIndex(
       0, BuildTestIndexFile(descriptor, {{"main", 0, 0, {2, 5}, {0.95f, 0.7f}},
                                          {"maint", 1, 0, {3}, {0.6f}},

@@ -33,7 +33,8 @@ class VectorDocIterator : public TermDocIterator {
   }
   void SkipTo(DocId target) override {
     if (done_ || target <= doc_id_) return;
-    at_ = static_cast<size_t>(std::lower_bound(docs_.begin(), docs_.end(), target) - docs_.begin());
+    // Never back: search from the current document on.
+    at_ = static_cast<size_t>(std::lower_bound(docs_.begin() + at_, docs_.end(), target) - docs_.begin());
     Update();
   }
   double Prescore() override { return prescores_.empty() ? 0.0 : prescores_[at_]; }

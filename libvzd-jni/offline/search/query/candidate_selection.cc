@@ -1,0 +1,159 @@
+#include "offline/search/query/candidate_selection.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+struct Prescored {
+  DocId doc;
+  double prescore;
+};
+
+// Better: higher prescore, then smaller id.
+bool Better(const Prescored& a, const Prescored& b) {
+  if (a.prescore != b.prescore) return a.prescore > b.prescore;
+  return a.doc < b.doc;
+}
+
+// The best `capacity` pairs offered, in at most capacity + 1 slots. Once
+// full, the first `capacity` slots form a heap whose top is the worst kept
+// pair and the last slot holds a discarded one.
+class Bucket {
+ public:
+  explicit Bucket(uint64_t capacity) : capacity_(capacity) {}
+
+  uint64_t capacity() const { return capacity_; }
+
+  void Offer(const Prescored& p) {
+    if (!full_) {
+      pairs_.push_back(p);
+      if (pairs_.size() == capacity_ + 1) {
+        std::make_heap(pairs_.begin(), pairs_.end(), Better);
+        std::pop_heap(pairs_.begin(), pairs_.end(), Better);
+        full_ = true;
+      }
+      return;
+    }
+    if (!Better(p, pairs_.front())) return;
+    pairs_.back() = p;
+    std::push_heap(pairs_.begin(), pairs_.end(), Better);
+    std::pop_heap(pairs_.begin(), pairs_.end(), Better);
+  }
+
+  // The kept pairs, best first.
+  std::vector<Prescored> Sorted() {
+    if (full_) pairs_.pop_back();
+    std::sort(pairs_.begin(), pairs_.end(), Better);
+    return pairs_;
+  }
+
+ private:
+  uint64_t capacity_;
+  bool full_ = false;
+  std::vector<Prescored> pairs_;
+};
+
+bool Inside(DocIterator* area, DocId doc) {
+  if (area == nullptr) return true;
+  area->SkipTo(doc);
+  return !area->done() && area->doc_id() == doc;
+}
+
+DocId MainFeatureId(const Assignment& a) {
+  const size_t main = static_cast<size_t>(a.primary_term);
+  return main < a.terms.size() ? AssignmentTerm::feature_id(a.terms[main]) : 0;
+}
+
+// The heap's order: true when a comes out after b.
+bool ComesAfter(const ScoredAssignment& a, const ScoredAssignment& b) {
+  if (a.score != b.score) return a.score < b.score;
+  return MainFeatureId(a.assignment) > MainFeatureId(b.assignment);
+}
+
+struct ScoredCandidate {
+  Assignment assignment;
+  ScoreDetails details;
+};
+
+}  // namespace
+
+std::vector<DocId> SelectCandidatesByArea(Query* query, const std::vector<AreaQuota>& areas) {
+  std::vector<Bucket> buckets;
+  uint64_t capacity = 0;
+  for (const AreaQuota& a : areas) {
+    // A negative quota takes nothing away from later areas.
+    capacity += static_cast<uint64_t>(std::max<int32_t>(a.quota, 0));
+    buckets.emplace_back(capacity);
+  }
+  for (DocIterator* it = query->GetDocIterator(); !it->done(); it->Next()) {
+    const Prescored p{it->doc_id(), it->Prescore()};
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (buckets[i].capacity() != 0 && Inside(areas[i].area, p.doc)) buckets[i].Offer(p);
+    }
+  }
+  std::set<DocId> chosen;
+  for (Bucket& b : buckets) {
+    for (const Prescored& p : b.Sorted()) {
+      if (chosen.size() >= b.capacity()) break;
+      chosen.insert(p.doc);
+    }
+  }
+  return std::vector<DocId>(chosen.begin(), chosen.end());
+}
+
+ScoredAssignmentIterator::ScoredAssignmentIterator(std::vector<ScoredAssignment> entries)
+    : heap_(std::move(entries)) {
+  std::make_heap(heap_.begin(), heap_.end(), ComesAfter);
+}
+
+void ScoredAssignmentIterator::Next() {
+  std::pop_heap(heap_.begin(), heap_.end(), ComesAfter);
+  heap_.pop_back();
+}
+
+common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Query* query, bool suggest,
+                                                                            Scorer* scorer,
+                                                                            ScoredAssignmentsFilter* filter,
+                                                                            const std::vector<DocId>& docs) {
+  if (docs.empty()) return std::make_unique<ScoredAssignmentIterator>(std::vector<ScoredAssignment>());
+  std::vector<ScoredCandidate> candidates;
+  for (DocId doc : docs) {
+    common::StatusOr<QueryAssignments> found = query->GetAssignments(doc);
+    if (!found.ok()) return std::move(found).status();
+    const std::vector<Assignment>& assignments = found.value().assignments;
+    const Assignment* best = nullptr;
+    ScoreDetails best_details;
+    for (const Assignment& a : assignments) {
+      common::StatusOr<ScoreDetails> details = scorer->Score(a);
+      if (!details.ok()) return std::move(details).status();
+      if (best == nullptr || details.value().total > best_details.total) {
+        best = &a;
+        best_details = details.value();
+      }
+    }
+    if (best != nullptr) candidates.push_back({*best, best_details});
+  }
+  std::map<const Assignment*, double> scores;
+  for (const ScoredCandidate& c : candidates) scores[&c.assignment] = c.details.total;
+  common::Status status = filter->Filter(suggest, &scores);
+  if (!status.ok()) return status;
+  std::set<ScoreDetails*> kept;
+  for (ScoredCandidate& c : candidates) {
+    if (scores.count(&c.assignment) != 0) kept.insert(&c.details);
+  }
+  status = scorer->Prune(&kept);
+  if (!status.ok()) return status;
+  std::vector<ScoredAssignment> survivors;
+  for (ScoredCandidate& c : candidates) {
+    if (kept.count(&c.details) != 0) survivors.push_back({c.assignment, c.details.total});
+  }
+  return std::make_unique<ScoredAssignmentIterator>(std::move(survivors));
+}
+
+}  // namespace search
+}  // namespace carmo_vzd_offline

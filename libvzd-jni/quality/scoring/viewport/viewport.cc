@@ -1,0 +1,95 @@
+#include "quality/scoring/viewport/viewport.h"
+
+#include <cmath>
+
+#include "quality/scoring/viewport/viewport_math.h"
+#include "shared/viewport/camera_generator_impl.h"
+#include "util/geometry/spherix_cell.h"
+
+namespace carmo {
+namespace quality {
+namespace scoring {
+namespace viewport {
+namespace {
+
+using carmo_vzd_offline::search::IsFeatureTypeOrSubtype;
+
+constexpr double kEarthRadiusKm = 6371.01;
+constexpr double kLogBase = 0.0998453522307896;  // ln of the float 1.105
+constexpr int32_t kPlaceType = 212;
+constexpr double kPi = 3.141592653589793;
+
+}  // namespace
+
+Viewport::Viewport(const CompactModel* model, const carmo_shared::geom::Camera& camera)
+    : model_(model), rect_(carmo_shared::viewport::VisibleRect(camera)) {}
+
+Viewport::Viewport(const CompactModel* model, const SpherixLatLngRect& rect) : model_(model), rect_(rect) {}
+
+std::unique_ptr<Viewport> Viewport::Create(const CompactModel* model, const SpherixLatLngRect& rect) {
+  if (rect.IsEmpty()) return nullptr;
+  return std::make_unique<Viewport>(model, rect);
+}
+
+double Viewport::Score(const carmo_vzd_offline::search::Feature& feature) const {
+  const int32_t type = static_cast<int32_t>(feature.GetFeatureType());
+  const SpherixLatLng location = feature.GetCenter();
+  ViewportBoostBucket bucket;
+  bucket.set_flag(false);
+  bucket.set_category(
+      static_cast<ViewportBoostBucket_Category>(BoostCategory(IsFeatureTypeOrSubtype(type, kPlaceType), type)));
+  bucket.set_level(ViewportLevel(rect_));
+  bucket.set_key_text(key_text_);
+  float score = static_cast<float>(LookupFunction(model_, bucket, ModelField::kBaseScore).base_score());
+  if (rect_.Contains(location)) {
+    score += static_cast<float>(LookupFunction(model_, bucket, ModelField::kInsideScore).inside_score());
+  } else {
+    const double d = rect_.GetCenter().GetDistance(location).radians();
+    const double r = std::sqrt(rect_.Area() / kPi);
+    float x = LogDistance(d) - LogDistance(r);
+    if (!(x > 0)) x = 0;
+    score += EvaluateSigmoid(LookupFunction(model_, bucket, ModelField::kOutsideSigmoid).outside_sigmoid(), x);
+  }
+  return score;
+}
+
+double Viewport::DistanceKm(const SpherixLatLng& point) const {
+  // An invalid camera shows nothing: no distance to it applies.
+  if (rect_.IsEmpty()) return carmo_vzd_offline::search::kNoViewportDistanceKm;
+  return rect_.GetDistance(point).radians() * kEarthRadiusKm;
+}
+
+int32_t ViewportLevel(const SpherixLatLngRect& rect) {
+  const float area = static_cast<float>(rect.Area());
+  for (int32_t level = 12; level >= 1; --level) {
+    if (SpherixCell::AverageArea(level) > area * 0.5) return level;
+  }
+  return 0;
+}
+
+float LogDistance(double angle) {
+  const float km = static_cast<float>(angle * kEarthRadiusKm);
+  if (km < 1) return 0;
+  return std::log(km) / static_cast<float>(kLogBase);
+}
+
+int32_t BoostCategory(bool flag, int32_t type) {
+  if (flag) return 1;
+  if (IsFeatureTypeOrSubtype(type, 1) || IsFeatureTypeOrSubtype(type, 9)) return 2;
+  if (IsFeatureTypeOrSubtype(type, 33)) return 3;
+  return 0;
+}
+
+std::unique_ptr<carmo_vzd_offline::search::Viewport> ModelViewportMaker::FromCamera(
+    const carmo_shared::geom::Camera& camera) {
+  return std::make_unique<Viewport>(model_, camera);
+}
+
+std::unique_ptr<carmo_vzd_offline::search::Viewport> ModelViewportMaker::Create(const SpherixLatLngRect& area) {
+  return Viewport::Create(model_, area);
+}
+
+}  // namespace viewport
+}  // namespace scoring
+}  // namespace quality
+}  // namespace carmo

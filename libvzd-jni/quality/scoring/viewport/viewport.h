@@ -1,0 +1,71 @@
+// The request viewport scored with the viewport boost model: a base score
+// per kind of viewport, plus an inside score, or a sigmoid of the
+// log-distance outside.
+#ifndef VZD_QUALITY_SCORING_VIEWPORT_VIEWPORT_H_
+#define VZD_QUALITY_SCORING_VIEWPORT_VIEWPORT_H_
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+
+#include "offline/search/query/scorer.h"
+#include "quality/scoring/viewport/compact_model.h"
+#include "shared/common/geom/camera.sx.h"
+#include "util/geometry/spherix_latlngrect.h"
+
+namespace carmo {
+namespace quality {
+namespace scoring {
+namespace viewport {
+
+class Viewport : public carmo_vzd_offline::search::Viewport {
+ public:
+  // The model is borrowed and may be null (every score is then 0). The
+  // camera gives the area it shows.
+  Viewport(const CompactModel* model, const carmo_shared::geom::Camera& camera);
+  Viewport(const CompactModel* model, const SpherixLatLngRect& rect);
+  // Null for an empty rectangle.
+  static std::unique_ptr<Viewport> Create(const CompactModel* model, const SpherixLatLngRect& rect);
+
+  double Score(const carmo_vzd_offline::search::Feature& feature) const override;
+  double DistanceKm(const SpherixLatLng& point) const override;
+  const SpherixLatLngRect& rect() const { return rect_; }
+
+ private:
+  const CompactModel* model_;
+  SpherixLatLngRect rect_;
+  std::string key_text_;  // empty in this system
+};
+
+// The finest cell level whose average cell area exceeds half the
+// rectangle's; 0 for rectangles larger than that.
+int32_t ViewportLevel(const SpherixLatLngRect& rect);
+
+// Logarithm to the base 1.105 of the angle in kilometres; 0 below 1 km.
+float LogDistance(double angle);
+
+// 1 with the flag; else 2 for types 1 and 9 and their subtypes, 3 for 33
+// and its subtypes, 0 otherwise.
+int32_t BoostCategory(bool flag, int32_t type);
+
+// Viewports over one model for the hit-rank scorer factory.
+class ModelViewportMaker : public carmo_vzd_offline::search::ViewportMaker {
+ public:
+  // The model is borrowed and may be null.
+  explicit ModelViewportMaker(const CompactModel* model) : model_(model) {}
+  bool HasModel() const override { return model_ != nullptr; }
+  std::unique_ptr<carmo_vzd_offline::search::Viewport> FromCamera(
+      const carmo_shared::geom::Camera& camera) override;
+  std::unique_ptr<carmo_vzd_offline::search::Viewport> Create(const SpherixLatLngRect& area) override;
+
+ private:
+  const CompactModel* model_;
+};
+
+}  // namespace viewport
+}  // namespace scoring
+}  // namespace quality
+}  // namespace carmo
+
+#endif  // VZD_QUALITY_SCORING_VIEWPORT_VIEWPORT_H_
