@@ -220,6 +220,8 @@ class RepeatedPtrField {
   }
   // Exchanges contents; fields on different arenas exchange copies.
   void Swap(RepeatedPtrField* other);
+  // Exchanges the elements at two positions (their pointers, not copies).
+  void SwapElements(int a, int b) { std::swap(rep_->elements[a], rep_->elements[b]); }
 
   class const_iterator {
    public:

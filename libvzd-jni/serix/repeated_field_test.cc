@@ -77,6 +77,18 @@ TEST(RepeatedPtrFieldTest, StringsOnAnArenaAndSwapAcrossArenas) {
   EXPECT_EQ(heap.GetArena(), nullptr);
 }
 
+TEST(RepeatedPtrFieldTest, SwapElementsMovesPointers) {
+  RepeatedPtrField<std::string> field;
+  for (const char* s : {"a", "b", "c"}) field.Add()->assign(s);
+  std::string* c = field.Mutable(2);
+  field.SwapElements(0, 2);
+  EXPECT_EQ(field[0], "c");
+  EXPECT_EQ(field[2], "a");
+  EXPECT_EQ(field.Mutable(0), c);
+  field.SwapElements(1, 1);
+  EXPECT_EQ(field[1], "b");
+}
+
 TEST(RepeatedPtrFieldTest, GrowthAndReuse) {
   RepeatedPtrField<std::string> field;
   for (int i = 0; i < 5; ++i) field.Add()->assign("x");

@@ -31,6 +31,14 @@ class AnimatedValue {
     animations_->AddAnimation(animation_.get());
   }
 
+  // Drops the running animation; the value stays where it is.
+  void Stop() { animation_.reset(); }
+  // Stops any animation and takes `v` at once.
+  void Set(T v) {
+    Stop();
+    value_ = std::move(v);
+  }
+
   const T& value() const { return value_; }
   bool IsAnimating() const { return animation_ != nullptr && !animation_->IsDone(); }
 

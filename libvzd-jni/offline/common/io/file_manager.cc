@@ -62,6 +62,16 @@ class DirectoryLister {
 
 }  // namespace
 
+Status ListDirectory(Syscalls& sys, const std::string& path, std::vector<std::string>* names) {
+  DirectoryLister lister(sys, path, /*follow_symlink=*/true);
+  for (;;) {
+    StatusOr<std::string> name = lister.Next();
+    if (!name.ok()) return std::move(name).status();
+    if (name->empty()) return Status();
+    names->push_back(std::move(name).value());
+  }
+}
+
 std::unique_ptr<FileManager> PosixFileManager::NewSubManager(const std::string& path) {
   return std::make_unique<PosixFileManager>(Resolve(path), sys_);
 }

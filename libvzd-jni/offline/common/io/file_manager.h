@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "offline/common/io/reader.h"
 #include "offline/common/io/syscalls.h"
@@ -74,6 +75,10 @@ class PosixFileManager : public FileManager {
   std::string base_path_;
   Syscalls& sys_;
 };
+
+// Appends the names in the directory `path` (opened through a link), "." and
+// ".." left out. Errnos of the open (logged code 68) and of a read (69).
+Status ListDirectory(Syscalls& sys, const std::string& path, std::vector<std::string>* names);
 
 // Whether a name taken from data may be used as one path component: not
 // empty, not ".", and free of '/', ".." and NUL.

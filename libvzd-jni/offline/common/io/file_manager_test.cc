@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
@@ -238,6 +240,25 @@ TEST_F(FileManagerTest, DiskUsageCountsLinksAsThemselves) {
     auto failed = m.DiskUsage("u");
     EXPECT_EQ(c.logged_code, failed.status().logged_code()) << static_cast<int>(c.op) << c.nth;
   }
+}
+
+TEST_F(FileManagerTest, ListDirectoryNamesEntriesWithoutDots) {
+  Spit(dir_.Join("a"), "a");
+  ASSERT_EQ(0, ::mkdir(dir_.Join("d").c_str(), 0700));
+  Spit(dir_.Join("d/inner"), "x");
+  ASSERT_EQ(0, ::symlink("/nonexistent", dir_.Join("link").c_str()));
+  std::vector<std::string> names{"kept"};
+  ASSERT_TRUE(ListDirectory(sys_, dir_.path(), &names).ok());
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ((std::vector<std::string>{"kept", "a", "d", "link"}), names);
+
+  std::vector<std::string> none;
+  Status missing = ListDirectory(sys_, dir_.Join("missing"), &none);
+  EXPECT_EQ(kNotFound, missing.code());
+  EXPECT_EQ(68, missing.logged_code());
+  sys_.FailCall(Op::kReadDir, sys_.calls(Op::kReadDir), EIO);
+  Status unread = ListDirectory(sys_, dir_.path(), &none);
+  EXPECT_EQ(69, unread.logged_code());
 }
 
 TEST(SafePathComponentTest, RefusesSeparatorsParentsAndNul) {

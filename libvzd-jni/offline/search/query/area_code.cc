@@ -72,7 +72,7 @@ Int128 FloorUnits(double v, int pow5, int pow2) {
   const Int128 mantissa = static_cast<Int128>(static_cast<int64_t>(std::ldexp(fraction, 53)));
   const Int128 scaled = mantissa * Pow(5, pow5);
   const int shift = exponent - 53 + pow2;
-  if (shift >= 0) return scaled << shift;
+  if (shift >= 0) return scaled * (static_cast<Int128>(1) << shift);  // no shift of a negative
   if (shift <= -127) return scaled < 0 ? -1 : 0;
   return scaled >> -shift;  // arithmetic: rounds toward minus infinity
 }

@@ -28,13 +28,16 @@ class ExactIndexFactory : public spatial::SpatialIndexFactoryInterface {
 inline void AddQuadAs(SceneGraph* graph, const std::string& uuid, ElementId id, const rect& r,
                       ElementId below = kInvalidElementId,
                       const SourceDetails& source = SourceDetails::FromEngine(),
-                      std::unique_ptr<OptimizedMesh> mesh = nullptr) {
+                      std::unique_ptr<OptimizedMesh> mesh = nullptr,
+                      const ElementAttributes& attributes = ElementAttributes()) {
   auto serialized = std::make_unique<SerializedElement>(
       uuid, id, source, graph->element_notifier().CallbackFlagsFor(source));
   serialized->bundle = std::make_unique<proto::ElementBundle>();
   serialized->bundle->set_uuid(uuid);
-  graph->AddStroke(LineOf(id, mesh != nullptr ? std::move(mesh) : QuadMesh(r)),
-                   std::move(serialized), below);
+  std::unique_ptr<ProcessedLine> line =
+      LineOf(id, mesh != nullptr ? std::move(mesh) : QuadMesh(r));
+  line->attributes = attributes;
+  graph->AddStroke(std::move(line), std::move(serialized), below);
 }
 
 // Pairs a new id with `uuid` and adds a quad over `r` with it. The id, or
@@ -42,10 +45,11 @@ inline void AddQuadAs(SceneGraph* graph, const std::string& uuid, ElementId id, 
 inline ElementId AddQuad(SceneGraph* graph, const std::string& uuid, const rect& r,
                          ElementId below = kInvalidElementId,
                          const SourceDetails& source = SourceDetails::FromEngine(),
-                         std::unique_ptr<OptimizedMesh> mesh = nullptr) {
+                         std::unique_ptr<OptimizedMesh> mesh = nullptr,
+                         const ElementAttributes& attributes = ElementAttributes()) {
   ElementId id;
   if (!graph->GetNextPolyId(uuid, &id)) return kInvalidElementId;
-  AddQuadAs(graph, uuid, id, r, below, source, std::move(mesh));
+  AddQuadAs(graph, uuid, id, r, below, source, std::move(mesh), attributes);
   return id;
 }
 

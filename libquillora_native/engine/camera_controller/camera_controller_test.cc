@@ -1,0 +1,145 @@
+#include "engine/camera_controller/camera_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine/camera_controller/testing/view_fixture.h"
+#include "engine/util/dbg/testing/report_capture.h"
+
+namespace quillora {
+namespace {
+
+using testing::RectNear;
+
+class CameraControllerTest : public testing::ViewTest {
+ protected:
+  // Shows `view`, then lifts a finger there, which may start a snap back.
+  void LiftAt(const rect& view) {
+    camera_->SetWorldWindow(view);
+    Send(1, input::TDown | input::InContact, {500, 500});
+    Send(1, input::TUp, {500, 500});
+  }
+  // The camera after the snap back has run to its end.
+  rect SettledView() {
+    const double t0 = 10;
+    for (int i = 0; i <= 8; ++i) Frame(t0 + 0.05 * i);
+    return camera_->VisibleWorldRect();
+  }
+};
+
+TEST_F(CameraControllerTest, ZoomingOutTooFarSnapsBackToThePaddedPageIn04Seconds) {
+  LiftAt(rect::FromCorners({-1000, -1000}, {2000, 2000}));
+  ASSERT_TRUE(controller_->IsAnimating());
+  const rect padded = rect::FromCorners({-50, -50}, {1050, 1050});
+  Frame(10.0);
+  EXPECT_THAT(camera_->VisibleWorldRect(), RectNear(rect::FromCorners({-1000, -1000}, {2000, 2000}), 1e-3f));
+  Frame(10.2);
+  const rect halfway = camera_->VisibleWorldRect();
+  EXPECT_THAT(halfway, RectNear(rect::FromCorners({-525, -525}, {1525, 1525}), 0.5f));
+  Frame(10.39);
+  EXPECT_TRUE(controller_->IsAnimating());
+  Frame(10.4);
+  EXPECT_FALSE(controller_->IsAnimating());
+  EXPECT_THAT(camera_->VisibleWorldRect(), RectNear(padded, 1e-3f));
+}
+
+TEST_F(CameraControllerTest, SnapBackTargets) {
+  struct Case {
+    const char* name;
+    rect page;
+    rect view;
+    rect expected;
+  };
+  const Case cases[] = {
+      // A tenth of the page width, about the same centre.
+      {"zoomed in too far", rect::FromCorners({0, 0}, {1000, 1000}),
+       rect::FromCorners({480, 480}, {520, 520}), rect::FromCorners({450, 450}, {550, 550})},
+      // The narrow page ends centred across the screen.
+      {"narrow page is centred", rect::FromCorners({0, 0}, {500, 2000}),
+       rect::FromCorners({100, 0}, {1100, 1000}), rect::FromCorners({-250, 0}, {750, 1000})},
+      // No more than the padding may be left uncovered at an edge.
+      {"off the page to the right", rect::FromCorners({0, 0}, {2000, 2000}),
+       rect::FromCorners({1500, 500}, {2500, 1500}), rect::FromCorners({1100, 500}, {2100, 1500})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page_->SetBounds(c.page, SourceDetails::FromEngine());
+    LiftAt(c.view);
+    EXPECT_TRUE(controller_->IsAnimating());
+    EXPECT_THAT(SettledView(), RectNear(c.expected, 0.05f));
+  }
+}
+
+TEST_F(CameraControllerTest, AViewOfPageContentOnlyStaysAndUnboundedPagesNeverSnap) {
+  const rect inside = rect::FromCorners({200, 200}, {400, 400});
+  LiftAt(inside);
+  EXPECT_FALSE(controller_->IsAnimating());
+  EXPECT_EQ(camera_->VisibleWorldRect(), inside);
+
+  page_->SetBounds(rect(), SourceDetails::FromEngine());
+  const rect far = rect::FromCorners({5000, 5000}, {9000, 9000});
+  LiftAt(far);
+  EXPECT_FALSE(controller_->IsAnimating());
+  const rect shown = camera_->VisibleWorldRect();
+  controller_->SetCameraPosition(rect::FromCorners({0, 0}, {10, 10}));
+  EXPECT_EQ(camera_->VisibleWorldRect(), shown);
+}
+
+TEST_F(CameraControllerTest, ATopMarginLetsThePageRestBelowIt) {
+  controller_->SetMargins(100, 0, 0, 0);
+  LiftAt(rect::FromCorners({-1000, -1000}, {2000, 2000}));
+  SettledView();
+  const rect on_screen =
+      camera_->ConvertRect(page_->bounds(), CoordType::WorldPosition, CoordType::ScreenPosition);
+  // The padded page fills the 900 pixels below the margin, centred there.
+  EXPECT_LT(on_screen.Top(), 900.0f);
+  EXPECT_NEAR(on_screen.Center().y, 450.0f, 0.5f);
+  EXPECT_NEAR(on_screen.Height(), 900.0f / 1.1f, 0.5f);
+}
+
+TEST_F(CameraControllerTest, MarginsCountAsAtMostFourTenthsAndNeverNegative) {
+  const rect wide = rect::FromCorners({-3000, -3000}, {4000, 4000});
+  controller_->SetMargins(400, 0, 0, 0);
+  const rect at_limit = controller_->Clamp(wide);
+  controller_->SetMargins(700, 0, 0, 0);
+  EXPECT_EQ(controller_->Clamp(wide), at_limit);
+  controller_->SetMargins(0, 0, 0, 0);
+  const rect none = controller_->Clamp(wide);
+  EXPECT_GT(at_limit.Height(), none.Height() * 1.5f);
+  controller_->SetMargins(-50, -50, -50, -50);
+  EXPECT_THAT(controller_->Clamp(wide), RectNear(none, 1e-3f));
+}
+
+TEST_F(CameraControllerTest, ANewTouchStopsTheSnapBackWhereItIs) {
+  LiftAt(rect::FromCorners({-1000, -1000}, {2000, 2000}));
+  Frame(10.0);
+  Frame(10.1);
+  const rect stopped = camera_->VisibleWorldRect();
+  Send(1, input::TDown | input::InContact, {500, 500});
+  EXPECT_FALSE(controller_->IsAnimating());
+  Frame(10.3);
+  EXPECT_EQ(camera_->VisibleWorldRect(), stopped);
+}
+
+TEST_F(CameraControllerTest, HostPositionsAreClampedAndAnimated) {
+  controller_->SetCameraPosition(rect::FromCorners({-5000, -5000}, {5000, 5000}));
+  EXPECT_THAT(camera_->VisibleWorldRect(), RectNear(rect::FromCorners({-50, -50}, {1050, 1050}), 1e-3f));
+
+  controller_->AnimateTo(rect::FromCorners({100, 100}, {300, 300}), 1.0);
+  Frame(20.0);
+  Frame(21.0);
+  EXPECT_THAT(camera_->VisibleWorldRect(), RectNear(rect::FromCorners({100, 100}, {300, 300}), 1e-3f));
+
+  // A degenerate or non-finite rect is refused with an error.
+  testing::ReportCapture capture;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  controller_->SetCameraPosition(rect::FromCorners({nan, 0}, {10, 10}));
+  controller_->SetCameraPosition(rect::FromCorners({5, 5}, {5, 10}));
+  EXPECT_EQ(capture.TakeTexts().size(), 2u);
+  EXPECT_EQ(capture.TakeReports(), 0);
+  EXPECT_THAT(camera_->VisibleWorldRect(), RectNear(rect::FromCorners({100, 100}, {300, 300}), 1e-3f));
+}
+
+}  // namespace
+}  // namespace quillora
