@@ -8,7 +8,10 @@
 #include "engine/processing/element_converters/bundle_proto_converter.h"
 #include "engine/processing/element_converters/mesh_converter.h"
 #include "engine/processing/scene_element_adder.h"
+#include "engine/realtime/controller/tool_installer.h"
+#include "engine/realtime/edit/edit_tool.h"
 #include "engine/realtime/line_tool.h"
+#include "engine/realtime/pusher/pusher_tool.h"
 #include "engine/root/unsafe_scene_helper.h"
 #include "engine/util/dbg/errors.h"
 #include "engine/util/dbg/log.h"
@@ -52,7 +55,7 @@ RootController::RootController(std::shared_ptr<IPlatform> platform,
   update_loop_ = Lookup<UpdateLoop>(*services_);
   draw_timer_ = std::make_unique<DebugTimer>(clock_, "draw time");
   blit_timer_ = std::make_unique<DebugTimer>(clock_, "blit time");
-  InstallTools();
+  InstallTools(*services_, tools_.get());
   scene_helper_ = std::make_unique<UnsafeSceneHelper>(this);
   framerate_limiter_ = std::make_unique<FramerateLimiter>(frame_state_);
 }
@@ -78,14 +81,6 @@ RootController::~RootController() {
   draw_timer_.reset();
   services_.reset();
   scene_helper_.reset();
-}
-
-void RootController::InstallTools() {
-  tools_->AddTool(ToolType::Line, std::make_unique<LineTool>(
-                                      input_, resources_, Lookup<LineToolDataSink>(*services_),
-                                      Lookup<input::InputModeler>(*services_),
-                                      Lookup<LineModifierFactory>(*services_), page_bounds_));
-  tools_->SetToolType(ToolType::Line);
 }
 
 void RootController::draw(double frame_time) {
@@ -147,6 +142,11 @@ void RootController::SetToolParams(const proto::ToolParams& params) {
     }
     if (auto* line_tool = dynamic_cast<LineTool*>(tools_->GetSelectedTool())) {
       line_tool->SetBrushParams(brush);
+    }
+  }
+  if (type == ToolType::Pusher && params.has_pusher_params()) {
+    if (auto* pusher = dynamic_cast<tools::PusherTool*>(tools_->GetSelectedTool())) {
+      pusher->SetPusherToolParams(params.pusher_params());
     }
   }
 }
@@ -220,6 +220,9 @@ void RootController::ExportImage(uint32_t max_dimension_px, bool render_backgrou
                         page_bounds_, clock_, *graph_, render_background, out);
 }
 
-bool RootController::EditToolRequest() { return false; }
+bool RootController::EditToolRequest() {
+  auto* edit = dynamic_cast<tools::EditTool*>(tools_->GetTool(ToolType::Edit));
+  return edit != nullptr && edit->DeselectAll();
+}
 
 }  // namespace quillora

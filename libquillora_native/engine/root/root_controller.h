@@ -17,7 +17,8 @@
 #include "engine/rendering/compositing/scene_graph_renderer.h"
 #include "engine/rendering/export/image_exporter.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
-#include "engine/root/pending_tools.h"
+#include "engine/camera_controller/camera_controller.h"
+#include "engine/realtime/controller/tool_controller.h"
 #include "engine/root/root_renderer.h"
 #include "engine/root/update_loop.h"
 #include "engine/scene/frame_state/debug_timer.h"
@@ -68,8 +69,6 @@ class RootController {
   glm::ivec2 screen_size() const { return {screen_width_, screen_height_}; }
 
  private:
-  void InstallTools();
-
   std::unique_ptr<UnsafeSceneHelper> scene_helper_;
   std::unique_ptr<Services> services_;
   int32_t screen_width_ = 0;

@@ -13,7 +13,7 @@
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/renderers/background_renderer.h"
 #include "engine/rendering/renderers/mesh_renderer.h"
-#include "engine/root/pending_tools.h"
+#include "engine/realtime/controller/tool_controller.h"
 #include "engine/scene/page/page_border.h"
 #include "engine/scene/page/page_bounds.h"
 

@@ -12,7 +12,14 @@
 #include <vector>
 
 #include "engine/public/testing/engine_fixture.h"
+#include "engine/realtime/controller/null_tool.h"
+#include "engine/realtime/controller/query_tool.h"
+#include "engine/realtime/edit/crop_tool.h"
+#include "engine/realtime/edit/edit_tool.h"
+#include "engine/realtime/filter_chooser/filter_chooser_tool.h"
 #include "engine/realtime/line_tool.h"
+#include "engine/realtime/magic_eraser/magic_eraser.h"
+#include "engine/realtime/pusher/pusher_tool.h"
 #include "engine/root/root_controller.h"
 #include "engine/root/unsafe_scene_helper.h"
 #include "engine/root/update_loop.h"
@@ -69,11 +76,36 @@ TEST_F(RootTest, EveryFinishedTaskCompletesInOneUpdate) {
   EXPECT_EQ(completed, 2);
 }
 
-TEST_F(RootTest, LineToolIsActiveAtStart) {
+TEST_F(RootTest, EveryToolIsInstalledWithTheLineToolActive) {
   MakeEngine();
-  EXPECT_NE(dynamic_cast<LineTool*>(tools()->GetActiveTool()), nullptr);
+  EXPECT_NE(dynamic_cast<LineTool*>(tools()->GetTool(ToolType::Line)), nullptr);
+  EXPECT_NE(dynamic_cast<QueryTool*>(tools()->GetTool(ToolType::Query)), nullptr);
+  EXPECT_NE(dynamic_cast<tools::EditTool*>(tools()->GetTool(ToolType::Edit)), nullptr);
+  EXPECT_NE(dynamic_cast<MagicEraser*>(tools()->GetTool(ToolType::MagicEraser)), nullptr);
+  EXPECT_NE(dynamic_cast<NullTool*>(tools()->GetTool(ToolType::NoTool)), nullptr);
+  EXPECT_NE(dynamic_cast<FilterChooserTool*>(tools()->GetTool(ToolType::FilterChooser)), nullptr);
+  EXPECT_NE(dynamic_cast<tools::PusherTool*>(tools()->GetTool(ToolType::Pusher)), nullptr);
+  EXPECT_NE(dynamic_cast<tools::CropTool*>(tools()->GetTool(ToolType::Crop)), nullptr);
+  EXPECT_EQ(tools()->GetActiveTool(), tools()->GetTool(ToolType::Line));
   EXPECT_TRUE(tools()->GetActiveTool()->IsEnabled());
-  EXPECT_TRUE(tools()->HasTool(ToolType::NoTool));
+  for (const ToolType other : {ToolType::Query, ToolType::Edit, ToolType::MagicEraser,
+                               ToolType::FilterChooser, ToolType::Pusher, ToolType::Crop}) {
+    EXPECT_FALSE(tools()->GetTool(other)->IsEnabled()) << static_cast<int>(other);
+  }
+}
+
+TEST_F(RootTest, ToolParamsSelectEveryInstalledTool) {
+  MakeEngine();
+  ReportCapture capture;
+  for (const int tool : {2, 3, 4, 5, 6, 7, 8}) {
+    proto::ToolParams params;
+    params.set_tool(static_cast<proto::ToolType>(tool));
+    root().SetToolParams(params);  // the pusher without its parameters only selects
+    EXPECT_EQ(tools()->GetActiveTool(), tools()->GetTool(static_cast<ToolType>(tool))) << tool;
+  }
+  EXPECT_TRUE(capture.TakeTexts().empty());
+  // Deselect-all goes to the edit tool, which has no live selection.
+  EXPECT_FALSE(root().EditToolRequest());
 }
 
 TEST_F(RootTest, ToolNumbersOutsideTheRangeChangeNothing) {

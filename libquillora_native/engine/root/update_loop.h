@@ -9,7 +9,7 @@
 #include "engine/camera/camera.h"
 #include "engine/processing/runner/task_runner.h"
 #include "engine/rendering/compositing/scene_graph_renderer.h"
-#include "engine/root/pending_tools.h"
+#include "engine/realtime/controller/tool_controller.h"
 #include "engine/scene/frame_state/debug_timer.h"
 #include "engine/scene/graph/scene_graph.h"
 #include "engine/util/animation/animation_controller.h"

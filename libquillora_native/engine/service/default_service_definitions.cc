@@ -10,7 +10,10 @@
 #include "engine/processing/line_tool_data_sink.h"
 #include "engine/processing/runner/task_runner.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
-#include "engine/root/pending_tools.h"
+#include "engine/camera_controller/camera_controller.h"
+#include "engine/camera_controller/pan_handler.h"
+#include "engine/realtime/controller/tool_controller.h"
+#include "engine/realtime/magic_eraser/magic_eraser.h"
 #include "engine/root/root_renderer.h"
 #include "engine/root/update_loop.h"
 #include "engine/scene/events/public_events.h"
@@ -91,10 +94,7 @@ std::unique_ptr<ServiceDefinitionList> DefaultServiceDefinitions(RenderingStrate
       InterfaceServiceDefinition<input::InputDispatch, input::InputDispatch, settings::Flags>>(
       list.get());
   AddDefinition<InterfaceServiceDefinition<Camera, Camera>>(list.get());
-  AddDefinition<
-      InterfaceServiceDefinition<CameraController, DefaultCameraController, Camera, PageBounds,
-                                 FrameState, input::InputDispatch, AnimationController>>(
-      list.get());
+  AddDefinition<CameraControllerServiceDefinition>(list.get());
   AddDefinition<InterfaceServiceDefinition<FrameState, FrameState, IPlatform, IEngineListener>>(
       list.get());
   AddDefinition<InterfaceServiceDefinition<AnimationController, AnimationController, FrameState>>(
@@ -103,14 +103,9 @@ std::unique_ptr<ServiceDefinitionList> DefaultServiceDefinitions(RenderingStrate
   AddDefinition<SceneGraphRendererServiceDef>(list.get(), strategy);
   AddDefinition<InterfaceServiceDefinition<LineToolDataSink, LineToolDataSink, SceneGraph,
                                            GLResourceManager, FrameState, ITaskRunner>>(list.get());
-  AddDefinition<InterfaceServiceDefinition<PanHandler, DefaultPanHandler, input::InputDispatch,
-                                           Camera, settings::Flags, CameraController>>(list.get());
-  AddDefinition<
-      InterfaceServiceDefinition<ToolController, ToolController, PanHandler, settings::Flags>>(
-      list.get());
-  AddDefinition<InterfaceServiceDefinition<MagicEraserStylusHandler, MagicEraserStylusHandler,
-                                           settings::Flags, input::InputDispatch, SceneGraph>>(
-      list.get());
+  AddDefinition<PanHandlerServiceDefinition>(list.get());
+  AddDefinition<ToolControllerServiceDefinition>(list.get());
+  AddDefinition<MagicEraserStylusHandlerServiceDefinition>(list.get());
   AddDefinition<InterfaceServiceDefinition<input::InputModeler, input::PhysicsInputModeler>>(
       list.get());
   AddDefinition<LineModifierFactoryServiceDef>(list.get());

@@ -12,6 +12,7 @@
 #include "engine/geometry/spatial/spatial_index_factory_interface.h"
 #include "engine/input/input_modeler.h"
 #include "engine/processing/line_tool_data_sink.h"
+#include "engine/realtime/magic_eraser/magic_eraser.h"
 #include "engine/public/testing/engine_fixture.h"
 #include "engine/rendering/compositing/direct_renderer.h"
 #include "engine/rendering/compositing/triple_buffered_renderer.h"
