@@ -140,6 +140,13 @@ TEST_F(RootTest, EveryReshapeEndsAFrameAndResizesTheRenderer) {
   EXPECT_EQ(services().Get<SceneGraphRenderer>()->GetSize(), glm::ivec2(80, 60));
   EXPECT_EQ(services().Get<Camera>()->ScreenDim(), glm::ivec2(80, 60));
   EXPECT_EQ(root().screen_size(), glm::ivec2(80, 60));
+  // The camera controller's set-position brings a view far off the page back.
+  Camera* camera = services().Get<Camera>();
+  const rect away = rect::FromPoints(1000, 1000, 1080, 1060);
+  camera->SetWorldWindow(away);
+  root().Reshape(80, 60);
+  EXPECT_NE(camera->VisibleWorldRect(), away);
+  EXPECT_LT(camera->VisibleWorldRect().Left(), 500.0f);
 }
 
 TEST_F(RootTest, SetTransformsNeedsEqualSizes) {
