@@ -46,6 +46,7 @@ constexpr uint32_t kSignpostComponent = 7;
 // reached after a ramp, and the names of a ramp outside the step sequence.
 constexpr uint32_t kNamesComponent = 17;
 constexpr uint32_t kTowardComponent = 18;
+constexpr uint32_t kFollowComponent = 19;  // the road of a continue-to-follow note
 constexpr uint32_t kFromComponent = 20;
 constexpr uint32_t kCrossStreetComponent = 21;
 constexpr uint32_t kAfterRampComponent = 152;
@@ -139,6 +140,12 @@ class DescriberStep : public DescriberTextBase {
   const StepNameSet& sign_record() const { return sign_record_; }
   double length_meters() const { return length_meters_; }
   void set_length_meters(double meters) { length_meters_ = meters; }
+  double duration_seconds() const { return duration_seconds_; }
+  void set_duration_seconds(double seconds) { duration_seconds_ = seconds; }
+  // Cleared when a maneuver was folded into the step: the road it follows
+  // is then no longer named for it.
+  bool follow() const { return follow_; }
+  void set_follow(bool on) { follow_ = on; }
   uint32_t destination_side() const { return destination_side_; }
   void set_destination_side(uint32_t side) { destination_side_ = side; }
   uint32_t heading() const { return heading_; }
@@ -189,6 +196,8 @@ class DescriberStep : public DescriberTextBase {
   std::unique_ptr<std::vector<StepNote>> notes_;
   std::vector<StepComponent> extra_components_;
   double length_meters_ = 0;
+  double duration_seconds_ = 0;
+  bool follow_ = true;
   uint32_t destination_side_ = kSideNone;
 
  private:

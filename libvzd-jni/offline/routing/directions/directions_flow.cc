@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/port/get_current_time_posix.h"
+#include "offline/routing/describer/response_assembler.h"
 #include "offline/routing/directions/leg_polyline.h"
 #include "offline/routing/directions/reroute_splice.h"
 #include "offline/routing/search/routile_path_searcher.h"
@@ -392,6 +393,15 @@ Status DirectionsFlow::AddLegEndpoints(const std::vector<WaypointPosition>& orig
     }
   }
   return Status();
+}
+
+std::unique_ptr<ResponseAssemblerInterface> DirectionsFlow::CreateResponseAssembler(
+    const common::RequestContext& context, const WaypointList& waypoints, int32_t route_option,
+    const vzd::directions::Options& options, TarvexDirectionsResponseProto* response,
+    DirectionsTrace* trace, GlobalRGraph* graph) {
+  return std::make_unique<ResponseAssembler>(graph, &context, &waypoints,
+                                             static_cast<uint32_t>(route_option), &options,
+                                             response, trace);
 }
 
 Status DirectionsFlow::AssembleResponse(const WaypointList& waypoints, GlobalRGraph* graph,

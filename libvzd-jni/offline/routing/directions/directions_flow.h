@@ -89,7 +89,7 @@ class DirectionsFlow {
       const common::RequestContext& context, const WaypointList& waypoints, int32_t route_option,
       const vzd::directions::Options& options,
       vzd::directions::TarvexDirectionsResponseProto* response, DirectionsTrace* trace,
-      GlobalRGraph* graph) = 0;
+      GlobalRGraph* graph);
 
  private:
   class Stopwatch;

@@ -12,10 +12,11 @@ constexpr int kLevel = 10;
 
 }  // namespace
 
-StoredTestCell::StoredTestCell() : builder_(kX, kY, kLevel, 64) {}
+StoredTestCell::StoredTestCell(int local_node_count)
+    : builder_(kX, kY, kLevel, local_node_count), block_(&builder_.Block(0)) {}
 
 bool StoredTestCell::Commit() {
-  if (!store_.AddDataset(kDataset, kLevel, 1).ok() ||
+  if (!store_.AddDataset(kDataset, kLevel, 1, 0, has_cost_model_ ? &cost_model_ : nullptr).ok() ||
       !store_.AddCell(kDataset, builder_.Finish(), 1).ok() || !store_.Commit().ok()) {
     return false;
   }
@@ -24,6 +25,10 @@ bool StoredTestCell::Commit() {
   if (!graph_->RegisterDataset(kDataset, &slot).ok()) return false;
   cell_ = graph_->GetCell(carmo_vzd_offline::routing::PackCellId(0, kX, kY));
   return cell_ != nullptr;
+}
+
+uint32_t StoredTestCell::cell_id() const {
+  return carmo_vzd_offline::routing::PackCellId(0, kX, kY);
 }
 
 carmo_vzd_offline::routing::RGraphSegment StoredTestCell::Segment(int i) const {
