@@ -173,6 +173,18 @@ Status TestGraphStore::AddDataset(int32_t dataset_id, int level, int block_count
                                   int leading_blocks,
                                   const wendric::RoutileCostModelMetadata* cost_model) {
   VZD_RETURN_IF_ERROR(EnsureBegun());
+  return AddTestDataset(converter_.get(), dataset_id, level, block_count, leading_blocks,
+                        cost_model);
+}
+
+Status TestGraphStore::AddCell(int32_t dataset_id, const wendric::RoutilesForCell& cell,
+                               int block_count, const std::string& region) {
+  VZD_RETURN_IF_ERROR(EnsureBegun());
+  return AddTestCell(converter_.get(), dataset_id, cell, block_count, region);
+}
+
+Status AddTestDataset(RegionConverter* converter, int32_t dataset_id, int level, int block_count,
+                      int leading_blocks, const wendric::RoutileCostModelMetadata* cost_model) {
   RoutingMetadataRequest request;
   request.set_int_1(dataset_id);
   wendric::RoutileDatasetMetadata metadata;
@@ -181,21 +193,21 @@ Status TestGraphStore::AddDataset(int32_t dataset_id, int level, int block_count
   metadata.mutable_tiling_metadata()->set_int32_3(block_count);
   metadata.mutable_tiling_metadata()->set_int32_6(leading_blocks);
   if (cost_model != nullptr) *metadata.add_cost_model_metadata() = *cost_model;
-  return converter_->AddRoutileDataset(request, metadata);
+  return converter->AddRoutileDataset(request, metadata);
 }
 
-Status TestGraphStore::AddCell(int32_t dataset_id, const wendric::RoutilesForCell& cell,
-                               int block_count, const std::string& region) {
-  VZD_RETURN_IF_ERROR(EnsureBegun());
+Status AddTestCell(RegionConverter* converter, int32_t dataset_id,
+                   const wendric::RoutilesForCell& cell, int block_count,
+                   const std::string& region) {
   RoutingDB::PrimaryKey key;
   key.x = cell.header().cell_id().x();
   key.y = cell.header().cell_id().y();
   key.level = cell.header().level();
   key.version = dataset_id;
   key.block_count = block_count;
-  VZD_RETURN_IF_ERROR(converter_->ConvertRoutilesForCell(key, cell, 0));
+  VZD_RETURN_IF_ERROR(converter->ConvertRoutilesForCell(key, cell, 0));
   if (region.empty()) return Status();
-  return converter_->db()->UpdateEntryString(region, key);
+  return converter->db()->UpdateEntryString(region, key);
 }
 
 Status TestGraphStore::Commit() { return converter_->Commit(); }

@@ -155,6 +155,14 @@ std::string EncodeSpatialIndexForTest(const SpherixLatLngRect& root,
 // The bound of a polyline given in 1e-5 degrees.
 SpherixLatLngRect BoundOfE5(const std::vector<LatLngE5>& points);
 
+// The writes of TestGraphStore, into the open transaction of any store.
+common::Status AddTestDataset(RegionConverter* converter, int32_t dataset_id, int level,
+                              int block_count, int leading_blocks = 0,
+                              const wendric::RoutileCostModelMetadata* cost_model = nullptr);
+common::Status AddTestCell(RegionConverter* converter, int32_t dataset_id,
+                           const wendric::RoutilesForCell& cell, int block_count,
+                           const std::string& region = "region");
+
 // A real store under temporary roots (one directory, or two).
 class TestGraphStore {
  public:

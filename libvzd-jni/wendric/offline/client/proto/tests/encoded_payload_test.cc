@@ -2,18 +2,16 @@
 // combination of encryption, compression, sizes, nonce, key and payload type.
 #include "wendric/offline/client/proto/encoded_payload.h"
 
-#include <string.h>
-
 #include <string>
 #include <vector>
 
-#include "crypto/cipher/cipher.h"
 #include "gtest/gtest.h"
 #include "offline/common/compression/compression.h"
 #include "wendric/offline/client/proto/routile_dataset_metadata.sx.h"
 #include "wendric/offline/client/proto/routile_snaptile.sx.h"
 #include "wendric/offline/client/proto/routile_snaptile_metadata.sx.h"
 #include "wendric/offline/client/proto/routile_tiles.sx.h"
+#include "wendric/offline/client/proto/testing/payload_for_test.h"
 
 namespace wendric {
 namespace {
@@ -35,25 +33,6 @@ std::string SampleMessage() {
   return m.SerializeAsString();
 }
 
-// Encrypts with the CTR layout independently of the decoder: counter block
-// nonce || big-endian block index from 0.
-std::string CtrEncrypt(const std::string& key, const std::string& nonce, const std::string& in) {
-  uint8_t iv[16] = {0};
-  memcpy(iv, nonce.data(), 12);
-  velcrypt::CipherContext* ctx = velcrypt::CipherContextNew();
-  EXPECT_EQ(velcrypt::CipherEncryptInit(ctx, velcrypt::Aes128Ctr(),
-                                        reinterpret_cast<const uint8_t*>(key.data()), iv),
-            1);
-  std::string out(in.size(), '\0');
-  int n = 0;
-  EXPECT_EQ(velcrypt::CipherUpdate(ctx, reinterpret_cast<uint8_t*>(&out[0]), &n,
-                                   reinterpret_cast<const uint8_t*>(in.data()),
-                                   static_cast<int>(in.size())),
-            1);
-  velcrypt::CipherContextFree(ctx);
-  return out;
-}
-
 std::string Zlib(const std::string& s) {
   return carmo_vzd_offline::common::ZlibCompress(s.data(), s.size());
 }
@@ -61,13 +40,7 @@ std::string Xz(const std::string& s) {
   return carmo_vzd_offline::common::XzCompress(s.data(), s.size(), 0);
 }
 
-Payload Plain(const std::string& bytes) {
-  Payload p;
-  p.set_encryption(Payload::NO_ENCRYPTION);
-  p.set_compression(Payload::NO_COMPRESSION);
-  p.set_data(bytes);
-  return p;
-}
+Payload Plain(const std::string& bytes) { return testing_support::PlainPayload(bytes); }
 
 R Decode(const Payload& p, const std::string& key = kKey) {
   RoutileDatasetMetadata target;
@@ -103,7 +76,7 @@ TEST(EncodedPayloadTest, EveryAcceptedCombinationDecodes) {
       if (encrypted) {
         p.set_encryption(Payload::AES_128_CTR);
         p.set_nonce(kNonce);
-        p.set_data(CtrEncrypt(kKey, kNonce, c.compressed));
+        p.set_data(testing_support::CtrEncryptForTest(kKey, kNonce, c.compressed));
       } else {
         p.set_encryption(Payload::NO_ENCRYPTION);
         p.set_data(c.compressed);
@@ -159,7 +132,7 @@ TEST(EncodedPayloadTest, RefusedCombinations) {
   add("15-byte key", p, R::kBadKeyLength, kKey.substr(1));
   add("17-byte key", p, R::kBadKeyLength, kKey + "x");
   add("empty key", p, R::kBadKeyLength, "");
-  p.set_data(CtrEncrypt(kKey, kNonce, plain));
+  p.set_data(testing_support::CtrEncryptForTest(kKey, kNonce, plain));
   add("wrong key", p, R::kParseFailed, "fedcba9876543210");
   for (Payload::Compression c : {Payload::XZ, Payload::ZLIB}) {
     const std::string data = c == Payload::XZ ? Xz(plain) : Zlib(plain);

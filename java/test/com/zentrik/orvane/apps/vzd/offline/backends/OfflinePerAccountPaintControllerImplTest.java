@@ -55,6 +55,23 @@ public class OfflinePerAccountPaintControllerImplTest {
       return this;
     }
 
+    Proto fixed32(int field, int value) {
+      out.writeBytes(varint(((long) field << 3) | 5));
+      for (int i = 0; i < 4; ++i) {
+        out.write((value >>> (8 * i)) & 0xff);
+      }
+      return this;
+    }
+
+    Proto real(int field, double value) {
+      out.writeBytes(varint(((long) field << 3) | 1));
+      long bits = Double.doubleToLongBits(value);
+      for (int i = 0; i < 8; ++i) {
+        out.write((int) (bits >>> (8 * i)) & 0xff);
+      }
+      return this;
+    }
+
     Proto text(int field, String value) {
       return bytes(field, value.getBytes(StandardCharsets.UTF_8));
     }
