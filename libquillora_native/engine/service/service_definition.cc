@@ -37,8 +37,8 @@ void ServiceDefinitionList::Add(std::unique_ptr<ServiceDefinition> definition) {
   definitions_[key] = std::move(definition);
 }
 
-std::unique_ptr<Services> ServiceDefinitionList::CreateServices() const {
-  auto services = std::make_unique<Services>();
+std::vector<std::vector<std::type_index>> ServiceDefinitionList::CreationStages() const {
+  std::vector<std::vector<std::type_index>> stages;
   TypeSet satisfied;
   std::unordered_set<std::type_index> unsatisfied;
   unsatisfied.max_load_factor(1.0f);
@@ -60,13 +60,27 @@ std::unique_ptr<Services> ServiceDefinitionList::CreateServices() const {
           QN_LOG(kLogCategoryError, "    depends on: %s", dep.name());
         }
       }
-      service_internal::FatalServiceReport("Could not satisfy service dependency chain.",
-                                           __PRETTY_FUNCTION__, __FILE__, __LINE__);
+      return {};
     }
     for (const std::type_index& key : ready) {
-      services->Add(key, CreateService(*definitions_.at(key), *services));
       unsatisfied.erase(key);
       satisfied.insert(key);
+    }
+    stages.push_back(std::move(ready));
+  }
+  return stages;
+}
+
+std::unique_ptr<Services> ServiceDefinitionList::CreateServices() const {
+  auto services = std::make_unique<Services>();
+  const std::vector<std::vector<std::type_index>> stages = CreationStages();
+  if (stages.empty() && !definitions_.empty()) {
+    service_internal::FatalServiceReport("Could not satisfy service dependency chain.",
+                                         __PRETTY_FUNCTION__, __FILE__, __LINE__);
+  }
+  for (const std::vector<std::type_index>& stage : stages) {
+    for (const std::type_index& key : stage) {
+      services->Add(key, CreateService(*definitions_.at(key), *services));
     }
   }
   return services;

@@ -75,6 +75,11 @@ class ServiceDefinitionList {
   // unsatisfiable chain is diagnosed in the log and ends the process.
   std::unique_ptr<Services> CreateServices() const;
 
+  // The creation passes: each holds the services whose dependencies the
+  // earlier passes provide. Empty (after the diagnosis in the log) when the
+  // chain cannot be satisfied.
+  std::vector<std::vector<std::type_index>> CreationStages() const;
+
   size_t size() const { return definitions_.size(); }
 
  private:

@@ -47,6 +47,8 @@ class ToolController : public settings::FlagListener {
   // The tool under the effective type, and under the selected type.
   Tool* GetActiveTool() const;
   Tool* GetSelectedTool() const;
+  // The tool installed under `type`; null when there is none.
+  Tool* GetTool(ToolType type) const { return Find(type); }
   ToolType tool_type() const { return tool_type_; }
 
   // Disables the active tool, selects `type` and enables the new active

@@ -68,6 +68,12 @@ void EditTool::Draw(const Camera& camera, double frame_time) {
   manipulation_.Draw(camera, frame_time);
 }
 
+bool EditTool::DeselectAll() {
+  const bool was_live = IsSelectionLive();
+  ReturnToSelection();
+  return was_live;
+}
+
 void EditTool::ReturnToSelection() {
   if (!selection_empty_) SendSelectionState(false);
   if (!edit_enabled_) return;

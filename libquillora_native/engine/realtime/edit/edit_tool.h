@@ -63,6 +63,9 @@ class EditTool : public Tool, public LiveSelectionSource {
   // From the rectangle selection: the selectable elements it caught.
   void OnSelection(const Camera& camera, const std::vector<ElementId>& ids);
   bool IsSelectionLive() const override { return manipulation_.IsEnabled(); }
+  // The host's deselect-all: back to rectangle selection, the host told when
+  // a selection was live. Returns whether one was.
+  bool DeselectAll();
 
   const ElementManipulationTool& manipulation() const { return manipulation_; }
 

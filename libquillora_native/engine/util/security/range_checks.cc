@@ -66,4 +66,40 @@ bool InClosedRange(float value, int lo, int hi) {
                 });
 }
 
+bool InClosedRange(float value, int lo, float hi) {
+  return Report(static_cast<float>(lo) <= value && value <= hi, '[', ']',
+                [&](std::string* v, std::string* l, std::string* h) {
+                  *v = StringPrintf("%.2f", value);
+                  *l = StringPrintf("%d", lo);
+                  *h = StringPrintf("%.2f", hi);
+                });
+}
+
+bool InClosedRange(float value, float lo, float hi) {
+  return Report(lo <= value && value <= hi, '[', ']',
+                [&](std::string* v, std::string* l, std::string* h) {
+                  *v = StringPrintf("%.2f", value);
+                  *l = StringPrintf("%.2f", lo);
+                  *h = StringPrintf("%.2f", hi);
+                });
+}
+
+bool InClosedRange(int value, int lo, int hi) {
+  return Report(lo <= value && value <= hi, '[', ']',
+                [&](std::string* v, std::string* l, std::string* h) {
+                  *v = StringPrintf("%d", value);
+                  *l = StringPrintf("%d", lo);
+                  *h = StringPrintf("%d", hi);
+                });
+}
+
+bool InOpenRange(int value, int lo, int hi) {
+  return Report(lo < value && value < hi, '(', ')',
+                [&](std::string* v, std::string* l, std::string* h) {
+                  *v = StringPrintf("%d", value);
+                  *l = StringPrintf("%d", lo);
+                  *h = StringPrintf("%d", hi);
+                });
+}
+
 }  // namespace quillora

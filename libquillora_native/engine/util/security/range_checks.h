@@ -22,6 +22,14 @@ bool InHalfOpenRange(float value, int lo, float hi);
 bool InHalfOpenRange(int value, int lo, int hi);
 // lo <= value <= hi; "%.2f not in [%d, %d]".
 bool InClosedRange(float value, int lo, int hi);
+// lo <= value <= hi; "%.2f not in [%d, %.2f]".
+bool InClosedRange(float value, int lo, float hi);
+// lo <= value <= hi; "%.2f not in [%.2f, %.2f]".
+bool InClosedRange(float value, float lo, float hi);
+// lo <= value <= hi; "%d not in [%d, %d]".
+bool InClosedRange(int value, int lo, int hi);
+// lo < value < hi; "%d not in (%d, %d)".
+bool InOpenRange(int value, int lo, int hi);
 
 }  // namespace quillora
 

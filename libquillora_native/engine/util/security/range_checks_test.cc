@@ -51,6 +51,21 @@ TEST(RangeChecksTest, BoundsAndTexts) {
       {"closed float above", [] { return InClosedRange(1.0001f, 0, 1); }, false,
        "1.00 not in [0, 1]"},
       {"closed float NaN", [nan] { return InClosedRange(nan, 0, 1); }, false, "nan not in [0, 1]"},
+      {"closed int at hi", [] { return InClosedRange(100000, 1, 100000); }, true, ""},
+      {"closed int above", [] { return InClosedRange(100001, 1, 100000); }, false,
+       "100001 not in [1, 100000]"},
+      {"closed int below", [] { return InClosedRange(0, 1, 10000); }, false, "0 not in [1, 10000]"},
+      {"closed mixed at hi", [] { return InClosedRange(1.0f, 0, 1.0f); }, true, ""},
+      {"closed mixed above", [] { return InClosedRange(1.5f, 0, 1.0f); }, false,
+       "1.50 not in [0, 1.00]"},
+      {"closed floats at lo", [] { return InClosedRange(0.00001f, 0.00001f, 10000.0f); }, true, ""},
+      {"closed floats above", [] { return InClosedRange(20000.0f, 0.00001f, 10000.0f); }, false,
+       "20000.00 not in [0.00, 10000.00]"},
+      {"closed floats NaN", [nan] { return InClosedRange(nan, 0.00001f, 10000.0f); }, false,
+       "nan not in [0.00, 10000.00]"},
+      {"open int inside", [] { return InOpenRange(1, 0, 9); }, true, ""},
+      {"open int at lo", [] { return InOpenRange(0, 0, 9); }, false, "0 not in (0, 9)"},
+      {"open int at hi", [] { return InOpenRange(9, 0, 9); }, false, "9 not in (0, 9)"},
   };
   testing::ReportCapture capture;
   for (const Case& c : cases) {

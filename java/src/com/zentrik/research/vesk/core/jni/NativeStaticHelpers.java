@@ -2,7 +2,10 @@ package com.zentrik.research.vesk.core.jni;
 
 import orvane.graphics.Bitmap;
 
-/** Static host methods that the drawing engine calls back. */
+/**
+ * Static host methods that the drawing engine calls back, and natives that work on serialized
+ * snapshots without a document or engine. nativeInitClass must run before any other native.
+ */
 public final class NativeStaticHelpers {
   /** Makes the bitmaps that exported images are copied into. */
   public interface BitmapFactory {
@@ -13,6 +16,18 @@ public final class NativeStaticHelpers {
   private static volatile BitmapFactory bitmapFactory = DEFAULT_FACTORY;
 
   private NativeStaticHelpers() {}
+
+  public static native boolean nativeInitClass();
+
+  public static native byte[] nativeToVectorElements(byte[] snapshot);
+
+  public static native byte[] nativeExtractMutationPacket(byte[] snapshot);
+
+  public static native boolean nativeSnapshotHasPendingMutations(byte[] snapshot);
+
+  public static native byte[] nativeClearPendingMutations(byte[] snapshot);
+
+  public static native long nativeCalculateFingerprint(byte[] snapshot);
 
   /** Replaces the bitmap factory; null restores the default RGBA 8888 one. */
   public static void setBitmapFactory(BitmapFactory factory) {

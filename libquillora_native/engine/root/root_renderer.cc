@@ -1,0 +1,68 @@
+#include "engine/root/root_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <utility>
+
+#include "engine/util/dbg/log.h"
+
+namespace quillora {
+
+RootRenderer::RootRenderer(std::shared_ptr<GLResourceManager> resources,
+                           std::shared_ptr<Camera> camera, std::shared_ptr<IPlatform> platform,
+                           std::shared_ptr<PageBounds> page_bounds,
+                           std::shared_ptr<ToolController> tools,
+                           std::shared_ptr<SceneGraphRenderer> scene_renderer)
+    : resources_(std::move(resources)),
+      camera_(std::move(camera)),
+      platform_(std::move(platform)),
+      page_bounds_(std::move(page_bounds)),
+      tools_(std::move(tools)),
+      scene_renderer_(std::move(scene_renderer)),
+      mesh_renderer_(resources_),
+      background_renderer_(resources_, page_bounds_) {}
+
+void RootRenderer::PrepareScreen() {
+  const glm::ivec2 size = camera_->ScreenDim();
+  QN_LOG(kLogCategoryGlResources, "RootRenderer setting glViewport to (%d, %d)", size.x, size.y);
+  glViewport(0, 0, size.x, size.y);
+  QN_LOG(kLogCategoryGlResources, "RootRenderer binding read/write to screen fbo");
+  platform_->BindScreen();
+}
+
+void RootRenderer::Draw(double frame_time) {
+  QN_LOG(kLogCategoryRendering, "draw to screen started");
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  PrepareScreen();
+  glClearColor(out_of_bounds_color_.r, out_of_bounds_color_.g, out_of_bounds_color_.b,
+               out_of_bounds_color_.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  const bool has_page = page_bounds_->HasPage();
+  if (has_page) {
+    const rect screen = camera_->ConvertRect(page_bounds_->EffectivePageRect(),
+                                             CoordType::WorldPosition, CoordType::ScreenPosition);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(screen.Left()), static_cast<GLint>(screen.Bottom()),
+              static_cast<GLsizei>(screen.Width()), static_cast<GLsizei>(screen.Height()));
+  }
+  background_renderer_.Draw(*camera_, frame_time);
+  Tool* tool = tools_->GetActiveTool();
+  if (tool != nullptr) tool->DrawBeforeScene(*camera_, frame_time);
+  scene_renderer_->Draw(*camera_, frame_time);
+  if (tool != nullptr) {
+    QN_LOG(kLogCategoryRendering, "drawing tool");
+    tool->Draw(*camera_, frame_time);
+  }
+  glDisable(GL_SCISSOR_TEST);
+
+  if (page_border_.enabled() && has_page) {
+    const Mesh& mesh =
+        page_border_.GenMesh(resources_->texture_manager.get(), *camera_, *page_bounds_);
+    mesh_renderer_.Draw(*camera_, mesh, frame_time);
+  }
+  if (tool != nullptr) tool->DrawOverlay(*camera_, frame_time);
+}
+
+}  // namespace quillora

@@ -1,0 +1,326 @@
+#include "jni/native_document.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/data/common/stroke.h"
+#include "engine/util/dbg/errors.h"
+#include "engine/util/dbg/log.h"
+#include "engine/util/proto/serialize.h"
+#include "jni/error_scope.h"
+#include "jni/jni_helpers.h"
+#include "jni/jni_slots.h"
+#include "jni/live_handles.h"
+#include "proto/document.sx.h"
+#include "proto/export.sx.h"
+#include "public/document/passthrough_document.h"
+#include "public/document/single_user_document.h"
+#include "public/document/storage/in_memory_storage.h"
+#include "public/fingerprint/fingerprint.h"
+#include "public/mutations/mutation_packet.h"
+
+namespace quillora {
+namespace orvane {
+namespace {
+
+using DocumentHolder = std::shared_ptr<Document>;
+
+constexpr char kDocumentRegistrationHeader[] =
+    "com/zentrik/research/vesk/core/jni/NativeDocumentImpl_registration.h";
+constexpr char kStaticHelpersRegistrationHeader[] =
+    "com/zentrik/research/vesk/core/jni/NativeStaticHelpers_registration.h";
+constexpr char kSqliteText[] =
+    "We can't figure out how to bundle sqlite without destroying the entire Orvane ecosystem "
+    "and taking our careers down with it.";
+
+jni::LiveHandles& DocumentHandles() {
+  static jni::LiveHandles* handles = new jni::LiveHandles();
+  return *handles;
+}
+
+jclass g_document_class = nullptr;
+jclass g_static_helpers_class = nullptr;
+
+template <typename Message>
+bool ParseBytes(JNIEnv* env, jbyteArray bytes, Message* message) {
+  jni::ScopedByteArray array(env, bytes);
+  return message->ParseFromArray(array.data(), static_cast<int>(array.size()));
+}
+
+// A refused document: logged with its location and raised in the host; no
+// process exit on host input.
+jlong Refuse(JNIEnv* env, const std::string& text, const char* function, int line) {
+  QN_LOG(kLogCategoryError, "%s", FormatErrorLocation(text, function, __FILE__, line).c_str());
+  jni::ThrowRuntimeException(env, text);
+  return 0;
+}
+
+jlong CreateSingleUser(JNIEnv* env, const proto::CreateDocument& message) {
+  QN_EXPECT(message.storage_type() != proto::UNKNOWN_STORAGE_TYPE);
+  switch (message.storage_type()) {
+    case proto::IN_MEMORY: {
+      auto storage = std::make_shared<InMemoryStorage>();
+      DocumentHolder document;
+      if (message.has_snapshot()) {
+        QN_LOG(kLogCategoryExport, "Loading new document from snapshot with %d strokes.",
+               message.snapshot().element_size());
+        document = SingleUserDocument::CreateFromSnapshot(storage, message.snapshot());
+      } else {
+        document = std::make_shared<SingleUserDocument>(storage);
+      }
+      auto* holder = new DocumentHolder(std::move(document));
+      const jlong handle = reinterpret_cast<jlong>(holder);
+      DocumentHandles().Add(handle);
+      return handle;
+    }
+    case proto::SQLITE:
+      return Refuse(env, kSqliteText, __PRETTY_FUNCTION__, __LINE__);
+    default:
+      return Refuse(env, "Unknown storage type " + std::to_string(message.storage_type()) + ".",
+                    __PRETTY_FUNCTION__, __LINE__);
+  }
+}
+
+jlong JNICALL CreateDocumentNative(JNIEnv* env, jclass, jbyteArray bytes) {
+  jni::NativeErrorScope scope(env);
+  proto::CreateDocument message;
+  if (!ParseBytes(env, bytes, &message)) {
+    jni::ThrowRuntimeException(env, "Failed to parse CreateDocument proto");
+    return -1;
+  }
+  return NativeDocumentImpl::CreateDocument(env, message);
+}
+
+jlong JNICALL CreateInMemoryDocument(JNIEnv* env, jclass, jbyteArray bytes) {
+  jni::NativeErrorScope scope(env);
+  proto::CreateDocument message;
+  message.set_document_type(proto::SINGLE_USER);
+  message.set_storage_type(proto::IN_MEMORY);
+  if (!ParseBytes(env, bytes, message.mutable_snapshot())) {
+    jni::ThrowRuntimeException(env, "Failed to parse Snapshot proto");
+    return -1;
+  }
+  return NativeDocumentImpl::CreateDocument(env, message);
+}
+
+void JNICALL Free(JNIEnv* env, jclass, jlong handle) {
+  jni::NativeErrorScope scope(env);
+  if (handle == 0) return;
+  if (!DocumentHandles().Remove(handle)) {
+    jni::ThrowRuntimeException(env, "Unknown document handle " + std::to_string(handle));
+    return;
+  }
+  delete reinterpret_cast<DocumentHolder*>(handle);
+}
+
+jboolean JNICALL CanUndo(JNIEnv* env, jclass, jlong handle) {
+  jni::NativeErrorScope scope(env);
+  DocumentHolder document = NativeDocumentImpl::FromHandle(env, handle);
+  return document != nullptr && document->CanUndo() ? JNI_TRUE : JNI_FALSE;
+}
+
+jboolean JNICALL CanRedo(JNIEnv* env, jclass, jlong handle) {
+  jni::NativeErrorScope scope(env);
+  DocumentHolder document = NativeDocumentImpl::FromHandle(env, handle);
+  return document != nullptr && document->CanRedo() ? JNI_TRUE : JNI_FALSE;
+}
+
+void JNICALL SetUndoEnabled(JNIEnv* env, jclass, jlong handle, jboolean enabled) {
+  jni::NativeErrorScope scope(env);
+  DocumentHolder document = NativeDocumentImpl::FromHandle(env, handle);
+  if (document != nullptr) document->SetUndoEnabled(enabled == JNI_TRUE);
+}
+
+jint JNICALL GetElementCount(JNIEnv* env, jclass, jlong handle) {
+  jni::NativeErrorScope scope(env);
+  DocumentHolder document = NativeDocumentImpl::FromHandle(env, handle);
+  return document == nullptr ? 0 : document->GetElementCount();
+}
+
+jbyteArray JNICALL GetSnapshot(JNIEnv* env, jclass, jlong handle) {
+  jni::NativeErrorScope scope(env);
+  DocumentHolder document = NativeDocumentImpl::FromHandle(env, handle);
+  if (document == nullptr) return nullptr;
+  return jni::SerializeToJavaByteArray(env, document->GetSnapshot(false));
+}
+
+// A snapshot native's result; unlike a document snapshot, a failure raises
+// instead of ending the process.
+jbyteArray ToByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message) {
+  const size_t size = message.ComputeByteSize();
+  jbyteArray array = size <= static_cast<size_t>(INT32_MAX)
+                         ? env->NewByteArray(static_cast<jsize>(size))
+                         : nullptr;
+  jbyte* bytes = array == nullptr ? nullptr : env->GetByteArrayElements(array, nullptr);
+  bool ok = bytes != nullptr;
+  if (ok) {
+    ok = message.SerializeToArray(bytes, static_cast<int>(size));
+    env->ReleaseByteArrayElements(array, bytes, 0);
+  }
+  if (!ok) {
+    if (array != nullptr) env->DeleteLocalRef(array);
+    jni::ThrowRuntimeException(env, "Failed to serialize proto to JByteArray");
+    return nullptr;
+  }
+  return array;
+}
+
+bool ParseSnapshot(JNIEnv* env, jbyteArray bytes, proto::Snapshot* snapshot) {
+  if (ParseBytes(env, bytes, snapshot)) return true;
+  jni::ThrowRuntimeException(env, "Failed to parse Snapshot proto");
+  return false;
+}
+
+bool ExportVectorElements(const proto::Snapshot& snapshot, proto::VectorElements* out) {
+  int count = 0;
+  for (const proto::ElementBundle& bundle : snapshot.element()) {
+    glm::mat4 matrix(1.0f);
+    if (!util::ReadFromProto(bundle, &matrix)) return false;
+    proto::TextBox box;
+    proto::StrokeOutline outline;
+    if (ExportTextBox(bundle, matrix, &box)) {
+      *out->add_element()->mutable_text_box() = box;
+      ++count;
+    } else if (ExportStrokeOutline(bundle, matrix, &outline)) {
+      *out->add_element()->mutable_stroke_outline() = outline;
+      ++count;
+    }
+  }
+  if (count == 0) {
+    QN_LOG(kLogCategoryExport, "Zero exported elements found - empty page converted.");
+  }
+  return true;
+}
+
+// A snapshot native with a message result: null after a host exception when
+// the bytes do not parse or `make` refuses (raising `refusal`).
+template <typename Result, typename Make>
+jbyteArray SnapshotToMessage(JNIEnv* env, jbyteArray bytes, const char* refusal, Make make) {
+  jni::NativeErrorScope scope(env);
+  proto::Snapshot snapshot;
+  if (!ParseSnapshot(env, bytes, &snapshot)) return nullptr;
+  Result result;
+  if (!make(snapshot, &result)) {
+    jni::ThrowRuntimeException(env, refusal);
+    return nullptr;
+  }
+  return ToByteArray(env, result);
+}
+
+jbyteArray JNICALL ToVectorElements(JNIEnv* env, jclass, jbyteArray bytes) {
+  return SnapshotToMessage<proto::VectorElements>(env, bytes, "Failed to export scene.",
+                                                  ExportVectorElements);
+}
+
+jbyteArray JNICALL ExtractMutationPacketNative(JNIEnv* env, jclass, jbyteArray bytes) {
+  return SnapshotToMessage<proto::MutationPacket>(env, bytes, "Failed to extract mutation packet.",
+                                                  ExtractMutationPacket);
+}
+
+jbyteArray JNICALL ClearPendingMutationsNative(JNIEnv* env, jclass, jbyteArray bytes) {
+  return SnapshotToMessage<proto::Snapshot>(env, bytes, "Failed to clear pending mutations.",
+                                            ClearPendingMutations);
+}
+
+jboolean JNICALL SnapshotHasPendingMutations(JNIEnv* env, jclass, jbyteArray bytes) {
+  jni::NativeErrorScope scope(env);
+  proto::Snapshot snapshot;
+  if (!ParseSnapshot(env, bytes, &snapshot)) return JNI_FALSE;
+  return snapshot.undo_action_size() != 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+jlong JNICALL CalculateFingerprintNative(JNIEnv* env, jclass, jbyteArray bytes) {
+  jni::NativeErrorScope scope(env);
+  proto::Snapshot snapshot;
+  if (!ParseSnapshot(env, bytes, &snapshot)) return -1;
+  return static_cast<jlong>(CalculateFingerprint(snapshot));
+}
+
+#define NATIVE(name, signature, function) \
+  { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(function) }
+
+const JNINativeMethod kDocumentMethods[] = {
+    NATIVE("nativeCreateDocument", "([B)J", CreateDocumentNative),
+    NATIVE("nativeCreateInMemoryDocument", "([B)J", CreateInMemoryDocument),
+    NATIVE("nativeFree", "(J)V", Free),
+    NATIVE("nativeCanUndo", "(J)Z", CanUndo),
+    NATIVE("nativeCanRedo", "(J)Z", CanRedo),
+    NATIVE("nativeSetUndoEnabled", "(JZ)V", SetUndoEnabled),
+    NATIVE("nativeGetElementCount", "(J)I", GetElementCount),
+    NATIVE("nativeGetSnapshot", "(J)[B", GetSnapshot),
+};
+
+const JNINativeMethod kStaticHelpersMethods[] = {
+    NATIVE("nativeToVectorElements", "([B)[B", ToVectorElements),
+    NATIVE("nativeExtractMutationPacket", "([B)[B", ExtractMutationPacketNative),
+    NATIVE("nativeSnapshotHasPendingMutations", "([B)Z", SnapshotHasPendingMutations),
+    NATIVE("nativeClearPendingMutations", "([B)[B", ClearPendingMutationsNative),
+    NATIVE("nativeCalculateFingerprint", "([B)J", CalculateFingerprintNative),
+};
+
+#undef NATIVE
+
+}  // namespace
+
+jlong NativeDocumentImpl::CreateDocument(JNIEnv* env, const proto::CreateDocument& message) {
+  switch (message.document_type()) {
+    case proto::SINGLE_USER:
+      return CreateSingleUser(env, message);
+    case proto::PASSTHROUGH: {
+      auto* holder = new DocumentHolder(std::make_shared<PassthroughDocument>());
+      const jlong handle = reinterpret_cast<jlong>(holder);
+      DocumentHandles().Add(handle);
+      return handle;
+    }
+    default:
+      return Refuse(env, "Unknown document type " + std::to_string(message.document_type()) + ".",
+                    __PRETTY_FUNCTION__, __LINE__);
+  }
+}
+
+std::shared_ptr<Document> NativeDocumentImpl::FromHandle(JNIEnv* env, jlong handle) {
+  if (!DocumentHandles().Contains(handle)) {
+    jni::ThrowRuntimeException(env, "Unknown document handle " + std::to_string(handle));
+    return nullptr;
+  }
+  return *reinterpret_cast<DocumentHolder*>(handle);
+}
+
+bool InitNativeDocumentClass(JNIEnv* env, jclass clazz) {
+  g_document_class = static_cast<jclass>(env->NewWeakGlobalRef(clazz));
+  const jint count = sizeof(kDocumentMethods) / sizeof(kDocumentMethods[0]);
+  if (env->RegisterNatives(clazz, kDocumentMethods, count) < 0) {
+    jni::HandleRegistrationError(env, clazz, kDocumentRegistrationHeader);
+    return false;
+  }
+  return true;
+}
+
+bool InitNativeStaticHelpersClass(JNIEnv* env, jclass clazz) {
+  g_static_helpers_class = static_cast<jclass>(env->NewWeakGlobalRef(clazz));
+  const jint count = sizeof(kStaticHelpersMethods) / sizeof(kStaticHelpersMethods[0]);
+  if (env->RegisterNatives(clazz, kStaticHelpersMethods, count) < 0) {
+    jni::HandleRegistrationError(env, clazz, kStaticHelpersRegistrationHeader);
+    return false;
+  }
+  jmethodID method =
+      env->GetStaticMethodID(clazz, "throwRuntimeException", "(Ljava/lang/String;)V");
+  if (method == nullptr) return false;
+  jni::SetRuntimeExceptionThrower(g_static_helpers_class, method);
+  return true;
+}
+
+}  // namespace orvane
+}  // namespace quillora
+
+extern "C" JNIEXPORT jboolean JNICALL
+Java_com_zentrik_research_vesk_core_jni_NativeDocumentImpl_nativeInitClass(JNIEnv* env,
+                                                                           jclass clazz) {
+  return quillora::orvane::InitNativeDocumentClass(env, clazz) ? JNI_TRUE : JNI_FALSE;
+}
+
+extern "C" JNIEXPORT jboolean JNICALL
+Java_com_zentrik_research_vesk_core_jni_NativeStaticHelpers_nativeInitClass(JNIEnv* env,
+                                                                            jclass clazz) {
+  return quillora::orvane::InitNativeStaticHelpersClass(env, clazz) ? JNI_TRUE : JNI_FALSE;
+}
