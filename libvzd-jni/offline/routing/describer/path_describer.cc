@@ -8,6 +8,7 @@
 #include "offline/routing/describer/maneuver_notes.h"
 #include "offline/routing/describer/path_geometry.h"
 #include "offline/routing/describer/route_notes.h"
+#include "offline/routing/describer/step_cues.h"
 #include "util/geometry/spherix_latlng.h"
 #include "util/geometry/spherix_polyline.h"
 
@@ -149,9 +150,22 @@ void PathDescriber::Describe() {
   BuildGuidanceEvents();
 }
 
-// Step cues and guidance events come with the guidance builder.
-void PathDescriber::AddStepCues(size_t, carmo_tarvex::directions::Step*) {}
-void PathDescriber::BuildGuidanceEvents() {}
+// The cues of a finished step, with the names as spoken.
+void PathDescriber::AddStepCues(size_t group, carmo_tarvex::directions::Step* step) {
+  TarvexStepCueBuilder builder(localization_, true, step);
+  wendric::AddStepCues(&builder, *steps_[group]);
+}
+
+// The spoken guidance of the piece, in the voice form of its distances.
+void PathDescriber::BuildGuidanceEvents() {
+  wendric::StepTextContext guidance;
+  guidance.kind = wendric::kFullText;
+  guidance.distance_formatter = distance_formatter_.get();
+  guidance.mode = wendric::kVoiceMode;
+  guidance.cross_language_check = false;
+  ::carmo_vzd_offline::routing::BuildGuidanceEvents(steps_, guidance, localization_, config(),
+                                                    countries_, path_message_);
+}
 
 void PathDescriber::AddSegmentGroup(int s, bool merged_into) {
   auto group = std::make_unique<SegmentGroup>();

@@ -232,6 +232,11 @@ void FormatNameListMarkup(const RoadNameFormatter& formatter, const char* list_t
   AppendList(list_tag, item_tag, entries, out);
 }
 
+void FormatEntryListMarkup(const char* list_tag, const char* item_tag,
+                           const std::vector<RoadListEntry>& entries, std::string* out) {
+  AppendList(list_tag, item_tag, entries, out);
+}
+
 bool IsRightToLeftLanguage(Localization* localization) {
   const std::string language = LanguageOf(localization);
   if (language == "qbi") return true;

@@ -97,6 +97,10 @@ void FormatNameListMarkup(const RoadNameFormatter& formatter, const char* list_t
                           const char* item_tag, const std::vector<const ParsedName*>& names,
                           std::string* out);
 
+// "<list><item ...>text</item>/...</list>" of entries already formatted.
+void FormatEntryListMarkup(const char* list_tag, const char* item_tag,
+                           const std::vector<RoadListEntry>& entries, std::string* out);
+
 bool IsRightToLeftLanguage(Localization* localization);
 std::string BidiUnicodeWrap(bool context_right_to_left, bool reset, const std::string& text,
                             TextDirection direction);

@@ -4,6 +4,7 @@
 
 #include "offline/routing/directions/response_assembler_interface.h"
 #include "offline/routing/store/testing/test_graph.h"
+#include "serix/io/coded_stream.h"
 #include "wendric/offline/client/proto/testing/payload_for_test.h"
 
 namespace carmo_vzd_offline {
@@ -119,10 +120,10 @@ common::Status WriteCells(const std::string& first, const std::string& second, i
   return status;
 }
 
-common::Status WriteChainGraph(const std::string& first, const std::string& second,
-                               int32_t version, int segments) {
-  TestCellBuilder cell(512, 511, 10, segments);
-  TestBlock& b = cell.Block(0);
+namespace {
+
+// The chain of WriteChainGraph in block b of a cell, in country "DE".
+void AddChain(TestBlock& b, int segments) {
   b.AddCountry("DE");
   std::vector<TestIndexedSegment> indexed;
   SpherixLatLngRect root;
@@ -137,15 +138,112 @@ common::Status WriteChainGraph(const std::string& first, const std::string& seco
     TestBlock::SetAdmittedFromOtherEnd(b.AddArc(i, i + 1, true));
   }
   b.SetSpatialIndex(EncodeSpatialIndexForTest(root, indexed, {}));
+}
+
+// A note set of the notes; -1 for none.
+int NoteSet(TestBlock& b, const std::vector<wendric::RoutileNote>& notes) {
+  if (notes.empty()) return -1;
+  wendric::RoutileNoteSet* set = b.routile()->add_note_sets();
+  for (const wendric::RoutileNote& n : notes) set->add_note_indices(b.AddNote(n));
+  return b.routile()->note_sets_size() - 1;
+}
+
+// Merges `from` into `into` through its bytes. The parse runs the code of
+// the library that made `into`: a resolver linked into another library (the
+// Java tests' natives) must not set fields of its caller's messages with its
+// own copy of the message runtime, whose empty-string default the caller
+// would not recognise when it frees them.
+bool MergeThroughBytes(const zentrik::serix::MessageLite& from,
+                       zentrik::serix::MessageLite* into) {
+  const std::string bytes = from.SerializeAsString();
+  zentrik::serix::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             static_cast<int>(bytes.size()));
+  return into->MergeFromCodedStream(&input);
+}
+
+struct GuidanceManeuver {
+  int at;  // the maneuver's segment; the next one is entered
+  int type;
+  int turn_type;
+  int side;
+  int exit_number;
+};
+
+}  // namespace
+
+common::Status WriteChainGraph(const std::string& first, const std::string& second,
+                               int32_t version, int segments) {
+  TestCellBuilder cell(512, 511, 10, segments);
+  AddChain(cell.Block(0), segments);
   return WriteCells(first, second, version, {cell.Finish()});
 }
 
-vzd::directions::TarvexDirectionsRequestProto ChainRequest() {
+common::Status WriteGuidanceGraph(const std::string& first, const std::string& second,
+                                  int32_t version) {
+  struct NamedRange {
+    int from;
+    int to;
+    const char* name;
+  };
+  const NamedRange names[] = {
+      {0, 4, "Main Street"}, {4, 10, "Oak Avenue"}, {12, 40, "A1"},
+      {42, kGuidanceSegments, "Elm Road"}};
+  const int ramps[] = {10, 11, 40, 41};
+  const GuidanceManeuver maneuvers[] = {
+      {3, 3, 2, 2, 0},    // turn right onto Oak Avenue
+      {9, 5, 0, 2, 0},    // the ramp on the right
+      {11, 8, 0, 3, 0},   // merge onto A1
+      {39, 6, 0, 2, 0},   // the exit on the right
+      {41, 11, 2, 2, 2},  // the roundabout's second exit onto Elm Road
+  };
+  TestCellBuilder cell(512, 511, 10, kGuidanceSegments);
+  TestBlock& b = cell.Block(0);
+  AddChain(b, kGuidanceSegments);
+  std::vector<std::vector<wendric::RoutileNote>> name_notes(kGuidanceSegments);
+  std::vector<std::vector<wendric::RoutileNote>> maneuver_notes(kGuidanceSegments);
+  std::vector<std::vector<wendric::RoutileNote>> other_notes(kGuidanceSegments);
+  for (const NamedRange& r : names) {
+    for (int i = r.from; i < r.to; ++i) {
+      wendric::RoutileNote n;
+      n.set_type(wendric::RoutileNote_Type_TYPE_NAME);
+      n.mutable_name()->set_text(r.name);
+      n.mutable_name()->set_language("en");
+      n.mutable_name()->set_flags(1);
+      name_notes[i].push_back(n);
+    }
+  }
+  for (int i : ramps) {
+    wendric::RoutileNote n;
+    n.set_type(static_cast<wendric::RoutileNote_Type>(kRampNoteType));
+    other_notes[i].push_back(n);
+  }
+  for (const GuidanceManeuver& m : maneuvers) {
+    wendric::RoutileNote n;
+    n.set_type(wendric::RoutileNote_Type_TYPE_MANEUVER_ATTRIBUTES);
+    n.add_node_numbers(m.at);
+    n.add_node_numbers(m.at + 1);
+    wendric::ManeuverAttributes* a = n.add_maneuver_attributes();
+    a->set_start_offset(0);
+    a->set_maneuver_type(static_cast<wendric::ManeuverAttributes_ManeuverType>(m.type));
+    a->set_turn_type(static_cast<wendric::ManeuverAttributes_TurnType>(m.turn_type));
+    a->set_side(static_cast<wendric::ManeuverAttributes_Side>(m.side));
+    if (m.exit_number != 0) a->set_exit_number(m.exit_number);
+    a->set_grouping(wendric::ManeuverAttributes_Grouping_GROUPING_OPENS_STEP);
+    maneuver_notes[m.at].push_back(n);
+  }
+  for (int i = 0; i < kGuidanceSegments; ++i) {
+    b.SetNoteSets(i, NoteSet(b, name_notes[i]), NoteSet(b, maneuver_notes[i]),
+                  NoteSet(b, other_notes[i]));
+  }
+  return WriteCells(first, second, version, {cell.Finish()});
+}
+
+vzd::directions::TarvexDirectionsRequestProto ChainRequest(double from_lng, double to_lng) {
   vzd::directions::TarvexDirectionsRequestProto request;
   auto* dr = request.mutable_directions_request();
   dr->mutable_options()->mutable_travel_mode_options()->set_travel_mode(
       static_cast<carmo_tarvex::directions::TravelMode>(0));
-  for (double lng : {0.1005, 0.1055}) {
+  for (double lng : {from_lng, to_lng}) {
     auto* q = dr->add_waypoint_queries();
     q->mutable_lat_lng()->set_lat_degrees(0.1);
     q->mutable_lat_lng()->set_lng_degrees(lng);
@@ -157,14 +255,19 @@ common::Status PositionResolver::ResolveWaypoints(
     const common::RequestContext&, const vzd::directions::TarvexDirectionsRequestProto& request,
     vzd::directions::TarvexDirectionsResponseProto* response,
     InternalDirectionsRequestData* internal) {
-  auto* directions = response->mutable_directions_response()->mutable_directions();
+  vzd::directions::TarvexDirectionsResponseProto results;
+  InternalDirectionsRequestData positions;
+  auto* directions = results.mutable_directions_response()->mutable_directions();
   for (const auto& query : request.directions_request().waypoint_queries()) {
     *directions->add_waypoint_results()->mutable_waypoint_location()->mutable_waypoint_query() =
         query;
-    auto* location = internal->add_waypoints()->add_access_points()->mutable_location();
+    auto* location = positions.add_waypoints()->add_access_points()->mutable_location();
     location->set_lat_degrees(query.lat_lng().lat_degrees());
     location->set_lng_degrees(query.lat_lng().lng_degrees());
     ++resolved;
+  }
+  if (!MergeThroughBytes(results, response) || !MergeThroughBytes(positions, internal)) {
+    return common::Status(2, 0);
   }
   return common::Status();
 }

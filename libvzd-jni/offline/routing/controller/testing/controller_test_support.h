@@ -65,8 +65,17 @@ common::Status WriteCells(const std::string& first, const std::string& second, i
 // 0.1, 0.001 degree each, in region "region"; written into the roots and committed.
 common::Status WriteChainGraph(const std::string& first, const std::string& second,
                                int32_t version, int segments);
-// Two waypoints on the chain, 0.005 degree apart.
-vzd::directions::TarvexDirectionsRequestProto ChainRequest();
+// The chain of WriteChainGraph, kGuidanceSegments long, with names and
+// maneuvers: Main Street, a right turn onto Oak Avenue, a ramp on the right
+// (segments 10 and 11) merging onto A1, the exit on the right (segments 40
+// and 41), then the second exit of a roundabout onto Elm Road.
+constexpr int kGuidanceSegments = 48;
+constexpr int kRampNoteType = 17;
+common::Status WriteGuidanceGraph(const std::string& first, const std::string& second,
+                                  int32_t version);
+// Two waypoints on the chain at these longitudes (latitude 0.1).
+vzd::directions::TarvexDirectionsRequestProto ChainRequest(double from_lng = 0.1005,
+                                                           double to_lng = 0.1055);
 
 // Resolves every waypoint query to its own position, with one access point
 // there, and counts the queries it answered.

@@ -77,6 +77,23 @@ Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_writeTestGr
       env, status.error() + " {" + std::to_string(status.logged_code()) + "}");
 }
 
+extern "C" JNIEXPORT jstring JNICALL
+Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_writeGuidanceTestGraph(
+    JNIEnv* env, jclass, jstring first_root, jstring second_root, jint version) {
+  const carmo_vzd_offline::common::Status status =
+      support::WriteGuidanceGraph(jni::JavaStringToString(env, first_root),
+                                  jni::JavaStringToString(env, second_root), version);
+  if (status.ok()) return nullptr;
+  return jni::StringToJavaString(
+      env, status.error() + " {" + std::to_string(status.logged_code()) + "}");
+}
+
+extern "C" JNIEXPORT jbyteArray JNICALL
+Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_chainRequest(
+    JNIEnv* env, jclass, jdouble from_lng, jdouble to_lng) {
+  return jni::StringToJavaBytes(env, support::ChainRequest(from_lng, to_lng).SerializeAsString());
+}
+
 extern "C" JNIEXPORT jbyteArray JNICALL
 Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_routilesTile(
     JNIEnv* env, jclass, jint version, jint x, jint y, jint blocks) {

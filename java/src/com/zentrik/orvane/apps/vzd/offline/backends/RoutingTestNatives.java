@@ -32,6 +32,20 @@ public final class RoutingTestNatives {
       String firstRoot, String secondRoot, int version, int segments);
 
   /**
+   * Writes dataset `version` as writeTestGraph does, with a chain of 48 roads that carry names and
+   * maneuvers: Main Street (segments 0 to 3), a right turn onto Oak Avenue (4 to 9), a ramp on
+   * the right (10, 11) merging onto A1 (12 to 39), the exit on the right (40, 41), then the second
+   * exit of a roundabout onto Elm Road (42 to 47). Null on success, else the failure's text.
+   */
+  public static native String writeGuidanceTestGraph(
+      String firstRoot, String secondRoot, int version);
+
+  /**
+   * A serialized directions request from (0.1, fromLng) to (0.1, toLng), in degrees, for driving.
+   */
+  public static native byte[] chainRequest(double fromLng, double toLng);
+
+  /**
    * A serialized routiles tile, unencoded: cell (x, y) of level 10 with `blocks` routiles of one
    * node each, and the routile metadata of dataset `version` (tiled at level 10).
    */
