@@ -2,11 +2,26 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/util/dbg/log.h"
 
 namespace quillora {
+
+namespace {
+
+// Screen coordinates for the scissor box, kept within a range that converts
+// to int exactly; NaN becomes 0. A page far outside the view (or of absurd
+// size) otherwise gives coordinates no int can hold. The bound is far beyond
+// any screen, so every real box is unchanged.
+float ClampScissorCoordinate(float v) {
+  constexpr float kLimit = 1 << 24;
+  if (!(v > -kLimit)) return v != v ? 0.f : -kLimit;
+  return v < kLimit ? v : kLimit;
+}
+
+}  // namespace
 
 RootRenderer::RootRenderer(std::shared_ptr<GLResourceManager> resources,
                            std::shared_ptr<Camera> camera, std::shared_ptr<IPlatform> platform,
@@ -43,9 +58,13 @@ void RootRenderer::Draw(double frame_time) {
   if (has_page) {
     const rect screen = camera_->ConvertRect(page_bounds_->EffectivePageRect(),
                                              CoordType::WorldPosition, CoordType::ScreenPosition);
+    const float left = ClampScissorCoordinate(screen.Left());
+    const float bottom = ClampScissorCoordinate(screen.Bottom());
+    const float width = std::max(0.f, ClampScissorCoordinate(screen.Right()) - left);
+    const float height = std::max(0.f, ClampScissorCoordinate(screen.Top()) - bottom);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(screen.Left()), static_cast<GLint>(screen.Bottom()),
-              static_cast<GLsizei>(screen.Width()), static_cast<GLsizei>(screen.Height()));
+    glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom), static_cast<GLsizei>(width),
+              static_cast<GLsizei>(height));
   }
   background_renderer_.Draw(*camera_, frame_time);
   Tool* tool = tools_->GetActiveTool();
