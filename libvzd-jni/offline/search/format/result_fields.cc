@@ -1,0 +1,93 @@
+#include "offline/search/format/result_fields.h"
+
+#include <cmath>
+
+#include "wireless/qestral/proto/feature_id_text.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr int32_t kStreetNumberAssignment = 2;
+constexpr int32_t kHouseNumberAssignment = 3;
+
+// UTF-8 characters of `text`; a stray byte counts as one.
+int32_t CharacterCount(const std::string& text) {
+  int32_t count = 0;
+  for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+  return count;
+}
+
+}  // namespace
+
+common::StatusOr<SpherixLatLng> ResultLocation(const Feature& feature, const Assignment* assignment) {
+  if (assignment == nullptr) return feature.GetCenter();
+  if (assignment->primary_term < 0 || static_cast<size_t>(assignment->primary_term) >= assignment->terms.size()) {
+    return common::Status(common::kUnknown, 0);
+  }
+  switch (assignment->terms[static_cast<size_t>(assignment->primary_term)].type) {
+    case DOC:
+    case CAT:
+      return feature.GetCenter();
+    case RANGE:
+      return assignment->result.range.location;
+    default:
+      return common::Status(common::kUnknown, 0);
+  }
+}
+
+bool ShouldAttachPlace(const Assignment& assignment) {
+  if (assignment.result.kind == kStreetNumberAssignment || assignment.result.kind == kHouseNumberAssignment) {
+    return false;
+  }
+  for (const AssignmentTerm& term : assignment.terms) {
+    switch (term.type) {
+      case RANGE:
+      case REGEXP:
+      case REGEXP_PREMISE:
+      case STOPWORD:
+      case REGEXP_SUB_PREMISE:
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+common::Status SetQueryAndTerms(const Assignment* assignment, const AddressLine& line, const Feature& feature,
+                                std::string* text, ::zentrik::serix::RepeatedPtrField<vzd::Term>* terms) {
+  text->clear();
+  int32_t offset = 0;
+  common::StatusOr<SpherixLatLng> point = ResultLocation(feature, assignment);
+  if (!point.ok()) return std::move(point).status();
+  for (const auto& item : line) {
+    if (const ResolvedAddressLiteral* literal = item.get<ResolvedAddressLiteral>()) {
+      int32_t end = offset + CharacterCount(literal->text);
+      vzd::Term* term = terms->Add();
+      term->set_begin_position(offset);
+      term->set_end_position(end);
+      term->set_value_3(static_cast<int32_t>(literal->type_code));
+      if (literal->feature_id != 0) term->set_feature_id(vzd::FeatureIdText(literal->feature_id));
+      if (literal->matched) {
+        term->set_flag_5(true);
+        if (literal->fully_matched) {
+          term->set_flag_6(true);
+          vzd::EfficientMapPointProto* map_point = term->mutable_efficient_map_point();
+          map_point->set_latitude_e6(static_cast<int32_t>(std::rint(point->lat() * kDegreesPerRadian * 1e6)));
+          map_point->set_longitude_e6(static_cast<int32_t>(std::rint(point->lng() * kDegreesPerRadian * 1e6)));
+        }
+      }
+      *text += literal->text;
+      offset = end;
+    } else if (const AddressTerm::Separator* separator = item.get<AddressTerm::Separator>()) {
+      *text += separator->text;
+      offset += CharacterCount(separator->text);
+    }
+  }
+  return common::Status();
+}
+
+}  // namespace search
+}  // namespace carmo_vzd_offline

@@ -1,0 +1,34 @@
+// Pieces of a result's fields shared by the result formatters: the point a
+// result stands at, whether a match deserves a place card, and a display
+// line written as text with its highlight terms.
+#ifndef VZD_OFFLINE_SEARCH_FORMAT_RESULT_FIELDS_H_
+#define VZD_OFFLINE_SEARCH_FORMAT_RESULT_FIELDS_H_
+
+#include <string>
+
+#include "offline/common/statusor.h"
+#include "offline/search/feature/feature.h"
+#include "offline/search/format/address_utils.h"
+#include "offline/search/query/assignment.h"
+#include "wireless/qestral/proto/suggestion.sx.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+// The feature's point, or the point the match resolved to when its primary
+// term is a house-number range; code 2 for primary terms without a location.
+common::StatusOr<SpherixLatLng> ResultLocation(const Feature& feature, const Assignment* assignment);
+
+// False for street-number and house-number matches and for matches that
+// lean on a number, pattern or stopword term.
+bool ShouldAttachPlace(const Assignment& assignment);
+
+// Writes `line` into `text` and appends one term per literal, its range in
+// characters of the text.
+common::Status SetQueryAndTerms(const Assignment* assignment, const AddressLine& line, const Feature& feature,
+                                std::string* text, ::zentrik::serix::RepeatedPtrField<vzd::Term>* terms);
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_FORMAT_RESULT_FIELDS_H_

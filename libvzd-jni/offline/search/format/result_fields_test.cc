@@ -1,0 +1,127 @@
+#include "offline/search/format/result_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "offline/search/query/testing/fake_features.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+AssignmentTerm TermOfType(AssignmentTermType type) {
+  AssignmentTerm term = AssignmentTerm::Plain(type);
+  return term;
+}
+
+Assignment MatchOf(int32_t kind, std::vector<AssignmentTermType> types, int32_t primary = 0) {
+  Assignment assignment;
+  for (AssignmentTermType type : types) assignment.terms.push_back(TermOfType(type));
+  assignment.result.kind = kind;
+  assignment.primary_term = primary;
+  return assignment;
+}
+
+ResolvedAddressLiteral Literal(std::string text, bool matched, bool fully_matched, uint64_t feature_id) {
+  ResolvedAddressLiteral literal;
+  literal.text = std::move(text);
+  literal.type_code = 9;
+  literal.matched = matched;
+  literal.fully_matched = fully_matched;
+  literal.feature_id = feature_id;
+  return literal;
+}
+
+TEST(SetQueryAndTerms, TextAndCharacterRanges) {
+  FakeFeature street;
+  street.center = SpherixLatLng(10 * kRadiansPerDegree, 20 * kRadiansPerDegree);
+  Assignment match = MatchOf(3, {RANGE, DOC});
+  match.result.range.location = SpherixLatLng(1.5 * kRadiansPerDegree, -2.25 * kRadiansPerDegree);
+  AddressLine line;
+  line.emplace_back(Literal("12", true, true, 0));
+  line.emplace_back(AddressTerm::Separator{", ", 1});
+  line.emplace_back(Literal("Main St", true, false, 255));
+  line.emplace_back(AddressTerm::Separator{" \xC2\xB7 ", 1});
+  line.emplace_back(Literal("M\xC3\xBCnchen", false, false, 0));
+  std::string text = "old";
+  vzd::SuggestionProto suggestion;
+  ASSERT_TRUE(SetQueryAndTerms(&match, line, street, &text, suggestion.mutable_display_text_terms()).ok());
+  EXPECT_EQ(text, "12, Main St \xC2\xB7 M\xC3\xBCnchen");
+  ASSERT_EQ(suggestion.display_text_terms_size(), 3);
+  const struct {
+    int32_t begin, end;
+    const char* feature_id;
+    bool flag_5, flag_6;
+  } expected[] = {{0, 2, nullptr, true, true}, {4, 11, "0x0:0xff", true, false}, {14, 21, nullptr, false, false}};
+  for (int i = 0; i < 3; ++i) {
+    const vzd::Term& term = suggestion.display_text_terms(i);
+    EXPECT_EQ(term.begin_position(), expected[i].begin) << i;
+    EXPECT_EQ(term.end_position(), expected[i].end) << i;
+    EXPECT_EQ(term.value_3(), 9) << i;
+    EXPECT_EQ(term.has_feature_id(), expected[i].feature_id != nullptr) << i;
+    if (expected[i].feature_id != nullptr) {
+      EXPECT_EQ(term.feature_id(), expected[i].feature_id) << i;
+    }
+    EXPECT_EQ(term.has_flag_5(), expected[i].flag_5) << i;
+    EXPECT_EQ(term.has_flag_6(), expected[i].flag_6) << i;
+    EXPECT_EQ(term.has_efficient_map_point(), expected[i].flag_6) << i;
+  }
+  // The interpolated house-number point, not the street's.
+  EXPECT_EQ(suggestion.display_text_terms(0).efficient_map_point().latitude_e6(), 1500000);
+  EXPECT_EQ(suggestion.display_text_terms(0).efficient_map_point().longitude_e6(), -2250000);
+}
+
+TEST(ResultLocation, ByPrimaryTerm) {
+  FakeFeature place;
+  place.center = SpherixLatLng(0.1, 0.2);
+  const SpherixLatLng resolved(0.3, 0.4);
+  EXPECT_EQ(ResultLocation(place, nullptr)->lat(), 0.1);
+  for (AssignmentTermType type : {DOC, CAT}) {
+    Assignment match = MatchOf(1, {type});
+    match.result.range.location = resolved;
+    EXPECT_EQ(ResultLocation(place, &match)->lng(), 0.2) << type;
+  }
+  Assignment range = MatchOf(3, {DOC, RANGE}, 1);
+  range.result.range.location = resolved;
+  EXPECT_EQ(ResultLocation(place, &range)->lng(), 0.4);
+  for (AssignmentTermType type : {REL_NUM, REGEXP, STOPWORD, REGEXP_SUB_PREMISE}) {
+    Assignment match = MatchOf(1, {type});
+    EXPECT_EQ(ResultLocation(place, &match).status().code(), 2) << type;
+  }
+  Assignment outside = MatchOf(1, {DOC}, 3);
+  EXPECT_EQ(ResultLocation(place, &outside).status().code(), 2);
+  AddressLine line;
+  std::string text;
+  vzd::SuggestionProto suggestion;
+  Assignment failing = MatchOf(1, {REL_NUM});
+  EXPECT_EQ(SetQueryAndTerms(&failing, line, place, &text, suggestion.mutable_display_text_terms()).code(), 2);
+}
+
+TEST(ShouldAttachPlace, Cases) {
+  const struct {
+    int32_t kind;
+    std::vector<AssignmentTermType> types;
+    bool attach;
+  } cases[] = {
+      {1, {DOC, CAT}, true},
+      {2, {DOC}, false},
+      {3, {DOC}, false},
+      {4, {DOC, REL_NUM, HIGH_PRECISION_POSTAL_CODE, REGEXP_POSTAL_CODE}, true},
+      {1, {DOC, RANGE}, false},
+      {1, {DOC, REGEXP}, false},
+      {1, {DOC, REGEXP_PREMISE}, false},
+      {1, {DOC, STOPWORD}, false},
+      {5, {DOC, REGEXP_SUB_PREMISE}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShouldAttachPlace(MatchOf(c.kind, c.types)), c.attach) << c.kind << " " << c.types.back();
+  }
+}
+
+}  // namespace
+}  // namespace search
+}  // namespace carmo_vzd_offline
