@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "quality/scoring/viewport/viewport_math.h"
 #include "wireless/qestral/proto/feature_id_text.h"
 
 namespace carmo_vzd_offline {
@@ -35,6 +36,22 @@ common::StatusOr<SpherixLatLng> ResultLocation(const Feature& feature, const Ass
     default:
       return common::Status(common::kUnknown, 0);
   }
+}
+
+void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion) {
+  int32_t type_code = static_cast<int32_t>(feature.GetFeatureType());
+  if (IsFeatureTypeOrSubtype(type_code, 18)) type_code = 9;
+  suggestion->set_feature_type(type_code);
+  suggestion->set_suggestion_kind(vzd::SuggestionProto_SuggestionKind(8));
+  suggestion->set_value_19(IsFeatureTypeOrSubtype(type_code, 20) ? 129 : 12);
+  suggestion->set_variant(vzd::SuggestionProto_Variant(2));
+  suggestion->set_value_12(2);
+}
+
+void FillSearchboxStats(vzd::SuggestionEntryProto* entry) {
+  vzd::SuggestSearchboxStatsProto_SuggestionInfo* info = entry->mutable_suggestion_info();
+  info->set_value_2(38);
+  info->add_values_3(135);
 }
 
 bool ShouldAttachPlace(const Assignment& assignment) {

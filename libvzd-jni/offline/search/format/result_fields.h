@@ -10,6 +10,7 @@
 #include "offline/search/feature/feature.h"
 #include "offline/search/format/address_utils.h"
 #include "offline/search/query/assignment.h"
+#include "wireless/qestral/proto/suggest.sx.h"
 #include "wireless/qestral/proto/suggestion.sx.h"
 
 namespace carmo_vzd_offline {
@@ -22,6 +23,13 @@ common::StatusOr<SpherixLatLng> ResultLocation(const Feature& feature, const Ass
 // False for street-number and house-number matches and for matches that
 // lean on a number, pattern or stopword term.
 bool ShouldAttachPlace(const Assignment& assignment);
+
+// The kind fields of a feature's suggestion; towns (family 18) are reported
+// as type 9.
+void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion);
+
+// Marks an entry as an offline suggestion in the search-box statistics.
+void FillSearchboxStats(vzd::SuggestionEntryProto* entry);
 
 // Writes `line` into `text` and appends one term per literal, its range in
 // characters of the text.

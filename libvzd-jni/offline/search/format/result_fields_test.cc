@@ -122,6 +122,35 @@ TEST(ShouldAttachPlace, Cases) {
   }
 }
 
+TEST(FillSuggestionKind, Fields) {
+  const struct {
+    uint32_t type_code;
+    int32_t feature_type;
+    int32_t value_19;
+  } cases[] = {{0x12F, 9, 12}, {0x12, 9, 12}, {0x14, 20, 129}, {0x14A3, 0x14A3, 129}, {0x91, 0x91, 12}};
+  for (const auto& c : cases) {
+    FakeFeature feature;
+    feature.type = c.type_code;
+    vzd::SuggestionProto suggestion;
+    FillSuggestionKind(feature, &suggestion);
+    EXPECT_EQ(suggestion.feature_type(), c.feature_type) << c.type_code;
+    EXPECT_EQ(static_cast<int>(suggestion.suggestion_kind()), 8);
+    EXPECT_EQ(suggestion.value_19(), c.value_19) << c.type_code;
+    EXPECT_EQ(static_cast<int>(suggestion.variant()), 2);
+    EXPECT_EQ(suggestion.value_12(), 2);
+  }
+}
+
+TEST(FillSearchboxStats, AppendsTheOfflineMarker) {
+  vzd::SuggestionEntryProto entry;
+  entry.mutable_suggestion_info()->add_values_3(7);
+  FillSearchboxStats(&entry);
+  EXPECT_EQ(entry.suggestion_info().value_2(), 38u);
+  ASSERT_EQ(entry.suggestion_info().values_3_size(), 2);
+  EXPECT_EQ(entry.suggestion_info().values_3(0), 7u);
+  EXPECT_EQ(entry.suggestion_info().values_3(1), 135u);
+}
+
 }  // namespace
 }  // namespace search
 }  // namespace carmo_vzd_offline
