@@ -38,6 +38,18 @@ common::StatusOr<SpherixLatLng> ResultLocation(const Feature& feature, const Ass
   }
 }
 
+common::Status FillPlaceIdentity(const Feature& feature, const Assignment* assignment, vzd::TarvexPlaceProto* place) {
+  place->set_feature_id(vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint())));
+  common::StatusOr<SpherixLatLng> point = ResultLocation(feature, assignment);
+  if (!point.ok()) return std::move(point).status();
+  place->mutable_location()->set_lat_degrees(point->lat() * kDegreesPerRadian);
+  place->mutable_location()->set_lng_degrees(point->lng() * kDegreesPerRadian);
+  place->set_flag_39(!IsFeatureTypeOrSubtype(static_cast<int32_t>(feature.GetFeatureType()), 212));
+  place->set_flag_16(true);
+  place->set_kind_49(vzd::TarvexPlaceProto_Kind49(2));
+  return common::Status();
+}
+
 void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion) {
   int32_t type_code = static_cast<int32_t>(feature.GetFeatureType());
   if (IsFeatureTypeOrSubtype(type_code, 18)) type_code = 9;

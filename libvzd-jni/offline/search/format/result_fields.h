@@ -10,6 +10,7 @@
 #include "offline/search/feature/feature.h"
 #include "offline/search/format/address_utils.h"
 #include "offline/search/query/assignment.h"
+#include "wireless/qestral/proto/place.sx.h"
 #include "wireless/qestral/proto/suggest.sx.h"
 #include "wireless/qestral/proto/suggestion.sx.h"
 
@@ -23,6 +24,10 @@ common::StatusOr<SpherixLatLng> ResultLocation(const Feature& feature, const Ass
 // False for street-number and house-number matches and for matches that
 // lean on a number, pattern or stopword term.
 bool ShouldAttachPlace(const Assignment& assignment);
+
+// The id text and position of a place; its id text stays set when the
+// position fails.
+common::Status FillPlaceIdentity(const Feature& feature, const Assignment* assignment, vzd::TarvexPlaceProto* place);
 
 // The kind fields of a feature's suggestion; towns (family 18) are reported
 // as type 9.

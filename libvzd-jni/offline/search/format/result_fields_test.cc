@@ -122,6 +122,36 @@ TEST(ShouldAttachPlace, Cases) {
   }
 }
 
+TEST(FillPlaceIdentity, IdPositionAndFlags) {
+  FakeFeature street;
+  street.fprint = 255;
+  street.type = 0x91;
+  street.center = SpherixLatLng(0.5, 0.25);
+  Assignment house = MatchOf(3, {RANGE});
+  house.result.range.location = SpherixLatLng(0.125, -0.0625);
+  vzd::TarvexPlaceProto place;
+  ASSERT_TRUE(FillPlaceIdentity(street, &house, &place).ok());
+  EXPECT_EQ(place.feature_id(), "0x0:0xff");
+  EXPECT_DOUBLE_EQ(place.location().lat_degrees(), 0.125 * 57.29577951308232);
+  EXPECT_DOUBLE_EQ(place.location().lng_degrees(), -0.0625 * 57.29577951308232);
+  EXPECT_TRUE(place.flag_39());
+  EXPECT_TRUE(place.flag_16());
+  EXPECT_EQ(static_cast<int>(place.kind_49()), 2);
+
+  street.type = 0xD4A;  // family 212
+  vzd::TarvexPlaceProto plain;
+  ASSERT_TRUE(FillPlaceIdentity(street, nullptr, &plain).ok());
+  EXPECT_DOUBLE_EQ(plain.location().lat_degrees(), 0.5 * 57.29577951308232);
+  EXPECT_TRUE(plain.has_flag_39());
+  EXPECT_FALSE(plain.flag_39());
+
+  Assignment numbered = MatchOf(1, {REL_NUM});
+  vzd::TarvexPlaceProto failed;
+  EXPECT_EQ(FillPlaceIdentity(street, &numbered, &failed).code(), 2);
+  EXPECT_EQ(failed.feature_id(), "0x0:0xff");
+  EXPECT_FALSE(failed.has_location());
+}
+
 TEST(FillSuggestionKind, Fields) {
   const struct {
     uint32_t type_code;
