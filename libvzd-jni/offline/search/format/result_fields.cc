@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "i18n/identifiers/timezones.h"
 #include "quality/scoring/viewport/viewport_math.h"
 #include "wireless/qestral/proto/feature_id_text.h"
 
@@ -47,6 +48,37 @@ common::Status FillPlaceIdentity(const Feature& feature, const Assignment* assig
   place->set_flag_39(!IsFeatureTypeOrSubtype(static_cast<int32_t>(feature.GetFeatureType()), 212));
   place->set_flag_16(true);
   place->set_kind_49(vzd::TarvexPlaceProto_Kind49(2));
+  return common::Status();
+}
+
+common::Status FillEstablishmentInfo(const PlacesheetDetails& data, vzd::TarvexPlaceProto* place) {
+  const bool has_rating = data.rating >= 0;
+  const bool has_count = data.count != 0;
+  if (has_rating) place->mutable_establishment_info()->mutable_rating()->set_value(data.rating);
+  if (has_count) {
+    place->mutable_establishment_info()->mutable_rating()->set_value_9(static_cast<int32_t>(data.count));
+  }
+  if (has_rating || has_count) place->set_flag_75(true);
+  if (!data.data.empty()) {
+    if (!place->mutable_establishment_info()->mutable_time_schedule()->ParseFromString(data.data)) {
+      return common::Status(common::kUnknown, 0);
+    }
+    // The index is stored unsigned; the all-ones "none" reads as negative.
+    const int32_t time_zone = static_cast<int32_t>(data.details_code);
+    if (time_zone > 0) {
+      place->set_time_zone(i18n_identifiers::TimeZones::GetInstance().GetName(static_cast<uint32_t>(time_zone)));
+    }
+  }
+  if (!data.text.empty()) {
+    place->mutable_establishment_info()->mutable_editorial_summaries()->mutable_summary_quote()->set_text(data.text);
+    place->mutable_map_label()->set_summary(data.text);
+  }
+  for (const Phone& category : data.phones) {
+    vzd::TarvexEstablishmentInfoProto* info = place->mutable_establishment_info();
+    info->add_texts_1(category.number);
+    if (category.label.has_value()) info->add_texts_19(*category.label);
+    info->add_texts_23(category.dial_number);
+  }
   return common::Status();
 }
 

@@ -29,6 +29,10 @@ bool ShouldAttachPlace(const Assignment& assignment);
 // position fails.
 common::Status FillPlaceIdentity(const Feature& feature, const Assignment* assignment, vzd::TarvexPlaceProto* place);
 
+// Rating, opening hours, summary and categories of an establishment; code 2
+// for unreadable opening hours (the fields before them stay set).
+common::Status FillEstablishmentInfo(const PlacesheetDetails& data, vzd::TarvexPlaceProto* place);
+
 // The kind fields of a feature's suggestion; towns (family 18) are reported
 // as type 9.
 void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion);

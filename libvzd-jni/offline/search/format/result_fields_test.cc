@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/identifiers/timezones.h"
 #include "offline/search/query/testing/fake_features.h"
 
 namespace carmo_vzd_offline {
@@ -150,6 +151,62 @@ TEST(FillPlaceIdentity, IdPositionAndFlags) {
   EXPECT_EQ(FillPlaceIdentity(street, &numbered, &failed).code(), 2);
   EXPECT_EQ(failed.feature_id(), "0x0:0xff");
   EXPECT_FALSE(failed.has_location());
+}
+
+TEST(FillEstablishmentInfo, Rating) {
+  const struct {
+    float rating;
+    uint32_t count;
+    bool has_value;
+    bool has_count;
+  } cases[] = {{-1.0f, 0, false, false}, {0.0f, 0, true, false}, {-1.0f, 7, false, true}, {4.5f, 12, true, true}};
+  for (const auto& c : cases) {
+    PlacesheetDetails data;
+    data.rating = c.rating;
+    data.count = c.count;
+    vzd::TarvexPlaceProto place;
+    ASSERT_TRUE(FillEstablishmentInfo(data, &place).ok());
+    const bool any = c.has_value || c.has_count;
+    EXPECT_EQ(place.has_establishment_info(), any) << c.rating << " " << c.count;
+    EXPECT_EQ(place.establishment_info().has_rating(), any);
+    EXPECT_EQ(place.establishment_info().rating().has_value(), c.has_value);
+    if (c.has_value) {
+      EXPECT_EQ(place.establishment_info().rating().value(), c.rating);
+    }
+    EXPECT_EQ(place.establishment_info().rating().has_value_9(), c.has_count);
+    EXPECT_EQ(place.has_flag_75(), any);
+  }
+}
+
+TEST(FillEstablishmentInfo, ScheduleSummaryAndCategories) {
+  PlacesheetDetails data;
+  data.data = std::string("\xC0\x3E\x01", 3);  // a field the schedule does not know, kept as unknown
+  data.details_code = 1;
+  data.text = "Fresh bread";
+  data.phones = {{"Bakery", std::string("Organic"), "b1"}, {"Cafe", std::nullopt, "c2"}};
+  vzd::TarvexPlaceProto place;
+  ASSERT_TRUE(FillEstablishmentInfo(data, &place).ok());
+  EXPECT_TRUE(place.establishment_info().has_time_schedule());
+  EXPECT_EQ(place.time_zone(), i18n_identifiers::TimeZones::GetInstance().GetName(1));
+  EXPECT_EQ(place.establishment_info().editorial_summaries().summary_quote().text(), "Fresh bread");
+  EXPECT_EQ(place.map_label().summary(), "Fresh bread");
+  ASSERT_EQ(place.establishment_info().texts_1_size(), 2);
+  EXPECT_EQ(place.establishment_info().texts_1(1), "Cafe");
+  ASSERT_EQ(place.establishment_info().texts_19_size(), 1);
+  EXPECT_EQ(place.establishment_info().texts_19(0), "Organic");
+  ASSERT_EQ(place.establishment_info().texts_23_size(), 2);
+  EXPECT_EQ(place.establishment_info().texts_23(0), "b1");
+  EXPECT_FALSE(place.has_flag_75());
+
+  data.details_code = 4294967295u;
+  vzd::TarvexPlaceProto no_zone;
+  ASSERT_TRUE(FillEstablishmentInfo(data, &no_zone).ok());
+  EXPECT_FALSE(no_zone.has_time_zone());
+
+  data.data = "\xFF";
+  vzd::TarvexPlaceProto broken;
+  EXPECT_EQ(FillEstablishmentInfo(data, &broken).code(), 2);
+  EXPECT_FALSE(broken.has_time_zone());
 }
 
 TEST(FillSuggestionKind, Fields) {
