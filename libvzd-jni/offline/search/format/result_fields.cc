@@ -82,6 +82,25 @@ common::Status FillEstablishmentInfo(const PlacesheetDetails& data, vzd::TarvexP
   return common::Status();
 }
 
+common::Status FillWaypointIdentity(const Feature& feature, const Assignment* assignment,
+                                    WaypointResponseProto_Place* waypoint) {
+  waypoint->set_place_id(vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint())));
+  common::StatusOr<SpherixLatLng> point = ResultLocation(feature, assignment);
+  if (!point.ok()) return std::move(point).status();
+  waypoint->mutable_position()->set_lat_degrees(point->lat() * kDegreesPerRadian);
+  waypoint->mutable_position()->set_lng_degrees(point->lng() * kDegreesPerRadian);
+  return common::Status();
+}
+
+void FillAccessPoints(const std::vector<AccessPoint>& points, WaypointResponseProto_Place* waypoint) {
+  for (const AccessPoint& point : points) {
+    routing::AccessPointInfo* info = waypoint->add_access_points();
+    info->mutable_location()->set_lat_degrees(point.lat * kDegreesPerRadian);
+    info->mutable_location()->set_lng_degrees(point.lng * kDegreesPerRadian);
+    if (point.flags.count(1) > 0) info->add_kind(routing::AccessPointInfo_Kind(1));
+  }
+}
+
 void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion) {
   int32_t type_code = static_cast<int32_t>(feature.GetFeatureType());
   if (IsFeatureTypeOrSubtype(type_code, 18)) type_code = 9;

@@ -10,6 +10,7 @@
 #include "offline/search/feature/feature.h"
 #include "offline/search/format/address_utils.h"
 #include "offline/search/query/assignment.h"
+#include "offline/search/proto/search_api_protos.sx.h"
 #include "wireless/qestral/proto/place.sx.h"
 #include "wireless/qestral/proto/suggest.sx.h"
 #include "wireless/qestral/proto/suggestion.sx.h"
@@ -32,6 +33,13 @@ common::Status FillPlaceIdentity(const Feature& feature, const Assignment* assig
 // Rating, opening hours, summary and categories of an establishment; code 2
 // for unreadable opening hours (the fields before them stay set).
 common::Status FillEstablishmentInfo(const PlacesheetDetails& data, vzd::TarvexPlaceProto* place);
+
+// The id text and position of a waypoint, as for a place.
+common::Status FillWaypointIdentity(const Feature& feature, const Assignment* assignment,
+                                    WaypointResponseProto_Place* waypoint);
+
+// One access point per entry, passing on only travel mode 1.
+void FillAccessPoints(const std::vector<AccessPoint>& points, WaypointResponseProto_Place* waypoint);
 
 // The kind fields of a feature's suggestion; towns (family 18) are reported
 // as type 9.

@@ -209,6 +209,42 @@ TEST(FillEstablishmentInfo, ScheduleSummaryAndCategories) {
   EXPECT_FALSE(broken.has_time_zone());
 }
 
+TEST(FillWaypointIdentity, IdAndPosition) {
+  FakeFeature street;
+  street.fprint = 0x1234;
+  street.center = SpherixLatLng(0.5, 0.25);
+  Assignment house = MatchOf(3, {RANGE});
+  house.result.range.location = SpherixLatLng(0.125, -0.0625);
+  WaypointResponseProto_Place waypoint;
+  ASSERT_TRUE(FillWaypointIdentity(street, &house, &waypoint).ok());
+  EXPECT_EQ(waypoint.place_id(), "0x0:0x1234");
+  EXPECT_DOUBLE_EQ(waypoint.position().lat_degrees(), 0.125 * 57.29577951308232);
+  EXPECT_DOUBLE_EQ(waypoint.position().lng_degrees(), -0.0625 * 57.29577951308232);
+  Assignment numbered = MatchOf(1, {STOPWORD});
+  WaypointResponseProto_Place failed;
+  EXPECT_EQ(FillWaypointIdentity(street, &numbered, &failed).code(), 2);
+  EXPECT_EQ(failed.place_id(), "0x0:0x1234");
+  EXPECT_FALSE(failed.has_position());
+}
+
+TEST(FillAccessPoints, OnlyModeOnePassedOn) {
+  std::vector<AccessPoint> points(2);
+  points[0].lat = 0.01;
+  points[0].lng = 0.02;
+  points[0].flags = {1, 3};
+  points[1].lat = -0.01;
+  points[1].flags = {2};
+  WaypointResponseProto_Place waypoint;
+  FillAccessPoints(points, &waypoint);
+  ASSERT_EQ(waypoint.access_points_size(), 2);
+  EXPECT_DOUBLE_EQ(waypoint.access_points(0).location().lat_degrees(), 0.01 * 57.29577951308232);
+  EXPECT_DOUBLE_EQ(waypoint.access_points(0).location().lng_degrees(), 0.02 * 57.29577951308232);
+  ASSERT_EQ(waypoint.access_points(0).kind_size(), 1);
+  EXPECT_EQ(static_cast<int>(waypoint.access_points(0).kind(0)), 1);
+  EXPECT_DOUBLE_EQ(waypoint.access_points(1).location().lat_degrees(), -0.01 * 57.29577951308232);
+  EXPECT_EQ(waypoint.access_points(1).kind_size(), 0);
+}
+
 TEST(FillSuggestionKind, Fields) {
   const struct {
     uint32_t type_code;
