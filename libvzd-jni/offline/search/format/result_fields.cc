@@ -111,6 +111,23 @@ void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion
   suggestion->set_value_12(2);
 }
 
+void FillSuggestionActions(const Feature& feature, vzd::SuggestionEntryProto* entry) {
+  const std::string& text = entry->suggestion().display_text();
+  if (text.empty()) return;
+  const std::string id = vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint()));
+  const SpherixLatLng point = feature.GetCenter();
+  vzd::TarvexPlaceDetailsRequestProto* details = entry->mutable_place_details_request();
+  details->set_query(text);
+  details->set_feature_id(id);
+  details->mutable_location()->set_lng_degrees(point.lng() * kDegreesPerRadian);
+  details->mutable_location()->set_lat_degrees(point.lat() * kDegreesPerRadian);
+  auto* waypoint = entry->mutable_waypoint_query();
+  waypoint->set_query(text);
+  waypoint->set_feature_id(id);
+  waypoint->mutable_lat_lng()->set_lat_degrees(point.lat() * kDegreesPerRadian);
+  waypoint->mutable_lat_lng()->set_lng_degrees(point.lng() * kDegreesPerRadian);
+}
+
 void FillSearchboxStats(vzd::SuggestionEntryProto* entry) {
   vzd::SuggestSearchboxStatsProto_SuggestionInfo* info = entry->mutable_suggestion_info();
   info->set_value_2(38);

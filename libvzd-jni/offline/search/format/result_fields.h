@@ -45,6 +45,9 @@ void FillAccessPoints(const std::vector<AccessPoint>& points, WaypointResponsePr
 // as type 9.
 void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion);
 
+// The place-details and directions requests of a suggestion with a text.
+void FillSuggestionActions(const Feature& feature, vzd::SuggestionEntryProto* entry);
+
 // Marks an entry as an offline suggestion in the search-box statistics.
 void FillSearchboxStats(vzd::SuggestionEntryProto* entry);
 

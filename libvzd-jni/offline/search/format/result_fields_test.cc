@@ -264,6 +264,28 @@ TEST(FillSuggestionKind, Fields) {
   }
 }
 
+TEST(FillSuggestionActions, OnlyWithAText) {
+  FakeFeature cafe;
+  cafe.fprint = 0xabc;
+  cafe.center = SpherixLatLng(0.25, 0.5);
+  vzd::SuggestionEntryProto empty;
+  FillSuggestionActions(cafe, &empty);
+  EXPECT_FALSE(empty.has_place_details_request());
+  EXPECT_FALSE(empty.has_waypoint_query());
+
+  vzd::SuggestionEntryProto entry;
+  entry.mutable_suggestion()->set_display_text("Cafe Central");
+  FillSuggestionActions(cafe, &entry);
+  EXPECT_EQ(entry.place_details_request().query(), "Cafe Central");
+  EXPECT_EQ(entry.place_details_request().feature_id(), "0x0:0xabc");
+  EXPECT_DOUBLE_EQ(entry.place_details_request().location().lat_degrees(), 0.25 * 57.29577951308232);
+  EXPECT_DOUBLE_EQ(entry.place_details_request().location().lng_degrees(), 0.5 * 57.29577951308232);
+  EXPECT_EQ(entry.waypoint_query().query(), "Cafe Central");
+  EXPECT_EQ(entry.waypoint_query().feature_id(), "0x0:0xabc");
+  EXPECT_DOUBLE_EQ(entry.waypoint_query().lat_lng().lat_degrees(), 0.25 * 57.29577951308232);
+  EXPECT_DOUBLE_EQ(entry.waypoint_query().lat_lng().lng_degrees(), 0.5 * 57.29577951308232);
+}
+
 TEST(FillSearchboxStats, AppendsTheOfflineMarker) {
   vzd::SuggestionEntryProto entry;
   entry.mutable_suggestion_info()->add_values_3(7);
