@@ -57,6 +57,13 @@ public class EngineRoadTest {
   public void openDocument() {
     context = EngineGlProbe.makeCurrent(SIZE, SIZE);
     assertNotEquals("EGL failed", 0, context);
+    document = NativeDocumentImpl.nativeCreateDocument(new byte[0]);
+    assertNotEquals(0, document);
+    startEngine();
+  }
+
+  /** A new engine on the whole page, showing the current document. */
+  private void startEngine() {
     host = new RecordingHost();
     engine =
         NativeEngine.nativeInitEngine(
@@ -79,8 +86,6 @@ public class EngineRoadTest {
                       .build())
               .build());
     }
-    document = NativeDocumentImpl.nativeCreateDocument(new byte[0]);
-    assertNotEquals(0, document);
     NativeEngine.nativeEngineSetDocument(engine, document);
     pump(() -> true);
     host.events.clear();
@@ -91,6 +96,14 @@ public class EngineRoadTest {
     NativeEngine.nativeFreeEngine(engine);
     NativeDocumentImpl.nativeFree(document);
     EngineGlProbe.release(context);
+  }
+
+  private void undo() {
+    command(new Wire().bytes(23, new byte[0]).build());
+  }
+
+  private void redo() {
+    command(new Wire().bytes(24, new byte[0]).build());
   }
 
   private void command(byte[] bytes) {
@@ -344,7 +357,7 @@ public class EngineRoadTest {
     String uuid = new WireReader(host.created.get(0)).string(1);
     host.events.clear();
 
-    command(new Wire().bytes(23, new byte[0]).build());
+    undo();
     sequencePoint(43);
     assertEvents("removed", "undoRedo false true", "sequence 43");
     assertEquals(List.of(uuid), new WireReader(host.removed.get(0)).strings(1));
@@ -355,7 +368,7 @@ public class EngineRoadTest {
     assertEquals(uuid, new WireReader(undone.messages(3).get(0)).string(1));
 
     host.events.clear();
-    command(new Wire().bytes(24, new byte[0]).build());
+    redo();
     sequencePoint(44);
     assertEvents("created", "undoRedo true false", "sequence 44");
     assertScreen(RED_PIXEL);
@@ -389,5 +402,28 @@ public class EngineRoadTest {
     } catch (RuntimeException e) {
       assertTrue(e.getMessage(), e.getMessage().contains(Long.toString(other)));
     }
+  }
+
+  @Test
+  public void aReloadedSnapshotDrawsAndUndoesAsBefore() {
+    redStroke();
+    byte[] saved = NativeDocumentImpl.nativeGetSnapshot(document);
+    NativeEngine.nativeFreeEngine(engine);
+    NativeDocumentImpl.nativeFree(document);
+
+    document = NativeDocumentImpl.nativeCreateInMemoryDocument(saved);
+    assertNotEquals(0, document);
+    startEngine();
+    sequencePoint(60);
+    assertScreen(RED_PIXEL);
+    assertArrayEquals(saved, NativeDocumentImpl.nativeGetSnapshot(document));
+
+    undo();
+    sequencePoint(61);
+    assertScreenBlank();
+    redo();
+    sequencePoint(62);
+    assertScreen(RED_PIXEL);
+    assertArrayEquals(saved, NativeDocumentImpl.nativeGetSnapshot(document));
   }
 }
