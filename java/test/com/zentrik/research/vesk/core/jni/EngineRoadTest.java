@@ -426,4 +426,41 @@ public class EngineRoadTest {
     assertScreen(RED_PIXEL);
     assertArrayEquals(saved, NativeDocumentImpl.nativeGetSnapshot(document));
   }
+
+  @Test
+  public void aTruncatedCollaborationBlobDrawsNothing() {
+    byte[] blob = {'O', 'C', 'T', 'M', 5, 0, 0, 0, 'R', 'A'};
+    byte[] stroke =
+        new Wire()
+            .varint(1, 2)
+            .bytes(3, new Wire().float32(1, 1).bytes(2, blob).build())
+            .varint(4, RED & 0xffffffffL)
+            .build();
+    byte[] bundle =
+        new Wire()
+            .string(1, "00000000-0000-4000-8000-000000000001")
+            .bytes(2, new Wire().bytes(6, stroke).build())
+            .bytes(3, new Wire().float32(3, 1).float32(4, 1).build())
+            .build();
+    EngineGlProbe.captureStderr();
+    command(new Wire().bytes(9, new Wire().bytes(1, bundle).build()).build());
+    sequencePoint(70);
+    String log = EngineGlProbe.takeStderr();
+    assertTrue(log, log.contains("Failed to create processed line from stroke"));
+    assertScreenBlank();
+  }
+
+  @Test
+  public void aNanSampleIsDropped() {
+    lineTool(RED);
+    input(TOUCH, T_DOWN | IN_CONTACT, 0, 100, 500);
+    for (int i = 1; i < 48; ++i) {
+      float x = i == 24 ? Float.NaN : 100 + 800 * (i / 48f);
+      input(TOUCH, IN_CONTACT, i / 60.0, x, 500);
+    }
+    input(TOUCH, T_UP, 48 / 60.0, 900, 500);
+    sequencePoint(71);
+    assertEvents("created", "undoRedo true false", "sequence 71");
+    assertScreen(RED_PIXEL);
+  }
 }
