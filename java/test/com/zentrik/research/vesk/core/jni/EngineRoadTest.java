@@ -34,6 +34,7 @@ public class EngineRoadTest {
   private static final int T_UP = 16;
   private static final int CANCEL = 128;
   private static final int LINE_TOOL = 1;
+  private static final int MAGIC_ERASER = 3;
   private static final int ROUND_BRUSH = 3;
   private static final int RED = 0xFF0000FF;
   /** The round tip's size: the stroke's half width. */
@@ -462,5 +463,42 @@ public class EngineRoadTest {
     sequencePoint(71);
     assertEvents("created", "undoRedo true false", "sequence 71");
     assertScreen(RED_PIXEL);
+  }
+
+  @Test
+  public void aMagicEraserTapRemovesTheTopOfTwoCrossingStrokes() throws Exception {
+    redStroke();
+    lineTool(0x0000FFFF);
+    stroke(TOUCH, 0, 500, 100, 500, 900, T_UP);
+    sequencePoint(80);
+    String survivor = new WireReader(host.created.get(0)).string(1);
+    String top = new WireReader(host.created.get(1)).string(1);
+    byte[] survivorTransform = new WireReader(host.created.get(0)).message(3).build();
+    host.events.clear();
+
+    command(new Wire().bytes(2, new Wire().varint(1, MAGIC_ERASER).build()).build());
+    input(TOUCH, T_DOWN | IN_CONTACT, 10, 500, 500);
+    input(TOUCH, T_UP, 10.05, 500, 500);
+    sequencePoint(81);
+    assertEvents("removed", "sequence 81");
+    assertEquals(List.of(top), new WireReader(host.removed.get(0)).strings(1));
+    assertEquals(1, new WireReader(host.removedSource.get(0)).varint(1, 0));
+    assertScreen(RED_PIXEL);
+    WireReader s = new WireReader(NativeDocumentImpl.nativeGetSnapshot(document));
+    assertEquals(1, s.messages(2).size());
+    assertEquals(survivor, new WireReader(s.messages(2).get(0)).string(1));
+    assertEquals(top, new WireReader(s.messages(3).get(0)).string(1));
+    assertEquals(
+        fingerprint(List.of(survivor), List.of(new WireReader(survivorTransform))),
+        s.varint(7, 0));
+
+    undo();
+    sequencePoint(82);
+    WireReader revived = new WireReader(NativeDocumentImpl.nativeGetSnapshot(document));
+    assertEquals(2, revived.messages(2).size());
+    assertEquals(top, new WireReader(revived.messages(2).get(1)).string(1));
+    byte[] pixels = EngineGlProbe.readPixels(context);
+    assertArrayEquals(new int[] {0, 0, 255, 255}, screenPixel(pixels, 500, 300));
+    assertArrayEquals(new int[] {0, 0, 255, 255}, screenPixel(pixels, 500, 500));
   }
 }

@@ -22,8 +22,10 @@ final class WireReader {
   }
 
   private final List<Field> fields = new ArrayList<>();
+  private final byte[] message;
 
   WireReader(byte[] message) {
+    this.message = message;
     int[] at = {0};
     while (at[0] < message.length) {
       long key = varint(message, at);
@@ -52,6 +54,11 @@ final class WireReader {
           throw new IllegalArgumentException("wire type " + type);
       }
     }
+  }
+
+  /** The bytes read. */
+  byte[] build() {
+    return message.clone();
   }
 
   boolean has(int number) {
