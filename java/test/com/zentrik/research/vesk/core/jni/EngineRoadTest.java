@@ -34,6 +34,7 @@ public class EngineRoadTest {
   private static final int T_UP = 16;
   private static final int CANCEL = 128;
   private static final int LINE_TOOL = 1;
+  private static final int EDIT = 2;
   private static final int MAGIC_ERASER = 3;
   private static final int ROUND_BRUSH = 3;
   private static final int RED = 0xFF0000FF;
@@ -500,5 +501,44 @@ public class EngineRoadTest {
     byte[] pixels = EngineGlProbe.readPixels(context);
     assertArrayEquals(new int[] {0, 0, 255, 255}, screenPixel(pixels, 500, 300));
     assertArrayEquals(new int[] {0, 0, 255, 255}, screenPixel(pixels, 500, 500));
+  }
+
+  @Test
+  public void theEditToolDragsAStrokeByExactlyTheDrag() {
+    redStroke();
+    host.events.clear();
+    command(new Wire().bytes(2, new Wire().varint(1, EDIT).build()).build());
+    final int dx = 100;
+    final int dy = 60;
+    // A tap selects the stroke; a drag from inside the selection moves it.
+    input(TOUCH, T_DOWN | IN_CONTACT, 9, 500, 500);
+    input(TOUCH, T_UP, 9.05, 500, 500);
+    sequencePoint(89);
+    host.events.clear();
+    input(TOUCH, T_DOWN | IN_CONTACT, 10, 500, 500);
+    for (int i = 1; i <= 30; ++i) {
+      input(TOUCH, IN_CONTACT, 10 + i / 60.0, 500 + dx * i / 30f, 500 + dy * i / 30f);
+    }
+    input(TOUCH, T_UP, 10 + 31 / 60.0, 500 + dx, 500 + dy);
+    sequencePoint(90);
+    assertEvents("mutated", "sequence 90");
+    assertEquals(1, new WireReader(host.mutatedSource.get(0)).varint(1, 0));
+    WireReader transform = new WireReader(host.mutated.get(0)).message(2);
+    WireReader t0 = new WireReader(host.created.get(0)).message(3);
+    // The page's y grows upwards, the screen's downwards.
+    assertEquals(t0.float32(1, 0) + dx, transform.float32(1, 0), 1e-3);
+    assertEquals(t0.float32(2, 0) - dy, transform.float32(2, 0), 1e-3);
+    for (int field = 3; field <= 5; ++field) {
+      float absent = field == 5 ? 0 : 1;
+      assertEquals(t0.float32(field, absent), transform.float32(field, absent), 1e-6);
+    }
+    // The selection's overlay is not the stroke.
+    command(new Wire().bytes(18, new byte[0]).build());
+    sequencePoint(92);
+    byte[] pixels = EngineGlProbe.readPixels(context);
+    assertStrokeDrawn((x, y) -> screenPixel(pixels, x, y), RED_PIXEL, dx, dy);
+    WireReader s = new WireReader(NativeDocumentImpl.nativeGetSnapshot(document));
+    List<byte[]> undo = s.messages(4);
+    assertTrue(new WireReader(undo.get(undo.size() - 1)).has(5));
   }
 }
