@@ -6,9 +6,7 @@ import static org.junit.Assert.assertNotEquals;
 import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
-import java.util.ArrayList;
 import java.util.Base64;
-import java.util.List;
 import orvane.graphics.Bitmap;
 import org.junit.After;
 import org.junit.Before;
@@ -19,31 +17,9 @@ import org.junit.Test;
 public class NativeEngineTest {
   private static final int SIZE = 100;
 
-  /** What the engine tells the host. */
-  static final class Recorder implements HostControllerImpl.Callbacks {
-    final List<Integer> sequencePoints = new ArrayList<>();
-    final List<byte[]> created = new ArrayList<>();
-    final List<Bitmap> exports = new ArrayList<>();
-
-    @Override
-    public void onSequencePointReached(int id) {
-      sequencePoints.add(id);
-    }
-
-    @Override
-    public void handleElementCreated(byte[] bundle, byte[] plenkBundle, byte[] sourceDetails) {
-      created.add(bundle);
-    }
-
-    @Override
-    public void onImageExportComplete(Bitmap bitmap, long fingerprint) {
-      exports.add(bitmap);
-    }
-  }
-
   private long context;
   private long engine;
-  private Recorder recorder;
+  private RecordingHost recorder;
 
   @BeforeClass
   public static void load() {
@@ -54,7 +30,7 @@ public class NativeEngineTest {
   public void makeEngine() {
     context = EngineGlProbe.makeCurrent(SIZE, SIZE);
     assertNotEquals("EGL failed", 0, context);
-    recorder = new Recorder();
+    recorder = new RecordingHost();
     engine =
         NativeEngine.nativeInitEngine(
             new HostControllerImpl(recorder), viewport(SIZE, SIZE, 160), "test-platform", 7, 2);
