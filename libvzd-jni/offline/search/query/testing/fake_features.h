@@ -26,6 +26,10 @@ class FakeFeature : public Feature {
   std::vector<NumberRange> ranges;
   std::map<int32_t, SpherixLatLng> premises;
   std::vector<SpherixLatLng> polyline;  // none when empty
+  std::vector<std::pair<std::string, std::string>> original_names;  // (text, language)
+  // Name numbers per index name, answered after those of `names`.
+  std::map<std::string, std::vector<uint32_t>> name_numbers;
+  std::string label;
 
   DocId GetDocId() const override { return doc_id; }
   int64_t GetFprint() const override { return fprint; }
@@ -34,15 +38,23 @@ class FakeFeature : public Feature {
   SpherixLatLngRect GetViewport() const override { return SpherixLatLngRect::FromPoint(center); }
   std::string GetFprintTerm() const override { return ""; }
   double GetScore() const override { return score; }
-  std::pair<std::string, std::string> GetOriginalName(int) const override { return {}; }
-  int GetOriginalNameCount() const override { return 0; }
+  std::pair<std::string, std::string> GetOriginalName(int i) const override {
+    return i >= 0 && static_cast<size_t>(i) < original_names.size() ? original_names[static_cast<size_t>(i)]
+                                                                     : std::pair<std::string, std::string>();
+  }
+  int GetOriginalNameCount() const override { return static_cast<int>(original_names.size()); }
   common::StatusOr<IndexNames> GetIndexNames(const IndexNameQuery& query) const override {
+    auto match = [&query](const std::string& name) {
+      return query.prefix ? name.compare(0, query.key.size(), query.key) == 0 : name == query.key;
+    };
     IndexNames out;
     for (const auto& entry : names) {
-      const bool match = query.prefix ? entry.first.compare(0, query.key.size(), query.key) == 0
-                                      : entry.first == query.key;
-      if (!match) continue;
+      if (!match(entry.first)) continue;
       for (float rank : entry.second) out.emplace_back(0u, rank);
+    }
+    for (const auto& entry : name_numbers) {
+      if (!match(entry.first)) continue;
+      for (uint32_t number : entry.second) out.emplace_back(number, 1.0f);
     }
     return out;
   }
@@ -53,7 +65,7 @@ class FakeFeature : public Feature {
   }
   PlacesheetDetails GetPlacesheetDetails() const override { return {}; }
   std::vector<AccessPoint> GetAccessPoints() const override { return {}; }
-  std::string GetLabel() const override { return ""; }
+  std::string GetLabel() const override { return label; }
 };
 
 // Document 0 and unknown documents are code 2, as in the real sources.
