@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_jvm.h"
 #include "engine/util/dbg/errors.h"
 #include "gl/egl_test_context.h"
 #include "jni/native_document.h"
@@ -43,15 +44,7 @@ World& TheWorld() {
     orvane_platform::SetLogEcho(false);
     auto* w = new World();
     Require(w->gl.Create(64, 64), "no EGL context");
-    JavaVMOption option;
-    option.optionString = const_cast<char*>("-Djava.class.path=" ORV_BENCH_CLASS_PATH);
-    JavaVMInitArgs args;
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = 1;
-    args.options = &option;
-    args.ignoreUnrecognized = JNI_FALSE;
-    Require(JNI_CreateJavaVM(&w->vm, reinterpret_cast<void**>(&w->env), &args) == JNI_OK,
-            "no Java VM");
+    w->vm = orv_bench::StartBenchJvm(ORV_BENCH_CLASS_PATH, &w->env);
     JNIEnv* env = w->env;
     JNI_OnLoad(w->vm, nullptr);
     jclass helpers = env->FindClass("com/zentrik/research/vesk/core/jni/NativeStaticHelpers");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_jvm.h"
 #include "jni/jni_slots.h"
 #include "jni/orvane_host_controller.h"
 
@@ -29,15 +30,7 @@ void Require(bool ok, const char* what) {
 Vm& TheVm() {
   static Vm vm = [] {
     Vm v;
-    JavaVMOption option;
-    option.optionString = const_cast<char*>("-Djava.class.path=" ORV_BENCH_CLASS_PATH);
-    JavaVMInitArgs args;
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = 1;
-    args.options = &option;
-    args.ignoreUnrecognized = JNI_FALSE;
-    Require(JNI_CreateJavaVM(&v.vm, reinterpret_cast<void**>(&v.env), &args) == JNI_OK,
-            "no Java VM");
+    v.vm = orv_bench::StartBenchJvm(ORV_BENCH_CLASS_PATH, &v.env);
     JNIEnv* env = v.env;
     jclass empty_class = env->FindClass("EmptyHost");
     Require(empty_class != nullptr, "no EmptyHost class");

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_jvm.h"
 #include "research/sorvik/learning/nelvo/testing/model_builder.h"
 #include "research/sorvik/learning/nelvo/testing/test_models.h"
 
@@ -41,16 +42,7 @@ struct Vm {
 Vm& TheVm() {
   static Vm vm = [] {
     Vm v;
-    JavaVM* java_vm = nullptr;
-    JavaVMOption option;
-    option.optionString = const_cast<char*>("-Djava.class.path=" ORV_BENCH_CLASS_PATH);
-    JavaVMInitArgs args;
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = 1;
-    args.options = &option;
-    args.ignoreUnrecognized = JNI_FALSE;
-    Require(JNI_CreateJavaVM(&java_vm, reinterpret_cast<void**>(&v.env), &args) == JNI_OK,
-            "no Java VM");
+    orv_bench::StartBenchJvm(ORV_BENCH_CLASS_PATH, &v.env);
     JNIEnv* env = v.env;
     jclass helper = env->FindClass("com/zentrik/orvane/apps/vzd/map/util/jni/NativeHelper");
     Require(helper != nullptr &&

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_jvm.h"
 #include "offline/routing/controller/routing_controllers.h"
 #include "offline/routing/controller/testing/controller_test_support.h"
 
@@ -55,16 +56,7 @@ Setup& TheSetup() {
     static auto* resolver = new testing_support::PositionResolver;
     Require(testing_support::WriteChainGraph(roots->first(), roots->second(), 7, 10).ok(),
             "cannot write the graph");
-    JavaVM* vm = nullptr;
-    JavaVMOption option;
-    option.optionString = const_cast<char*>("-Djava.class.path=" ORV_BENCH_CLASS_PATH);
-    JavaVMInitArgs args;
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = 1;
-    args.options = &option;
-    args.ignoreUnrecognized = JNI_FALSE;
-    Require(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&s.env), &args) == JNI_OK,
-            "no Java VM");
+    orv_bench::StartBenchJvm(ORV_BENCH_CLASS_PATH, &s.env);
     JNIEnv* env = s.env;
     jclass helper = env->FindClass("com/zentrik/orvane/apps/vzd/map/util/jni/NativeHelper");
     Require(helper != nullptr &&
