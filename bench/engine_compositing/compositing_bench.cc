@@ -24,30 +24,15 @@ namespace {
 
 constexpr int kScreen = 512;
 
-struct QuietElements : public IElementListener {
-  void ElementAdded(const proto::ElementBundle&, const std::string&,
-                    const proto::SourceDetails&) override {}
-  void ElementsMutated(const proto::ElementMutation&, const proto::SourceDetails&) override {}
-  void ElementsRemoved(const proto::ElementIdList&, const proto::SourceDetails&) override {}
-};
-struct QuietEngine : public IEngineListener {
-  void ImageExportComplete(uint32_t, uint32_t, const std::vector<uint8_t>&, uint64_t) override {}
-  void ToolEvent(const proto::ToolEvent&) override {}
-  void SequencePointReached(int32_t) override {}
-  void UndoRedoStateChanged(bool, bool) override {}
-  void FlagChanged(const proto::EngineFlag&, bool) override {}
-  void Reserved7(const std::string&) override {}
-};
-
 struct Scene {
   bool Create(int elements) {
     if (!gl.Create(kScreen, kScreen)) return false;
     auto platform = std::make_shared<testing::RecordingPlatform>();
     resources = std::make_shared<GLResourceManager>(platform,
                                                     std::make_shared<testing::FakeFrameEndSource>());
-    graph = std::make_shared<SceneGraph>(std::make_shared<QuietElements>(),
+    graph = std::make_shared<SceneGraph>(std::make_shared<GLHost>(),
                                          std::make_shared<testing::ExactIndexFactory>());
-    frames = std::make_shared<FrameState>(platform, std::make_shared<QuietEngine>());
+    frames = std::make_shared<FrameState>(platform, std::make_shared<GLHost>());
     for (int i = 0; i < elements; ++i) {
       const float x = float(i % 100) * 5, y = float(i / 100) * 5;
       testing::AddQuad(graph.get(), "e" + std::to_string(i),
@@ -58,7 +43,7 @@ struct Scene {
     return true;
   }
   SceneRendererDeps Deps() {
-    auto engine = std::make_shared<QuietEngine>();
+    auto engine = std::make_shared<GLHost>();
     return {frames, std::make_shared<input::InputDispatch>(std::make_shared<settings::Flags>(engine)),
             graph, clock, resources};
   }

@@ -10,15 +10,7 @@
 #include "meshblob/ctm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  quillora::CtmLimits limits;
-  limits.bytes_per_allocation = quillora::kMaxStrokeAllocationBytes;
-  limits.vertices = quillora::kMaxStrokeVertices;
-  limits.triangles = quillora::kMaxStrokeTriangles;
-  limits.uv_maps = 1;
-  limits.attrib_maps = 1;
-  limits.string_bytes = quillora::kMaxStrokeStringBytes;
-  limits.refuse_normals = true;
-  limits.refuse_comment = true;
+  const quillora::CtmLimits limits = quillora::StrokeReaderLimits();
   quillora::CtmContext ctx(quillora::CTM_IMPORT);
   ctx.SetLimits(limits);
   quillora::CtmBufferSource source{data, size};

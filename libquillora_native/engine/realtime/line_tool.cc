@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/types/rect_functions.h"
 #include "engine/util/dbg/errors.h"
 #include "engine/util/dbg/log.h"
 
@@ -11,11 +12,6 @@ namespace quillora {
 namespace {
 
 using input::InputData;
-
-rect TransformRect(const rect& r, const glm::mat4& m) {
-  const glm::vec4 a = m * glm::vec4(r.smaller, 0, 1), b = m * glm::vec4(r.larger, 0, 1);
-  return rect::FromCorners(glm::vec2(a), glm::vec2(b));
-}
 
 // Both rectangles without area: no page, every stroke stays. (The page's
 // own HasPage also counts a crop rectangle that has only a height.)
@@ -237,8 +233,8 @@ void LineTool::FinishLine() {
 }
 
 void LineTool::HandOver() {
-  auto mesh = std::make_unique<Mesh>(committed_mesh_);
-  const rect bounds = TransformRect(VertexBounds(mesh->verts), mesh->object_matrix);
+  const rect bounds =
+      TransformRect(VertexBounds(committed_mesh_.verts), committed_mesh_.object_matrix);
   bool keep = true;
   if (page_ != nullptr && IsPageBounded(*page_)) {
     keep = OverlapsWithArea(bounds, page_->EffectivePageRect());
@@ -246,12 +242,11 @@ void LineTool::HandOver() {
   if (keep) {
     const ShaderType shader =
         builder_.modifier() != nullptr ? builder_.modifier()->GetShaderType() : SingleColorShader;
-    sink_->Accept(segments_, &input_points_, *mesh, shader, sink_flags_[0], sink_flags_[1],
+    sink_->Accept(segments_, &input_points_, committed_mesh_, shader, sink_flags_[0], sink_flags_[1],
                   sink_flags_[2]);
   }
   input_points_ = std::make_unique<InputPoints>();
   committed_mesh_.Clear();
-  mesh.reset();
   QN_LOG(kLogCategoryEngine, "linetool finalized line");
 }
 

@@ -15,7 +15,6 @@ namespace {
 constexpr int kStatusTrips = 0;
 constexpr int kStatusFailed = 4;
 constexpr uint32_t kUnitSystemOfRoute = 2;
-constexpr int32_t kTokenVersion = 3;
 constexpr int kPlainNoticeKind = 1;
 
 vzd::directions::DirectionsProto* DirectionsOf(
@@ -113,8 +112,7 @@ bool TripAssembler::AppendToResponse(vzd::directions::TarvexDirectionsResponsePr
   }
   version3->set_creation_time_seconds(owner_->clock_ ? owner_->clock_() : SystemSeconds());
   wendric::EncodedTripRequeryToken encoded;
-  encoded.set_token(version3->SerializeAsString());
-  encoded.set_version(kTokenVersion);
+  wendric::EncodeRequeryToken(token, &encoded);
   carmo_directions::TripUpdateToken update;
   update.set_bytes_1(encoded.SerializeAsString());
   trip.set_trip_update_token(update.SerializeAsString());

@@ -196,7 +196,7 @@ void StepNotes(NoteContext* c, const SegmentGroup& g, const SegmentGroup* q,
     const std::string roads = wendric::RoadList(last.names_along, c->localization, c->text_context);
     if (!roads.empty()) {
       t->AddNote(kFollowNote, false, wendric::kSideNone, Text(c, kContinueToFollow, {roads}));
-      t->AddExtraComponent(&last.names_along, 19);
+      t->AddExtraComponent(&last.names_along, wendric::kFollowComponent);
     }
   }
 

@@ -139,10 +139,7 @@ Status OfflineSearchDataProcessor::LoadState() {
   StatusOr<IndexDescriptorProto> read = ReadIndexDescriptor(descriptor_file_name_, *secure_);
   if (!read.ok()) return std::move(read).status();
   descriptor_ = std::move(read).value();
-  shard_keys_.clear();
-  for (const IndexDescriptorProto_Shard& shard : descriptor_.shard()) {
-    shard_keys_.insert(shard.resource_id());
-  }
+  RebuildShardKeys();
   return Status();
 }
 
@@ -357,15 +354,19 @@ Status OfflineSearchDataProcessor::OnProcessingFinished() {
   }
   // Rebuilt rather than erased one by one: a book read from disk may name a
   // shard twice, and the survivor must stay known.
-  shard_keys_.clear();
-  for (const IndexDescriptorProto_Shard& shard : descriptor_.shard()) {
-    shard_keys_.insert(shard.resource_id());
-  }
+  RebuildShardKeys();
   return WriteDescriptor();
 }
 
 // Only regular files directly in the root are resources; directories and
 // links there are not the store's and stay.
+void OfflineSearchDataProcessor::RebuildShardKeys() {
+  shard_keys_.clear();
+  for (const IndexDescriptorProto_Shard& shard : descriptor_.shard()) {
+    shard_keys_.insert(shard.resource_id());
+  }
+}
+
 Status OfflineSearchDataProcessor::EmptyBulkRoot() {
   const std::string root = bulk_->BasePath();
   if (IsUnsafeRootPath(root)) return Failure(kBulkRootNotEmptied);

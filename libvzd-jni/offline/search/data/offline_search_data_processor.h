@@ -100,6 +100,8 @@ class OfflineSearchDataProcessor {
                                    int32_t mode, common::KeyRecord* key);
   common::Status EmptySecureRoot();
   common::Status EmptyBulkRoot();
+  // The shard key set, from the book's shards.
+  void RebuildShardKeys();
 
   std::unique_ptr<common::FileManager> secure_;
   std::unique_ptr<common::FileManager> bulk_;

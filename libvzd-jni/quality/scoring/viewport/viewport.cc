@@ -22,9 +22,19 @@ constexpr double kPi = 3.141592653589793;
 }  // namespace
 
 Viewport::Viewport(const CompactModel* model, const carmo_shared::geom::Camera& camera)
-    : model_(model), rect_(carmo_shared::viewport::VisibleRect(camera)) {}
+    : model_(model), rect_(carmo_shared::viewport::VisibleRect(camera)) {
+  DeriveFromRect();
+}
 
-Viewport::Viewport(const CompactModel* model, const SpherixLatLngRect& rect) : model_(model), rect_(rect) {}
+Viewport::Viewport(const CompactModel* model, const SpherixLatLngRect& rect) : model_(model), rect_(rect) {
+  DeriveFromRect();
+}
+
+void Viewport::DeriveFromRect() {
+  level_ = ViewportLevel(rect_);
+  center_ = rect_.GetCenter();
+  log_radius_ = LogDistance(std::sqrt(rect_.Area() / kPi));
+}
 
 std::unique_ptr<Viewport> Viewport::Create(const CompactModel* model, const SpherixLatLngRect& rect) {
   if (rect.IsEmpty()) return nullptr;
@@ -38,15 +48,14 @@ double Viewport::Score(const carmo_vzd_offline::search::Feature& feature) const 
   bucket.set_flag(false);
   bucket.set_category(
       static_cast<ViewportBoostBucket_Category>(BoostCategory(IsFeatureTypeOrSubtype(type, kPlaceType), type)));
-  bucket.set_level(ViewportLevel(rect_));
+  bucket.set_level(level_);
   bucket.set_key_text(key_text_);
   float score = static_cast<float>(LookupFunction(model_, bucket, ModelField::kBaseScore).base_score());
   if (rect_.Contains(location)) {
     score += static_cast<float>(LookupFunction(model_, bucket, ModelField::kInsideScore).inside_score());
   } else {
-    const double d = rect_.GetCenter().GetDistance(location).radians();
-    const double r = std::sqrt(rect_.Area() / kPi);
-    float x = LogDistance(d) - LogDistance(r);
+    const double d = center_.GetDistance(location).radians();
+    float x = LogDistance(d) - log_radius_;
     if (!(x > 0)) x = 0;
     score += EvaluateSigmoid(LookupFunction(model_, bucket, ModelField::kOutsideSigmoid).outside_sigmoid(), x);
   }

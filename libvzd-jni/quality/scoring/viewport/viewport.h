@@ -33,9 +33,15 @@ class Viewport : public carmo_vzd_offline::search::Viewport {
   const SpherixLatLngRect& rect() const { return rect_; }
 
  private:
+  // What every score reads of the rectangle, computed once.
+  void DeriveFromRect();
+
   const CompactModel* model_;
   SpherixLatLngRect rect_;
   std::string key_text_;  // empty in this system
+  int32_t level_ = 0;
+  SpherixLatLng center_;
+  float log_radius_ = 0;  // LogDistance of the radius of a disc of the rectangle's area
 };
 
 // The finest cell level whose average cell area exceeds half the

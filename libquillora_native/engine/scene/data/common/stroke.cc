@@ -45,19 +45,6 @@ bool CtmOk(CtmContext* ctx) {
   return false;
 }
 
-CtmLimits StrokeReaderLimits() {
-  CtmLimits l;
-  l.bytes_per_allocation = kMaxStrokeAllocationBytes;
-  l.vertices = kMaxStrokeVertices;
-  l.triangles = kMaxStrokeTriangles;
-  l.uv_maps = 1;
-  l.attrib_maps = 1;
-  l.string_bytes = kMaxStrokeStringBytes;
-  l.refuse_normals = true;
-  l.refuse_comment = true;
-  return l;
-}
-
 // One level's blob; false when the codec refuses to save it.
 bool EncodeLOD(const OptimizedMesh& mesh, ShaderType type, float precision, proto::LOD* lod,
                uint32_t* abgr) {
@@ -112,6 +99,19 @@ bool EncodeLOD(const OptimizedMesh& mesh, ShaderType type, float precision, prot
 }
 
 }  // namespace
+
+CtmLimits StrokeReaderLimits() {
+  CtmLimits l;
+  l.bytes_per_allocation = kMaxStrokeAllocationBytes;
+  l.vertices = kMaxStrokeVertices;
+  l.triangles = kMaxStrokeTriangles;
+  l.uv_maps = 1;
+  l.attrib_maps = 1;
+  l.string_bytes = kMaxStrokeStringBytes;
+  l.refuse_normals = true;
+  l.refuse_comment = true;
+  return l;
+}
 
 Stroke::Stroke(const std::string& uuid, ShaderType shader_type, const InputPoints& input_points,
                const std::vector<const OptimizedMesh*>& meshes,

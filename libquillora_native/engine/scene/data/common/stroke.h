@@ -33,6 +33,10 @@ constexpr uint32_t kMaxStrokeTriangles = 28000;
 constexpr uint32_t kMaxStrokeStringBytes = 1024;
 constexpr uint64_t kMaxStrokeAllocationBytes = 10000000;
 
+struct CtmLimits;
+// The mesh blob reader's limits for a stored stroke (the constants above).
+CtmLimits StrokeReaderLimits();
+
 class Stroke {
  public:
   Stroke() = default;
