@@ -57,7 +57,7 @@ RootController::RootController(std::shared_ptr<IPlatform> platform,
   blit_timer_ = std::make_unique<DebugTimer>(clock_, "blit time");
   InstallTools(*services_, tools_.get());
   scene_helper_ = std::make_unique<UnsafeSceneHelper>(this);
-  framerate_limiter_ = std::make_unique<FramerateLimiter>(frame_state_);
+  framerate_limiter_ = std::make_unique<FramerateLimiter>(frame_state_, input_);
 }
 
 RootController::~RootController() {

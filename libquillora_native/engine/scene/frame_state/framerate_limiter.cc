@@ -4,8 +4,11 @@
 
 namespace quillora {
 
-FramerateLimiter::FramerateLimiter(std::shared_ptr<FrameState> frame_state)
-    : frame_state_(std::move(frame_state)) {}
+FramerateLimiter::FramerateLimiter(std::shared_ptr<FrameState> frame_state,
+                                   std::shared_ptr<input::InputDispatch> dispatch)
+    : InputHandler(input::kFramerateLimiterPriority), frame_state_(std::move(frame_state)) {
+  if (dispatch != nullptr) RegisterForInput(std::move(dispatch));
+}
 
 // The lock first, while the frame state it returns to is still held.
 FramerateLimiter::~FramerateLimiter() {
@@ -19,8 +22,7 @@ void FramerateLimiter::ReplaceLock(uint32_t rate, const char* reason) {
   lock_ = std::move(next);
 }
 
-int32_t FramerateLimiter::OnInput(const input::InputData& data, const Camera&) {
-  if (!enabled_) return 0;
+int32_t FramerateLimiter::OnInput(input::InputData& data, const Camera&) {
   for (uint32_t id : kPokeOnlyIds) {
     if (data.id == id) {
       frame_state_->Poke();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_dispatch.h"
 #include "engine/public/mock_listeners.h"
+#include "engine/settings/flags.h"
 #include "engine/scene/frame_state/testing/recording_platform.h"
 
 namespace quillora {
@@ -35,13 +37,13 @@ class FramerateLimiterTest : public ::testing::Test {
       std::make_shared<testing::RecordingPlatform>();
   std::shared_ptr<FrameState> frames_ =
       std::make_shared<FrameState>(platform_, std::make_shared<NiceMock<MockEngineListener>>());
-  std::unique_ptr<FramerateLimiter> limiter_ = std::make_unique<FramerateLimiter>(frames_);
+  std::unique_ptr<FramerateLimiter> limiter_ = std::make_unique<FramerateLimiter>(frames_, nullptr);
   Camera camera_;
 };
 
 TEST_F(FramerateLimiterTest, FingersDownSetTheRate) {
   EXPECT_EQ(limiter_->Priority(), 5);
-  EXPECT_FALSE(limiter_->IsDisabled());
+  EXPECT_FALSE(limiter_->RefusesInput());
   struct Step {
     uint32_t down;
     uint32_t target;
@@ -93,6 +95,27 @@ TEST_F(FramerateLimiterTest, DestroyingItReleasesItsLock) {
   limiter_.reset();
   EXPECT_EQ(frames_->GetTargetFramerate(), 0u);
   EXPECT_THAT(platform_->sent, ElementsAre(30u, 0u));
+}
+
+// Registered with the input dispatch, it sees every sample the host sends.
+TEST(FramerateLimiterDispatchTest, AFingerDownThroughTheDispatchHoldsSixty) {
+  auto host = std::make_shared<NiceMock<MockEngineListener>>();
+  auto dispatch = std::make_shared<input::InputDispatch>(std::make_shared<settings::Flags>(host));
+  auto frames = std::make_shared<FrameState>(std::make_shared<testing::RecordingPlatform>(), host);
+  FramerateLimiter limiter(frames, dispatch);
+  EXPECT_TRUE(limiter.registered());
+  input::InputData down;
+  down.type = 2;
+  down.id = 1;
+  down.flags = input::TDown | input::InContact;
+  dispatch->Dispatch(Camera(), down);
+  ASSERT_NE(limiter.lock(), nullptr);
+  EXPECT_EQ(limiter.lock()->reason(), "single input down");
+  EXPECT_EQ(frames->GetTargetFramerate(), 60u);
+  input::InputData up = down;
+  up.flags = input::TUp;
+  dispatch->Dispatch(Camera(), up);
+  EXPECT_EQ(limiter.lock(), nullptr);
 }
 
 }  // namespace

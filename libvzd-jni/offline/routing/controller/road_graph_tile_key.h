@@ -1,5 +1,6 @@
 // The process-wide key of encrypted road-graph tiles. It comes from the
-// build or device configuration and is never part of the source.
+// build (the ORV_ROAD_GRAPH_TILE_KEY setting) or is set by the device
+// configuration at start-up, and is never part of the source.
 #ifndef VZD_OFFLINE_ROUTING_CONTROLLER_ROAD_GRAPH_TILE_KEY_H_
 #define VZD_OFFLINE_ROUTING_CONTROLLER_ROAD_GRAPH_TILE_KEY_H_
 
@@ -8,8 +9,8 @@
 namespace carmo_vzd_offline {
 namespace routing {
 
-// 16 bytes of AES-128 key; empty (the default) leaves encrypted tiles
-// undecodable.
+// 16 bytes of AES-128 key; empty (the default without a build key) leaves
+// encrypted tiles undecodable.
 void SetRoadGraphTileKey(const std::string& key);
 std::string RoadGraphTileKey();
 

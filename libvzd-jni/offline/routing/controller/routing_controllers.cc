@@ -77,8 +77,9 @@ void OfflineRoutingController::SetProcessingParameters(const vzd::OfflineRizuPar
 Status OfflineRoutingController::TransactionBegin() {
   LockWhenInitialized lock(this);
   if (transaction_open_) return Status(kUnknown, 2001);
+  VZD_RETURN_IF_ERROR(processing_transaction_.Begin());
   transaction_open_ = true;
-  return processing_transaction_.Begin();
+  return Status();
 }
 
 Status OfflineRoutingController::TransactionCommit() {
