@@ -255,7 +255,11 @@ int64_t Id(uint16_t shard, TileId tile, LocalDocId local) {
   return 0x1234500000LL + shard * 1000 + tile * 100 + local;
 }
 
-std::vector<RegionFeature> MakeFeatures() {
+std::string KioskWord(int n) {
+  return {'x', static_cast<char>('a' + n / 100), static_cast<char>('a' + n / 10 % 10), static_cast<char>('a' + n % 10)};
+}
+
+std::vector<RegionFeature> MakeFeatures(int extra_places_per_tile) {
   std::vector<RegionFeature> out;
   RegionBuilder b(&out);
   // Shard 0, tile 0.
@@ -310,6 +314,23 @@ std::vector<RegionFeature> MakeFeatures() {
   RegionFeature* fuel = &b.Add(1, 1, 4, Id(1, 1, 4), 0x118, 39.4095, -88.8095, {"Lake Fuel"});
   Place(fuel, "fuel", 0, {"555 0188"});
   EntrancesAndConflated(fuel);
+  // Kiosks "Kiosk x<abc>" after each tile's own features, the letters the
+  // decimal digits of i mod 1000 ("xbcd" for 123), on a grid of 0.001
+  // degrees beside the tile's town.
+  const std::vector<RegionFeature> fixed = out;
+  for (const RegionTile& t : RegionFixture::Tiles()) {
+    LocalDocId next = 1;
+    for (const RegionFeature& f : fixed) {
+      if (ShardTileOf(f.doc_id) == MakeShardTile(t.shard, t.tile)) next = std::max(next, LocalDocIdOf(f.doc_id) + 1);
+    }
+    const double lat0 = t.shard == 0 ? 39.70 : 39.30, lng0 = (t.shard == 0 ? -89.75 : -88.90) + t.tile * 0.3;
+    for (int i = 0; i < extra_places_per_tile; ++i, ++next) {
+      const int64_t fprint = 0x5000000000LL + (static_cast<int64_t>(MakeShardTile(t.shard, t.tile)) << 20) + next;
+      RegionFeature* kiosk = &b.Add(t.shard, t.tile, next, fprint, 0x112, lat0 + (i / 200) * 0.001,
+                                    lng0 + (i % 200) * 0.001, {"Kiosk " + KioskWord(i % 1000)});
+      Place(kiosk, "cafe", 40, {});
+    }
+  }
   return out;
 }
 
@@ -458,10 +479,10 @@ const RegionFeature* RegionFixture::Find(DocId doc_id) const {
   return nullptr;
 }
 
-StatusOr<std::unique_ptr<RegionFixture>> RegionFixture::Create() {
+StatusOr<std::unique_ptr<RegionFixture>> RegionFixture::Create(int extra_places_per_tile) {
   std::unique_ptr<RegionFixture> fixture(new RegionFixture());
   if (fixture->dir_.path().empty()) return Damaged();
-  fixture->features_ = MakeFeatures();
+  fixture->features_ = MakeFeatures(extra_places_per_tile);
   VZD_RETURN_IF_ERROR(fixture->WriteFiles());
   return fixture;
 }

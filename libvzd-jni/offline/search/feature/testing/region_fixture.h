@@ -79,8 +79,11 @@ class RegionFixture {
   static constexpr int kTilesPerShard = 2;
   static constexpr int64_t kStringCacheUnits = 2097152;
 
-  // Writes every file into a fresh temporary directory.
-  static common::StatusOr<std::unique_ptr<RegionFixture>> Create();
+  // Writes every file into a fresh temporary directory. Each tile may get
+  // that many more places of type 0x112 (category "cafe") after its own
+  // features, named "Kiosk x<abc>" (the letters a-j for the digits of
+  // i mod 1000: "xbcd" for 123) and spread beside its town.
+  static common::StatusOr<std::unique_ptr<RegionFixture>> Create(int extra_places_per_tile = 0);
 
   const std::vector<RegionFeature>& features() const { return features_; }
   const RegionFeature* Find(DocId doc_id) const;

@@ -21,7 +21,7 @@ std::string StoredRegion::TileName(uint16_t shard, int tile) {
   return ShardName(shard) + "-tile" + std::to_string(tile);
 }
 
-StatusOr<std::unique_ptr<StoredRegion>> StoredRegion::Create() {
+StatusOr<std::unique_ptr<StoredRegion>> StoredRegion::Create(int extra_places_per_tile) {
   std::unique_ptr<StoredRegion> region(new StoredRegion());
   if (region->dir_.path().empty()) return Status(common::kUnknown, 0);
   region->secure_path_ = region->dir_.path() + "/secure";
@@ -31,7 +31,7 @@ StatusOr<std::unique_ptr<StoredRegion>> StoredRegion::Create() {
     std::error_code ec;
     if (!std::filesystem::create_directories(d, ec)) return Status(common::kUnknown, 0);
   }
-  VZD_ASSIGN_OR_RETURN(region->fixture_, RegionFixture::Create());
+  VZD_ASSIGN_OR_RETURN(region->fixture_, RegionFixture::Create(extra_places_per_tile));
   region->processor_ = std::make_unique<OfflineSearchDataProcessor>(
       region->SecureFiles(), region->BulkFiles(), kIndexDescriptorFileName, std::make_unique<ResourceProcessor>());
   VZD_RETURN_IF_ERROR(region->Store());

@@ -26,7 +26,8 @@ class StoredRegion {
  public:
   static constexpr char kRegionId[] = "region";
 
-  static common::StatusOr<std::unique_ptr<StoredRegion>> Create();
+  // `extra_places_per_tile` as RegionFixture::Create.
+  static common::StatusOr<std::unique_ptr<StoredRegion>> Create(int extra_places_per_tile = 0);
 
   static std::string ShardName(uint16_t shard);
   static std::string IndexName(uint16_t shard);
