@@ -209,6 +209,25 @@ TEST_F(SearchFlowsTest, SuggestionsOfSavedPlacesAndTheIndex) {
   EXPECT_EQ(3345, contents.suggestion_entries(0).suggestion().display_text_terms(0).value_3());
 }
 
+TEST_F(SearchFlowsTest, AtMostTenSuggestions) {
+  // Twelve kiosk names, each in all four tiles.
+  auto region = StoredRegion::Create(12);
+  ASSERT_TRUE(region.ok());
+  region_ = std::move(region).value();
+  Load();
+  vzd::TarvexSuggestRequestProto request;
+  request.set_query("kiosk");
+  *request.mutable_camera() = SpringfieldCamera();
+  vzd::TarvexSuggestResponseProto all;
+  ASSERT_TRUE(handler_->Suggest(context_, request, &all, nullptr).ok());
+  EXPECT_EQ(10, all.suggestion_contents().suggestion_entries_size());
+  request.set_query("xaab");
+  vzd::TarvexSuggestResponseProto one;
+  ASSERT_TRUE(handler_->Suggest(context_, request, &one, nullptr).ok());
+  ASSERT_EQ(1, one.suggestion_contents().suggestion_entries_size());
+  EXPECT_EQ("Kiosk xaab", one.suggestion_contents().suggestion_entries(0).suggestion().secondary_text());
+}
+
 TEST_F(SearchFlowsTest, PlaceDetailsById) {
   Load({SavedPlace("Saved Spot", {"Gym Lane"}, 39.81, -89.64)});
   const auto details = [this](const std::string& id, const std::string& query, Status* status) {

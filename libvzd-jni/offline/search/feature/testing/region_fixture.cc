@@ -230,6 +230,20 @@ void Place(RegionFeature* f, const std::string& category, uint32_t rating_tenths
   SimpleAddress(f, {Lit(d.original_name(0).text())}, 0);
 }
 
+// The name as a line shown also where the query did not match it, in both
+// forms (suggestions read the alternative one).
+void KioskAddress(RegionFeature* f) {
+  AddressSetProto_Term name = Lit(f->data.original_name(0).text());
+  name.mutable_literal()->set_flag_b(true);
+  AddressSetProto set;
+  set.add_term_set(TermSet({name}));
+  AddressSetProto_Address* a = set.add_address();
+  a->mutable_term_set_index()->set_index(0);
+  a->mutable_alt_term_set_index()->set_index(0);
+  a->add_value(LocalDocIdOf(f->doc_id));
+  f->data.set_extra_data(0, set.SerializeAsString());
+}
+
 void Locality(RegionFeature* f) {
   const std::string name = f->data.original_name(0).text();
   Terms(f, "geo", Words(name));
@@ -329,6 +343,7 @@ std::vector<RegionFeature> MakeFeatures(int extra_places_per_tile) {
       RegionFeature* kiosk = &b.Add(t.shard, t.tile, next, fprint, 0x112, lat0 + (i / 200) * 0.001,
                                     lng0 + (i % 200) * 0.001, {"Kiosk " + KioskWord(i % 1000)});
       Place(kiosk, "cafe", 40, {});
+      KioskAddress(kiosk);
     }
   }
   return out;
