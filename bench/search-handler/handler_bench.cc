@@ -54,14 +54,11 @@ Generation& GetGeneration() {
   return *g;
 }
 
-carmo_shared::geom::Camera SpringfieldCamera() {
-  carmo_shared::geom::Camera camera;
+// Springfield from 20 km, so that the view holds the kiosks beside it.
+carmo_shared::geom::Camera WideSpringfieldCamera() {
+  carmo_shared::geom::Camera camera = SpringfieldCamera();
   camera.mutable_location()->set_lat_degrees(39.75);
-  camera.mutable_location()->set_lng_degrees(-89.65);
   camera.mutable_location()->set_altitude_meters(20000);
-  camera.mutable_size()->set_width(1024);
-  camera.mutable_size()->set_height(768);
-  camera.set_fov_degrees(13.1f);
   return camera;
 }
 
@@ -84,7 +81,7 @@ void BM_HandlerSearch(benchmark::State& state) {
   Generation& g = GetGeneration();
   vzd::TarvexSearchRequestProto request;
   request.set_query(kQueries[state.range(0)]);
-  *request.mutable_camera() = SpringfieldCamera();
+  *request.mutable_camera() = WideSpringfieldCamera();
   const common::RequestContext context;
   int places = 0;
   RunTimed(state, [&] {
@@ -101,7 +98,7 @@ void BM_HandlerSuggest(benchmark::State& state) {
   Generation& g = GetGeneration();
   vzd::TarvexSuggestRequestProto request;
   request.set_query(kQueries[state.range(0)]);
-  *request.mutable_camera() = SpringfieldCamera();
+  *request.mutable_camera() = WideSpringfieldCamera();
   const common::RequestContext context;
   int entries = 0;
   RunTimed(state, [&] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "offline/search/feature/testing/region_fixture.h"
 #include "offline/search/query/query_tokenizer.h"
 #include "offline/search/query/testing/vector_doc_iterator.h"
 #include "shared/viewport/camera_generator_impl.h"
@@ -49,16 +50,6 @@ class CellIndex : public EmptyInvertedIndex {
   }
 };
 
-carmo_shared::geom::Camera Camera() {
-  carmo_shared::geom::Camera camera;
-  camera.mutable_location()->set_lat_degrees(39.80);
-  camera.mutable_location()->set_lng_degrees(-89.65);
-  camera.mutable_location()->set_altitude_meters(5000);
-  camera.mutable_size()->set_width(1024);
-  camera.mutable_size()->set_height(768);
-  camera.set_fov_degrees(13.1f);
-  return camera;
-}
 
 common::RequestContext DeviceAt(int32_t lat_e7, int32_t lng_e7) {
   common::RequestContext context;
@@ -86,7 +77,7 @@ TEST(DeviceRectTest, OneKilometreAroundTheDeviceOrNothing) {
 }
 
 TEST(CandidateAreasTest, SharesOfTheQuotaPerArea) {
-  const carmo_shared::geom::Camera camera = Camera();
+  const carmo_shared::geom::Camera camera = SpringfieldCamera();
   const SpherixLatLngRect device = DeviceRect(DeviceAt(398000000, -896500000));
   const SpherixLatLngRect view = carmo_shared::viewport::VisibleRect(camera);
   ASSERT_FALSE(view.IsEmpty());
@@ -128,7 +119,7 @@ TEST(CandidateAreasTest, SharesOfTheQuotaPerArea) {
 }
 
 TEST(CandidateAreasTest, SmallQuotasTruncate) {
-  const carmo_shared::geom::Camera camera = Camera();
+  const carmo_shared::geom::Camera camera = SpringfieldCamera();
   CellIndex index;
   auto areas = CandidateAreas(index, &camera, DeviceRect(DeviceAt(0, 0)), 7);
   ASSERT_TRUE(areas.ok());
@@ -162,7 +153,7 @@ TEST(AreaRestrictionTest, FailedLookupsAndForeignSectionsAreErrors) {
     ASSERT_FALSE(restriction.ok());
     EXPECT_EQ(common::kUnknown, restriction.status().code());
     EXPECT_EQ(0, restriction.status().logged_code());
-    const carmo_shared::geom::Camera camera = Camera();
+    const carmo_shared::geom::Camera camera = SpringfieldCamera();
     EXPECT_FALSE(CandidateAreas(*index, &camera, SpherixLatLngRect::Empty(), kCandidateQuota).ok());
   }
 }

@@ -556,6 +556,17 @@ StatusOr<std::unique_ptr<FeatureSourceCache>> RegionFixture::MakeFeatureSourceCa
       std::make_unique<ShardTileLRUCache>(), std::move(mapper));
 }
 
+carmo_shared::geom::Camera SpringfieldCamera() {
+  carmo_shared::geom::Camera camera;
+  camera.mutable_location()->set_lat_degrees(39.80);
+  camera.mutable_location()->set_lng_degrees(-89.65);
+  camera.mutable_location()->set_altitude_meters(5000);
+  camera.mutable_size()->set_width(1024);
+  camera.mutable_size()->set_height(768);
+  camera.set_fov_degrees(13.1f);
+  return camera;
+}
+
 Status RegionFixture::WriteDownloadedResources(
     common::FileManager* files, const std::function<ResourceResponseHeader(const RegionDownload&)>& header) const {
   for (const RegionDownload& d : downloads_) {

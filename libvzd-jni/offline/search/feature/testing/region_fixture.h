@@ -35,6 +35,7 @@
 #include "offline/search/index/inverted_index.h"
 #include "offline/search/index/shard_tile_file_mapper.h"
 #include "offline/search/proto/search_internal_protos.sx.h"
+#include "shared/common/geom/camera.sx.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -120,6 +121,9 @@ class RegionFixture {
   std::vector<RegionFeature> features_;
   std::vector<RegionDownload> downloads_;
 };
+
+// A 1024 x 768 view from 5 km above Springfield (39.80, -89.65).
+carmo_shared::geom::Camera SpringfieldCamera();
 
 // The "fprint" terms of a feature id: its hexadecimal form above 2250, then
 // the hashed pair (or the single hashed term).
