@@ -25,26 +25,14 @@ SpherixLatLng Degrees(double lat, double lng) { return SpherixLatLng(lat * kRadi
 class ResultFormatterTest : public ::testing::Test {
  protected:
   ResultFormatterTest() {
-    FakeFeature* street = features_.Add(kStreet);
-    street->fprint = 0x100;
-    street->type = 0x91;
+    FakeFeature* street = AddNamedFeature(&features_, kStreet, 0x100, 0x91, "Main St", "en");
     street->center = Degrees(48, 2);
     street->viewport = SpherixLatLngRect::FromPointPair(Degrees(47, 1), Degrees(49, 3));
-    street->original_names = {{"Main St", "en"}};
-    street->name_numbers = {{"main st", {0}}};
     street->details.rating = 4.5f;
     street->access_points = {{Degrees(48.1, 2.1).lat(), Degrees(48.1, 2.1).lng(), {1, 3}},
                              {Degrees(48.2, 2.2).lat(), Degrees(48.2, 2.2).lng(), {2}}};
-    FakeFeature* city = features_.Add(kCity);
-    city->fprint = 0x200;
-    city->type = 0x22;
-    city->original_names = {{"Springfield", ""}};
-    FakeFeature* numbered = features_.Add(kNumbered);
-    numbered->fprint = 0x400;
-    numbered->type = 0x12F;
-    numbered->center = Degrees(10, 20);
-    numbered->original_names = {{"Rue Haute", "fr"}};
-    numbered->name_numbers = {{"rue haute", {0}}};
+    AddNamedFeature(&features_, kCity, 0x200, 0x22, "Springfield", "");
+    AddNamedFeature(&features_, kNumbered, 0x400, 0x12F, "Rue Haute", "fr")->center = Degrees(10, 20);
     features_.Add(kRegion)->type = 0x11A;
     features_.Add(kFamily18)->type = 0x12;
     // The street shows unmatched too, for its details card.
