@@ -109,6 +109,28 @@ TEST_F(ResultFormatterTest, PrimaryTermWithoutAFeatureFails) {
   }
 }
 
+class UnavailableFeatures : public FakeFeatureSource {
+ public:
+  common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId) override {
+    return common::Status(common::kUnavailable, 0);
+  }
+};
+
+TEST_F(ResultFormatterTest, SourceErrorsPassUnchanged) {
+  UnavailableFeatures unavailable;
+  ResultFormatterImpl formatter(&unavailable);
+  SearchResult result;
+  EXPECT_EQ(formatter.FormatSearchResult(street_match_, "en", "", &result).code(), common::kUnavailable);
+  SuggestResult suggestion;
+  EXPECT_EQ(formatter.FormatSuggestion(street_match_, "en", "", &suggestion).code(), common::kUnavailable);
+  // The suggestion message exists before the feature is fetched.
+  EXPECT_TRUE(suggestion.entry.has_suggestion());
+  vzd::TarvexPlaceProto place;
+  EXPECT_EQ(formatter.FormatPlaceDetails(kStreet, "en", "", &place).status().code(), common::kUnavailable);
+  WaypointResponseProto_Place waypoint;
+  EXPECT_EQ(formatter.FormatWaypointById(kStreet, "en", "", &waypoint).status().code(), common::kUnavailable);
+}
+
 TEST_F(ResultFormatterTest, SuggestionWithItsPlace) {
   SuggestResult result;
   result.debug_data.reset(new PlaceDebugDataProto());
