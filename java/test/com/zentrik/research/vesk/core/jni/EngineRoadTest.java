@@ -524,6 +524,8 @@ public class EngineRoadTest {
     assertEvents("mutated", "sequence 90");
     assertEquals(1, new WireReader(host.mutatedSource.get(0)).varint(1, 0));
     WireReader transform = new WireReader(host.mutated.get(0)).message(2);
+    String uuid = new WireReader(host.created.get(0)).string(1);
+    assertEquals(List.of(uuid), new WireReader(host.mutated.get(0)).strings(1));
     WireReader t0 = new WireReader(host.created.get(0)).message(3);
     // The page's y grows upwards, the screen's downwards.
     assertEquals(t0.float32(1, 0) + dx, transform.float32(1, 0), 1e-3);
@@ -533,12 +535,28 @@ public class EngineRoadTest {
       assertEquals(t0.float32(field, absent), transform.float32(field, absent), 1e-6);
     }
     // The selection's overlay is not the stroke.
+    // The selection's overlay is not the stroke; ending the selection writes nothing more.
+    host.events.clear();
     command(new Wire().bytes(18, new byte[0]).build());
     sequencePoint(92);
+    assertEquals(List.of("sequence 92"), host.events);
     byte[] pixels = EngineGlProbe.readPixels(context);
     assertStrokeDrawn((x, y) -> screenPixel(pixels, x, y), RED_PIXEL, dx, dy);
     WireReader s = new WireReader(NativeDocumentImpl.nativeGetSnapshot(document));
     List<byte[]> undo = s.messages(4);
-    assertTrue(new WireReader(undo.get(undo.size() - 1)).has(5));
+    WireReader stored = new WireReader(undo.get(undo.size() - 1)).message(5);
+    assertEquals(List.of(uuid), stored.strings(1));
+    assertArrayEquals(t0.build(), stored.message(2).build());
+    assertArrayEquals(transform.build(), stored.message(3).build());
+
+    host.events.clear();
+    undo();
+    sequencePoint(93);
+    assertEvents("mutated", "undoRedo true true", "sequence 93");
+    WireReader back = new WireReader(host.mutated.get(1));
+    assertEquals(List.of(uuid), back.strings(1));
+    assertArrayEquals(t0.build(), back.message(2).build());
+    assertEquals(2, new WireReader(host.mutatedSource.get(1)).varint(1, 0));
+    assertScreen(RED_PIXEL);
   }
 }
