@@ -429,27 +429,63 @@ public class EngineRoadTest {
     assertArrayEquals(saved, NativeDocumentImpl.nativeGetSnapshot(document));
   }
 
-  @Test
-  public void aTruncatedCollaborationBlobDrawsNothing() {
-    byte[] blob = {'O', 'C', 'T', 'M', 5, 0, 0, 0, 'R', 'A'};
+  /** A red stroke element of one level whose mesh blob is the given bytes. */
+  private static byte[] strokeElement(byte[] blob) {
     byte[] stroke =
         new Wire()
             .varint(1, 2)
             .bytes(3, new Wire().float32(1, 1).bytes(2, blob).build())
             .varint(4, RED & 0xffffffffL)
             .build();
-    byte[] bundle =
-        new Wire()
-            .string(1, "00000000-0000-4000-8000-000000000001")
-            .bytes(2, new Wire().bytes(6, stroke).build())
-            .bytes(3, new Wire().float32(3, 1).float32(4, 1).build())
-            .build();
-    EngineGlProbe.captureStderr();
-    command(new Wire().bytes(9, new Wire().bytes(1, bundle).build()).build());
-    sequencePoint(70);
-    String log = EngineGlProbe.takeStderr();
-    assertTrue(log, log.contains("Failed to create processed line from stroke"));
-    assertScreenBlank();
+    return new Wire().bytes(6, stroke).build();
+  }
+
+  /** A mesh blob header: magic, version 5, method, counts, no maps, no flags, no comment. */
+  private static byte[] blobHeader(int vertices, int triangles) {
+    java.nio.ByteBuffer b =
+        java.nio.ByteBuffer.allocate(36).order(java.nio.ByteOrder.LITTLE_ENDIAN);
+    b.put("OCTM".getBytes(StandardCharsets.US_ASCII)).putInt(5);
+    b.put("MG2".getBytes(StandardCharsets.US_ASCII)).put((byte) 0);
+    b.putInt(vertices).putInt(triangles).putInt(0).putInt(0).putInt(0).putInt(0);
+    return b.array();
+  }
+
+  @Test
+  public void aCollaborationElementWhoseBlobWillNotDecodeAddsNothing() {
+    final String uuid = "00000000-0000-4000-8000-000000000001";
+    final byte[] transform = new Wire().float32(3, 1).float32(4, 1).build();
+    final java.util.Base64.Encoder base64 = java.util.Base64.getEncoder();
+    // The stroke reader takes at most 28000 vertices.
+    byte[][] blobs = {Arrays.copyOf(blobHeader(3, 1), 10), blobHeader(28001, 1)};
+    int point = 70;
+    for (byte[] blob : blobs) {
+      for (boolean asText : new boolean[] {true, false}) {
+        String name = (asText ? "collaboration text, " : "add command, ") + blob.length + " bytes";
+        byte[] element = strokeElement(blob);
+        byte[] before = NativeDocumentImpl.nativeGetSnapshot(document);
+        host.events.clear();
+        EngineGlProbe.captureStderr();
+        if (asText) {
+          NativeEngine.nativeEngineAddPlenkElement(
+              engine,
+              uuid,
+              base64.encodeToString(element),
+              base64.encodeToString(transform),
+              null);
+        } else {
+          byte[] bundle =
+              new Wire().string(1, uuid).bytes(2, element).bytes(3, transform).build();
+          command(new Wire().bytes(9, new Wire().bytes(1, bundle).build()).build());
+        }
+        sequencePoint(++point);
+        String log = EngineGlProbe.takeStderr();
+        assertTrue(name + ": " + log, log.contains("Failed to create processed line from stroke"));
+        assertEquals(name, List.of("sequence " + point), host.events);
+        assertEquals(name, 0, NativeDocumentImpl.nativeGetElementCount(document));
+        assertArrayEquals(name, before, NativeDocumentImpl.nativeGetSnapshot(document));
+        assertScreenBlank();
+      }
+    }
   }
 
   @Test
