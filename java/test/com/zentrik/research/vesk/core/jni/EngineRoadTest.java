@@ -395,6 +395,33 @@ public class EngineRoadTest {
   }
 
   @Test
+  public void aStrokeEntirelyOffThePageLeavesNoTrace() {
+    // The page is the document's: its bounds are set once the document is shown. The page ends
+    // 200 above the bottom of the view.
+    command(new Wire().bytes(5, NativeEngineTest.rect(0, 200, SIZE, SIZE)).build());
+    command(new Wire().bytes(4, NativeEngineTest.rect(0, 0, SIZE, SIZE)).build());
+    lineTool(RED);
+    sequencePoint(52);
+    host.events.clear();
+    byte[] before = NativeDocumentImpl.nativeGetSnapshot(document);
+    byte[] screen = EngineGlProbe.readPixels(context);
+    assertArrayEquals(BACKGROUND, screenPixel(screen, 500, 700));
+    assertNotEquals(BACKGROUND[0], screenPixel(screen, 500, 900)[0]);
+
+    stroke(TOUCH, 0, 100, 900, 900, 900, T_UP);
+    sequencePoint(53);
+    assertEquals(List.of("sequence 53"), host.events);
+    assertArrayEquals(before, NativeDocumentImpl.nativeGetSnapshot(document));
+    assertArrayEquals(screen, EngineGlProbe.readPixels(context));
+
+    // Reaching over the page's edge by its half width, a stroke stays.
+    host.events.clear();
+    stroke(TOUCH, 0, 100, 800 + LINE_SIZE / 2, 900, 800 + LINE_SIZE / 2, T_UP);
+    sequencePoint(54);
+    assertEvents("created", "undoRedo true false", "sequence 54");
+  }
+
+  @Test
   public void aFreedDocumentHandleRaises() {
     long other = NativeDocumentImpl.nativeCreateDocument(new byte[0]);
     NativeDocumentImpl.nativeFree(other);
