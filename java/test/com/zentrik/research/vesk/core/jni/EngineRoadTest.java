@@ -41,14 +41,24 @@ public class EngineRoadTest {
   /** The round tip's size: the stroke's half width. */
   private static final float LINE_SIZE = 10;
   /** Pixels within this distance of a stroke's outline may be blended. */
-  private static final float EDGE_BAND = 2;
+  static final float EDGE_BAND = 2;
   private static final int[] BACKGROUND = {250, 250, 250, 255};
   private static final int[] RED_PIXEL = {255, 0, 0, 255};
 
+  private final String platform;
   private long context;
   private long engine;
   private long document;
   private RecordingHost host;
+
+  public EngineRoadTest() {
+    this("Pirna/NoMSAA");
+  }
+
+  /** The road on another platform, which decides whether the screen is multisampled. */
+  EngineRoadTest(String platform) {
+    this.platform = platform;
+  }
 
   @BeforeClass
   public static void load() {
@@ -71,7 +81,7 @@ public class EngineRoadTest {
         NativeEngine.nativeInitEngine(
             new HostControllerImpl(host),
             NativeEngineTest.viewport(SIZE, SIZE, 160),
-            "Pirna/NoMSAA",
+            platform,
             7,
             1);
     assertNotEquals(0, engine);
@@ -196,20 +206,48 @@ public class EngineRoadTest {
    * colour inside its half width less the edge band, the background beyond it plus the band.
    */
   private static void assertStrokeDrawn(Pixels pixels, int[] colour, int dx, int dy) {
-    float half = LINE_SIZE;
     for (int y = 0; y < SIZE; y += 5) {
       for (int x = 0; x < SIZE; x += 25) {
-        float px = x + 0.5f - dx;
-        float py = y + 0.5f - dy;
-        float nearestX = Math.max(100, Math.min(900, px));
-        float d = (float) Math.hypot(px - nearestX, py - 500);
-        if (d < half - EDGE_BAND) {
+        float d = outside(x - dx, y - dy);
+        if (d < -EDGE_BAND) {
           assertArrayEquals("(" + x + ", " + y + ")", colour, pixels.at(x, y));
-        } else if (d > half + EDGE_BAND) {
+        } else if (d > EDGE_BAND) {
           assertArrayEquals("(" + x + ", " + y + ")", BACKGROUND, pixels.at(x, y));
         }
       }
     }
+  }
+
+  /** How far the pixel's centre lies outside the outline of the red stroke (inside: negative). */
+  static float outside(int x, int y) {
+    float px = x + 0.5f;
+    float py = y + 0.5f;
+    float nearestX = Math.max(100, Math.min(900, px));
+    return (float) Math.hypot(px - nearestX, py - 500) - LINE_SIZE;
+  }
+
+  /**
+   * The pixels of the screen that are neither red nor background, each {x, y, r, g, b, a}, after
+   * checking that each is a blend of the two.
+   */
+  List<int[]> blendedPixels() {
+    byte[] pixels = EngineGlProbe.readPixels(context);
+    List<int[]> out = new java.util.ArrayList<>();
+    for (int y = 0; y < SIZE; ++y) {
+      for (int x = 0; x < SIZE; ++x) {
+        int[] p = screenPixel(pixels, x, y);
+        if (Arrays.equals(p, RED_PIXEL) || Arrays.equals(p, BACKGROUND)) {
+          continue;
+        }
+        for (int c = 0; c < 4; ++c) {
+          int lo = Math.min(RED_PIXEL[c], BACKGROUND[c]);
+          int hi = Math.max(RED_PIXEL[c], BACKGROUND[c]);
+          assertTrue("(" + x + ", " + y + ") " + Arrays.toString(p), p[c] >= lo && p[c] <= hi);
+        }
+        out.add(new int[] {x, y, p[0], p[1], p[2], p[3]});
+      }
+    }
+    return out;
   }
 
   private void assertScreen(int[] colour) {
@@ -298,6 +336,12 @@ public class EngineRoadTest {
     assertTrue(points > 1);
     assertEquals(points, stroke.varints(6, true).size());
     assertEquals(points, stroke.varints(7, false).size());
+    // The collaboration layer's text form carries the same element and transform.
+    WireReader plenk = new WireReader(host.createdPlenk.get(0));
+    java.util.Base64.Decoder base64 = java.util.Base64.getDecoder();
+    assertEquals(uuid, plenk.string(1));
+    assertArrayEquals(bundle.message(2).build(), base64.decode(plenk.string(2)));
+    assertArrayEquals(bundle.message(3).build(), base64.decode(plenk.string(3)));
 
     assertScreen(RED_PIXEL);
     byte[] pixels = EngineGlProbe.readPixels(context);
@@ -321,6 +365,12 @@ public class EngineRoadTest {
 
     command(new Wire().bytes(6, new Wire().varint(1, SIZE).build()).build());
     assertEquals(List.of(expected), host.exportFingerprints);
+  }
+
+  @Test
+  public void withoutMultisamplingNoPixelIsBlended() {
+    redStroke();
+    assertEquals(0, blendedPixels().size());
   }
 
   @Test
