@@ -566,6 +566,34 @@ public class EngineRoadTest {
   }
 
   @Test
+  public void anUndoStateHandlerThatThrowsReachesTheCallerAndTheRoadGoesOn() {
+    IllegalStateException refused = new IllegalStateException("host refuses");
+    host.undoRedoThrows = refused;
+    lineTool(RED);
+    stroke(TOUCH, 0, 100, 500, 900, 500, T_UP);
+    command(new Wire().bytes(15, new Wire().varint(1, 75).build()).build());
+    List<RuntimeException> thrown = new java.util.ArrayList<>();
+    for (int frame = 0; frame < FRAME_CAP && !host.sequencePoints.contains(75); ++frame) {
+      try {
+        NativeEngine.nativeEngineDraw(engine);
+      } catch (RuntimeException e) {
+        thrown.add(e);
+      }
+    }
+    assertEquals(1, thrown.size());
+    assertTrue(thrown.get(0) == refused);
+    // The callbacks after the throwing one in the same native still came.
+    assertEvents("created", "undoRedo true false", "sequence 75");
+
+    host.undoRedoThrows = null;
+    host.events.clear();
+    undo();
+    sequencePoint(76);
+    assertEvents("removed", "undoRedo false true", "sequence 76");
+    assertScreenBlank();
+  }
+
+  @Test
   public void aNanSampleIsDropped() {
     lineTool(RED);
     input(TOUCH, T_DOWN | IN_CONTACT, 0, 100, 500);
