@@ -5,31 +5,11 @@
 
 #include "ovra/strings/escaping.h"
 #include "ovra/strings/numbers.h"
+#include "util/coding/varint.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
-
-// Base-128, low group first, at most five bytes; the fifth carries the top
-// four bits only.
-bool ReadEventIdVarint(const std::string& bytes, size_t* pos, uint32_t* out) {
-  uint32_t value = 0;
-  for (int i = 0; i < 5; ++i) {
-    if (*pos >= bytes.size()) return false;
-    const uint8_t byte = static_cast<uint8_t>(bytes[(*pos)++]);
-    if (i == 4) {
-      if (byte > 15) return false;
-      *out = value | (static_cast<uint32_t>(byte) << 28);
-      return true;
-    }
-    value |= static_cast<uint32_t>(byte & 0x7F) << (7 * i);
-    if ((byte & 0x80) == 0) {
-      *out = value;
-      return true;
-    }
-  }
-  return false;
-}
 
 bool DecodeEventId(const std::string& text, EventIdMessage* out) {
   std::string bytes;
@@ -41,12 +21,12 @@ bool DecodeEventId(const std::string& text, EventIdMessage* out) {
   for (int i = 0; i < 4; ++i) {
     seconds |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << (8 * i);
   }
-  size_t pos = 4;
+  const char* const end = bytes.data() + bytes.size();
   uint32_t micros = 0, server = 0, process = 0;
-  if (!ReadEventIdVarint(bytes, &pos, &micros) || !ReadEventIdVarint(bytes, &pos, &server) ||
-      !ReadEventIdVarint(bytes, &pos, &process)) {
-    return false;
-  }
+  const char* p = Varint::Parse32WithLimit(bytes.data() + 4, end, &micros);
+  if (p != nullptr) p = Varint::Parse32WithLimit(p, end, &server);
+  if (p != nullptr) p = Varint::Parse32WithLimit(p, end, &process);
+  if (p == nullptr) return false;
   out->set_time_usec(static_cast<int64_t>(uint64_t{seconds} * 1000000u + micros));
   const uint32_t top = ((server >> 24) + 10u) & 0xFFu;
   out->set_value_2((server & 0x00FFFFFFu) | (top << 24));

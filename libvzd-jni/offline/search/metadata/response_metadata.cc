@@ -8,6 +8,26 @@ namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
+// The event id first, then the kind, then the position: the order the
+// receiving side reads (field 7 would go between the first two; it is never
+// set here).
+std::string EncodeClickTrackingParameter(const ClientEventIdMessage& event_id, int32_t index,
+                                         int32_t element) {
+  std::string bytes;
+  logs::ClickTrackingCGI part;
+  *part.mutable_client_event_id() = event_id;
+  part.AppendToString(&bytes);
+  part.Clear();
+  part.set_item_kind(element);
+  part.AppendToString(&bytes);
+  part.Clear();
+  part.set_position(index);
+  part.AppendToString(&bytes);
+  std::string text;
+  ovra::EncodeWebSafeBase64(bytes.data(), static_cast<int64_t>(bytes.size()), &text);
+  return "0" + text;
+}
+
 using carmo_tarvex::directions::Step;
 using carmo_tarvex::directions::StepGroup;
 using carmo_tarvex::directions::Trip;
@@ -18,7 +38,10 @@ using carmo_tarvex::directions::WaypointResult;
 // parameter written.
 class MetadataWriter {
  public:
-  explicit MetadataWriter(const std::string& event_id) : event_id_(event_id) {}
+  // The event id is read once for all the parameters of one response.
+  explicit MetadataWriter(const std::string& event_id) : event_id_(event_id) {
+    ParseEventId(event_id, &parsed_event_id_);
+  }
 
   void Search(vzd::TarvexSearchResponseProto* response) {
     for (int i = 0; i < response->places_size(); ++i) Place(response->mutable_places(i));
@@ -101,10 +124,11 @@ class MetadataWriter {
   }
 
   std::string Next(int32_t element) {
-    return MakeClickTrackingParameter(event_id_, next_index_++, element);
+    return EncodeClickTrackingParameter(parsed_event_id_, next_index_++, element);
   }
 
   const std::string& event_id_;
+  ClientEventIdMessage parsed_event_id_;
   int32_t next_index_ = 1;
 };
 
@@ -135,26 +159,9 @@ void AttachDirectionsMetadata(const std::string& event_id,
 
 std::string MakeClickTrackingParameter(const std::string& event_id, int32_t index,
                                        int32_t element) {
-  logs::ClickTrackingCGI record;
-  record.set_position(index);
-  record.set_item_kind(element);
-  ParseEventId(event_id, record.mutable_client_event_id());
-  // The event id first, then the kind, then the rest: the order the
-  // receiving side reads (field 7 would go between the first two; it is
-  // never set here).
-  std::string bytes;
-  logs::ClickTrackingCGI part;
-  *part.mutable_client_event_id() = record.client_event_id();
-  part.AppendToString(&bytes);
-  part.Clear();
-  part.set_item_kind(record.item_kind());
-  part.AppendToString(&bytes);
-  record.clear_client_event_id();
-  record.clear_item_kind();
-  record.AppendToString(&bytes);
-  std::string text;
-  ovra::EncodeWebSafeBase64(bytes.data(), static_cast<int64_t>(bytes.size()), &text);
-  return "0" + text;
+  ClientEventIdMessage parsed;
+  ParseEventId(event_id, &parsed);
+  return EncodeClickTrackingParameter(parsed, index, element);
 }
 
 }  // namespace search

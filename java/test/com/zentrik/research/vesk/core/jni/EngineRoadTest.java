@@ -675,7 +675,6 @@ public class EngineRoadTest {
       float absent = field == 5 ? 0 : 1;
       assertEquals(t0.float32(field, absent), transform.float32(field, absent), 1e-6);
     }
-    // The selection's overlay is not the stroke.
     // The selection's overlay is not the stroke; ending the selection writes nothing more.
     host.events.clear();
     command(new Wire().bytes(18, new byte[0]).build());
