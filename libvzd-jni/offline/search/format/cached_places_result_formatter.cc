@@ -5,6 +5,7 @@
 #include <string>
 
 #include "offline/search/cached/cached_place_feature.h"
+#include "offline/search/format/result_fields.h"
 #include "quality/scoring/viewport/viewport_math.h"
 #include "util/geometry/spherix_latlngrect.h"
 #include "wireless/qestral/proto/coordinate_rounding.h"
@@ -32,15 +33,6 @@ std::string JoinedAddress(const CachedPlaceProto& place) {
 }
 
 std::string IdText(const CachedPlaceProto& place) { return vzd::FeatureIdText(place.feature_id()); }
-
-// UTF-8 characters; a stray byte counts as one.
-int32_t CharacterCount(const std::string& text) {
-  int32_t count = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
 
 }  // namespace
 

@@ -14,14 +14,13 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int32_t kStreetNumberAssignment = 2;
 constexpr int32_t kHouseNumberAssignment = 3;
 
-// UTF-8 characters of `text`; a stray byte counts as one.
+}  // namespace
+
 int32_t CharacterCount(const std::string& text) {
   int32_t count = 0;
   for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
   return count;
 }
-
-}  // namespace
 
 common::StatusOr<SpherixLatLng> ResultLocation(const Feature& feature, const Assignment* assignment) {
   if (assignment == nullptr) return feature.GetCenter();

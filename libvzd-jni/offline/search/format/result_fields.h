@@ -4,6 +4,8 @@
 #ifndef VZD_OFFLINE_SEARCH_FORMAT_RESULT_FIELDS_H_
 #define VZD_OFFLINE_SEARCH_FORMAT_RESULT_FIELDS_H_
 
+#include <stdint.h>
+
 #include <string>
 
 #include "offline/common/statusor.h"
@@ -21,6 +23,10 @@ namespace search {
 // The feature's point, or the point the match resolved to when its primary
 // term is a house-number range; code 2 for primary terms without a location.
 common::StatusOr<SpherixLatLng> ResultLocation(const Feature& feature, const Assignment* assignment);
+
+// UTF-8 characters of `text` (highlight offsets count these); a stray byte
+// counts as one.
+int32_t CharacterCount(const std::string& text);
 
 // False for street-number and house-number matches and for matches that
 // lean on a number, pattern or stopword term.

@@ -42,16 +42,36 @@ common::StatusOr<std::shared_ptr<const Feature>> ResultFormatterImpl::FeatureFor
   return features_->GetFeature(AssignmentTerm::feature_id(term));
 }
 
+common::Status ResultFormatterImpl::FillPlace(const Feature& feature, const Assignment* assignment,
+                                              const std::string& language_tag, const std::string& country_code,
+                                              vzd::TarvexPlaceProto* place) {
+  VZD_RETURN_IF_ERROR(utils_->FillPlaceIdentity(feature, assignment, place));
+  VZD_RETURN_IF_ERROR(utils_->FillPlaceAddress(feature, assignment, features_, language_tag, country_code, place));
+  return utils_->FillEstablishmentInfo(feature.GetPlacesheetDetails(), place);
+}
+
+common::Status ResultFormatterImpl::FillWaypoint(const Feature& feature, const Assignment* assignment,
+                                                 const std::string& language_tag, const std::string& country_code,
+                                                 WaypointResponseProto_Place* waypoint) {
+  VZD_RETURN_IF_ERROR(utils_->FillWaypointIdentity(feature, assignment, waypoint));
+  VZD_RETURN_IF_ERROR(
+      utils_->FillWaypointAddress(feature, assignment, features_, language_tag, country_code, waypoint));
+  utils_->FillAccessPoints(feature.GetAccessPoints(), waypoint);
+  return common::Status();
+}
+
 common::Status ResultFormatterImpl::FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
                                                        const std::string& country_code, SearchResult* out) {
   out->score = match.score;
   common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
   if (!found.ok()) return std::move(found).status();
-  const Feature& feature = **found;
-  VZD_RETURN_IF_ERROR(utils_->FillPlaceIdentity(feature, &match.assignment, &out->place));
-  VZD_RETURN_IF_ERROR(
-      utils_->FillPlaceAddress(feature, &match.assignment, features_, language_tag, country_code, &out->place));
-  VZD_RETURN_IF_ERROR(utils_->FillEstablishmentInfo(feature.GetPlacesheetDetails(), &out->place));
+  return FillSearchResult(**found, match, language_tag, country_code, out);
+}
+
+common::Status ResultFormatterImpl::FillSearchResult(const Feature& feature, const ScoredAssignment& match,
+                                                     const std::string& language_tag,
+                                                     const std::string& country_code, SearchResult* out) {
+  VZD_RETURN_IF_ERROR(FillPlace(feature, &match.assignment, language_tag, country_code, &out->place));
   const bool point_framed = InFamily(feature.GetFeatureType(), kPointFramedFamily);
   if (point_framed) {
     out->bounds = SpherixLatLngRect::FromPoint(SpherixLatLng(out->place.location().lat_degrees() * kRadiansPerDegree,
@@ -89,7 +109,8 @@ common::Status ResultFormatterImpl::FormatSuggestion(const ScoredAssignment& mat
   }
   out->has_place = utils_->ShouldAttachPlace(match.assignment);
   if (out->has_place) {
-    VZD_RETURN_IF_ERROR(FormatSearchResult(match, language_tag, country_code, &out->place_result));
+    out->place_result.score = match.score;
+    VZD_RETURN_IF_ERROR(FillSearchResult(feature, match, language_tag, country_code, &out->place_result));
     utils_->FillSuggestionActions(feature, &out->entry);
   }
   return common::Status();
@@ -102,9 +123,7 @@ common::StatusOr<bool> ResultFormatterImpl::FormatPlaceDetails(DocId feature_id,
   if (!found.ok()) return std::move(found).status();
   const Feature& feature = **found;
   if (!IsFormattableFeature(feature)) return false;
-  VZD_RETURN_IF_ERROR(utils_->FillPlaceIdentity(feature, nullptr, place));
-  VZD_RETURN_IF_ERROR(utils_->FillPlaceAddress(feature, nullptr, features_, language_tag, country_code, place));
-  VZD_RETURN_IF_ERROR(utils_->FillEstablishmentInfo(feature.GetPlacesheetDetails(), place));
+  VZD_RETURN_IF_ERROR(FillPlace(feature, nullptr, language_tag, country_code, place));
   return true;
 }
 
@@ -113,12 +132,7 @@ common::Status ResultFormatterImpl::FormatWaypoint(const ScoredAssignment& match
                                                    WaypointResponseProto_Place* waypoint) {
   common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
   if (!found.ok()) return std::move(found).status();
-  const Feature& feature = **found;
-  VZD_RETURN_IF_ERROR(utils_->FillWaypointIdentity(feature, &match.assignment, waypoint));
-  VZD_RETURN_IF_ERROR(
-      utils_->FillWaypointAddress(feature, &match.assignment, features_, language_tag, country_code, waypoint));
-  utils_->FillAccessPoints(feature.GetAccessPoints(), waypoint);
-  return common::Status();
+  return FillWaypoint(**found, &match.assignment, language_tag, country_code, waypoint);
 }
 
 common::StatusOr<bool> ResultFormatterImpl::FormatWaypointById(DocId feature_id, const std::string& language_tag,
@@ -128,9 +142,7 @@ common::StatusOr<bool> ResultFormatterImpl::FormatWaypointById(DocId feature_id,
   if (!found.ok()) return std::move(found).status();
   const Feature& feature = **found;
   if (!IsFormattableFeature(feature)) return false;
-  VZD_RETURN_IF_ERROR(utils_->FillWaypointIdentity(feature, nullptr, waypoint));
-  VZD_RETURN_IF_ERROR(utils_->FillWaypointAddress(feature, nullptr, features_, language_tag, country_code, waypoint));
-  utils_->FillAccessPoints(feature.GetAccessPoints(), waypoint);
+  VZD_RETURN_IF_ERROR(FillWaypoint(feature, nullptr, language_tag, country_code, waypoint));
   return true;
 }
 

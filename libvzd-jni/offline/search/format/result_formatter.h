@@ -54,6 +54,14 @@ class ResultFormatterImpl : public ResultFormatter {
  private:
   // The feature a DOC, CAT or RANGE term names; code 2 for other terms.
   common::StatusOr<std::shared_ptr<const Feature>> FeatureForTerm(const Assignment& assignment);
+  // The fields of one fetched feature; `assignment` is null for a lookup by id.
+  common::Status FillPlace(const Feature& feature, const Assignment* assignment, const std::string& language_tag,
+                           const std::string& country_code, vzd::TarvexPlaceProto* place);
+  common::Status FillWaypoint(const Feature& feature, const Assignment* assignment, const std::string& language_tag,
+                              const std::string& country_code, WaypointResponseProto_Place* waypoint);
+  common::Status FillSearchResult(const Feature& feature, const ScoredAssignment& match,
+                                  const std::string& language_tag, const std::string& country_code,
+                                  SearchResult* out);
 
   FeatureSource* const features_;
   const std::unique_ptr<ResultFormatterUtils> utils_;
