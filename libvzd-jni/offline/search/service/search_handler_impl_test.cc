@@ -10,6 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/search/data/index_descriptor.h"
+#include "offline/search/service/offline_search_entrypoint.h"
 #include "offline/search/service/testing/stored_region.h"
 #include "shared/viewport/camera_generator_impl.h"
 
@@ -277,6 +278,39 @@ TEST_F(ShardLoadingTest, SavedPlacesThatCannotBeReadFailTheLoadAfterTheShards) {
   EXPECT_TRUE(Load().ok());
   ASSERT_NE(nullptr, handler_->cached_places_handler());
   EXPECT_EQ("Home", handler_->cached_places_handler()->places().places(0).name());
+}
+
+// One unreadable shard blocks the reload, so the generation before it,
+// with the shard of a region deleted since, stays in service.
+TEST_F(ShardLoadingTest, AFailedReloadKeepsServingADeletedRegion) {
+  OfflineSearchEntrypoint entrypoint(NewSearchHandlerImpl);
+  ASSERT_TRUE(entrypoint.LoadIndex(region_->SecureFiles(), region_->BulkFiles(), region_->descriptor()).ok());
+  const auto finds = [&entrypoint](const std::string& query) {
+    vzd::TarvexSearchRequestProto request;
+    request.set_query(query);
+    vzd::TarvexSearchResponseProto response;
+    EXPECT_TRUE(entrypoint.Search(common::RequestContext(), request, &response, nullptr).ok());
+    return response.places_size() > 0;
+  };
+  ASSERT_TRUE(finds("springfield"));
+
+  OfflineSearchDataProcessor* processor = region_->processor();
+  ASSERT_TRUE(processor->OnRegionProcessed("second", {StoredRegion::ShardName(1), StoredRegion::IndexName(1),
+                                                      StoredRegion::TileName(1, 0), StoredRegion::TileName(1, 1)})
+                  .ok());
+  ASSERT_TRUE(processor->DeleteRegion(StoredRegion::kRegionId).ok());
+  fs::rename(region_->bulk_path() + "/" + StoredRegion::ShardName(1), region_->bulk_path() + "/kept");
+  const Status reloaded = entrypoint.LoadIndex(region_->SecureFiles(), region_->BulkFiles(), region_->descriptor());
+  EXPECT_EQ(common::kUnknown, reloaded.code());
+  EXPECT_EQ(0, reloaded.logged_code());
+  EXPECT_TRUE(finds("springfield"));
+  EXPECT_TRUE(finds("shelbyville"));
+
+  // With the shard readable again the deleted region is gone.
+  fs::rename(region_->bulk_path() + "/kept", region_->bulk_path() + "/" + StoredRegion::ShardName(1));
+  ASSERT_TRUE(entrypoint.LoadIndex(region_->SecureFiles(), region_->BulkFiles(), region_->descriptor()).ok());
+  EXPECT_FALSE(finds("springfield"));
+  EXPECT_TRUE(finds("shelbyville"));
 }
 
 }  // namespace
