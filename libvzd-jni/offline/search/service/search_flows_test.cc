@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "offline/search/service/offline_search_entrypoint.h"
 #include "offline/search/service/search_handler_impl.h"
 #include "offline/search/service/testing/stored_region.h"
 #include "shared/viewport/camera_generator_impl.h"
@@ -364,6 +365,30 @@ TEST_F(WaypointFlowsTest, AtMostOnePlaceForAnIdAndTenForAText) {
   ASSERT_EQ(1, refused.places_size());
   EXPECT_EQ(IdText("Central Tower"), refused.places(0).place_id());
   EXPECT_EQ(1, tokenizer_.calls);
+}
+
+// The waypoints of a directions request, through the entrypoint: by text,
+// by an id, and a text the region does not know.
+TEST_F(WaypointFlowsTest, DirectionsWaypointsThroughTheEntrypoint) {
+  OfflineSearchEntrypoint entrypoint(NewSearchHandlerImpl);
+  ASSERT_TRUE(entrypoint.LoadIndex(region_->SecureFiles(), region_->BulkFiles(), region_->descriptor()).ok());
+  vzd::directions::TarvexDirectionsRequestProto request;
+  vzd::directions::DirectionsRequest* directions = request.mutable_directions_request();
+  *directions->mutable_camera() = SpringfieldCamera();
+  directions->add_waypoint_queries()->set_query("shelbyville");
+  carmo_tarvex::directions::WaypointQuery* by_id = directions->add_waypoint_queries();
+  by_id->set_feature_id(IdText("Springfield"));
+  directions->add_waypoint_queries()->set_query("qqqq");
+  vzd::directions::TarvexDirectionsResponseProto response;
+  routing::InternalDirectionsRequestData internal;
+  ASSERT_TRUE(entrypoint.ResolveWaypoints(context_, request, &response, &internal).ok());
+  const auto& results = response.directions_response().directions().waypoint_results();
+  ASSERT_EQ(3, results.size());
+  EXPECT_NE(carmo_tarvex::directions::WaypointResult::RESOLUTION_STATUS_NOT_FOUND, results.Get(0).resolution_status());
+  EXPECT_NEAR(39.40, results.Get(0).waypoint_location().waypoint_query().lat_lng().lat_degrees(), 0.01);
+  EXPECT_EQ(carmo_tarvex::directions::WaypointResult::RESOLUTION_STATUS_FOUND, results.Get(1).resolution_status());
+  EXPECT_NEAR(39.80, results.Get(1).waypoint_location().waypoint_query().lat_lng().lat_degrees(), 0.01);
+  EXPECT_EQ(carmo_tarvex::directions::WaypointResult::RESOLUTION_STATUS_NOT_FOUND, results.Get(2).resolution_status());
 }
 
 TEST_F(WaypointFlowsTest, WithoutIdAndQueryOrWithABadIdFails) {
