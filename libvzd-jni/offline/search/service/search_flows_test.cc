@@ -252,10 +252,15 @@ TEST_F(SearchFlowsTest, PlaceDetailsById) {
   ASSERT_TRUE(status.ok());
   EXPECT_FALSE(no_query.place().has_feature_id());
 
-  // A typed position as the query.
-  vzd::TarvexPlaceDetailsResponseProto position = details("0x0:0x0", "39.8, -89.65", &status);
-  ASSERT_TRUE(status.ok());
-  EXPECT_DOUBLE_EQ(39.8, position.place().location().lat_degrees());
+  // A typed position as the query, with id 0 or without an id.
+  for (const char* none : std::vector<const char*>{"0x0:0x0", nullptr}) {
+    vzd::TarvexPlaceDetailsRequestProto request;
+    if (none != nullptr) request.set_feature_id(none);
+    request.set_query("39.8, -89.65");
+    vzd::TarvexPlaceDetailsResponseProto position;
+    ASSERT_TRUE(handler_->PlaceDetails(context_, request, &position).ok());
+    EXPECT_DOUBLE_EQ(39.8, position.place().location().lat_degrees());
+  }
 
   for (const char* bad : {"", "12", "x:1", "1:"}) {
     details(bad, "springfield", &status);
