@@ -22,17 +22,6 @@ namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-// The request's camera looks at Springfield.
-carmo_shared::geom::Camera SpringfieldCamera() {
-  carmo_shared::geom::Camera camera;
-  camera.mutable_location()->set_lat_degrees(39.80);
-  camera.mutable_location()->set_lng_degrees(-89.65);
-  camera.mutable_location()->set_altitude_meters(5000);
-  camera.mutable_size()->set_width(1024);
-  camera.mutable_size()->set_height(768);
-  camera.set_fov_degrees(13.1f);
-  return camera;
-}
 
 class SearchFlowTest : public testing::Test {
  protected:

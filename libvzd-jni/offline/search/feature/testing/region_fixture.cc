@@ -230,6 +230,20 @@ void Place(RegionFeature* f, const std::string& category, uint32_t rating_tenths
   SimpleAddress(f, {Lit(d.original_name(0).text())}, 0);
 }
 
+// The name as a line shown also where the query did not match it, in both
+// forms (suggestions read the alternative one).
+void KioskAddress(RegionFeature* f) {
+  AddressSetProto_Term name = Lit(f->data.original_name(0).text());
+  name.mutable_literal()->set_flag_b(true);
+  AddressSetProto set;
+  set.add_term_set(TermSet({name}));
+  AddressSetProto_Address* a = set.add_address();
+  a->mutable_term_set_index()->set_index(0);
+  a->mutable_alt_term_set_index()->set_index(0);
+  a->add_value(LocalDocIdOf(f->doc_id));
+  f->data.set_extra_data(0, set.SerializeAsString());
+}
+
 void Locality(RegionFeature* f) {
   const std::string name = f->data.original_name(0).text();
   Terms(f, "geo", Words(name));
@@ -255,7 +269,11 @@ int64_t Id(uint16_t shard, TileId tile, LocalDocId local) {
   return 0x1234500000LL + shard * 1000 + tile * 100 + local;
 }
 
-std::vector<RegionFeature> MakeFeatures() {
+std::string KioskWord(int n) {
+  return {'x', static_cast<char>('a' + n / 100), static_cast<char>('a' + n / 10 % 10), static_cast<char>('a' + n % 10)};
+}
+
+std::vector<RegionFeature> MakeFeatures(int extra_places_per_tile) {
   std::vector<RegionFeature> out;
   RegionBuilder b(&out);
   // Shard 0, tile 0.
@@ -310,6 +328,24 @@ std::vector<RegionFeature> MakeFeatures() {
   RegionFeature* fuel = &b.Add(1, 1, 4, Id(1, 1, 4), 0x118, 39.4095, -88.8095, {"Lake Fuel"});
   Place(fuel, "fuel", 0, {"555 0188"});
   EntrancesAndConflated(fuel);
+  // Kiosks "Kiosk x<abc>" after each tile's own features, the letters the
+  // decimal digits of i mod 1000 ("xbcd" for 123), on a grid of 0.001
+  // degrees beside the tile's town.
+  const std::vector<RegionFeature> fixed = out;
+  for (const RegionTile& t : RegionFixture::Tiles()) {
+    LocalDocId next = 1;
+    for (const RegionFeature& f : fixed) {
+      if (ShardTileOf(f.doc_id) == MakeShardTile(t.shard, t.tile)) next = std::max(next, LocalDocIdOf(f.doc_id) + 1);
+    }
+    const double lat0 = t.shard == 0 ? 39.70 : 39.30, lng0 = (t.shard == 0 ? -89.75 : -88.90) + t.tile * 0.3;
+    for (int i = 0; i < extra_places_per_tile; ++i, ++next) {
+      const int64_t fprint = 0x5000000000LL + (static_cast<int64_t>(MakeShardTile(t.shard, t.tile)) << 20) + next;
+      RegionFeature* kiosk = &b.Add(t.shard, t.tile, next, fprint, 0x112, lat0 + (i / 200) * 0.001,
+                                    lng0 + (i % 200) * 0.001, {"Kiosk " + KioskWord(i % 1000)});
+      Place(kiosk, "cafe", 40, {});
+      KioskAddress(kiosk);
+    }
+  }
   return out;
 }
 
@@ -458,10 +494,10 @@ const RegionFeature* RegionFixture::Find(DocId doc_id) const {
   return nullptr;
 }
 
-StatusOr<std::unique_ptr<RegionFixture>> RegionFixture::Create() {
+StatusOr<std::unique_ptr<RegionFixture>> RegionFixture::Create(int extra_places_per_tile) {
   std::unique_ptr<RegionFixture> fixture(new RegionFixture());
   if (fixture->dir_.path().empty()) return Damaged();
-  fixture->features_ = MakeFeatures();
+  fixture->features_ = MakeFeatures(extra_places_per_tile);
   VZD_RETURN_IF_ERROR(fixture->WriteFiles());
   return fixture;
 }
@@ -518,6 +554,17 @@ StatusOr<std::unique_ptr<FeatureSourceCache>> RegionFixture::MakeFeatureSourceCa
   return std::make_unique<FeatureSourceCache>(
       std::make_unique<FeatureSourceFactory>(std::make_unique<StringSourceCache>(kStringCacheUnits)),
       std::make_unique<ShardTileLRUCache>(), std::move(mapper));
+}
+
+carmo_shared::geom::Camera SpringfieldCamera() {
+  carmo_shared::geom::Camera camera;
+  camera.mutable_location()->set_lat_degrees(39.80);
+  camera.mutable_location()->set_lng_degrees(-89.65);
+  camera.mutable_location()->set_altitude_meters(5000);
+  camera.mutable_size()->set_width(1024);
+  camera.mutable_size()->set_height(768);
+  camera.set_fov_degrees(13.1f);
+  return camera;
 }
 
 Status RegionFixture::WriteDownloadedResources(

@@ -35,6 +35,7 @@
 #include "offline/search/index/inverted_index.h"
 #include "offline/search/index/shard_tile_file_mapper.h"
 #include "offline/search/proto/search_internal_protos.sx.h"
+#include "shared/common/geom/camera.sx.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -79,8 +80,11 @@ class RegionFixture {
   static constexpr int kTilesPerShard = 2;
   static constexpr int64_t kStringCacheUnits = 2097152;
 
-  // Writes every file into a fresh temporary directory.
-  static common::StatusOr<std::unique_ptr<RegionFixture>> Create();
+  // Writes every file into a fresh temporary directory. Each tile may get
+  // that many more places of type 0x112 (category "cafe") after its own
+  // features, named "Kiosk x<abc>" (the letters a-j for the digits of
+  // i mod 1000: "xbcd" for 123) and spread beside its town.
+  static common::StatusOr<std::unique_ptr<RegionFixture>> Create(int extra_places_per_tile = 0);
 
   const std::vector<RegionFeature>& features() const { return features_; }
   const RegionFeature* Find(DocId doc_id) const;
@@ -117,6 +121,9 @@ class RegionFixture {
   std::vector<RegionFeature> features_;
   std::vector<RegionDownload> downloads_;
 };
+
+// A 1024 x 768 view from 5 km above Springfield (39.80, -89.65).
+carmo_shared::geom::Camera SpringfieldCamera();
 
 // The "fprint" terms of a feature id: its hexadecimal form above 2250, then
 // the hashed pair (or the single hashed term).
