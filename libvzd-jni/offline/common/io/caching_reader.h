@@ -47,6 +47,7 @@ class CachingReaderCache {
   // Every block handed out must have been destroyed before.
   ~CachingReaderCache();
 
+  int64_t capacity_bytes() const { return cache_.max_units(); }
   int64_t total_bytes();
   int64_t pinned_bytes();
   size_t entries();

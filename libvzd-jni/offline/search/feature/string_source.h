@@ -30,6 +30,7 @@ class StringSourceCache {
   StringSourceCache& operator=(const StringSourceCache&) = delete;
   virtual ~StringSourceCache();
 
+  int64_t capacity() const { return cache_.max_units(); }
   uint32_t NextSourceId();
   // On a hit replaces *out by the cached string; on a miss leaves it alone.
   bool Lookup(uint32_t source_id, uint32_t index, std::string* out);

@@ -6,6 +6,7 @@
 #include "offline/common/io/file_manager.h"
 #include "offline/search/data/index_descriptor.h"
 #include "offline/search/data/resource_processor.h"
+#include "offline/search/service/search_handler_impl.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -30,6 +31,11 @@ std::unique_ptr<OfflineSearchController> OfflineSearchController::Create(
   return std::make_unique<OfflineSearchController>(
       secure_root, bulk_root, std::move(processor),
       std::make_unique<OfflineSearchEntrypoint>(std::move(handlers)));
+}
+
+std::unique_ptr<OfflineSearchController> OfflineSearchController::Create(
+    const std::string& secure_root, const std::string& bulk_root) {
+  return Create(secure_root, bulk_root, &NewSearchHandlerImpl);
 }
 
 OfflineSearchController::OfflineSearchController(

@@ -35,6 +35,9 @@ class OfflineSearchController : public OfflineSearch, public common::OfflineData
   static std::unique_ptr<OfflineSearchController> Create(const std::string& secure_root,
                                                          const std::string& bulk_root,
                                                          SearchHandlerFactory handlers);
+  // The same over generations loaded from the stored shards.
+  static std::unique_ptr<OfflineSearchController> Create(const std::string& secure_root,
+                                                         const std::string& bulk_root);
 
   OfflineSearchController(std::string secure_root, std::string bulk_root,
                           std::unique_ptr<OfflineSearchDataProcessor> processor,
