@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "gtest/gtest.h"
 #include "offline/common/resource/resource_file_writer.h"
 #include "offline/routing/controller/directions_flows.h"
 #include "offline/routing/controller/testing/controller_test_support.h"
+#include "ovra/strings/escaping.h"
+#include "wireless/qestral/proto/click_tracking.sx.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
@@ -110,6 +113,55 @@ TEST(RoutingControllerTest, DescribedFlowsRouteAndReroute) {
       controller->GetReroute(device, parameters, ChainRequest(), route, 0, &reroute, nullptr).ok());
   EXPECT_EQ(reroute.directions_response().directions().status(), 0);
   EXPECT_EQ(reroute.directions_response().directions().waypoint_results_size(), 2);
+}
+
+// The library's flows write the response metadata of a request that has an
+// event id: waypoints first, then the trip and its steps, numbered from 1.
+TEST(RoutingControllerTest, DescribedFlowsStampTheEventId) {
+  TestRoots roots;
+  ASSERT_TRUE(WriteChainGraph(roots.first(), roots.second(), kDataset, 10).ok());
+  PositionResolver resolver;
+  auto controller = roots.NewRouting(&resolver, DescribedDirectionsFlows());
+  ASSERT_NE(controller, nullptr);
+  auto kind_and_index = [](const std::string& parameter) {
+    std::string bytes;
+    EXPECT_EQ(parameter.substr(0, 1), "0");
+    EXPECT_TRUE(ovra::DecodeWebSafeBase64(parameter.data() + 1,
+                                          static_cast<int64_t>(parameter.size()) - 1, &bytes));
+    logs::ClickTrackingCGI record;
+    EXPECT_TRUE(record.ParseFromString(bytes));
+    EXPECT_EQ(record.client_event_id().value_2(), 5);
+    return std::make_pair(record.item_kind(), record.position());
+  };
+  common::RequestContext context;
+  context.set_event_id("AQAAAAIDBA:5");
+  TarvexDirectionsResponseProto route;
+  ASSERT_TRUE(controller->GetDirections(context, ChainRequest(), &route, nullptr).ok());
+  EXPECT_EQ(route.directions_response().event_id(), "AQAAAAIDBA:5");
+  const auto& d = route.directions_response().directions();
+  ASSERT_EQ(d.waypoint_results_size(), 2);
+  EXPECT_EQ(kind_and_index(d.waypoint_results(0).waypoint_location().text_16()),
+            std::make_pair(24189, 1));
+  EXPECT_EQ(kind_and_index(d.waypoint_results(1).waypoint_location().text_16()),
+            std::make_pair(24189, 2));
+  ASSERT_EQ(d.trips_size(), 1);
+  EXPECT_EQ(d.trips(0).text_5(), "AQAAAAIDBA:5");
+  EXPECT_EQ(kind_and_index(d.trips(0).text_6()), std::make_pair(16485, 3));
+  ASSERT_GT(d.trips(0).paths_size(), 0);
+  ASSERT_GT(d.trips(0).paths(0).step_groups_size(), 0);
+  EXPECT_EQ(kind_and_index(d.trips(0).paths(0).step_groups(0).text_5()),
+            std::make_pair(11244, 4));
+  ASSERT_GT(d.trips(0).paths(0).step_groups(0).steps_size(), 0);
+  EXPECT_EQ(kind_and_index(d.trips(0).paths(0).step_groups(0).steps(0).text_6()),
+            std::make_pair(4726, 5));
+
+  // Without an event id nothing is written.
+  TarvexDirectionsResponseProto plain;
+  ASSERT_TRUE(
+      controller->GetDirections(common::RequestContext(), ChainRequest(), &plain, nullptr).ok());
+  EXPECT_FALSE(plain.directions_response().has_event_id());
+  ASSERT_EQ(plain.directions_response().directions().trips_size(), 1);
+  EXPECT_FALSE(plain.directions_response().directions().trips(0).has_text_6());
 }
 
 TEST(RoutingControllerTest, WithoutAFlowRequestsFail) {

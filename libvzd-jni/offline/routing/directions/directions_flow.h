@@ -15,6 +15,7 @@
 #include "offline/common/status.h"
 #include "offline/routing/directions/endpoint_finder.h"
 #include "offline/routing/directions/response_assembler_interface.h"
+#include "offline/routing/directions/waypoint_resolver.h"
 #include "offline/routing/directions/waypoints.h"
 #include "offline/routing/proto/routing_protos.sx.h"
 #include "offline/routing/search/path_searcher.h"
@@ -30,18 +31,6 @@ class DebugTextSink {
  public:
   virtual ~DebugTextSink() = default;
   virtual void Write(const std::string& text) = 0;
-};
-
-// Resolves the waypoint queries of a directions request: one waypoint result
-// per query appended to the response, one internal entry per query.
-class WaypointResolverInterface {
- public:
-  virtual ~WaypointResolverInterface() = default;
-  virtual common::Status ResolveWaypoints(
-      const common::RequestContext& context,
-      const vzd::directions::TarvexDirectionsRequestProto& request,
-      vzd::directions::TarvexDirectionsResponseProto* response,
-      InternalDirectionsRequestData* internal) = 0;
 };
 
 // Writes client event ids and click tracking into a finished response, from

@@ -5,9 +5,8 @@
 
 #include "offline/common/proto/offline_api_common_protos.sx.h"
 #include "offline/common/status.h"
-#include "offline/routing/proto/routing_protos.sx.h"
+#include "offline/routing/directions/waypoint_resolver.h"
 #include "offline/search/proto/search_internal_protos.sx.h"
-#include "wireless/qestral/proto/directions_wrappers.sx.h"
 #include "wireless/qestral/proto/location_details.sx.h"
 #include "wireless/qestral/proto/place_details_request.sx.h"
 #include "wireless/qestral/proto/place_details_response.sx.h"
@@ -17,9 +16,11 @@
 namespace carmo_vzd_offline {
 namespace search {
 
-class OfflineSearch {
+// The routing controller is handed the search service as its waypoint
+// resolver.
+class OfflineSearch : public routing::WaypointResolverInterface {
  public:
-  virtual ~OfflineSearch() = default;
+  ~OfflineSearch() override = default;
   // `debug` may be null (the JNI layer passes none).
   virtual common::Status Suggest(const common::RequestContext& context, const vzd::TarvexSuggestRequestProto& request,
                                  vzd::TarvexSuggestResponseProto* response, DebugDataProto* debug) = 0;
@@ -33,10 +34,10 @@ class OfflineSearch {
                                          vzd::TarvexLocationDetailsResponseProto* response) = 0;
   // One waypoint result per query of the request, one internal entry each;
   // `internal` must be given.
-  virtual common::Status ResolveWaypoints(const common::RequestContext& context,
-                                          const vzd::directions::TarvexDirectionsRequestProto& request,
-                                          vzd::directions::TarvexDirectionsResponseProto* response,
-                                          routing::InternalDirectionsRequestData* internal) = 0;
+  common::Status ResolveWaypoints(const common::RequestContext& context,
+                                  const vzd::directions::TarvexDirectionsRequestProto& request,
+                                  vzd::directions::TarvexDirectionsResponseProto* response,
+                                  routing::InternalDirectionsRequestData* internal) override = 0;
 };
 
 }  // namespace search
