@@ -78,6 +78,12 @@ bool Status::LogIfError(int severity) const {
   return true;
 }
 
+Status CopyStatus(const Status& source) {
+  Status copy;
+  if (source.rep_ != nullptr) copy.rep_ = new Status::Rep(*source.rep_);
+  return copy;
+}
+
 Status MakeErrorStatus(Status&& source) {
   if (source.ok()) return Status(kUnknown, 0);
   return std::move(source);

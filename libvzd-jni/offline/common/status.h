@@ -65,6 +65,7 @@ class Status {
   bool LogIfError(int severity) const;
 
  private:
+  friend Status CopyStatus(const Status& source);
   struct Rep {
     std::string error_message;
     std::string stack_trace;
@@ -77,6 +78,10 @@ class Status {
 // An error in every case: the source's record when it is an error (the source
 // becomes OK), else a new error of code kUnknown and logged code 0.
 Status MakeErrorStatus(Status&& source);
+
+// The same status: a new record with the source's code, call-site number,
+// message and stack trace, for readers that hold a status they may not move.
+Status CopyStatus(const Status& source);
 
 // An error for a failed system call, to be made right after it: ENOENT gives
 // kNotFound, ENOSPC kResourceExhausted, any other errno kUnknown.

@@ -65,6 +65,17 @@ TEST(StatusTest, MakeErrorStatus) {
   EXPECT_EQ(record_text, &moved.error());  // the same record, not a copy
 }
 
+TEST(StatusTest, CopyStatus) {
+  EXPECT_TRUE(CopyStatus(Status()).ok());
+  const Status err(8, 44, "no index");
+  Status copy = CopyStatus(err);
+  EXPECT_EQ(8, copy.code());
+  EXPECT_EQ(44, copy.logged_code());
+  EXPECT_EQ("no index", copy.error());
+  EXPECT_NE(&err.error(), &copy.error());  // its own record
+  EXPECT_EQ(8, err.code());
+}
+
 TEST(StatusTest, ErrnoMapping) {
   const struct {
     int error_number;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "offline/search/format/testing/address_terms.h"
 #include "offline/search/query/testing/fake_features.h"
 
 namespace carmo_vzd_offline {
@@ -15,44 +16,6 @@ constexpr DocId kStreet = 10;
 constexpr DocId kCity = 20;
 constexpr DocId kFrance = 30;
 constexpr DocId kGermany = 31;
-
-AddressTerm Lit(std::string text, uint32_t type_code, bool show_unmatched) {
-  AddressTerm::Literal literal;
-  literal.text = std::move(text);
-  literal.kind = type_code;
-  literal.level = 5;
-  literal.flag_b = show_unmatched;
-  return AddressTerm{AddressTerm::kLiteral, decltype(AddressTerm::value)(literal)};
-}
-AddressTerm Ref(DocId doc_id, bool show_unmatched) {
-  AddressTerm::Reference reference;
-  reference.doc_id = doc_id;
-  reference.flag_b = show_unmatched;
-  return AddressTerm{AddressTerm::kReference, decltype(AddressTerm::value)(reference)};
-}
-AddressTerm Sep(std::string text, int32_t precedence) {
-  return AddressTerm{AddressTerm::kSeparator, decltype(AddressTerm::value)(AddressTerm::Separator{text, precedence})};
-}
-AddressTerm Break(int32_t importance) {
-  return AddressTerm{AddressTerm::kNewLine, decltype(AddressTerm::value)(AddressTerm::NewLine{importance, ", ", 1})};
-}
-AddressTerm HouseNumber() {
-  return AddressTerm{AddressTerm::kRange, decltype(AddressTerm::value)(AddressTerm::Range{true})};
-}
-
-AssignmentTerm DocMatch(DocId doc_id, std::string name, bool prefix = false) {
-  DocTerm doc;
-  doc.doc_id = doc_id;
-  doc.name = std::move(name);
-  doc.prefix = prefix;
-  return AssignmentTerm::Doc(doc);
-}
-AssignmentTerm RangeMatchOn(DocId doc_id) {
-  RangeTerm range;
-  range.doc_id = doc_id;
-  range.number = 12;
-  return AssignmentTerm::Range(range);
-}
 
 Assignment Match(int32_t kind, std::vector<AssignmentTerm> terms) {
   Assignment assignment;

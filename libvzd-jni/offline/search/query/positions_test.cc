@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/search/query/testing/region_search.h"
+#include "shared/viewport/testing/recording_camera_generator.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -135,19 +136,7 @@ TEST(FormatLatLngDmsTest, DegreesMinutesAndTenthsOfSeconds) {
   EXPECT_EQ(FormatLatLngDms(10 + 59.96 / 3600.0, 0), "10\xC2\xB0" "01'00.0\"N 0\xC2\xB0" "00'00.0\"E");
 }
 
-class RecordingCameraGenerator : public carmo_shared::viewport::CameraGenerator {
- public:
-  carmo_shared::geom::Camera GenerateCamera(const std::vector<SpherixLatLngRect>& viewports,
-                                            const carmo_shared::geom::Camera* current) override {
-    viewports_ = viewports;
-    current_ = current;
-    carmo_shared::geom::Camera camera;
-    camera.mutable_location()->set_altitude_meters(123);
-    return camera;
-  }
-  std::vector<SpherixLatLngRect> viewports_;
-  const carmo_shared::geom::Camera* current_ = nullptr;
-};
+using carmo_shared::viewport::RecordingCameraGenerator;
 
 TEST(PositionResultTest, FillsTheSinglePlaceWithAFramingCamera) {
   EXPECT_EQ(kPositionMarginRadians, 0.0075 * 0.017453292519943295);

@@ -14,6 +14,7 @@
 #include "offline/common/io/caching_reader.h"
 #include "offline/search/feature/feature_source_cache.h"
 #include "offline/search/feature/string_source.h"
+#include "offline/search/query/candidate_selection.h"
 #include "offline/search/query/query_builder.h"
 #include "offline/search/query/scored_assignments_filter.h"
 #include "offline/search/query/scorer.h"
@@ -73,7 +74,24 @@ class SearchHandlerImpl : public LoadableSearchHandler {
   StringSourceCache* string_source_cache() { return string_source_cache_; }
   ShardTileLRUCache* tile_cache() { return tile_cache_; }
 
+  // What the request's locale makes of the results' language.
+  struct LanguageContext {
+    std::string language;
+    std::string region;
+    const common::RequestContext* context = nullptr;
+  };
+
  private:
+  bool loaded() const { return query_builder_ != nullptr; }
+  // The query of `tokens` over the candidate areas of the camera and the
+  // device, ranked by `scorer`.
+  common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> RunIndexQuery(
+      const LanguageContext& language, const std::vector<QueryToken>& tokens,
+      const carmo_shared::geom::Camera* camera, const SpherixLatLngRect& device, Scorer* scorer, bool suggest);
+  common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> IndexSearch(
+      const LanguageContext& language, const vzd::TarvexSearchRequestProto& request,
+      const std::vector<QueryToken>& tokens);
+
   // Frees the generation in the order that keeps every borrower alive.
   void Clear();
   // Opens one active shard as number `shard`: kept, its index appended to

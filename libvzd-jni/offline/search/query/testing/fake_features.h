@@ -30,12 +30,17 @@ class FakeFeature : public Feature {
   // Name numbers per index name, answered after those of `names`.
   std::map<std::string, std::vector<uint32_t>> name_numbers;
   std::string label;
+  PlacesheetDetails details;
+  std::vector<AccessPoint> access_points;
+  SpherixLatLngRect viewport = SpherixLatLngRect::Empty();  // empty: the centre point
 
   DocId GetDocId() const override { return doc_id; }
   int64_t GetFprint() const override { return fprint; }
   uint32_t GetFeatureType() const override { return type; }
   SpherixLatLng GetCenter() const override { return center; }
-  SpherixLatLngRect GetViewport() const override { return SpherixLatLngRect::FromPoint(center); }
+  SpherixLatLngRect GetViewport() const override {
+    return viewport.IsEmpty() ? SpherixLatLngRect::FromPoint(center) : viewport;
+  }
   std::string GetFprintTerm() const override { return ""; }
   double GetScore() const override { return score; }
   std::pair<std::string, std::string> GetOriginalName(int i) const override {
@@ -63,8 +68,8 @@ class FakeFeature : public Feature {
   std::unique_ptr<SpherixPolyline> GetPolyline() const override {
     return polyline.empty() ? nullptr : std::make_unique<SpherixPolyline>(polyline);
   }
-  PlacesheetDetails GetPlacesheetDetails() const override { return {}; }
-  std::vector<AccessPoint> GetAccessPoints() const override { return {}; }
+  PlacesheetDetails GetPlacesheetDetails() const override { return details; }
+  std::vector<AccessPoint> GetAccessPoints() const override { return access_points; }
   std::string GetLabel() const override { return label; }
 };
 
@@ -82,9 +87,11 @@ class FakeFeatureSource : public FeatureSource {
     if (it == features_.end()) return common::Status(common::kUnknown, 0);
     return std::shared_ptr<const Feature>(it->second);
   }
-  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId) override { return std::vector<DecodedAddress>(); }
-  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId) override {
-    return std::vector<DecodedAddress>();
+  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override {
+    return AddressesOf(addresses, doc_id);
+  }
+  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) override {
+    return AddressesOf(alternative_addresses, doc_id);
   }
   common::StatusOr<DocId> GetAddressParent(DocId doc_id) override {
     if (features_.count(doc_id) == 0) return common::Status(common::kUnknown, 0);
@@ -93,8 +100,17 @@ class FakeFeatureSource : public FeatureSource {
   }
 
   std::map<DocId, DocId> parents;
+  // Place and suggestion addresses by document; none when absent.
+  std::map<DocId, std::vector<DecodedAddress>> addresses;
+  std::map<DocId, std::vector<DecodedAddress>> alternative_addresses;
 
  private:
+  static std::vector<DecodedAddress> AddressesOf(const std::map<DocId, std::vector<DecodedAddress>>& by_doc,
+                                                 DocId doc_id) {
+    auto it = by_doc.find(doc_id);
+    return it == by_doc.end() ? std::vector<DecodedAddress>() : it->second;
+  }
+
   std::map<DocId, std::shared_ptr<FakeFeature>> features_;
 };
 

@@ -1,0 +1,172 @@
+#include "offline/search/format/result_formatter_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "offline/search/format/testing/address_terms.h"
+#include "offline/search/query/testing/fake_features.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr DocId kStreet = 10;
+constexpr DocId kCity = 20;
+constexpr DocId kFrance = 30;
+
+std::vector<std::string> Lines(const ::zentrik::serix::RepeatedPtrField<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) out.push_back(line);
+  return out;
+}
+
+class ResultFormatterUtilsTest : public ::testing::Test {
+ protected:
+  ResultFormatterUtilsTest() {
+    street_ = features_.Add(kStreet);
+    street_->fprint = 0x100;
+    street_->type = 0x91;
+    street_->center = SpherixLatLng(48 * kRadiansPerDegree, 2 * kRadiansPerDegree);
+    street_->original_names = {{"Main St", "en"}};
+    street_->name_numbers = {{"main st", {0}}};
+    FakeFeature* city = features_.Add(kCity);
+    city->fprint = 0x200;
+    city->type = 0x12;
+    city->original_names = {{"Springfield", ""}};
+    FakeFeature* france = features_.Add(kFrance);
+    france->fprint = 0x300;
+    france->type = 0x21;
+    france->label = "FR";
+    france->original_names = {{"France", "fr"}};
+    // Three lines at most, joined at the weaker break first.
+    features_.addresses[kStreet] = {{{HouseNumber(), Sep(" ", 1), Ref(kStreet, false), Break(5), Ref(kCity, true),
+                                      Break(3), Ref(kFrance, true)},
+                                     {kStreet, kCity, kFrance}}};
+    features_.alternative_addresses[kStreet] = {
+        {{Ref(kStreet, false), Break(5), Ref(kCity, true)}, {kStreet, kCity}}};
+    house_number_.terms = {RangeMatchOn(kStreet), DocMatch(kStreet, "main st")};
+    house_number_.result.kind = 3;
+    house_number_.result.range.text = "12";
+    house_number_.result.range.location = SpherixLatLng(48.5 * kRadiansPerDegree, 2.5 * kRadiansPerDegree);
+    street_match_.terms = {DocMatch(kStreet, "main st")};
+    street_match_.result.kind = 1;
+  }
+
+  FakeFeatureSource features_;
+  FakeFeature* street_ = nullptr;
+  Assignment house_number_;
+  Assignment street_match_;
+  ResultFormatterUtilsImpl utils_;
+};
+
+TEST_F(ResultFormatterUtilsTest, PlaceAddressInThreeTwoAndOneLines) {
+  const struct {
+    const char* reference_country;
+    std::vector<std::string> further_lines;
+    const char* two_line_tail;
+    const char* one_line;
+  } cases[] = {
+      {"DE", {"Springfield", "France"}, "Springfield, France", "12 Main St, Springfield, France"},
+      {"FR", {"Springfield"}, "Springfield", "12 Main St, Springfield"},
+  };
+  for (const auto& c : cases) {
+    vzd::TarvexPlaceProto place;
+    ASSERT_TRUE(utils_.FillPlaceAddress(*street_, &house_number_, &features_, "en", c.reference_country, &place).ok())
+        << c.reference_country;
+    EXPECT_EQ(place.title(), "12 Main St") << c.reference_country;
+    EXPECT_EQ(place.map_label().title(), "12 Main St") << c.reference_country;
+    EXPECT_EQ(Lines(place.address_lines()), c.further_lines) << c.reference_country;
+    EXPECT_EQ(place.address(), c.two_line_tail) << c.reference_country;
+    EXPECT_EQ(place.name_and_address(), c.one_line) << c.reference_country;
+  }
+}
+
+TEST_F(ResultFormatterUtilsTest, NoAddressFailsAfterIdentity) {
+  features_.addresses.clear();
+  vzd::TarvexPlaceProto place;
+  ASSERT_TRUE(utils_.FillPlaceIdentity(*street_, &house_number_, &place).ok());
+  EXPECT_EQ(utils_.FillPlaceAddress(*street_, &house_number_, &features_, "en", "", &place).code(), 2);
+  EXPECT_EQ(place.feature_id(), "0x0:0x100");
+  EXPECT_DOUBLE_EQ(place.location().lat_degrees(), 48.5);
+  EXPECT_FALSE(place.has_title());
+  EXPECT_FALSE(place.has_name_and_address());
+  WaypointResponseProto_Place waypoint;
+  EXPECT_EQ(utils_.FillWaypointAddress(*street_, nullptr, &features_, "en", "", &waypoint).code(), 2);
+  EXPECT_FALSE(waypoint.has_description());
+}
+
+class FailingAddressSource : public FakeFeatureSource {
+ public:
+  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId) override {
+    return common::Status(common::kUnavailable, 0);
+  }
+  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId) override {
+    return common::Status(common::kAborted, 0);
+  }
+};
+
+TEST_F(ResultFormatterUtilsTest, SourceErrorsPassUnchanged) {
+  FailingAddressSource failing;
+  vzd::TarvexPlaceProto place;
+  EXPECT_EQ(utils_.FillPlaceAddress(*street_, nullptr, &failing, "en", "", &place).code(), common::kUnavailable);
+  WaypointResponseProto_Place waypoint;
+  EXPECT_EQ(utils_.FillWaypointAddress(*street_, nullptr, &failing, "en", "", &waypoint).code(),
+            common::kUnavailable);
+  vzd::SuggestionProto suggestion;
+  EXPECT_EQ(utils_.FillSuggestionText(*street_, street_match_, &failing, "en", "", &suggestion).code(),
+            common::kAborted);
+}
+
+TEST_F(ResultFormatterUtilsTest, WaypointAddressFromThePlaceLines) {
+  WaypointResponseProto_Place waypoint;
+  ASSERT_TRUE(utils_.FillWaypointAddress(*street_, &house_number_, &features_, "en", "DE", &waypoint).ok());
+  EXPECT_EQ(waypoint.name(), "12 Main St");
+  EXPECT_EQ(waypoint.full_text(), "Springfield, France");
+  EXPECT_EQ(Lines(waypoint.address_lines()), (std::vector<std::string>{"Springfield", "France"}));
+  EXPECT_EQ(waypoint.description(), "12 Main St, Springfield, France");
+}
+
+TEST_F(ResultFormatterUtilsTest, SuggestionTextFromTheSuggestionAddress) {
+  vzd::SuggestionProto suggestion;
+  ASSERT_TRUE(utils_.FillSuggestionText(*street_, street_match_, &features_, "en", "", &suggestion).ok());
+  EXPECT_EQ(suggestion.display_text(), "Main St, Springfield");
+  ASSERT_EQ(suggestion.display_text_terms_size(), 2);
+  EXPECT_EQ(suggestion.display_text_terms(0).begin_position(), 0);
+  EXPECT_EQ(suggestion.display_text_terms(0).end_position(), 7);
+  EXPECT_EQ(suggestion.display_text_terms(0).feature_id(), "0x0:0x100");
+  EXPECT_TRUE(suggestion.display_text_terms(0).flag_6());
+  EXPECT_EQ(suggestion.display_text_terms(0).efficient_map_point().latitude_e6(), 48000000);
+  EXPECT_EQ(suggestion.display_text_terms(1).begin_position(), 9);
+  EXPECT_EQ(suggestion.display_text_terms(1).end_position(), 20);
+  EXPECT_FALSE(suggestion.display_text_terms(1).has_flag_5());
+  EXPECT_EQ(suggestion.secondary_text(), "Main St");
+  ASSERT_EQ(suggestion.extra_formatting_info().secondary_text_terms_size(), 1);
+  EXPECT_EQ(suggestion.extra_formatting_info().secondary_text_terms(0).end_position(), 7);
+  EXPECT_EQ(suggestion.tertiary_text(), "Springfield");
+  ASSERT_EQ(suggestion.extra_formatting_info().tertiary_text_terms_size(), 1);
+  EXPECT_EQ(suggestion.extra_formatting_info().tertiary_text_terms(0).begin_position(), 0);
+  EXPECT_EQ(suggestion.extra_formatting_info().tertiary_text_terms(0).end_position(), 11);
+}
+
+TEST_F(ResultFormatterUtilsTest, OneLineSuggestionHasNoTertiaryText) {
+  features_.alternative_addresses[kStreet] = {{{Ref(kStreet, false)}, {kStreet}}};
+  vzd::SuggestionProto suggestion;
+  ASSERT_TRUE(utils_.FillSuggestionText(*street_, street_match_, &features_, "en", "", &suggestion).ok());
+  EXPECT_EQ(suggestion.display_text(), "Main St");
+  EXPECT_EQ(suggestion.secondary_text(), "Main St");
+  EXPECT_FALSE(suggestion.has_tertiary_text());
+  EXPECT_EQ(suggestion.extra_formatting_info().tertiary_text_terms_size(), 0);
+}
+
+TEST_F(ResultFormatterUtilsTest, SuggestionWithoutAddressFails) {
+  features_.alternative_addresses.clear();
+  vzd::SuggestionProto suggestion;
+  EXPECT_EQ(utils_.FillSuggestionText(*street_, street_match_, &features_, "en", "", &suggestion).code(), 2);
+}
+
+}  // namespace
+}  // namespace search
+}  // namespace carmo_vzd_offline
