@@ -238,6 +238,13 @@ TEST_F(OfflineSearchJniTest, AFailedRegionGivesMinusOneWithTheException) {
   EXPECT_EQ(std::make_pair(2, 3003), TakeException());
 }
 
+// The app hands the search handle to the routing natives, which take it as
+// their waypoint resolver.
+TEST_F(OfflineSearchJniTest, TheHandleIsTheRoutingWaypointResolver) {
+  carmo_vzd_offline::routing::WaypointResolverInterface* resolver = controller_.get();
+  EXPECT_EQ(reinterpret_cast<carmo_vzd_offline::routing::WaypointResolverInterface*>(handle()), resolver);
+}
+
 }  // namespace
 }  // namespace offline
 }  // namespace orvane

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -307,6 +309,31 @@ TEST_F(ControllerTest, DeleteAllDataServesAnEmptyGenerationBeforeFilesGo) {
   EXPECT_FALSE(fs::exists(secure_ + "/index_descriptor"));
   EXPECT_TRUE(c->IsEmpty().value());
   EXPECT_EQ("generation " + std::to_string(LoadCount()), Served(c.get()));
+}
+
+// Requests take only the entrypoint's lock; they run beside data operations
+// and their reloads and always find a whole generation.
+TEST_F(ControllerTest, RequestsRunBesideDataOperations) {
+  auto c = Open();
+  ASSERT_TRUE(c->Init().ok());
+  ASSERT_TRUE(StoreShard(c.get(), "s").ok());
+  std::atomic<bool> done{false};
+  std::atomic<int> answered{0};
+  std::thread requests([&] {
+    while (!done.load()) {
+      vzd::TarvexSearchResponseProto response;
+      Status s = c->Search(common::RequestContext(), vzd::TarvexSearchRequestProto(), &response, nullptr);
+      if (s.ok() && response.event_id().compare(0, 11, "generation ") == 0) answered.fetch_add(1);
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_TRUE(c->OnRegionProcessed("r", {"s"}).ok());
+    EXPECT_TRUE(c->DeleteRegion("r").ok());
+  }
+  EXPECT_TRUE(c->DeleteAllData().ok());
+  done.store(true);
+  requests.join();
+  EXPECT_GT(answered.load(), 0);
 }
 
 // Runs in a scratch working directory that holds files of the store's names.

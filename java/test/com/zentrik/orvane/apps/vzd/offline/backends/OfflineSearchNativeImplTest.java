@@ -178,7 +178,7 @@ public class OfflineSearchNativeImplTest {
     assertEquals(List.of(), init(bulk, null).errors);
     assertFalse(Files.exists(root.resolve("bulk")));
     long handle = init(null, null).handle;
-    byte[][] reply = natives.nativeSearch(handle, new byte[0], new byte[0]);
+    byte[][] reply = natives.nativeLocationDetails(handle, new byte[0], new byte[0]);
     response(reply);
     assertNull(reply[1]);
     assertEquals(3000, thrown(() -> natives.nativeOnProcessingFinished(handle)).loggedCode);
