@@ -62,6 +62,8 @@ SearchHandlerImpl::~SearchHandlerImpl() { Clear(); }
 
 void SearchHandlerImpl::Clear() {
   shard_versions_.clear();
+  cached_places_handler_.reset();
+  response_builder_.reset();
   scorer_factory_.reset();
   query_builder_.reset();
   scored_assignments_filter_.reset();
@@ -112,6 +114,7 @@ Status SearchHandlerImpl::LoadShards(std::unique_ptr<common::FileManager> secure
   scored_assignments_filter_ = MakeScoredAssignmentsFilter(feature_source_.get(), &shard_versions_);
   query_builder_ = MakeQueryBuilder(inverted_index_.get(), feature_source_.get());
   scorer_factory_ = MakeHitRankScorerFactory(feature_source_.get(), &viewport_maker_);
+  response_builder_ = std::make_unique<ResponseBuilderImpl>(camera_generator_);
 
   if (descriptor.has_cached_places_path()) {
     Status places = LoadCachedPlaces(descriptor.cached_places_path());
@@ -183,8 +186,10 @@ Status SearchHandlerImpl::LoadShard(const IndexDescriptorProto& descriptor, cons
 Status SearchHandlerImpl::LoadCachedPlaces(const std::string& path) {
   StatusOr<std::string> bytes = ReadWholeFile(path, *secure_, common::MakeEmptyKeyRecord());
   if (!bytes.ok()) return std::move(bytes).status();
-  CachedPlacesProto places;
-  if (!places.ParseFromString(*bytes)) return Failure();
+  auto places = std::make_unique<CachedPlacesProto>();
+  if (!places->ParseFromString(*bytes)) return Failure();
+  cached_places_handler_ = std::make_unique<CachedPlacesHandler>(std::move(places), tokenizer_,
+                                                                 inverted_index_.get(), feature_source_.get());
   return Status();
 }
 

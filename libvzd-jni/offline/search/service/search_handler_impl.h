@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "offline/common/io/caching_reader.h"
+#include "offline/search/cached/cached_places_handler.h"
 #include "offline/search/feature/feature_source_cache.h"
 #include "offline/search/feature/string_source.h"
+#include "offline/search/format/response_builder.h"
 #include "offline/search/query/candidate_selection.h"
 #include "offline/search/query/query_builder.h"
 #include "offline/search/query/scored_assignments_filter.h"
@@ -69,6 +71,8 @@ class SearchHandlerImpl : public LoadableSearchHandler {
   const std::vector<std::string>& load_messages() const { return load_messages_; }
   // The generation's number of each loaded shard to its version.
   const std::map<uint16_t, uint64_t>& shard_versions() const { return shard_versions_; }
+  // Null when no places are saved (or they could not be read).
+  const CachedPlacesHandler* cached_places_handler() const { return cached_places_handler_.get(); }
   // The caches of the generation, for inspection; null before LoadShards.
   common::CachingReaderCache* block_cache() { return block_cache_.get(); }
   StringSourceCache* string_source_cache() { return string_source_cache_; }
@@ -82,16 +86,33 @@ class SearchHandlerImpl : public LoadableSearchHandler {
   };
 
  private:
+  // What the saved places and the index offer a search or a waypoint.
+  struct Candidates {
+    bool has_saved_places = false;
+    std::vector<CachedPlace> saved_places;
+    // Null when the index adds nothing.
+    std::unique_ptr<ScoredAssignmentIterator> index_results;
+  };
+
   bool loaded() const { return query_builder_ != nullptr; }
+  // The view the saved places are scored in; null without camera or model.
+  std::unique_ptr<Viewport> CameraViewport(const carmo_shared::geom::Camera* camera);
   // The query of `tokens` over the candidate areas of the camera and the
   // device, ranked by `scorer`.
   common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> RunIndexQuery(
       const LanguageContext& language, const std::vector<QueryToken>& tokens,
       const carmo_shared::geom::Camera* camera, const SpherixLatLngRect& device, Scorer* scorer, bool suggest);
-  common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> IndexSearch(
-      const LanguageContext& language, const vzd::TarvexSearchRequestProto& request,
-      const std::vector<QueryToken>& tokens);
-
+  // Saved places that answer alone, or saved places and index results, or
+  // nothing when the index has no result.
+  common::StatusOr<Candidates> FindCandidates(const LanguageContext& language,
+                                              const vzd::TarvexSearchRequestProto& request, bool for_waypoints);
+  // The saved places, then the index results, formatted as search results.
+  common::StatusOr<std::unique_ptr<SequenceIterator<common::StatusOr<SearchResult>>>> SearchResults(
+      const LanguageContext& language, const vzd::TarvexSearchRequestProto& request, bool debug);
+  // False for id 0; otherwise true, with the place of the id in the index
+  // (when it may be shown) or among the saved places, or nothing.
+  common::StatusOr<bool> LookupPlaceById(uint64_t id, const LanguageContext& language,
+                                         vzd::TarvexPlaceProto* place);
   // Frees the generation in the order that keeps every borrower alive.
   void Clear();
   // Opens one active shard as number `shard`: kept, its index appended to
@@ -99,6 +120,7 @@ class SearchHandlerImpl : public LoadableSearchHandler {
   common::Status LoadShard(const IndexDescriptorProto& descriptor, const IndexDescriptorProto_Shard& entry,
                            uint16_t shard, ShardTileFileMapper* tiles,
                            std::vector<std::unique_ptr<InvertedIndex>>* indexes);
+  // The saved places in the secure root; (2, 0) when they cannot be read.
   common::Status LoadCachedPlaces(const std::string& path);
 
   std::unique_ptr<common::FileManager> secure_;
@@ -109,6 +131,9 @@ class SearchHandlerImpl : public LoadableSearchHandler {
   std::unique_ptr<ScoredAssignmentsFilter> scored_assignments_filter_;
   std::unique_ptr<QueryBuilder> query_builder_;
   std::unique_ptr<ScorerFactory> scorer_factory_;
+  std::unique_ptr<ResponseBuilder> response_builder_;
+  // Null when no places are saved.
+  std::unique_ptr<CachedPlacesHandler> cached_places_handler_;
   std::map<uint16_t, uint64_t> shard_versions_;
 
   // Inside feature_source_, which owns them.

@@ -121,6 +121,7 @@ TEST_F(ShardLoadingTest, LoadsEveryActiveShardOverSharedCaches) {
 TEST_F(ShardLoadingTest, NoActiveShardLoadsAnEmptyGeneration) {
   for (int i = 0; i < book_.shard_size(); ++i) book_.mutable_shard(i)->set_active(false);
   ASSERT_TRUE(Load().ok());
+  EXPECT_EQ(nullptr, handler_->cached_places_handler());
   EXPECT_TRUE(handler_->shard_versions().empty());
   EXPECT_TRUE(Docs("springfield").empty());
   EXPECT_EQ("error 2", NameAt(MakeDocId(MakeShardTile(0, 0), 1)));
@@ -267,11 +268,15 @@ TEST_F(ShardLoadingTest, SavedPlacesThatCannotBeReadFailTheLoadAfterTheShards) {
   EXPECT_EQ(common::kUnknown, Load().code());
   EXPECT_EQ(std::vector<std::string>{""}, handler_->load_messages());
 
+  EXPECT_EQ(nullptr, handler_->cached_places_handler());
+
   CachedPlacesProto places;
   places.add_places()->set_name("Home");
   std::ofstream(region_->secure_path() + "/places/data", std::ios::binary | std::ios::trunc)
       << places.SerializeAsString();
   EXPECT_TRUE(Load().ok());
+  ASSERT_NE(nullptr, handler_->cached_places_handler());
+  EXPECT_EQ("Home", handler_->cached_places_handler()->places().places(0).name());
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ int32_t RoundHalfEvenSaturated(double value) {
 
 int32_t DegreesToE7(double degrees) { return RoundHalfEvenSaturated(degrees * 1e7); }
 
+int32_t DegreesToE6(double degrees) { return RoundHalfEvenSaturated(degrees * 1000000.0); }
+
 int32_t RadiansToE6(double radians) {
   return RoundHalfEvenSaturated(radians * kDegreesPerRadian * 1000000.0);
 }

@@ -13,6 +13,10 @@ namespace vzd {
 // range saturate.
 int32_t DegreesToE7(double degrees);
 
+// Degrees to millionths of a degree. NaN gives 0; values beyond the 32-bit
+// range saturate.
+int32_t DegreesToE6(double degrees);
+
 // Radians to millionths of a degree (times 57.29577951308232, then times
 // 1000000). NaN gives 0; values beyond the 32-bit range saturate.
 int32_t RadiansToE6(double radians);

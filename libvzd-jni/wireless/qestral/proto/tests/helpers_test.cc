@@ -30,6 +30,17 @@ TEST(CoordinateRoundingTest, DegreesToE7RoundsHalvesToEven) {
   for (const Case& c : cases) EXPECT_EQ(DegreesToE7(c.degrees), c.e7) << c.degrees;
 }
 
+TEST(CoordinateRoundingTest, DegreesToE6RoundsHalvesToEven) {
+  EXPECT_EQ(DegreesToE6(48.2082), 48208200);
+  EXPECT_EQ(DegreesToE6(-16.3738), -16373800);
+  EXPECT_EQ(DegreesToE6(0.0000005), 0);   // 0.5 units: to the even 0
+  EXPECT_EQ(DegreesToE6(0.0000015), 2);   // 1.5 units: to the even 2
+  EXPECT_EQ(DegreesToE6(-0.0000025), -2);
+  EXPECT_EQ(DegreesToE6(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(DegreesToE6(1e300), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(DegreesToE6(-1e300), std::numeric_limits<int32_t>::min());
+}
+
 TEST(CoordinateRoundingTest, RadiansToE6MultipliesInOrderAndRoundsHalvesToEven) {
   EXPECT_EQ(RadiansToE6(0.0), 0);
   EXPECT_EQ(RadiansToE6(1.0), 57295780);

@@ -1,0 +1,138 @@
+#include "offline/search/format/result_formatter.h"
+
+#include <cmath>
+#include <utility>
+
+#include "quality/scoring/viewport/viewport_math.h"
+#include "wireless/qestral/proto/feature_id_text.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+// Reported as a route (type 9) and framed at the formatted point, which for
+// a house-number match is the interpolated one.
+constexpr int32_t kPointFramedFamily = 18;
+constexpr int32_t kNoCardFamily = 17;
+
+bool InFamily(uint32_t type_code, int32_t family) {
+  return IsFeatureTypeOrSubtype(static_cast<int32_t>(type_code), family);
+}
+
+// Features of these families get no details card of their own.
+bool IsFormattableFeature(const Feature& feature) {
+  return !InFamily(feature.GetFeatureType(), kPointFramedFamily) && !InFamily(feature.GetFeatureType(), kNoCardFamily);
+}
+
+int32_t E7(double radians) { return static_cast<int32_t>(std::rint(radians * kDegreesPerRadian * 1e7)); }
+
+}  // namespace
+
+ResultFormatterImpl::ResultFormatterImpl(FeatureSource* features)
+    : features_(features), utils_(new ResultFormatterUtilsImpl()) {}
+
+common::StatusOr<std::shared_ptr<const Feature>> ResultFormatterImpl::FeatureForTerm(const Assignment& assignment) {
+  if (assignment.primary_term < 0 || static_cast<size_t>(assignment.primary_term) >= assignment.terms.size()) {
+    return common::Status(common::kUnknown, 0);
+  }
+  const AssignmentTerm& term = assignment.terms[static_cast<size_t>(assignment.primary_term)];
+  if (!AssignmentTerm::HasFeatureId(term)) return common::Status(common::kUnknown, 0);
+  return features_->GetFeature(AssignmentTerm::feature_id(term));
+}
+
+common::Status ResultFormatterImpl::FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
+                                                       const std::string& country_code, SearchResult* out) {
+  out->score = match.score;
+  common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
+  if (!found.ok()) return std::move(found).status();
+  const Feature& feature = **found;
+  VZD_RETURN_IF_ERROR(utils_->FillPlaceIdentity(feature, &match.assignment, &out->place));
+  VZD_RETURN_IF_ERROR(
+      utils_->FillPlaceAddress(feature, &match.assignment, features_, language_tag, country_code, &out->place));
+  VZD_RETURN_IF_ERROR(utils_->FillEstablishmentInfo(feature.GetPlacesheetDetails(), &out->place));
+  const bool point_framed = InFamily(feature.GetFeatureType(), kPointFramedFamily);
+  if (point_framed) {
+    out->bounds = SpherixLatLngRect::FromPoint(SpherixLatLng(out->place.location().lat_degrees() * kRadiansPerDegree,
+                                                             out->place.location().lng_degrees() * kRadiansPerDegree));
+  } else {
+    out->bounds = feature.GetViewport();
+  }
+  if (out->debug_data != nullptr) {
+    PlaceDebugDataProto* debug = out->debug_data.get();
+    debug->set_feature_id(vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint())));
+    debug->set_feature_type(point_framed ? 9u : feature.GetFeatureType());
+    debug->set_score(match.score);
+    terrast::RectProto* viewport = debug->mutable_viewport();
+    viewport->mutable_lo()->set_latitude_e7(E7(out->bounds.lat_lo()));
+    viewport->mutable_lo()->set_longitude_e7(E7(out->bounds.lng_lo()));
+    viewport->mutable_hi()->set_latitude_e7(E7(out->bounds.lat_hi()));
+    viewport->mutable_hi()->set_longitude_e7(E7(out->bounds.lng_hi()));
+  }
+  return common::Status();
+}
+
+common::Status ResultFormatterImpl::FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
+                                                     const std::string& country_code, SuggestResult* out) {
+  vzd::SuggestionProto* suggestion = out->entry.mutable_suggestion();
+  common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
+  if (!found.ok()) return std::move(found).status();
+  const Feature& feature = **found;
+  utils_->FillSuggestionKind(feature, suggestion);
+  utils_->FillSearchboxStats(&out->entry);
+  VZD_RETURN_IF_ERROR(
+      utils_->FillSuggestionText(feature, match.assignment, features_, language_tag, country_code, suggestion));
+  if (out->debug_data != nullptr) {
+    out->debug_data->set_score(match.score);
+    out->debug_data->set_feature_id(vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint())));
+  }
+  out->has_place = utils_->ShouldAttachPlace(match.assignment);
+  if (out->has_place) {
+    VZD_RETURN_IF_ERROR(FormatSearchResult(match, language_tag, country_code, &out->place_result));
+    utils_->FillSuggestionActions(feature, &out->entry);
+  }
+  return common::Status();
+}
+
+common::StatusOr<bool> ResultFormatterImpl::FormatPlaceDetails(DocId feature_id, const std::string& language_tag,
+                                                               const std::string& country_code,
+                                                               vzd::TarvexPlaceProto* place) {
+  common::StatusOr<std::shared_ptr<const Feature>> found = features_->GetFeature(feature_id);
+  if (!found.ok()) return std::move(found).status();
+  const Feature& feature = **found;
+  if (!IsFormattableFeature(feature)) return false;
+  VZD_RETURN_IF_ERROR(utils_->FillPlaceIdentity(feature, nullptr, place));
+  VZD_RETURN_IF_ERROR(utils_->FillPlaceAddress(feature, nullptr, features_, language_tag, country_code, place));
+  VZD_RETURN_IF_ERROR(utils_->FillEstablishmentInfo(feature.GetPlacesheetDetails(), place));
+  return true;
+}
+
+common::Status ResultFormatterImpl::FormatWaypoint(const ScoredAssignment& match, const std::string& language_tag,
+                                                   const std::string& country_code,
+                                                   WaypointResponseProto_Place* waypoint) {
+  common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
+  if (!found.ok()) return std::move(found).status();
+  const Feature& feature = **found;
+  VZD_RETURN_IF_ERROR(utils_->FillWaypointIdentity(feature, &match.assignment, waypoint));
+  VZD_RETURN_IF_ERROR(
+      utils_->FillWaypointAddress(feature, &match.assignment, features_, language_tag, country_code, waypoint));
+  utils_->FillAccessPoints(feature.GetAccessPoints(), waypoint);
+  return common::Status();
+}
+
+common::StatusOr<bool> ResultFormatterImpl::FormatWaypointById(DocId feature_id, const std::string& language_tag,
+                                                               const std::string& country_code,
+                                                               WaypointResponseProto_Place* waypoint) {
+  common::StatusOr<std::shared_ptr<const Feature>> found = features_->GetFeature(feature_id);
+  if (!found.ok()) return std::move(found).status();
+  const Feature& feature = **found;
+  if (!IsFormattableFeature(feature)) return false;
+  VZD_RETURN_IF_ERROR(utils_->FillWaypointIdentity(feature, nullptr, waypoint));
+  VZD_RETURN_IF_ERROR(utils_->FillWaypointAddress(feature, nullptr, features_, language_tag, country_code, waypoint));
+  utils_->FillAccessPoints(feature.GetAccessPoints(), waypoint);
+  return true;
+}
+
+}  // namespace search
+}  // namespace carmo_vzd_offline

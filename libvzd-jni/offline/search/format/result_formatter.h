@@ -1,0 +1,65 @@
+// Turns one query match, or one feature id, into one response record: it
+// fetches the matched feature and leaves the fields to the formatter
+// utilities. Errors are code 2 unless the feature source reports its own.
+#ifndef VZD_OFFLINE_SEARCH_FORMAT_RESULT_FORMATTER_H_
+#define VZD_OFFLINE_SEARCH_FORMAT_RESULT_FORMATTER_H_
+
+#include <memory>
+#include <string>
+
+#include "offline/common/statusor.h"
+#include "offline/search/feature/feature.h"
+#include "offline/search/format/result_formatter_utils.h"
+#include "offline/search/format/result_records.h"
+#include "offline/search/query/assignment.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+class ResultFormatter {
+ public:
+  virtual ~ResultFormatter() = default;
+  virtual common::Status FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
+                                          const std::string& country_code, SuggestResult* out) = 0;
+  virtual common::Status FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
+                                            const std::string& country_code, SearchResult* out) = 0;
+  // False when the feature gets no details card of its own.
+  virtual common::StatusOr<bool> FormatPlaceDetails(DocId feature_id, const std::string& language_tag,
+                                                    const std::string& country_code,
+                                                    vzd::TarvexPlaceProto* place) = 0;
+  virtual common::Status FormatWaypoint(const ScoredAssignment& match, const std::string& language_tag,
+                                        const std::string& country_code, WaypointResponseProto_Place* waypoint) = 0;
+  virtual common::StatusOr<bool> FormatWaypointById(DocId feature_id, const std::string& language_tag,
+                                                    const std::string& country_code,
+                                                    WaypointResponseProto_Place* waypoint) = 0;
+};
+
+class ResultFormatterImpl : public ResultFormatter {
+ public:
+  // The source outlives the formatter.
+  explicit ResultFormatterImpl(FeatureSource* features);
+
+  common::Status FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
+                                  const std::string& country_code, SuggestResult* out) override;
+  common::Status FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
+                                    const std::string& country_code, SearchResult* out) override;
+  common::StatusOr<bool> FormatPlaceDetails(DocId feature_id, const std::string& language_tag,
+                                            const std::string& country_code, vzd::TarvexPlaceProto* place) override;
+  common::Status FormatWaypoint(const ScoredAssignment& match, const std::string& language_tag,
+                                const std::string& country_code, WaypointResponseProto_Place* waypoint) override;
+  common::StatusOr<bool> FormatWaypointById(DocId feature_id, const std::string& language_tag,
+                                            const std::string& country_code,
+                                            WaypointResponseProto_Place* waypoint) override;
+
+ private:
+  // The feature a DOC, CAT or RANGE term names; code 2 for other terms.
+  common::StatusOr<std::shared_ptr<const Feature>> FeatureForTerm(const Assignment& assignment);
+
+  FeatureSource* const features_;
+  const std::unique_ptr<ResultFormatterUtils> utils_;
+};
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_FORMAT_RESULT_FORMATTER_H_

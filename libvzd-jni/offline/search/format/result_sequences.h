@@ -1,0 +1,180 @@
+// Lazily formatted result sequences over a match sequence: each element is
+// formatted when the sequence reaches it (the first at construction), and a
+// failure becomes that element's error rather than the end of the sequence.
+// The formatter adapters take any formatter with the FormatSuggestion,
+// FormatSearchResult and FormatWaypoint operations for the source's items.
+#ifndef VZD_OFFLINE_SEARCH_FORMAT_RESULT_SEQUENCES_H_
+#define VZD_OFFLINE_SEARCH_FORMAT_RESULT_SEQUENCES_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "offline/common/statusor.h"
+#include "offline/search/format/result_formatter.h"
+#include "offline/search/format/result_records.h"
+#include "offline/search/index/posting_list_iterators.h"
+#include "offline/search/proto/search_api_protos.sx.h"
+#include "offline/search/query/assignment.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+
+// A search record before formatting: empty place, empty bounds, and a debug
+// record when asked for.
+SearchResult NewSearchResult(bool debug);
+// A suggestion record before formatting; with `debug` both it and its place
+// get a debug record.
+SuggestResult NewSuggestResult(bool debug);
+
+template <typename Formatter>
+class SuggestFormatter {
+ public:
+  using Result = SuggestResult;
+  SuggestFormatter(std::unique_ptr<Formatter> formatter, std::string language_tag, std::string country_code,
+                   bool debug)
+      : formatter_(std::move(formatter)),
+        language_tag_(std::move(language_tag)),
+        country_code_(std::move(country_code)),
+        debug_(debug) {}
+
+  template <typename Item>
+  common::StatusOr<SuggestResult> operator()(const Item& item) {
+    SuggestResult result = NewSuggestResult(debug_);
+    VZD_RETURN_IF_ERROR(formatter_->FormatSuggestion(item, language_tag_, country_code_, &result));
+    return result;
+  }
+
+ private:
+  std::unique_ptr<Formatter> formatter_;
+  std::string language_tag_;
+  std::string country_code_;
+  bool debug_;
+};
+
+template <typename Formatter>
+class SearchFormatter {
+ public:
+  using Result = SearchResult;
+  SearchFormatter(std::unique_ptr<Formatter> formatter, std::string language_tag, std::string country_code,
+                  bool debug)
+      : formatter_(std::move(formatter)),
+        language_tag_(std::move(language_tag)),
+        country_code_(std::move(country_code)),
+        debug_(debug) {}
+
+  template <typename Item>
+  common::StatusOr<SearchResult> operator()(const Item& item) {
+    SearchResult result = NewSearchResult(debug_);
+    VZD_RETURN_IF_ERROR(formatter_->FormatSearchResult(item, language_tag_, country_code_, &result));
+    return result;
+  }
+
+ private:
+  std::unique_ptr<Formatter> formatter_;
+  std::string language_tag_;
+  std::string country_code_;
+  bool debug_;
+};
+
+template <typename Formatter>
+class WaypointFormatter {
+ public:
+  using Result = WaypointResponseProto_Place;
+  WaypointFormatter(std::unique_ptr<Formatter> formatter, std::string language_tag, std::string country_code)
+      : formatter_(std::move(formatter)),
+        language_tag_(std::move(language_tag)),
+        country_code_(std::move(country_code)) {}
+
+  template <typename Item>
+  common::StatusOr<WaypointResponseProto_Place> operator()(const Item& item) {
+    WaypointResponseProto_Place result;
+    VZD_RETURN_IF_ERROR(formatter_->FormatWaypoint(item, language_tag_, country_code_, &result));
+    return result;
+  }
+
+ private:
+  std::unique_ptr<Formatter> formatter_;
+  std::string language_tag_;
+  std::string country_code_;
+};
+
+// The source's items through a formatter adapter, one at a time.
+template <typename Formatter, typename T>
+class TransformSequenceIterator : public SequenceIterator<common::StatusOr<typename Formatter::Result>> {
+ public:
+  using Element = common::StatusOr<typename Formatter::Result>;
+
+  TransformSequenceIterator(std::unique_ptr<SequenceIterator<T>> source, Formatter formatter)
+      : source_(std::move(source)), formatter_(std::move(formatter)) {
+    Format();
+  }
+
+  void Next() override {
+    source_->Next();
+    Format();
+  }
+  bool Done() const override { return source_->Done(); }
+  const Element& Value() const override { return *current_; }
+  bool ok() const override { return source_->ok(); }
+
+ private:
+  void Format() {
+    current_.reset();
+    if (!source_->Done()) current_.emplace(formatter_(source_->Value()));
+  }
+
+  std::unique_ptr<SequenceIterator<T>> source_;
+  Formatter formatter_;
+  std::optional<Element> current_;
+};
+
+// The source without the values whose key came before; errors pass.
+template <typename T>
+class DedupingIterator : public SequenceIterator<common::StatusOr<T>> {
+ public:
+  using KeyFunction = std::string (*)(const T&);
+
+  DedupingIterator(std::unique_ptr<SequenceIterator<common::StatusOr<T>>> source, KeyFunction key)
+      : source_(std::move(source)), key_(key) {
+    if (!source_->Done() && source_->Value().ok()) seen_.insert(key_(*source_->Value()));
+  }
+
+  void Next() override {
+    source_->Next();
+    while (!source_->Done() && source_->Value().ok()) {
+      if (seen_.insert(key_(*source_->Value())).second) return;
+      source_->Next();
+    }
+  }
+  bool Done() const override { return source_->Done(); }
+  const common::StatusOr<T>& Value() const override { return source_->Value(); }
+  bool ok() const override { return source_->ok(); }
+
+ private:
+  std::unique_ptr<SequenceIterator<common::StatusOr<T>>> source_;
+  KeyFunction key_;
+  std::unordered_set<std::string> seen_;
+};
+
+// What tells suggestions apart on screen: the second line, a blank and the
+// third line when there is one.
+std::string SuggestionDedupKey(const SuggestResult& result);
+
+// The sequences of one request over its matches; each owns its arguments.
+std::unique_ptr<SequenceIterator<common::StatusOr<SuggestResult>>> MakeSuggestResults(
+    std::unique_ptr<SequenceIterator<ScoredAssignment>> matches, std::unique_ptr<ResultFormatter> formatter,
+    std::string language_tag, std::string country_code, bool debug);
+std::unique_ptr<SequenceIterator<common::StatusOr<SearchResult>>> MakeSearchResults(
+    std::unique_ptr<SequenceIterator<ScoredAssignment>> matches, std::unique_ptr<ResultFormatter> formatter,
+    std::string language_tag, std::string country_code, bool debug);
+std::unique_ptr<SequenceIterator<common::StatusOr<WaypointResponseProto_Place>>> MakeWaypointResults(
+    std::unique_ptr<SequenceIterator<ScoredAssignment>> matches, std::unique_ptr<ResultFormatter> formatter,
+    std::string language_tag, std::string country_code);
+
+}  // namespace search
+}  // namespace carmo_vzd_offline
+
+#endif  // VZD_OFFLINE_SEARCH_FORMAT_RESULT_SEQUENCES_H_

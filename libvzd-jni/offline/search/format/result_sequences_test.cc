@@ -1,0 +1,205 @@
+#include "offline/search/format/result_sequences.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "offline/search/format/testing/address_terms.h"
+#include "offline/search/format/testing/vector_sequence.h"
+#include "offline/search/query/testing/fake_features.h"
+
+namespace carmo_vzd_offline {
+namespace search {
+namespace {
+
+using Matches = VectorSequence<ScoredAssignment>;
+
+// Formats a match by its score: the suggestion lines of `lines`, a place
+// with the score as id text; no entry is an error of code 5.
+class ScriptedFormatter : public ResultFormatter {
+ public:
+  explicit ScriptedFormatter(std::map<double, std::pair<std::string, std::string>> lines, int* calls)
+      : lines_(std::move(lines)), calls_(calls) {}
+
+  common::Status FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
+                                  const std::string& country_code, SuggestResult* out) override {
+    ++*calls_;
+    auto it = lines_.find(match.score);
+    if (it == lines_.end()) return common::Status(common::kNotFound, 0);
+    vzd::SuggestionProto* suggestion = out->entry.mutable_suggestion();
+    suggestion->set_display_text(language_tag + country_code);
+    suggestion->set_secondary_text(it->second.first);
+    if (!it->second.second.empty()) suggestion->set_tertiary_text(it->second.second);
+    return common::Status();
+  }
+  common::Status FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
+                                    const std::string& country_code, SearchResult* out) override {
+    ++*calls_;
+    if (lines_.count(match.score) == 0) return common::Status(common::kNotFound, 0);
+    out->place.set_feature_id(std::to_string(static_cast<int>(match.score)));
+    out->place.set_title(language_tag + country_code);
+    return common::Status();
+  }
+  common::StatusOr<bool> FormatPlaceDetails(DocId, const std::string&, const std::string&,
+                                            vzd::TarvexPlaceProto*) override {
+    return common::Status(common::kUnimplemented, 0);
+  }
+  common::Status FormatWaypoint(const ScoredAssignment& match, const std::string& language_tag,
+                                const std::string& country_code, WaypointResponseProto_Place* waypoint) override {
+    ++*calls_;
+    if (lines_.count(match.score) == 0) return common::Status(common::kNotFound, 0);
+    waypoint->set_place_id(std::to_string(static_cast<int>(match.score)));
+    waypoint->set_name(language_tag + country_code);
+    return common::Status();
+  }
+  common::StatusOr<bool> FormatWaypointById(DocId, const std::string&, const std::string&,
+                                            WaypointResponseProto_Place*) override {
+    return common::Status(common::kUnimplemented, 0);
+  }
+
+ private:
+  std::map<double, std::pair<std::string, std::string>> lines_;
+  int* calls_;
+};
+
+std::unique_ptr<Matches> MatchesScored(const std::vector<double>& scores, Matches** view = nullptr) {
+  auto matches = std::make_unique<Matches>();
+  for (double score : scores) {
+    ScoredAssignment match;
+    match.assignment.terms = {AssignmentTerm::Plain(DOC)};
+    match.score = score;
+    matches->Add(std::move(match));
+  }
+  if (view != nullptr) *view = matches.get();
+  return matches;
+}
+
+// "t:<secondary>" for a value, "e:<code>" for an error, in sequence order.
+template <typename T, typename Describe>
+std::vector<std::string> Drain(SequenceIterator<common::StatusOr<T>>* sequence, Describe describe) {
+  std::vector<std::string> out;
+  for (; !sequence->Done(); sequence->Next()) {
+    const common::StatusOr<T>& element = sequence->Value();
+    out.push_back(element.ok() ? "t:" + describe(*element) : "e:" + std::to_string(element.status().code()));
+  }
+  return out;
+}
+
+std::string Lines(const SuggestResult& result) {
+  return result.entry.suggestion().secondary_text() + "/" + result.entry.suggestion().tertiary_text();
+}
+
+TEST(ResultSequencesTest, EqualSuggestionLinesAppearOnceAndErrorsPass) {
+  const std::map<double, std::pair<std::string, std::string>> lines = {
+      {1, {"Main St", "Springfield"}}, {2, {"Main St", "Springfield"}}, {3, {"Main St", ""}},
+      {4, {"Main St", "Shelbyville"}}, {5, {"Main St", ""}},            {6, {"Main St Springfield", ""}}};
+  int calls = 0;
+  auto sequence = MakeSuggestResults(MatchesScored({1, 7, 2, 3, 7, 4, 5, 6}),
+                                     std::make_unique<ScriptedFormatter>(lines, &calls), "en", "DE", false);
+  // The key joins the lines with a blank, so "Main St" + "Springfield" and
+  // the one-line "Main St Springfield" look the same.
+  EXPECT_EQ(Drain(sequence.get(), Lines), (std::vector<std::string>{"t:Main St/Springfield", "e:5", "t:Main St/", "e:5",
+                                                                     "t:Main St/Shelbyville"}));
+  EXPECT_EQ(calls, 8);
+}
+
+TEST(ResultSequencesTest, DedupKey) {
+  const struct {
+    const char* secondary;
+    const char* tertiary;  // null: unset
+    const char* key;
+  } cases[] = {{"Main St", nullptr, "Main St"}, {"Main St", "Springfield", "Main St Springfield"},
+               {"Main St", "", "Main St "}, {"", nullptr, ""}};
+  for (const auto& c : cases) {
+    SuggestResult result;
+    result.entry.mutable_suggestion()->set_secondary_text(c.secondary);
+    if (c.tertiary != nullptr) result.entry.mutable_suggestion()->set_tertiary_text(c.tertiary);
+    EXPECT_EQ(SuggestionDedupKey(result), c.key) << c.secondary;
+  }
+}
+
+TEST(ResultSequencesTest, FormattedOnlyWhenReached) {
+  int calls = 0;
+  Matches* matches = nullptr;
+  auto sequence = MakeSearchResults(MatchesScored({1, 2, 3}, &matches),
+                                    std::make_unique<ScriptedFormatter>(
+                                        std::map<double, std::pair<std::string, std::string>>{{1, {}}, {2, {}}, {3, {}}},
+                                        &calls),
+                                    "en", "DE", false);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(sequence->Value()->place.feature_id(), "1");
+  EXPECT_EQ(sequence->Value()->place.title(), "enDE");
+  sequence->Next();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(matches->position(), 1u);
+  EXPECT_EQ(sequence->Value()->place.feature_id(), "2");
+  sequence->Next();
+  sequence->Next();
+  EXPECT_TRUE(sequence->Done());
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(sequence->ok());
+  matches->ok_ = false;
+  EXPECT_FALSE(sequence->ok());
+
+  calls = 0;
+  auto empty = MakeSuggestResults(MatchesScored({}), std::make_unique<ScriptedFormatter>(
+                                                         std::map<double, std::pair<std::string, std::string>>{}, &calls),
+                                  "en", "", false);
+  EXPECT_TRUE(empty->Done());
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(ResultSequencesTest, DebugRecordsOnlyWhenAsked) {
+  for (bool debug : {false, true}) {
+    int calls = 0;
+    const std::map<double, std::pair<std::string, std::string>> lines = {{1, {"a", ""}}};
+    auto search = MakeSearchResults(MatchesScored({1}), std::make_unique<ScriptedFormatter>(lines, &calls), "en", "",
+                                    debug);
+    ASSERT_TRUE(search->Value().ok());
+    EXPECT_EQ(search->Value()->debug_data != nullptr, debug);
+    EXPECT_TRUE(search->Value()->bounds.IsEmpty());
+    auto suggest = MakeSuggestResults(MatchesScored({1}), std::make_unique<ScriptedFormatter>(lines, &calls), "en",
+                                      "", debug);
+    ASSERT_TRUE(suggest->Value().ok());
+    EXPECT_EQ(suggest->Value()->debug_data != nullptr, debug);
+    EXPECT_EQ(suggest->Value()->place_result.debug_data != nullptr, debug);
+    EXPECT_FALSE(suggest->Value()->has_place);
+  }
+}
+
+TEST(ResultSequencesTest, WaypointsInMatchOrder) {
+  int calls = 0;
+  const std::map<double, std::pair<std::string, std::string>> lines = {{1, {}}, {3, {}}};
+  auto sequence =
+      MakeWaypointResults(MatchesScored({3, 2, 1}), std::make_unique<ScriptedFormatter>(lines, &calls), "fr", "FR");
+  EXPECT_EQ(Drain(sequence.get(), [](const WaypointResponseProto_Place& place) { return place.place_id() + place.name(); }),
+            (std::vector<std::string>{"t:3frFR", "e:5", "t:1frFR"}));
+}
+
+TEST(ResultSequencesTest, KindThreePrimaryTermGivesAnErrorElement) {
+  FakeFeatureSource features;
+  FakeFeature* street = features.Add(10);
+  street->fprint = 0x100;
+  street->original_names = {{"Main St", "en"}};
+  street->name_numbers = {{"main st", {0}}};
+  features.addresses[10] = {{{Ref(10, false)}, {10}}};
+  auto matches = std::make_unique<Matches>();
+  ScoredAssignment relative;
+  relative.assignment.terms = {AssignmentTerm::Plain(REL_NUM), DocMatch(10, "main st")};
+  matches->Add(relative);
+  ScoredAssignment plain;
+  plain.assignment.terms = {DocMatch(10, "main st")};
+  plain.assignment.result.kind = 1;
+  matches->Add(plain);
+  auto sequence =
+      MakeSearchResults(std::move(matches), std::make_unique<ResultFormatterImpl>(&features), "en", "", false);
+  EXPECT_EQ(Drain(sequence.get(), [](const SearchResult& result) { return result.place.title(); }),
+            (std::vector<std::string>{"e:2", "t:Main St"}));
+}
+
+}  // namespace
+}  // namespace search
+}  // namespace carmo_vzd_offline
