@@ -273,13 +273,19 @@ public class OfflineSearchNativeImplTest {
     assertFalse(Files.exists(root.resolve("bulk/s")));
   }
 
-  /** Processes the region fixture's downloads; their resource ids. */
-  protected byte[][] processRegion(long handle) {
-    byte[][] triples = SearchTestNatives.writeRegionDownloads(downloads.toString());
+  /** Processes the region fixture's downloads written to {@code dir}; their resource ids. */
+  static byte[][] processRegion(OfflineSearchNativeImpl natives, long handle, Path dir) {
+    byte[][] triples = SearchTestNatives.writeRegionDownloads(dir.toString());
     assertNotNull(triples);
     byte[][] ids = new byte[triples.length / 3][];
     for (int i = 0; i < ids.length; ++i) {
-      process(handle, new byte[][] {triples[3 * i], triples[3 * i + 1], triples[3 * i + 2]});
+      natives.nativeProcessResourceFile(
+          handle,
+          triples[3 * i],
+          new String(triples[3 * i + 1], StandardCharsets.UTF_8),
+          null,
+          triples[3 * i + 2],
+          new byte[0]);
       ids[i] = triples[3 * i];
     }
     return ids;
@@ -288,7 +294,7 @@ public class OfflineSearchNativeImplTest {
   @Test
   public void processedRegionsComeAndGo() throws IOException {
     long handle = open();
-    byte[][] ids = processRegion(handle);
+    byte[][] ids = processRegion(natives, handle, downloads);
     assertFalse(natives.nativeHasActiveRegions(handle));
     long size = natives.nativeOnRegionProcessed(handle, utf8("r"), ids);
     long stored = 0;
