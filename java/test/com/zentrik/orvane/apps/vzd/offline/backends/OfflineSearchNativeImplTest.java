@@ -1,5 +1,6 @@
 package com.zentrik.orvane.apps.vzd.offline.backends;
 
+import static com.zentrik.orvane.apps.vzd.offline.backends.OfflineReroutingControllerTest.thrown;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNotEquals;
@@ -95,18 +96,13 @@ public class OfflineSearchNativeImplTest {
     return body;
   }
 
-  interface Call {
-    void run();
-  }
-
-  static TestNativeException thrown(Call call) {
-    try {
-      call.run();
-    } catch (TestNativeException e) {
-      return e;
+  /** Removes the directories and all below them. */
+  static void deleteTrees(Path... dirs) throws IOException {
+    for (Path dir : dirs) {
+      try (Stream<Path> walk = Files.walk(dir)) {
+        walk.sorted((p, q) -> q.compareTo(p)).forEach(p -> p.toFile().delete());
+      }
     }
-    fail("nothing thrown");
-    return null;
   }
 
   protected Path root;
@@ -133,11 +129,7 @@ public class OfflineSearchNativeImplTest {
     for (long h : handles) {
       natives.nativeDestroyController(h);
     }
-    for (Path dir : new Path[] {root, downloads}) {
-      try (Stream<Path> walk = Files.walk(dir)) {
-        walk.sorted((p, q) -> q.compareTo(p)).forEach(p -> p.toFile().delete());
-      }
-    }
+    deleteTrees(root, downloads);
   }
 
   protected BackingObject init(String secure, String bulk) {

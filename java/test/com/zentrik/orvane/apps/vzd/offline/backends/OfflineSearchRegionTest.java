@@ -16,7 +16,6 @@ import java.util.ArrayList;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
-import java.util.stream.Stream;
 import org.junit.After;
 import org.junit.Before;
 import org.junit.BeforeClass;
@@ -148,11 +147,7 @@ public class OfflineSearchRegionTest {
   @After
   public void cleanUp() throws IOException {
     natives.nativeDestroyController(handle);
-    for (Path dir : new Path[] {root, downloads}) {
-      try (Stream<Path> walk = Files.walk(dir)) {
-        walk.sorted((p, q) -> q.compareTo(p)).forEach(p -> p.toFile().delete());
-      }
-    }
+    OfflineSearchNativeImplTest.deleteTrees(root, downloads);
   }
 
   private Fields search(String query, double[] camera, double[] device) {
