@@ -1,9 +1,10 @@
 // The saved places as the app hands them over: the input is the serialized
 // place list. Each place's carried text, its name and its address are asked
 // as queries, typed and whole, and each place is looked up by its id, over
-// an index that holds one twin. What comes back points into the list,
-// suggests at most two places, covers at most the name, and a definitive
-// answer is one place.
+// an index that holds one twin; every match is formatted as the app gets it.
+// What comes back points into the list, suggests at most two places, covers
+// at most the name, a definitive answer is one place, and formatting
+// succeeds.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "offline/search/cached/cached_places_handler.h"
+#include "offline/search/format/cached_places_result_formatter.h"
 #include "offline/search/index/testing/index_files.h"
 #include "offline/search/query/positions.h"
 #include "offline/search/query/testing/fake_features.h"
@@ -25,6 +27,7 @@ constexpr uint64_t kTwinId = 0x5001;
 
 struct Fixture {
   std::unique_ptr<Tokenizer> tokenizer = MakeFliskTokenizer();
+  CachedPlacesResultFormatter formatter;
   std::unique_ptr<InvertedIndex> index;
   FakeFeatureSource features;
 };
@@ -49,21 +52,31 @@ bool Owned(const CachedPlacesHandler& handler, const CachedPlace& record) {
   return false;
 }
 
-void Ask(const CachedPlacesHandler& handler, const Tokenizer& tokenizer, const std::string& text) {
-  const TokenizedQuery typed = tokenizer.Tokenize(text, true, static_cast<int32_t>(text.size()));
+void Ask(const CachedPlacesHandler& handler, Fixture* f, const std::string& text) {
+  const TokenizedQuery typed = f->tokenizer->Tokenize(text, true, static_cast<int32_t>(text.size()));
   auto suggested = handler.Suggest(typed, nullptr);
   Check(suggested.ok() && suggested->size() <= 2);
   for (const CachedPlace& record : *suggested) {
     Check(Owned(handler, record) && record.indexed_feature == nullptr);
     Check(record.matched_length >= 0 &&
           static_cast<size_t>(record.matched_length) <= record.place->name().size());
+    SuggestResult suggestion;
+    Check(f->formatter.FormatSuggestion(record, "en", "US", &suggestion).ok() && suggestion.has_place);
+    Check(static_cast<size_t>(suggestion.entry.suggestion().display_text_terms(0).end_position()) <=
+          record.place->name().size());
   }
-  const TokenizedQuery whole = tokenizer.Tokenize(text, false, 0);
+  const TokenizedQuery whole = f->tokenizer->Tokenize(text, false, 0);
   for (bool waypoints : {false, true}) {
     auto found = waypoints ? handler.ResolveWaypoints(whole, nullptr) : handler.Search(whole, nullptr);
     if (!found.ok()) continue;  // a twin the fake source lacks
     Check(!found->definitive || found->places.size() == 1);
-    for (const CachedPlace& record : found->places) Check(Owned(handler, record));
+    for (const CachedPlace& record : found->places) {
+      Check(Owned(handler, record));
+      SearchResult result;
+      WaypointResponseProto_Place waypoint;
+      Check(f->formatter.FormatSearchResult(record, "en", "US", &result).ok());
+      Check(f->formatter.FormatWaypoint(record, "en", "US", &waypoint).ok());
+    }
   }
 }
 
@@ -79,10 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string address;
     for (const std::string& line : place.address_lines()) address += (address.empty() ? "" : " ") + line;
     for (const std::string& text : {place.extra_text(), place.name(), address}) {
-      Ask(handler, *fixture->tokenizer, text);
+      Ask(handler, fixture, text);
     }
     auto details = handler.PlaceDetails(place.feature_id());
-    if (details.ok()) Check(*details != nullptr && Owned(handler, **details));
+    if (!details.ok()) continue;
+    Check(*details != nullptr && Owned(handler, **details));
+    vzd::TarvexPlaceProto shown;
+    Check(fixture->formatter.FormatPlaceDetails(**details, &shown).ok());
   }
   return 0;
 }

@@ -18,6 +18,11 @@ NativeErrorScope::NativeErrorScope(JNIEnv* env) : env_(env), outer_(t_scope) {
 NativeErrorScope::~NativeErrorScope() {
   if (outer_ != nullptr) return;
   t_scope = nullptr;
+  if (host_exception_ != nullptr) {
+    env_->Throw(host_exception_);
+    env_->DeleteGlobalRef(host_exception_);
+  }
+  // With the host's exception pending this only logs that it is not raised.
   if (has_message_) RaiseRuntimeException(env_, message_);
 }
 
@@ -34,6 +39,21 @@ bool NativeErrorScope::Record(const std::string& text) {
     scope->message_ = text;
   }
   return true;
+}
+
+void NativeErrorScope::DeferPendingException(JNIEnv* env) {
+  NativeErrorScope* scope = t_scope;
+  if (!env->ExceptionCheck() || scope == nullptr) return;
+  if (scope->host_exception_ != nullptr) {
+    QN_LOG(kLogCategoryError, "Host exception dropped: this native throws an earlier one.");
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    return;
+  }
+  jthrowable pending = env->ExceptionOccurred();
+  env->ExceptionClear();
+  scope->host_exception_ = static_cast<jthrowable>(env->NewGlobalRef(pending));
+  env->DeleteLocalRef(pending);
 }
 
 }  // namespace jni

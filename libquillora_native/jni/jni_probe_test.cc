@@ -110,6 +110,15 @@ PROBE(void, failCheckThenSetTargetFps)(JNIEnv* env, jclass, jlong handle, jint f
   Controller(handle)->SetTargetFPS(static_cast<uint32_t>(fps));
 }
 
+// Two undo state calls, a failed check and a frame rate call in one native.
+PROBE(void, undoRedoTwiceThenFailCheck)(JNIEnv* env, jclass, jlong handle) {
+  jni::NativeErrorScope scope(env);
+  Controller(handle)->UndoRedoStateChanged(true, false);
+  Controller(handle)->UndoRedoStateChanged(false, true);
+  QN_EXPECT(handle < 0);
+  Controller(handle)->SetTargetFPS(12);
+}
+
 PROBE(void, failCheckOnWorkerThread)(JNIEnv* env, jclass) {
   jni::NativeErrorScope scope(env);
   std::thread worker([] { QN_EXPECT(1 + 1 == 3); });

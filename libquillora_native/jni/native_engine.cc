@@ -90,9 +90,12 @@ void JNICALL Draw(JNIEnv* env, jclass, jlong handle) {
   if (QEngine* engine = EngineFrom(env, handle)) engine->drawAtCurrentTime();
 }
 
+// Each setter is checked at once, so that none runs with an exception of the
+// one before it pending.
 void CallRect(JNIEnv* env, jobject state, jmethodID method, const proto::Rect& r) {
   env->CallVoidMethod(state, method, static_cast<jfloat>(r.xlow()), static_cast<jfloat>(r.xhigh()),
                       static_cast<jfloat>(r.ylow()), static_cast<jfloat>(r.yhigh()));
+  jni::CheckJNIExceptionOrDie(env);
 }
 
 void JNICALL GetEngineState(JNIEnv* env, jclass, jlong handle, jobject j_state) {

@@ -6,6 +6,7 @@
 
 #include "engine/util/dbg/errors.h"
 #include "engine/util/dbg/log.h"
+#include "jni/error_scope.h"
 #include "jni/jni_helpers.h"
 #include "jni/jni_slots.h"
 #include "jni/orvane_client_bitmap.h"
@@ -190,6 +191,9 @@ void OrvaneHostController::UndoRedoStateChanged(bool can_undo, bool can_redo) {
   jni::ScopedEnv scoped(jni::GetJavaVm());
   const jvalue args[] = {Bool(can_undo), Bool(can_redo)};
   scoped.env()->CallVoidMethodA(host_, GetHostMethodId(kHandleUndoRedoStateChanged), args);
+  // The host's exception is its caller's, not a reason to end the process;
+  // later callbacks of the same native must not run with it pending.
+  jni::NativeErrorScope::DeferPendingException(scoped.env());
 }
 
 void OrvaneHostController::FlagChanged(const proto::EngineFlag& flag, bool value) {

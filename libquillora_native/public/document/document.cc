@@ -1,6 +1,7 @@
 #include "public/document/document.h"
 
 #include "engine/public/proto_validators.h"
+#include "engine/scene/data/common/stroke.h"
 #include "engine/util/dbg/log.h"
 #include "public/fingerprint/fingerprint.h"
 
@@ -9,6 +10,21 @@ namespace {
 
 bool FromHost(const proto::SourceDetails& source) {
   return source.origin() == proto::SourceDetails::HOST;
+}
+
+// Whether the scene can make a line of the host's element. Its conversion runs
+// later on the engine's worker, too late to refuse the add, so a stroke that
+// will not decode is refused here: stored, it would never be drawn.
+bool StrokeDecodes(const proto::ElementBundle& bundle) {
+  if (!bundle.element().has_stroke()) return true;
+  Stroke stroke;
+  if (!Stroke::ReadFromProtoBundle(bundle, &stroke)) {
+    // Such an element is drawn from its path, when it has one.
+    return bundle.element().has_path();
+  }
+  if (stroke.CreateProcessedElement(ElementId()) != nullptr) return true;
+  QN_LOG(kLogCategoryError, "Failed to create processed line from stroke");
+  return false;
 }
 
 // Alpha moves from the lowest byte to the highest; red, green and blue follow.
@@ -81,6 +97,7 @@ bool Document::Add(const proto::ElementBundle& bundle, const std::string& below_
     QN_LOG(kLogCategoryError, "Unable to validate proto for add.");
     return false;
   }
+  if (!StrokeDecodes(bundle)) return false;
   if (!AddImpl(bundle, below_uuid)) return false;
   SendElementAdded(bundle, below_uuid, HostSourceDetails());
   return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/util/dbg/testing/report_capture.h"
+#include "meshblob/testing/blob_pieces.h"
 #include "public/document/passthrough_document.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
@@ -25,6 +26,26 @@ proto::ElementMutation Mutation(const std::vector<std::string>& uuids, float tx)
     mutation.add_transform()->set_tx(tx);
   }
   return mutation;
+}
+
+// A solid red stroke of one level whose mesh blob is `blob`.
+proto::ElementBundle StrokeBundle(const std::string& uuid, const std::vector<uint8_t>& blob) {
+  proto::ElementBundle bundle = testing::TestBundle(uuid);
+  proto::Stroke* stroke = bundle.mutable_element()->mutable_stroke();
+  stroke->set_shader_type(proto::SOLID_COLORED);
+  stroke->set_abgr(0xff0000ffu);
+  proto::LOD* lod = stroke->add_lod();
+  lod->set_coverage(1);
+  lod->set_ctm_blob(std::string(blob.begin(), blob.end()));
+  return bundle;
+}
+
+// One triangle, stored uncompressed.
+std::vector<uint8_t> TriangleBlob() {
+  testing::BlobBuilder b;
+  b.Header("RAW", 3, 1, 0, 0).Tag("INDX").U32(0).U32(1).U32(2).Tag("VERT");
+  for (float v : {0.1f, 0.1f, 0.0f, 0.5f, 0.1f, 0.0f, 0.1f, 0.5f, 0.0f}) b.F32(v);
+  return b.bytes();
 }
 
 void Listen(Document* document, testing::EventLog* log) {
@@ -139,6 +160,30 @@ TEST_F(SingleUserDocumentTest, InvalidInputIsLoggedAndDropped) {
          return false;
        },
        {"41 not in (0, 40]", "invalid uuid", "Unable to validate proto for add."}},
+      {"stroke blob cut short",
+       [](Document* d) {
+         std::vector<uint8_t> blob = TriangleBlob();
+         blob.resize(blob.size() - 5);
+         return d->Add(StrokeBundle("a", blob), "");
+       },
+       {"CTM_BAD_FORMAT", "couldn't deserialize mesh 0",
+        "Failed to create processed line from stroke"}},
+      {"stroke blob over the vertex limit",
+       [](Document* d) {
+         testing::BlobBuilder b;
+         b.Header("MG2", 28001, 1, 0, 0);
+         return d->Add(StrokeBundle("a", b.bytes()), "");
+       },
+       {"CTM_LIMIT_VIOLATION", "couldn't deserialize mesh 0",
+        "Failed to create processed line from stroke"}},
+      {"stroke without a shader type",
+       [](Document* d) {
+         proto::ElementBundle b = StrokeBundle("a", TriangleBlob());
+         b.mutable_element()->mutable_stroke()->clear_shader_type();
+         return d->Add(b, "");
+       },
+       {"Expected a shader_type in proto -- not set. ",
+        "could not deserialize shader type from stroke"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,6 +194,14 @@ TEST_F(SingleUserDocumentTest, InvalidInputIsLoggedAndDropped) {
     EXPECT_TRUE(log_.Take().empty());
     EXPECT_EQ(document_->GetSnapshot(false).SerializeAsString(), before);
   }
+}
+
+TEST_F(SingleUserDocumentTest, AStrokeThatDecodesIsStored) {
+  ReportCapture capture;
+  ASSERT_TRUE(document_->Add(StrokeBundle("a", TriangleBlob()), ""));
+  EXPECT_TRUE(capture.TakeTexts().empty());
+  EXPECT_EQ(log_.Take(), (Lines{"undo/redo 1 0", "empty 0", "added a on top (host)"}));
+  EXPECT_EQ(document_->GetElementCount(), 1);
 }
 
 TEST_F(SingleUserDocumentTest, EngineEventsOfHostOriginAreIgnored) {

@@ -152,6 +152,9 @@ void ElementManipulationTool::CancelManipulation() {
 }
 
 void ElementManipulationTool::CommitMove() {
+  // Without a move there is nothing to write: writing the unchanged transforms
+  // would still reach the document as an undo step that restores nothing.
+  if (manipulation_ == glm::mat4(1.0f)) return;
   QN_LOG(kLogCategoryManipulation, "Committing move.");
   for (glm::mat4& transform : element_transforms_) transform = manipulation_ * transform;
   graph_->TransformElements(elements_, element_transforms_, SourceDetails::FromEngine());

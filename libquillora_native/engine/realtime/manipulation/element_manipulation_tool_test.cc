@@ -208,6 +208,34 @@ TEST_F(ElementManipulationToolTest, DisablingOrACancelInTheMiddleOfADragCommitsI
   }
 }
 
+TEST_F(ElementManipulationToolTest, NoMoveWritesNothing) {
+  struct Row {
+    const char* name;
+    bool drag_first;
+  };
+  for (const Row& row : {Row{"disabled after a committed drag", true},
+                         Row{"a press held without moving", false}}) {
+    SCOPED_TRACE(row.name);
+    tool_->Enable(true);
+    const std::string uuid = std::string("a ") + row.name;
+    const ElementId a = Add(uuid, rect::FromCorners({10, 10}, {30, 30}));
+    tool_->SelectElements(camera_, {a});
+    if (row.drag_first) {
+      Drag(1, {20, 20}, {30, 20});
+      EXPECT_THAT(elements_->Take(), ElementsAre("mutated " + uuid + " (origin 1)"));
+    } else {
+      // Held too long to be a tap.
+      Down(1, {20, 20});
+      for (int i = 0; i < 10; ++i) Send(1, input::InContact, {20, 20}, kFinger, 0.1);
+      Up(1, {20, 20});
+      EXPECT_TRUE(calls_.empty());
+    }
+    tool_->Enable(false);
+    EXPECT_TRUE(elements_->Take().empty());
+    EXPECT_EQ(VisibilityOf(a), kVisibleToAll);
+  }
+}
+
 TEST_F(ElementManipulationToolTest, RemovedElementsLeaveTheSelection) {
   const ElementId a = Add("a", rect::FromCorners({10, 10}, {20, 20}));
   const ElementId b = Add("b", rect::FromCorners({25, 10}, {35, 20}));

@@ -25,26 +25,14 @@ SpherixLatLng Degrees(double lat, double lng) { return SpherixLatLng(lat * kRadi
 class ResultFormatterTest : public ::testing::Test {
  protected:
   ResultFormatterTest() {
-    FakeFeature* street = features_.Add(kStreet);
-    street->fprint = 0x100;
-    street->type = 0x91;
+    FakeFeature* street = AddNamedFeature(&features_, kStreet, 0x100, 0x91, "Main St", "en");
     street->center = Degrees(48, 2);
     street->viewport = SpherixLatLngRect::FromPointPair(Degrees(47, 1), Degrees(49, 3));
-    street->original_names = {{"Main St", "en"}};
-    street->name_numbers = {{"main st", {0}}};
     street->details.rating = 4.5f;
     street->access_points = {{Degrees(48.1, 2.1).lat(), Degrees(48.1, 2.1).lng(), {1, 3}},
                              {Degrees(48.2, 2.2).lat(), Degrees(48.2, 2.2).lng(), {2}}};
-    FakeFeature* city = features_.Add(kCity);
-    city->fprint = 0x200;
-    city->type = 0x22;
-    city->original_names = {{"Springfield", ""}};
-    FakeFeature* numbered = features_.Add(kNumbered);
-    numbered->fprint = 0x400;
-    numbered->type = 0x12F;
-    numbered->center = Degrees(10, 20);
-    numbered->original_names = {{"Rue Haute", "fr"}};
-    numbered->name_numbers = {{"rue haute", {0}}};
+    AddNamedFeature(&features_, kCity, 0x200, 0x22, "Springfield", "");
+    AddNamedFeature(&features_, kNumbered, 0x400, 0x12F, "Rue Haute", "fr")->center = Degrees(10, 20);
     features_.Add(kRegion)->type = 0x11A;
     features_.Add(kFamily18)->type = 0x12;
     // The street shows unmatched too, for its details card.
@@ -119,6 +107,28 @@ TEST_F(ResultFormatterTest, PrimaryTermWithoutAFeatureFails) {
     WaypointResponseProto_Place waypoint;
     EXPECT_EQ(formatter_.FormatWaypoint(*match, "en", "", &waypoint).code(), 2);
   }
+}
+
+class UnavailableFeatures : public FakeFeatureSource {
+ public:
+  common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId) override {
+    return common::Status(common::kUnavailable, 0);
+  }
+};
+
+TEST_F(ResultFormatterTest, SourceErrorsPassUnchanged) {
+  UnavailableFeatures unavailable;
+  ResultFormatterImpl formatter(&unavailable);
+  SearchResult result;
+  EXPECT_EQ(formatter.FormatSearchResult(street_match_, "en", "", &result).code(), common::kUnavailable);
+  SuggestResult suggestion;
+  EXPECT_EQ(formatter.FormatSuggestion(street_match_, "en", "", &suggestion).code(), common::kUnavailable);
+  // The suggestion message exists before the feature is fetched.
+  EXPECT_TRUE(suggestion.entry.has_suggestion());
+  vzd::TarvexPlaceProto place;
+  EXPECT_EQ(formatter.FormatPlaceDetails(kStreet, "en", "", &place).status().code(), common::kUnavailable);
+  WaypointResponseProto_Place waypoint;
+  EXPECT_EQ(formatter.FormatWaypointById(kStreet, "en", "", &waypoint).status().code(), common::kUnavailable);
 }
 
 TEST_F(ResultFormatterTest, SuggestionWithItsPlace) {

@@ -26,21 +26,10 @@ std::vector<std::string> Lines(const ::zentrik::serix::RepeatedPtrField<std::str
 class ResultFormatterUtilsTest : public ::testing::Test {
  protected:
   ResultFormatterUtilsTest() {
-    street_ = features_.Add(kStreet);
-    street_->fprint = 0x100;
-    street_->type = 0x91;
+    street_ = AddNamedFeature(&features_, kStreet, 0x100, 0x91, "Main St", "en");
     street_->center = SpherixLatLng(48 * kRadiansPerDegree, 2 * kRadiansPerDegree);
-    street_->original_names = {{"Main St", "en"}};
-    street_->name_numbers = {{"main st", {0}}};
-    FakeFeature* city = features_.Add(kCity);
-    city->fprint = 0x200;
-    city->type = 0x12;
-    city->original_names = {{"Springfield", ""}};
-    FakeFeature* france = features_.Add(kFrance);
-    france->fprint = 0x300;
-    france->type = 0x21;
-    france->label = "FR";
-    france->original_names = {{"France", "fr"}};
+    AddNamedFeature(&features_, kCity, 0x200, 0x12, "Springfield", "");
+    AddNamedFeature(&features_, kFrance, 0x300, 0x21, "France", "fr")->label = "FR";
     // Three lines at most, joined at the weaker break first.
     features_.addresses[kStreet] = {{{HouseNumber(), Sep(" ", 1), Ref(kStreet, false), Break(5), Ref(kCity, true),
                                       Break(3), Ref(kFrance, true)},

@@ -29,76 +29,75 @@ SearchResult NewSearchResult(bool debug);
 // get a debug record.
 SuggestResult NewSuggestResult(bool debug);
 
+// What the three adapters share: the owned formatter and the request's
+// display language and reference country.
 template <typename Formatter>
-class SuggestFormatter {
+class FormatterAdapter {
+ protected:
+  FormatterAdapter(std::unique_ptr<Formatter> formatter, std::string language_tag, std::string country_code)
+      : formatter_(std::move(formatter)),
+        language_tag_(std::move(language_tag)),
+        country_code_(std::move(country_code)) {}
+
+  std::unique_ptr<Formatter> formatter_;
+  std::string language_tag_;
+  std::string country_code_;
+};
+
+template <typename Formatter>
+class SuggestFormatter : private FormatterAdapter<Formatter> {
  public:
   using Result = SuggestResult;
   SuggestFormatter(std::unique_ptr<Formatter> formatter, std::string language_tag, std::string country_code,
                    bool debug)
-      : formatter_(std::move(formatter)),
-        language_tag_(std::move(language_tag)),
-        country_code_(std::move(country_code)),
+      : FormatterAdapter<Formatter>(std::move(formatter), std::move(language_tag), std::move(country_code)),
         debug_(debug) {}
 
   template <typename Item>
   common::StatusOr<SuggestResult> operator()(const Item& item) {
     SuggestResult result = NewSuggestResult(debug_);
-    VZD_RETURN_IF_ERROR(formatter_->FormatSuggestion(item, language_tag_, country_code_, &result));
+    VZD_RETURN_IF_ERROR(this->formatter_->FormatSuggestion(item, this->language_tag_, this->country_code_, &result));
     return result;
   }
 
  private:
-  std::unique_ptr<Formatter> formatter_;
-  std::string language_tag_;
-  std::string country_code_;
   bool debug_;
 };
 
 template <typename Formatter>
-class SearchFormatter {
+class SearchFormatter : private FormatterAdapter<Formatter> {
  public:
   using Result = SearchResult;
   SearchFormatter(std::unique_ptr<Formatter> formatter, std::string language_tag, std::string country_code,
                   bool debug)
-      : formatter_(std::move(formatter)),
-        language_tag_(std::move(language_tag)),
-        country_code_(std::move(country_code)),
+      : FormatterAdapter<Formatter>(std::move(formatter), std::move(language_tag), std::move(country_code)),
         debug_(debug) {}
 
   template <typename Item>
   common::StatusOr<SearchResult> operator()(const Item& item) {
     SearchResult result = NewSearchResult(debug_);
-    VZD_RETURN_IF_ERROR(formatter_->FormatSearchResult(item, language_tag_, country_code_, &result));
+    VZD_RETURN_IF_ERROR(
+        this->formatter_->FormatSearchResult(item, this->language_tag_, this->country_code_, &result));
     return result;
   }
 
  private:
-  std::unique_ptr<Formatter> formatter_;
-  std::string language_tag_;
-  std::string country_code_;
   bool debug_;
 };
 
 template <typename Formatter>
-class WaypointFormatter {
+class WaypointFormatter : private FormatterAdapter<Formatter> {
  public:
   using Result = WaypointResponseProto_Place;
   WaypointFormatter(std::unique_ptr<Formatter> formatter, std::string language_tag, std::string country_code)
-      : formatter_(std::move(formatter)),
-        language_tag_(std::move(language_tag)),
-        country_code_(std::move(country_code)) {}
+      : FormatterAdapter<Formatter>(std::move(formatter), std::move(language_tag), std::move(country_code)) {}
 
   template <typename Item>
   common::StatusOr<WaypointResponseProto_Place> operator()(const Item& item) {
     WaypointResponseProto_Place result;
-    VZD_RETURN_IF_ERROR(formatter_->FormatWaypoint(item, language_tag_, country_code_, &result));
+    VZD_RETURN_IF_ERROR(this->formatter_->FormatWaypoint(item, this->language_tag_, this->country_code_, &result));
     return result;
   }
-
- private:
-  std::unique_ptr<Formatter> formatter_;
-  std::string language_tag_;
-  std::string country_code_;
 };
 
 // The source's items through a formatter adapter, one at a time.

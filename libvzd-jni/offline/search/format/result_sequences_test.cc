@@ -181,10 +181,7 @@ TEST(ResultSequencesTest, WaypointsInMatchOrder) {
 
 TEST(ResultSequencesTest, KindThreePrimaryTermGivesAnErrorElement) {
   FakeFeatureSource features;
-  FakeFeature* street = features.Add(10);
-  street->fprint = 0x100;
-  street->original_names = {{"Main St", "en"}};
-  street->name_numbers = {{"main st", {0}}};
+  AddNamedFeature(&features, 10, 0x100, 0x91, "Main St", "en");
   features.addresses[10] = {{{Ref(10, false)}, {10}}};
   auto matches = std::make_unique<Matches>();
   ScoredAssignment relative;

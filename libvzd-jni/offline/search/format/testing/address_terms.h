@@ -1,17 +1,33 @@
-// Test-only: stored address components and the query terms bound to them.
+// Test-only: stored address components, the features they name and the
+// query terms bound to them.
 #ifndef VZD_OFFLINE_SEARCH_FORMAT_TESTING_ADDRESS_TERMS_H_
 #define VZD_OFFLINE_SEARCH_FORMAT_TESTING_ADDRESS_TERMS_H_
 
 #include <stdint.h>
 
+#include <cctype>
 #include <string>
 #include <utility>
 
 #include "offline/search/feature/address_decoder.h"
 #include "offline/search/query/assignment.h"
+#include "offline/search/query/testing/fake_features.h"
 
 namespace carmo_vzd_offline {
 namespace search {
+
+// A feature with one name, indexed in lower case as name number 0.
+inline FakeFeature* AddNamedFeature(FakeFeatureSource* features, DocId doc_id, int64_t fprint, uint32_t type,
+                                    const std::string& name, const std::string& language) {
+  FakeFeature* feature = features->Add(doc_id);
+  feature->fprint = fprint;
+  feature->type = type;
+  feature->original_names = {{name, language}};
+  std::string index_name = name;
+  for (char& c : index_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  feature->name_numbers = {{index_name, {0}}};
+  return feature;
+}
 
 inline AddressTerm Lit(std::string text, uint32_t type_code, bool show_unmatched) {
   AddressTerm::Literal literal;

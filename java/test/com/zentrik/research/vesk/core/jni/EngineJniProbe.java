@@ -44,6 +44,8 @@ final class EngineJniProbe {
 
   static native void failCheckThenSetTargetFps(long controller, int fps);
 
+  static native void undoRedoTwiceThenFailCheck(long controller);
+
   static native void failCheckOnWorkerThread();
 
   static native void raiseInNestedScopes(String inner, String outer);

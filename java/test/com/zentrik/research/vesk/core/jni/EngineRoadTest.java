@@ -41,14 +41,24 @@ public class EngineRoadTest {
   /** The round tip's size: the stroke's half width. */
   private static final float LINE_SIZE = 10;
   /** Pixels within this distance of a stroke's outline may be blended. */
-  private static final float EDGE_BAND = 2;
+  static final float EDGE_BAND = 2;
   private static final int[] BACKGROUND = {250, 250, 250, 255};
   private static final int[] RED_PIXEL = {255, 0, 0, 255};
 
+  private final String platform;
   private long context;
   private long engine;
   private long document;
   private RecordingHost host;
+
+  public EngineRoadTest() {
+    this("Pirna/NoMSAA");
+  }
+
+  /** The road on another platform, which decides whether the screen is multisampled. */
+  EngineRoadTest(String platform) {
+    this.platform = platform;
+  }
 
   @BeforeClass
   public static void load() {
@@ -71,7 +81,7 @@ public class EngineRoadTest {
         NativeEngine.nativeInitEngine(
             new HostControllerImpl(host),
             NativeEngineTest.viewport(SIZE, SIZE, 160),
-            "Pirna/NoMSAA",
+            platform,
             7,
             1);
     assertNotEquals(0, engine);
@@ -196,20 +206,48 @@ public class EngineRoadTest {
    * colour inside its half width less the edge band, the background beyond it plus the band.
    */
   private static void assertStrokeDrawn(Pixels pixels, int[] colour, int dx, int dy) {
-    float half = LINE_SIZE;
     for (int y = 0; y < SIZE; y += 5) {
       for (int x = 0; x < SIZE; x += 25) {
-        float px = x + 0.5f - dx;
-        float py = y + 0.5f - dy;
-        float nearestX = Math.max(100, Math.min(900, px));
-        float d = (float) Math.hypot(px - nearestX, py - 500);
-        if (d < half - EDGE_BAND) {
+        float d = outside(x - dx, y - dy);
+        if (d < -EDGE_BAND) {
           assertArrayEquals("(" + x + ", " + y + ")", colour, pixels.at(x, y));
-        } else if (d > half + EDGE_BAND) {
+        } else if (d > EDGE_BAND) {
           assertArrayEquals("(" + x + ", " + y + ")", BACKGROUND, pixels.at(x, y));
         }
       }
     }
+  }
+
+  /** How far the pixel's centre lies outside the outline of the red stroke (inside: negative). */
+  static float outside(int x, int y) {
+    float px = x + 0.5f;
+    float py = y + 0.5f;
+    float nearestX = Math.max(100, Math.min(900, px));
+    return (float) Math.hypot(px - nearestX, py - 500) - LINE_SIZE;
+  }
+
+  /**
+   * The pixels of the screen that are neither red nor background, each {x, y, r, g, b, a}, after
+   * checking that each is a blend of the two.
+   */
+  List<int[]> blendedPixels() {
+    byte[] pixels = EngineGlProbe.readPixels(context);
+    List<int[]> out = new java.util.ArrayList<>();
+    for (int y = 0; y < SIZE; ++y) {
+      for (int x = 0; x < SIZE; ++x) {
+        int[] p = screenPixel(pixels, x, y);
+        if (Arrays.equals(p, RED_PIXEL) || Arrays.equals(p, BACKGROUND)) {
+          continue;
+        }
+        for (int c = 0; c < 4; ++c) {
+          int lo = Math.min(RED_PIXEL[c], BACKGROUND[c]);
+          int hi = Math.max(RED_PIXEL[c], BACKGROUND[c]);
+          assertTrue("(" + x + ", " + y + ") " + Arrays.toString(p), p[c] >= lo && p[c] <= hi);
+        }
+        out.add(new int[] {x, y, p[0], p[1], p[2], p[3]});
+      }
+    }
+    return out;
   }
 
   private void assertScreen(int[] colour) {
@@ -298,6 +336,12 @@ public class EngineRoadTest {
     assertTrue(points > 1);
     assertEquals(points, stroke.varints(6, true).size());
     assertEquals(points, stroke.varints(7, false).size());
+    // The collaboration layer's text form carries the same element and transform.
+    WireReader plenk = new WireReader(host.createdPlenk.get(0));
+    java.util.Base64.Decoder base64 = java.util.Base64.getDecoder();
+    assertEquals(uuid, plenk.string(1));
+    assertArrayEquals(bundle.message(2).build(), base64.decode(plenk.string(2)));
+    assertArrayEquals(bundle.message(3).build(), base64.decode(plenk.string(3)));
 
     assertScreen(RED_PIXEL);
     byte[] pixels = EngineGlProbe.readPixels(context);
@@ -321,6 +365,12 @@ public class EngineRoadTest {
 
     command(new Wire().bytes(6, new Wire().varint(1, SIZE).build()).build());
     assertEquals(List.of(expected), host.exportFingerprints);
+  }
+
+  @Test
+  public void withoutMultisamplingNoPixelIsBlended() {
+    redStroke();
+    assertEquals(0, blendedPixels().size());
   }
 
   @Test
@@ -395,6 +445,33 @@ public class EngineRoadTest {
   }
 
   @Test
+  public void aStrokeEntirelyOffThePageLeavesNoTrace() {
+    // The page is the document's: its bounds are set once the document is shown. The page ends
+    // 200 above the bottom of the view.
+    command(new Wire().bytes(5, NativeEngineTest.rect(0, 200, SIZE, SIZE)).build());
+    command(new Wire().bytes(4, NativeEngineTest.rect(0, 0, SIZE, SIZE)).build());
+    lineTool(RED);
+    sequencePoint(52);
+    host.events.clear();
+    byte[] before = NativeDocumentImpl.nativeGetSnapshot(document);
+    byte[] screen = EngineGlProbe.readPixels(context);
+    assertArrayEquals(BACKGROUND, screenPixel(screen, 500, 700));
+    assertNotEquals(BACKGROUND[0], screenPixel(screen, 500, 900)[0]);
+
+    stroke(TOUCH, 0, 100, 900, 900, 900, T_UP);
+    sequencePoint(53);
+    assertEquals(List.of("sequence 53"), host.events);
+    assertArrayEquals(before, NativeDocumentImpl.nativeGetSnapshot(document));
+    assertArrayEquals(screen, EngineGlProbe.readPixels(context));
+
+    // Reaching over the page's edge by its half width, a stroke stays.
+    host.events.clear();
+    stroke(TOUCH, 0, 100, 800 + LINE_SIZE / 2, 900, 800 + LINE_SIZE / 2, T_UP);
+    sequencePoint(54);
+    assertEvents("created", "undoRedo true false", "sequence 54");
+  }
+
+  @Test
   public void aFreedDocumentHandleRaises() {
     long other = NativeDocumentImpl.nativeCreateDocument(new byte[0]);
     NativeDocumentImpl.nativeFree(other);
@@ -429,26 +506,90 @@ public class EngineRoadTest {
     assertArrayEquals(saved, NativeDocumentImpl.nativeGetSnapshot(document));
   }
 
-  @Test
-  public void aTruncatedCollaborationBlobDrawsNothing() {
-    byte[] blob = {'O', 'C', 'T', 'M', 5, 0, 0, 0, 'R', 'A'};
+  /** A red stroke element of one level whose mesh blob is the given bytes. */
+  private static byte[] strokeElement(byte[] blob) {
     byte[] stroke =
         new Wire()
             .varint(1, 2)
             .bytes(3, new Wire().float32(1, 1).bytes(2, blob).build())
             .varint(4, RED & 0xffffffffL)
             .build();
-    byte[] bundle =
-        new Wire()
-            .string(1, "00000000-0000-4000-8000-000000000001")
-            .bytes(2, new Wire().bytes(6, stroke).build())
-            .bytes(3, new Wire().float32(3, 1).float32(4, 1).build())
-            .build();
-    EngineGlProbe.captureStderr();
-    command(new Wire().bytes(9, new Wire().bytes(1, bundle).build()).build());
-    sequencePoint(70);
-    String log = EngineGlProbe.takeStderr();
-    assertTrue(log, log.contains("Failed to create processed line from stroke"));
+    return new Wire().bytes(6, stroke).build();
+  }
+
+  /** A mesh blob header: magic, version 5, method, counts, no maps, no flags, no comment. */
+  private static byte[] blobHeader(int vertices, int triangles) {
+    java.nio.ByteBuffer b =
+        java.nio.ByteBuffer.allocate(36).order(java.nio.ByteOrder.LITTLE_ENDIAN);
+    b.put("OCTM".getBytes(StandardCharsets.US_ASCII)).putInt(5);
+    b.put("MG2".getBytes(StandardCharsets.US_ASCII)).put((byte) 0);
+    b.putInt(vertices).putInt(triangles).putInt(0).putInt(0).putInt(0).putInt(0);
+    return b.array();
+  }
+
+  @Test
+  public void aCollaborationElementWhoseBlobWillNotDecodeAddsNothing() {
+    final String uuid = "00000000-0000-4000-8000-000000000001";
+    final byte[] transform = new Wire().float32(3, 1).float32(4, 1).build();
+    final java.util.Base64.Encoder base64 = java.util.Base64.getEncoder();
+    // The stroke reader takes at most 28000 vertices.
+    byte[][] blobs = {Arrays.copyOf(blobHeader(3, 1), 10), blobHeader(28001, 1)};
+    int point = 70;
+    for (byte[] blob : blobs) {
+      for (boolean asText : new boolean[] {true, false}) {
+        String name = (asText ? "collaboration text, " : "add command, ") + blob.length + " bytes";
+        byte[] element = strokeElement(blob);
+        byte[] before = NativeDocumentImpl.nativeGetSnapshot(document);
+        host.events.clear();
+        EngineGlProbe.captureStderr();
+        if (asText) {
+          NativeEngine.nativeEngineAddPlenkElement(
+              engine,
+              uuid,
+              base64.encodeToString(element),
+              base64.encodeToString(transform),
+              null);
+        } else {
+          byte[] bundle =
+              new Wire().string(1, uuid).bytes(2, element).bytes(3, transform).build();
+          command(new Wire().bytes(9, new Wire().bytes(1, bundle).build()).build());
+        }
+        sequencePoint(++point);
+        String log = EngineGlProbe.takeStderr();
+        assertTrue(name + ": " + log, log.contains("Failed to create processed line from stroke"));
+        assertEquals(name, List.of("sequence " + point), host.events);
+        assertEquals(name, 0, NativeDocumentImpl.nativeGetElementCount(document));
+        assertArrayEquals(name, before, NativeDocumentImpl.nativeGetSnapshot(document));
+        assertScreenBlank();
+      }
+    }
+  }
+
+  @Test
+  public void anUndoStateHandlerThatThrowsReachesTheCallerAndTheRoadGoesOn() {
+    IllegalStateException refused = new IllegalStateException("host refuses");
+    host.undoRedoThrows = refused;
+    lineTool(RED);
+    stroke(TOUCH, 0, 100, 500, 900, 500, T_UP);
+    command(new Wire().bytes(15, new Wire().varint(1, 75).build()).build());
+    List<RuntimeException> thrown = new java.util.ArrayList<>();
+    for (int frame = 0; frame < FRAME_CAP && !host.sequencePoints.contains(75); ++frame) {
+      try {
+        NativeEngine.nativeEngineDraw(engine);
+      } catch (RuntimeException e) {
+        thrown.add(e);
+      }
+    }
+    assertEquals(1, thrown.size());
+    assertTrue(thrown.get(0) == refused);
+    // The callbacks after the throwing one in the same native still came.
+    assertEvents("created", "undoRedo true false", "sequence 75");
+
+    host.undoRedoThrows = null;
+    host.events.clear();
+    undo();
+    sequencePoint(76);
+    assertEvents("removed", "undoRedo false true", "sequence 76");
     assertScreenBlank();
   }
 
@@ -524,6 +665,8 @@ public class EngineRoadTest {
     assertEvents("mutated", "sequence 90");
     assertEquals(1, new WireReader(host.mutatedSource.get(0)).varint(1, 0));
     WireReader transform = new WireReader(host.mutated.get(0)).message(2);
+    String uuid = new WireReader(host.created.get(0)).string(1);
+    assertEquals(List.of(uuid), new WireReader(host.mutated.get(0)).strings(1));
     WireReader t0 = new WireReader(host.created.get(0)).message(3);
     // The page's y grows upwards, the screen's downwards.
     assertEquals(t0.float32(1, 0) + dx, transform.float32(1, 0), 1e-3);
@@ -533,12 +676,28 @@ public class EngineRoadTest {
       assertEquals(t0.float32(field, absent), transform.float32(field, absent), 1e-6);
     }
     // The selection's overlay is not the stroke.
+    // The selection's overlay is not the stroke; ending the selection writes nothing more.
+    host.events.clear();
     command(new Wire().bytes(18, new byte[0]).build());
     sequencePoint(92);
+    assertEquals(List.of("sequence 92"), host.events);
     byte[] pixels = EngineGlProbe.readPixels(context);
     assertStrokeDrawn((x, y) -> screenPixel(pixels, x, y), RED_PIXEL, dx, dy);
     WireReader s = new WireReader(NativeDocumentImpl.nativeGetSnapshot(document));
     List<byte[]> undo = s.messages(4);
-    assertTrue(new WireReader(undo.get(undo.size() - 1)).has(5));
+    WireReader stored = new WireReader(undo.get(undo.size() - 1)).message(5);
+    assertEquals(List.of(uuid), stored.strings(1));
+    assertArrayEquals(t0.build(), stored.message(2).build());
+    assertArrayEquals(transform.build(), stored.message(3).build());
+
+    host.events.clear();
+    undo();
+    sequencePoint(93);
+    assertEvents("mutated", "undoRedo true true", "sequence 93");
+    WireReader back = new WireReader(host.mutated.get(1));
+    assertEquals(List.of(uuid), back.strings(1));
+    assertArrayEquals(t0.build(), back.message(2).build());
+    assertEquals(2, new WireReader(host.mutatedSource.get(1)).varint(1, 0));
+    assertScreen(RED_PIXEL);
   }
 }

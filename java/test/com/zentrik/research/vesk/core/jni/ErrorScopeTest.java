@@ -78,6 +78,37 @@ public class ErrorScopeTest {
   }
 
   @Test
+  public void theFirstUndoStateExceptionReachesTheCallerAfterTheCallbacksThatFollow() {
+    List<String> calls = new ArrayList<>();
+    HostControllerImpl host =
+        new HostControllerImpl(
+            new HostControllerImpl.Callbacks() {
+              @Override
+              public void handleUndoRedoStateChanged(boolean canUndo, boolean canRedo) {
+                calls.add("undo " + canUndo);
+                throw new IllegalStateException("undo " + canUndo);
+              }
+
+              @Override
+              public void setTargetFPS(int fps) {
+                calls.add("fps " + fps);
+              }
+            });
+    long controller = EngineJniProbe.newController(host, "");
+    try {
+      RuntimeException e = thrownBy(() -> EngineJniProbe.undoRedoTwiceThenFailCheck(controller));
+      assertSame(IllegalStateException.class, e.getClass());
+      assertEquals("undo true", e.getMessage());
+      assertEquals(List.of("undo true", "undo false", "fps 12"), calls);
+      List<String> logs = EngineJniProbe.logs();
+      assertEquals(logs.toString(), 1, count(logs, "Host exception dropped"));
+      assertEquals(logs.toString(), 1, count(logs, "Not raising \"exit\""));
+    } finally {
+      EngineJniProbe.freeController(controller);
+    }
+  }
+
+  @Test
   public void aFailureOnAThreadWithoutScopeIsOnlyLogged() {
     EngineJniProbe.failCheckOnWorkerThread();
     List<String> logs = EngineJniProbe.logs();

@@ -22,6 +22,8 @@ final class RecordingHost implements HostControllerImpl.Callbacks {
   final List<Long> exportFingerprints = new ArrayList<>();
   /** The engine starts at rest: it asks for a rate only when it changes. */
   int fps;
+  /** Thrown by every undo state call once recorded, when set. */
+  RuntimeException undoRedoThrows;
 
   @Override
   public void setTargetFPS(int rate) {
@@ -76,6 +78,9 @@ final class RecordingHost implements HostControllerImpl.Callbacks {
   @Override
   public void handleUndoRedoStateChanged(boolean canUndo, boolean canRedo) {
     events.add("undoRedo " + canUndo + " " + canRedo);
+    if (undoRedoThrows != null) {
+      throw undoRedoThrows;
+    }
   }
 
   @Override
