@@ -3,7 +3,9 @@
 // handle reports it through NativeHelper.onNotInitialized and returns a
 // neutral value. Requests answer with a two-element byte[][] (the response
 // behind its length, the error text or null) and never throw; data
-// operations throw their failure as the registered exception.
+// operations throw their failure as the registered exception. The handle is
+// also what the routing natives take as their waypoint resolver: the
+// controller's first base is the search interface, which is that resolver.
 #include "offline/search/jni/offline_search_jni.h"
 
 #include <memory>
@@ -80,8 +82,11 @@ jbyteArray NativeInitController(JNIEnv* env, jobject, jstring secure_root, jstri
       OfflineSearchController::Create(secure, bulk);
   common::Status init = controller->Init();
   if (!init.ok()) reply.add_error_messages(init.error());
-  reply.set_native_handle(reinterpret_cast<jlong>(controller.release()));
-  return jni::SerializeProtoToJavaBytes(env, reply);
+  reply.set_native_handle(reinterpret_cast<jlong>(controller.get()));
+  jbyteArray bytes = jni::SerializeProtoToJavaBytes(env, reply);
+  // Without its reply Java never learns the handle.
+  if (bytes != nullptr) controller.release();
+  return bytes;
 }
 
 void NativeDestroyController(JNIEnv* env, jobject self, jlong handle) {
