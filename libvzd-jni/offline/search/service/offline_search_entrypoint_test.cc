@@ -4,123 +4,29 @@
 #include "offline/search/service/offline_search_entrypoint.h"
 
 #include <atomic>
-#include <deque>
 #include <future>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "offline/common/io/file_manager.h"
-#include "offline/search/service/empty_search_handler.h"
+#include "offline/search/service/testing/fake_generations.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
+using testing_support::FakeGenerations;
+using testing_support::Gate;
+using testing_support::OneShardDescriptor;
+using testing_support::UnusedFileManager;
 using vzd::directions::TarvexDirectionsRequestProto;
 using vzd::directions::TarvexDirectionsResponseProto;
 
 const char kEventId[] = "AQAAAAIDBA:5";
 
-// Holds a load until the test releases it.
-struct Gate {
-  std::promise<void> entered;
-  std::promise<void> release;
-};
-
-// One planned generation: its name (written into every answer), the code its
-// load ends with, and an optional gate.
-struct Plan {
-  std::string name;
-  int load_code = 0;
-  Gate* gate = nullptr;
-};
-
-class FakeGeneration : public LoadableSearchHandler {
- public:
-  FakeGeneration(Plan plan, std::atomic<int>* destroyed) : plan_(std::move(plan)), destroyed_(destroyed) {}
-  ~FakeGeneration() override { ++*destroyed_; }
-
-  common::Status LoadShards(std::unique_ptr<common::FileManager> secure, std::unique_ptr<common::FileManager> bulk,
-                            const IndexDescriptorProto& descriptor) override {
-    EXPECT_NE(secure, nullptr);
-    EXPECT_NE(bulk, nullptr);
-    EXPECT_EQ(descriptor.shard_size(), 1);
-    if (plan_.gate != nullptr) {
-      plan_.gate->entered.set_value();
-      plan_.gate->release.get_future().wait();
-    }
-    return plan_.load_code == 0 ? common::Status() : common::Status(plan_.load_code, 77);
-  }
-  common::Status Suggest(const common::RequestContext&, const vzd::TarvexSuggestRequestProto&,
-                         vzd::TarvexSuggestResponseProto* response, DebugDataProto*) override {
-    response->mutable_suggestion_contents()->add_suggestion_entries()->mutable_suggestion()->set_display_text(
-        plan_.name);
-    return common::Status();
-  }
-  // A query "fail" is answered with a partly filled response and code 5.
-  common::Status Search(const common::RequestContext&, const vzd::TarvexSearchRequestProto& request,
-                        vzd::TarvexSearchResponseProto* response, DebugDataProto*) override {
-    response->add_places()->set_title(plan_.name);
-    return request.query() == "fail" ? common::Status(common::kNotFound, 12) : common::Status();
-  }
-  common::Status PlaceDetails(const common::RequestContext&, const vzd::TarvexPlaceDetailsRequestProto&,
-                              vzd::TarvexPlaceDetailsResponseProto* response) override {
-    response->mutable_place()->set_title(plan_.name);
-    return common::Status();
-  }
-  common::Status LocationDetails(const vzd::TarvexLocationDetailsRequestProto&,
-                                 vzd::TarvexLocationDetailsResponseProto* response) override {
-    response->mutable_place()->set_title(plan_.name);
-    return common::Status();
-  }
-  common::Status ResolveWaypoints(const common::RequestContext&, const WaypointRequestProto& waypoint,
-                                  WaypointResponseProto* response, DebugDataProto* debug) override {
-    EXPECT_EQ(debug, nullptr);
-    auto* place = response->add_places();
-    place->set_place_id(waypoint.place_id());
-    place->set_name(plan_.name);
-    place->add_access_points()->mutable_location()->set_lat_degrees(1.5);
-    return common::Status();
-  }
-  const InvertedIndex& inverted_index() const override { return index_; }
-  FeatureSource* feature_source() override { return &features_; }
-
- private:
-  const Plan plan_;
-  std::atomic<int>* const destroyed_;
-  EmptyInvertedIndex index_;
-  EmptyFeatureSource features_;
-};
-
-// Hands out the planned generations in order and records what they borrow.
-class Generations {
- public:
-  void Add(Plan plan) { plans_.push_back(std::move(plan)); }
-  SearchHandlerFactory Factory() {
-    return [this](Tokenizer* tokenizer, carmo_shared::viewport::CameraGenerator* camera,
-                  const carmo::quality::scoring::viewport::CompactModel* model) {
-      borrowed_.push_back({tokenizer, camera, model});
-      EXPECT_FALSE(plans_.empty());
-      Plan plan = plans_.front();
-      plans_.pop_front();
-      return std::make_unique<FakeGeneration>(std::move(plan), &destroyed);
-    };
-  }
-  std::atomic<int> destroyed{0};
-  std::vector<std::vector<const void*>> borrowed_;
-
- private:
-  std::deque<Plan> plans_;
-};
-
 common::Status Load(OfflineSearchEntrypoint* entrypoint) {
-  IndexDescriptorProto descriptor;
-  descriptor.add_shard()->set_name("shard");
-  return entrypoint->LoadIndex(std::make_unique<common::PosixFileManager>("/nonexistent/secure"),
-                               std::make_unique<common::PosixFileManager>("/nonexistent/bulk"), descriptor);
+  return entrypoint->LoadIndex(UnusedFileManager(), UnusedFileManager(), OneShardDescriptor());
 }
 
 // The generation that answers a search, "" for an empty answer.
@@ -144,7 +50,7 @@ TarvexDirectionsRequestProto OneWaypointById() {
 }
 
 TEST(OfflineSearchEntrypointTest, RequestsBeforeTheFirstLoadFail) {
-  Generations generations;
+  FakeGenerations generations;
   OfflineSearchEntrypoint entrypoint(generations.Factory());
   common::RequestContext context;
   context.set_event_id(kEventId);
@@ -168,7 +74,7 @@ TEST(OfflineSearchEntrypointTest, RequestsBeforeTheFirstLoadFail) {
 }
 
 TEST(OfflineSearchEntrypointTest, AFailedFirstLoadServesEmptyAnswers) {
-  Generations generations;
+  FakeGenerations generations;
   generations.Add({"broken", common::kNotFound});
   OfflineSearchEntrypoint entrypoint(generations.Factory());
   ExpectCode(Load(&entrypoint), common::kNotFound, 77);
@@ -188,7 +94,7 @@ TEST(OfflineSearchEntrypointTest, AFailedFirstLoadServesEmptyAnswers) {
 }
 
 TEST(OfflineSearchEntrypointTest, LoadsSwapGenerationsAndFailedOnesKeepTheLast) {
-  Generations generations;
+  FakeGenerations generations;
   generations.Add({"first"});
   generations.Add({"second"});
   generations.Add({"broken", 2});
@@ -211,15 +117,17 @@ TEST(OfflineSearchEntrypointTest, LoadsSwapGenerationsAndFailedOnesKeepTheLast) 
   ASSERT_TRUE(Load(&entrypoint).ok());
   EXPECT_EQ(SearchedBy(&entrypoint), "third");
   // Every generation borrowed the same long-lived objects.
-  ASSERT_EQ(generations.borrowed_.size(), 4u);
-  for (const auto& borrowed : generations.borrowed_) {
-    EXPECT_EQ(borrowed, generations.borrowed_[0]);
+  ASSERT_EQ(generations.borrowed.size(), 4u);
+  for (const auto& borrowed : generations.borrowed) {
+    EXPECT_EQ(borrowed, generations.borrowed[0]);
     for (const void* p : borrowed) EXPECT_NE(p, nullptr);
   }
+  // The built-in viewport boost model, loaded whole.
+  EXPECT_EQ(generations.model_loaded, std::vector<bool>(4, true));
 }
 
 TEST(OfflineSearchEntrypointTest, ASearchDuringALoadIsAnsweredByTheOldGeneration) {
-  Generations generations;
+  FakeGenerations generations;
   Gate gate;
   generations.Add({"old"});
   generations.Add({"new", 0, &gate});
@@ -235,7 +143,7 @@ TEST(OfflineSearchEntrypointTest, ASearchDuringALoadIsAnsweredByTheOldGeneration
 }
 
 TEST(OfflineSearchEntrypointTest, MetadataOnlyWithAnEventIdAndOnlyAfterSuccess) {
-  Generations generations;
+  FakeGenerations generations;
   generations.Add({"index"});
   OfflineSearchEntrypoint entrypoint(generations.Factory());
   ASSERT_TRUE(Load(&entrypoint).ok());
@@ -276,7 +184,7 @@ TEST(OfflineSearchEntrypointTest, MetadataOnlyWithAnEventIdAndOnlyAfterSuccess) 
 }
 
 TEST(OfflineSearchEntrypointTest, ResolvesWaypointsForTheRoutingFlows) {
-  Generations generations;
+  FakeGenerations generations;
   generations.Add({"index"});
   OfflineSearchEntrypoint entrypoint(generations.Factory());
   ASSERT_TRUE(Load(&entrypoint).ok());
@@ -299,7 +207,7 @@ TEST(OfflineSearchEntrypointTest, ResolvesWaypointsForTheRoutingFlows) {
 // generation; every request is answered by some whole generation.
 TEST(OfflineSearchEntrypointTest, RequestsRacingLoadsAreServedWhole) {
   constexpr int kLoads = 20;
-  Generations generations;
+  FakeGenerations generations;
   for (int i = 0; i < kLoads; ++i) generations.Add({"g" + std::to_string(i), i % 3 == 2 ? 2 : 0});
   OfflineSearchEntrypoint entrypoint(generations.Factory());
   std::atomic<bool> loading{true};
