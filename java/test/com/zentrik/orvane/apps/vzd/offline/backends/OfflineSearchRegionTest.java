@@ -1,0 +1,236 @@
+package com.zentrik.orvane.apps.vzd.offline.backends;
+
+import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertFalse;
+import static org.junit.Assert.assertNull;
+import static org.junit.Assert.assertTrue;
+
+import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
+import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
+import com.zentrik.orvane.apps.vzd.offline.backends.OfflinePerAccountPaintControllerImplTest.Proto;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Set;
+import org.junit.After;
+import org.junit.Before;
+import org.junit.BeforeClass;
+import org.junit.Test;
+
+/**
+ * The region fixture downloaded, processed and searched through the natives: two towns about 90
+ * km apart, Springfield (39.80, -89.65) and Shelbyville (39.40, -88.80), whose places carry the
+ * cell terms that the camera and device areas are looked up by.
+ */
+public class OfflineSearchRegionTest {
+  /** The fields of a serialized message: number, then the varint or the bytes. */
+  static final class Fields {
+    final List<Integer> numbers = new ArrayList<>();
+    final List<Object> values = new ArrayList<>();
+
+    static Fields parse(byte[] bytes) {
+      Fields f = new Fields();
+      int[] at = {0};
+      while (at[0] < bytes.length) {
+        long tag = OfflineSearchNativeImplTest.BackingObject.varint(bytes, at);
+        int wire = (int) (tag & 7);
+        f.numbers.add((int) (tag >>> 3));
+        if (wire == 0) {
+          f.values.add(OfflineSearchNativeImplTest.BackingObject.varint(bytes, at));
+        } else if (wire == 2) {
+          int length = (int) OfflineSearchNativeImplTest.BackingObject.varint(bytes, at);
+          byte[] value = new byte[length];
+          System.arraycopy(bytes, at[0], value, 0, length);
+          at[0] += length;
+          f.values.add(value);
+        } else {
+          int size = wire == 1 ? 8 : 4;
+          long v = 0;
+          for (int i = 0; i < size; ++i) {
+            v |= (long) (bytes[at[0] + i] & 0xff) << (8 * i);
+          }
+          at[0] += size;
+          f.values.add(v);
+        }
+      }
+      return f;
+    }
+
+    List<byte[]> all(int number) {
+      List<byte[]> out = new ArrayList<>();
+      for (int i = 0; i < numbers.size(); ++i) {
+        if (numbers.get(i) == number) {
+          out.add((byte[]) values.get(i));
+        }
+      }
+      return out;
+    }
+
+    Fields message(int number) {
+      List<byte[]> found = all(number);
+      return parse(found.isEmpty() ? new byte[0] : found.get(0));
+    }
+
+    String text(int number) {
+      List<byte[]> found = all(number);
+      return found.isEmpty() ? null : new String(found.get(0), StandardCharsets.UTF_8);
+    }
+  }
+
+  static final double[] SPRINGFIELD = {39.80, -89.65};
+  static final double[] SHELBYVILLE = {39.40, -88.80};
+  // Feature ids of the fixture's places.
+  static final String SPRINGFIELD_ID = "0x0:0x1234500001";
+  static final String SHELBYVILLE_ID = "0x0:0x12345003e9";
+  static final String LAKE_ROAD = "0x0:0x123450044d";
+  static final String LAKE_SCHOOL = "0x0:0x123450044f";
+  static final String LAKE_FUEL = "0x0:0x1234500450";
+
+  /** A camera 5 km above a point, 1024 by 768 pixels, 13.1 degrees of view. */
+  static byte[] camera(double[] at) {
+    byte[] location = new Proto().real(1, 5000).real(2, at[1]).real(3, at[0]).build();
+    byte[] size = new Proto().number(1, 1024).number(2, 768).build();
+    return new Proto()
+        .bytes(1, location)
+        .bytes(3, size)
+        .fixed32(4, Float.floatToIntBits(13.1f))
+        .build();
+  }
+
+  /** An English context, with the device at {@code device} when given. */
+  static byte[] context(double[] device) {
+    Proto context = new Proto().text(1, "en-US");
+    if (device != null) {
+      byte[] latLng =
+          new Proto()
+              .fixed32(1, (int) Math.round(device[0] * 1e7))
+              .fixed32(2, (int) Math.round(device[1] * 1e7))
+              .build();
+      context.bytes(3, new Proto().bytes(5, latLng).build());
+    }
+    return context.build();
+  }
+
+  private final OfflineSearchNativeImpl natives = new OfflineSearchNativeImpl();
+  private Path root;
+  private Path downloads;
+  private long handle;
+  private byte[][] ids;
+
+  @BeforeClass
+  public static void load() {
+    System.loadLibrary("vzd-jni");
+    assertTrue(NativeHelper.initialize(TestNativeException.class));
+    assertTrue(OfflineSearchNativeImpl.nativeInitClass());
+  }
+
+  @Before
+  public void processTheRegion() throws IOException {
+    root = Files.createTempDirectory("search-region");
+    downloads = Files.createTempDirectory("search-downloads");
+    OfflineSearchNativeImplTest.BackingObject o =
+        OfflineSearchNativeImplTest.BackingObject.parse(
+            natives.nativeInitController(
+                root.resolve("secure").toString(), root.resolve("bulk").toString()));
+    assertEquals(List.of(), o.errors);
+    handle = o.handle;
+    ids = OfflineSearchNativeImplTest.processRegion(natives, handle, downloads);
+    // Stored, not yet served.
+    assertEquals(List.of(), ids(search("shelbyville", SPRINGFIELD, null)));
+    assertTrue(natives.nativeOnRegionProcessed(handle, OfflineSearchNativeImplTest.utf8("region"), ids) > 0);
+  }
+
+  @After
+  public void cleanUp() throws IOException {
+    natives.nativeDestroyController(handle);
+    OfflineSearchNativeImplTest.deleteTrees(root, downloads);
+  }
+
+  private Fields search(String query, double[] camera, double[] device) {
+    Proto request = new Proto().text(1, query);
+    if (camera != null) {
+      request.bytes(2, camera(camera));
+    }
+    byte[][] reply = natives.nativeSearch(handle, context(device), request.build());
+    byte[] response = OfflineSearchNativeImplTest.response(reply);
+    assertNull(reply[1]);
+    return Fields.parse(response);
+  }
+
+  /** The feature ids of the places of a search response. */
+  private static List<String> ids(Fields response) {
+    List<String> out = new ArrayList<>();
+    for (byte[] place : response.all(1)) {
+      out.add(Fields.parse(place).text(2));
+    }
+    return out;
+  }
+
+  private Fields suggest(String query, int cursor, double[] camera, double[] device) {
+    byte[] request = new Proto().text(1, query).number(2, cursor).bytes(3, camera(camera)).build();
+    byte[][] reply = natives.nativeSuggest(handle, context(device), request);
+    byte[] response = OfflineSearchNativeImplTest.response(reply);
+    assertNull(reply[1]);
+    return Fields.parse(response).message(1);
+  }
+
+  @Test
+  public void searchFindsEachTownFromTheOther() {
+    assertEquals(SHELBYVILLE_ID, ids(search("shelbyville", SPRINGFIELD, SPRINGFIELD)).get(0));
+    assertEquals(SPRINGFIELD_ID, ids(search("springfield", SHELBYVILLE, null)).get(0));
+    assertEquals(SPRINGFIELD_ID, ids(search("springfield", null, null)).get(0));
+    assertEquals(List.of(), ids(search("qqqq", SPRINGFIELD, SPRINGFIELD)));
+  }
+
+  @Test
+  public void searchWithCameraAndDeviceAreas() {
+    // Everywhere: the three places named "lake".
+    List<String> everywhere = ids(search("lake", null, null));
+    assertEquals(Set.of(LAKE_ROAD, LAKE_SCHOOL, LAKE_FUEL), new HashSet<>(everywhere));
+    // Camera over Springfield, device 150 m from Lake Fuel: it leads.
+    List<String> near = ids(search("lake", SPRINGFIELD, SHELBYVILLE));
+    assertFalse(near.isEmpty());
+    assertEquals(LAKE_FUEL, near.get(0));
+    assertTrue(everywhere.containsAll(near));
+  }
+
+  @Test
+  public void suggestCompletesTheTypedPrefix() {
+    // Cursor 3: "lak".
+    List<byte[]> entries = suggest("lake", 3, SHELBYVILLE, SHELBYVILLE).all(1);
+    assertFalse(entries.isEmpty());
+    assertTrue(entries.size() <= 10);
+    for (byte[] entry : entries) {
+      String id = Fields.parse(entry).message(2).message(1).text(2);
+      assertTrue(id, Set.of(LAKE_ROAD, LAKE_SCHOOL, LAKE_FUEL).contains(id));
+    }
+  }
+
+  /** The place of a place-details reply. */
+  private Fields details(String id, String query) {
+    Proto request = new Proto().text(1, id);
+    if (query != null) {
+      request.text(2, query).bytes(3, camera(SHELBYVILLE));
+    }
+    byte[][] reply = natives.nativePlaceDetails(handle, context(null), request.build());
+    Fields place = Fields.parse(OfflineSearchNativeImplTest.response(reply)).message(1);
+    assertNull(reply[1]);
+    return place;
+  }
+
+  @Test
+  public void placeDetailsAndTheRegionGone() {
+    assertEquals(SHELBYVILLE_ID, details(SHELBYVILLE_ID, null).text(2));
+    // Found nowhere: an empty place, whatever the query.
+    assertEquals(null, details("0x0:0x999999", "lake").text(2));
+
+    natives.nativeDeleteRegion(handle, OfflineSearchNativeImplTest.utf8("region"));
+    natives.nativeOnProcessingFinished(handle);
+    assertEquals(List.of(), ids(search("lake", SHELBYVILLE, SHELBYVILLE)));
+    natives.nativeDeleteResources(handle, ids);
+  }
+}
