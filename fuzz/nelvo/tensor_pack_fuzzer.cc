@@ -14,16 +14,13 @@
 #include <string>
 
 #include "fatal_escape.h"
+#include "fuzz_root.h"
 #include "research/sorvik/learning/nelvo/tensor_pack.h"
 
 namespace {
 
 const std::string& PackPath() {
-  static const std::string path = [] {
-    char dir[] = "/tmp/nelvo_pack_fuzz.XXXXXX";
-    if (mkdtemp(dir) == nullptr) abort();
-    return std::string(dir) + "/pack";
-  }();
+  static const std::string path = FuzzRoot("nelvo_pack_fuzz") + "/pack";
   return path;
 }
 

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 1) == 0) {
-    static Intake* intake = new Intake;
-    intake->Add(input);
+    static Intake intake;  // destroyed at exit, which removes its roots
+    intake.Add(input);
     return 0;
   }
   wendric::Snaptile snaptile;

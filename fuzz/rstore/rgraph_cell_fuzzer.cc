@@ -5,13 +5,13 @@
 // "000000000000000b" to the end.
 #include <stddef.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "offline/routing/store/rgraph.h"
 #include "offline/routing/store/rgraph_arcs.h"
 #include "offline/routing/store/rgraph_notes.h"
@@ -23,13 +23,7 @@ namespace {
 
 constexpr uint32_t kMaxWalk = 2000;
 
-const std::string& Dir() {
-  static const std::string* dir = [] {
-    char t[] = "/tmp/rgraph_cell_fuzzer_XXXXXX";
-    return new std::string(mkdtemp(t));
-  }();
-  return *dir;
-}
+const std::string& Dir() { return FuzzRoot("rgraph_cell_fuzzer"); }
 
 std::shared_ptr<RoutingDB> Store() {
   static std::shared_ptr<RoutingDB>* store = [] {

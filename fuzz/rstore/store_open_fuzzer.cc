@@ -3,12 +3,12 @@
 // the rest is the file of the index's first superblock (when it names one).
 #include <stddef.h>
 #include <stdint.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz_root.h"
 #include "offline/routing/store/routing_db.h"
 
 namespace {
@@ -19,14 +19,7 @@ using carmo_vzd_offline::routing::RCellHeader;
 using carmo_vzd_offline::routing::RCellIndex;
 using carmo_vzd_offline::routing::RoutingDB;
 
-const std::string& Root() {
-  static const std::string* root = [] {
-    std::string t = fs::temp_directory_path().string() + "/rstore_fuzz_XXXXXX";
-    if (mkdtemp(&t[0]) == nullptr) abort();
-    return new std::string(t);
-  }();
-  return *root;
-}
+const std::string& Root() { return FuzzRoot("rstore_fuzz"); }
 
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

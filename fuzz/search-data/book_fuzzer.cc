@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "offline/common/io/file_manager.h"
 #include "offline/search/data/index_descriptor.h"
 #include "offline/search/data/offline_search_data_processor.h"
@@ -21,15 +22,7 @@ using namespace carmo_vzd_offline::search;
 
 namespace {
 
-const std::string& Root() {
-  static const std::string* root = [] {
-    const char* tmp = getenv("TMPDIR");
-    std::string t = std::string(tmp != nullptr ? tmp : "/tmp") + "/search_book_XXXXXX";
-    if (mkdtemp(&t[0]) == nullptr) abort();
-    return new std::string(t);
-  }();
-  return *root;
-}
+const std::string& Root() { return FuzzRoot("search_book"); }
 
 }  // namespace
 

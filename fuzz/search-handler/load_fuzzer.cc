@@ -27,9 +27,10 @@ struct World {
       carmo::quality::scoring::viewport::LoadCompactModel();
 };
 
+// Destroyed at exit, which removes the region's directory.
 World& GetWorld() {
-  static World* world = [] {
-    auto* w = new World();
+  static const std::unique_ptr<World> world = [] {
+    auto w = std::make_unique<World>();
     auto region = StoredRegion::Create();
     if (!region.ok()) abort();
     w->region = std::move(region).value();

@@ -47,7 +47,7 @@ Region* OpenRegion() {
 
 void BuildQuery(const std::string& text) {
   using namespace carmo_vzd_offline::search;
-  static Region* region = OpenRegion();
+  static const std::unique_ptr<Region> region(OpenRegion());  // destroyed at exit with its fixture
   const bool categories = !text.empty() && (text[0] & 1) != 0;
   const TokenizedQuery tokens = region->tokenizer->Tokenize(text, categories, static_cast<int32_t>(text.size()));
   auto query = region->builder->Build(tokens.tokens, "en", "US", categories);

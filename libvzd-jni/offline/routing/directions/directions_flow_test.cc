@@ -64,9 +64,10 @@ class ChainStore {
   TestGraphStore store_;
 };
 
+// Shared by every test; destroyed at exit, which removes its directory.
 ChainStore& Store() {
-  static ChainStore* s = new ChainStore();
-  return *s;
+  static ChainStore s;
+  return s;
 }
 
 struct TestWaypoint {

@@ -7,12 +7,16 @@ import java.io.File;
 import java.io.IOException;
 import java.net.URI;
 import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.Set;
+import java.util.stream.Stream;
 import javax.tools.JavaCompiler;
 import javax.tools.JavaFileObject;
 import javax.tools.SimpleJavaFileObject;
 import javax.tools.ToolProvider;
+import org.junit.After;
 import org.junit.Test;
 
 /**
@@ -33,6 +37,18 @@ public class HostControllerInitTest {
     {"onToolEvent", "void onToolEvent(byte[] a) {}"},
     {"onFlagChanged", "void onFlagChanged(int a, boolean b) {}"},
   };
+
+  /** The class directories compiled by this test; deleteOnExit leaves non-empty ones. */
+  private final List<Path> compiled = new ArrayList<>();
+
+  @After
+  public void removeCompiledClasses() throws IOException {
+    for (Path dir : compiled) {
+      try (Stream<Path> walk = Files.walk(dir)) {
+        walk.sorted((p, q) -> q.compareTo(p)).forEach(p -> p.toFile().delete());
+      }
+    }
+  }
 
   @Test
   public void theShippedLibraryFindsEveryHostMethod() {
@@ -56,7 +72,7 @@ public class HostControllerInitTest {
   }
 
   /** A directory holding a HostControllerImpl without the named methods. */
-  private static String compileWithout(Set<String> missing) throws IOException {
+  private String compileWithout(Set<String> missing) throws IOException {
     StringBuilder source =
         new StringBuilder("package com.zentrik.research.vesk.core.jni;\n")
             .append("public class HostControllerImpl {\n")
@@ -68,7 +84,7 @@ public class HostControllerInitTest {
     }
     source.append("}\n");
     File dir = Files.createTempDirectory("host-controller").toFile();
-    dir.deleteOnExit();
+    compiled.add(dir.toPath());
     JavaFileObject file =
         new SimpleJavaFileObject(
             URI.create("string:///HostControllerImpl.java"), JavaFileObject.Kind.SOURCE) {
