@@ -86,8 +86,7 @@ MessageArgument MessageArgument::Number(std::string name, double value) {
 }
 
 MessageFormatter::MessageFormatter(const i18n_identifiers::LanguageCode& language)
-    : locale_(i18n_identifiers::IcuLocaleConverter::GetInstance().CreateOther(language)),
-      language_(&language) {}
+    : locale_(i18n_identifiers::IcuLocaleConverter::GetInstance().CreateOther(language)) {}
 
 bool MessageFormatter::FormatNamed(const std::string& pattern,
                                    const std::vector<MessageArgument>& args,

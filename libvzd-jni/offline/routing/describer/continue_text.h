@@ -43,7 +43,6 @@ class MessageFormatter {
 
  private:
   std::unique_ptr<icu::Locale> locale_;
-  const i18n_identifiers::LanguageCode* language_;
 };
 
 // The message of a spoken distance type with (`with_road_name`) or without

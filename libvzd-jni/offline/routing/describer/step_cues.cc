@@ -27,8 +27,7 @@ std::vector<CueItem> ItemsOfNames(const std::vector<const ParsedName*>& names) {
 StepCueBuilder::StepCueBuilder(Localization* localization, bool spoken)
     : localization_(localization),
       plain_renderer_(std::make_unique<RoadNameFormatter>(localization)),
-      alternate_renderer_(std::make_unique<RoadNameFormatter>(localization)),
-      spoken_(spoken ? 1 : 0) {
+      alternate_renderer_(std::make_unique<RoadNameFormatter>(localization)) {
   alternate_renderer_->set_prefer_alternate(true);
   if (spoken) {
     StepTextContext voice;

@@ -50,7 +50,6 @@ class StepCueBuilder {
   std::unique_ptr<RoadNameFormatter> plain_renderer_;
   std::unique_ptr<RoadNameFormatter> alternate_renderer_;
   std::unique_ptr<RoadNameFormatter> spoken_renderer_;
-  uint32_t spoken_;
 };
 
 // Hands the cue items of every component of the finished step to the
