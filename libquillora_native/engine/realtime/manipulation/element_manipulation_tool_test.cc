@@ -344,6 +344,25 @@ TEST_F(ElementManipulationToolTest, TheSelectionIsDrawnMovedOverADimmedScene) {
   EXPECT_THAT(Pixel(36, 16), ColorNear(glm::vec4(0), 0.0f));
 }
 
+TEST_F(ElementManipulationToolTest, TheDimmingFollowsTheView) {
+  const ElementId a = Add("a", rect::FromCorners({8, 8}, {24, 24}));
+  tool_->SelectElements(camera_, {a});
+  const rect view = camera_.VisibleWorldRect();
+  const glm::vec4 overlay(0.45f, 0.45f, 0.45f, 0.5f);
+  for (const glm::vec2 shift : {glm::vec2(0), glm::vec2(40, 40)}) {
+    SCOPED_TRACE(shift.x);
+    camera_.SetWorldWindow(view.Translate(shift));
+    tool_->Update(camera_, time_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kSize, kSize);
+    Clear();
+    tool_->Draw(camera_, time_);
+    EXPECT_THAT(Pixel(1, 1), ColorNear(overlay, 0.02f));
+    EXPECT_THAT(Pixel(kSize - 2, kSize - 2), ColorNear(overlay, 0.02f));
+    EXPECT_THAT(Pixel(1, kSize - 2), ColorNear(overlay, 0.02f));
+  }
+}
+
 }  // namespace
 }  // namespace tools
 }  // namespace quillora
