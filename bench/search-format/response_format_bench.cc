@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "offline/search/format/response_builder.h"
+#include "offline/search/format/testing/address_terms.h"
 #include "offline/search/format/result_sequences.h"
 #include "offline/search/query/candidate_selection.h"
 #include "offline/search/query/testing/fake_features.h"
@@ -21,17 +22,6 @@ namespace common = carmo_vzd_offline::common;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr DocId kCity = 1000;
 constexpr DocId kCountry = 1001;
-
-AddressTerm Reference(DocId doc_id) {
-  AddressTerm::Reference reference;
-  reference.doc_id = doc_id;
-  reference.flag_b = true;
-  return AddressTerm{AddressTerm::kReference, decltype(AddressTerm::value)(reference)};
-}
-
-AddressTerm Break() {
-  return AddressTerm{AddressTerm::kNewLine, decltype(AddressTerm::value)(AddressTerm::NewLine{5, ", ", 1})};
-}
 
 // `count` streets in one city, each matched by its name, scores falling.
 class Fixture {
@@ -57,7 +47,7 @@ class Fixture {
       street->name_numbers = {{name, {0}}};
       street->details.rating = 4.0f;
       street->details.count = 12;
-      const DecodedAddress address{{Reference(doc), Break(), Reference(kCity), Break(), Reference(kCountry)},
+      const DecodedAddress address{{Ref(doc, true), Break(5), Ref(kCity, true), Break(5), Ref(kCountry, true)},
                                    {doc, kCity, kCountry}};
       features_.addresses[doc] = {address};
       features_.alternative_addresses[doc] = {address};

@@ -7,14 +7,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "offline/search/feature/testing/region_fixture.h"
-#include "offline/search/query/multi_shard_inverted_index.h"
 #include "offline/search/query/positions.h"
 #include "offline/search/query/query_builder.h"
 #include "offline/search/query/query_tokenizer.h"
+#include "offline/search/query/testing/region_search.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ class NullCameraGenerator : public carmo_shared::viewport::CameraGenerator {
 };
 
 struct Region {
-  std::unique_ptr<carmo_vzd_offline::search::RegionFixture> fixture;
-  std::unique_ptr<carmo_vzd_offline::search::InvertedIndex> index;
-  std::unique_ptr<carmo_vzd_offline::search::FeatureSourceCache> features;
+  carmo_vzd_offline::search::RegionSearch search;
   std::unique_ptr<carmo_vzd_offline::search::QueryBuilder> builder;
   std::unique_ptr<carmo_vzd_offline::search::Tokenizer> tokenizer;
 };
@@ -38,20 +37,10 @@ struct Region {
 Region* OpenRegion() {
   using namespace carmo_vzd_offline::search;
   auto* r = new Region();
-  auto fixture = RegionFixture::Create();
-  if (!fixture.ok()) abort();
-  r->fixture = std::move(*fixture);
-  std::vector<std::unique_ptr<InvertedIndex>> shards;
-  for (uint16_t s = 0; s < RegionFixture::kShards; ++s) {
-    auto index = r->fixture->OpenIndex(s);
-    if (!index.ok()) abort();
-    shards.push_back(std::move(*index));
-  }
-  r->index = MakeMultiShardInvertedIndex(std::move(shards));
-  auto features = r->fixture->MakeFeatureSourceCache();
-  if (!features.ok()) abort();
-  r->features = std::move(*features);
-  r->builder = MakeQueryBuilder(r->index.get(), r->features.get());
+  auto search = RegionSearch::Open();
+  if (!search.ok()) abort();
+  r->search = std::move(*search);
+  r->builder = MakeQueryBuilder(r->search.index.get(), r->search.features.get());
   r->tokenizer = MakeFliskTokenizer();
   return r;
 }

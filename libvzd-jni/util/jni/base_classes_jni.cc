@@ -22,13 +22,11 @@ jstring NativeGetVersion(JNIEnv* env, jclass) {
 jlong NativeJiffiesPerSecond(JNIEnv*, jclass) { return sysconf(_SC_CLK_TCK); }
 
 const JNINativeMethod kNativeVersionMethods[] = {
-    {const_cast<char*>("nativeGetVersion"), const_cast<char*>("()Ljava/lang/String;"),
-     reinterpret_cast<void*>(&NativeGetVersion)},
+    jni::Native("nativeGetVersion", "()Ljava/lang/String;", &NativeGetVersion),
 };
 
 const JNINativeMethod kJiffiesMethods[] = {
-    {const_cast<char*>("nativeJiffiesPerSecond"), const_cast<char*>("()J"),
-     reinterpret_cast<void*>(&NativeJiffiesPerSecond)},
+    jni::Native("nativeJiffiesPerSecond", "()J", &NativeJiffiesPerSecond),
 };
 
 }  // namespace

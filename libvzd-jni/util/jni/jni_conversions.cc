@@ -54,6 +54,12 @@ bool JavaByteArraysToVector(JNIEnv* env, jobjectArray arrays, std::vector<std::s
   return complete;
 }
 
+std::vector<std::string> ByteStrings(JNIEnv* env, jobjectArray arrays) {
+  std::vector<std::string> out;
+  JavaByteArraysToVector(env, arrays, &out);
+  return out;
+}
+
 jintArray IntVectorToJavaIntArray(JNIEnv* env, const std::vector<int32_t>& values) {
   if (!FitsJavaArray(values.size())) {
     ThrowOutOfMemory(env, "int vector too large for a Java array");

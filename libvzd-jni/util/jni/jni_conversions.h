@@ -29,6 +29,10 @@ jbyteArray StringToJavaBytes(JNIEnv* env, const std::string& bytes);
 // null (appended as an empty string, so indexes still match).
 bool JavaByteArraysToVector(JNIEnv* env, jobjectArray arrays, std::vector<std::string>* out);
 
+// JavaByteArraysToVector into a new vector, for callers that treat a null
+// array as empty and a null element as an empty string.
+std::vector<std::string> ByteStrings(JNIEnv* env, jobjectArray arrays);
+
 // A new int array holding `values`; null (with an exception pending) when it
 // cannot be made.
 jintArray IntVectorToJavaIntArray(JNIEnv* env, const std::vector<int32_t>& values);

@@ -28,14 +28,12 @@ jint ControllerQuery(JNIEnv* env, jobject self, jlong handle) {
 }
 
 const JNINativeMethod kControllerMethods[] = {
-    {const_cast<char*>("nativeQuery"), const_cast<char*>("(J)I"),
-     reinterpret_cast<void*>(&ControllerQuery)},
+    jni::Native("nativeQuery", "(J)I", &ControllerQuery),
 };
 
 // Names a native that the Java class does not declare.
 const JNINativeMethod kUnregistrableMethods[] = {
-    {const_cast<char*>("nativeMissing"), const_cast<char*>("()V"),
-     reinterpret_cast<void*>(&ControllerQuery)},
+    jni::Native("nativeMissing", "()V", &ControllerQuery),
 };
 
 }  // namespace

@@ -70,8 +70,7 @@ void NativeRegisterExceptionClass(JNIEnv* env, jclass, jclass exception_class) {
 }
 
 const JNINativeMethod kHelperMethods[] = {
-    {const_cast<char*>("nativeRegisterExceptionClass"), const_cast<char*>("(Ljava/lang/Class;)V"),
-     reinterpret_cast<void*>(&NativeRegisterExceptionClass)},
+    Native("nativeRegisterExceptionClass", "(Ljava/lang/Class;)V", &NativeRegisterExceptionClass),
 };
 
 }  // namespace

@@ -30,10 +30,28 @@ bool RegisterClassNatives(JNIEnv* env, jclass clazz, jweak* class_ref,
   return RegisterClassNatives(env, clazz, class_ref, methods, N);
 }
 
+// One entry of a natives table: `function` under `name` and `signature`.
+template <typename F>
+JNINativeMethod Native(const char* name, const char* signature, F* function) {
+  return {const_cast<char*>(name), const_cast<char*>(signature),
+          reinterpret_cast<void*>(function)};
+}
+
 // Calls the static NativeHelper.onNotInitialized(Object) with `object`: the
 // natives of the offline controllers do so when their handle is zero, then
 // return a neutral value.
 void ReportNotInitialized(JNIEnv* env, jobject object);
+
+// The object behind a controller's long handle (its address); null, after
+// ReportNotInitialized(env, self), for a zero handle.
+template <typename T>
+T* HandleOrReport(JNIEnv* env, jobject self, jlong handle) {
+  if (handle == 0) {
+    ReportNotInitialized(env, self);
+    return nullptr;
+  }
+  return reinterpret_cast<T*>(handle);
+}
 
 // Calls the static NativeHelper.onRegistrationError(Class) with `clazz`.
 void ReportRegistrationError(JNIEnv* env, jclass clazz);

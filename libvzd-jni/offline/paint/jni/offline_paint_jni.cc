@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/logging.h"
 #include "offline/common/io/file_manager.h"
@@ -24,25 +23,13 @@ namespace jni = carmo::vzd::orvane::jni;
 using carmo::vzd::orvane::offline::ThrowIfError;
 using carmo_vzd_offline::paint::FetchTileRequest;
 using carmo_vzd_offline::paint::OfflinePaintClient;
+using jni::ByteStrings;
+using jni::HandleOrReport;
+using jni::Native;
 
 constexpr char kJniPath[] = "offline/backends/OfflinePerAccountPaintControllerImpl_jni";
 
 jweak g_class = nullptr;
-
-// The client of a handle; null (reported to Java) for 0.
-OfflinePaintClient* ClientOf(JNIEnv* env, jobject self, jlong handle) {
-  if (handle == 0) {
-    jni::ReportNotInitialized(env, self);
-    return nullptr;
-  }
-  return reinterpret_cast<OfflinePaintClient*>(handle);
-}
-
-std::vector<std::string> Keys(JNIEnv* env, jobjectArray keys) {
-  std::vector<std::string> out;
-  jni::JavaByteArraysToVector(env, keys, &out);
-  return out;
-}
 
 jlong NativeInitPaint(JNIEnv* env, jobject, jstring dir_a, jstring dir_b) {
   const std::string a = jni::JavaStringToString(env, dir_a);
@@ -56,12 +43,12 @@ jlong NativeInitPaint(JNIEnv* env, jobject, jstring dir_a, jstring dir_b) {
 }
 
 void NativeDestroyPaint(JNIEnv* env, jobject self, jlong handle) {
-  delete ClientOf(env, self, handle);
+  delete HandleOrReport<OfflinePaintClient>(env, self, handle);
 }
 
 void NativeProcessResourceFile(JNIEnv* env, jobject self, jlong handle, jbyteArray resource_key,
                                jstring path, jbyteArray key, jbyteArray verification) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return;
   ThrowIfError(env, client->ProcessResourceFile(jni::JavaByteArrayToString(env, resource_key),
                                                 jni::JavaStringToString(env, path),
@@ -71,46 +58,46 @@ void NativeProcessResourceFile(JNIEnv* env, jobject self, jlong handle, jbyteArr
 
 jlong NativeOnRegionProcessed(JNIEnv* env, jobject self, jlong handle, jbyteArray region_id,
                               jobjectArray keys) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return -1;
   common::StatusOr<int64_t> bytes =
-      client->OnRegionProcessed(jni::JavaByteArrayToString(env, region_id), Keys(env, keys));
+      client->OnRegionProcessed(jni::JavaByteArrayToString(env, region_id), ByteStrings(env, keys));
   if (ThrowIfError(env, bytes.status())) return -1;
   return *bytes;
 }
 
 void NativeDeleteRegion(JNIEnv* env, jobject self, jlong handle, jbyteArray region_id) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return;
   ThrowIfError(env, client->DeleteRegion(jni::JavaByteArrayToString(env, region_id)));
 }
 
 void NativeDeleteResources(JNIEnv* env, jobject self, jlong handle, jobjectArray keys) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return;
-  ThrowIfError(env, client->DeleteResources(Keys(env, keys)));
+  ThrowIfError(env, client->DeleteResources(ByteStrings(env, keys)));
 }
 
 void NativeTransactionBegin(JNIEnv* env, jobject self, jlong handle) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return;
   ThrowIfError(env, client->TransactionBegin());
 }
 
 void NativeTransactionCommit(JNIEnv* env, jobject self, jlong handle) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return;
   ThrowIfError(env, client->TransactionCommit());
 }
 
 void NativeDeleteAllData(JNIEnv* env, jobject self, jlong handle) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return;
   ThrowIfError(env, client->DeleteAllData());
 }
 
 jbyteArray NativeFetchTile(JNIEnv* env, jobject self, jlong handle, jbyteArray request_bytes) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return nullptr;
   FetchTileRequest request;
   // Unparsable, and without a coordinate: nothing to serve.
@@ -126,7 +113,7 @@ jbyteArray NativeFetchTile(JNIEnv* env, jobject self, jlong handle, jbyteArray r
 
 jbyteArray NativeFetchResource(JNIEnv* env, jobject self, jlong handle, jstring name,
                                jstring type) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return nullptr;
   common::StatusOr<std::string> resource = client->archive_database()->FetchResource(
       jni::JavaStringToString(env, name), jni::JavaStringToString(env, type));
@@ -138,18 +125,12 @@ jbyteArray NativeFetchResource(JNIEnv* env, jobject self, jlong handle, jstring 
 }
 
 jboolean NativeHasResource(JNIEnv* env, jobject self, jlong handle, jstring name, jstring type) {
-  OfflinePaintClient* client = ClientOf(env, self, handle);
+  auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return JNI_FALSE;
   common::StatusOr<bool> held = client->archive_database()->HasResource(
       jni::JavaStringToString(env, name), jni::JavaStringToString(env, type));
   if (ThrowIfError(env, held.status())) return JNI_FALSE;
   return *held ? JNI_TRUE : JNI_FALSE;
-}
-
-template <typename F>
-JNINativeMethod Native(const char* name, const char* signature, F* function) {
-  return {const_cast<char*>(name), const_cast<char*>(signature),
-          reinterpret_cast<void*>(function)};
 }
 
 }  // namespace

@@ -76,27 +76,20 @@ void OfflineRoutingController::SetProcessingParameters(const vzd::OfflineRizuPar
 
 Status OfflineRoutingController::TransactionBegin() {
   LockWhenInitialized lock(this);
-  if (transaction_open_) return Status(kUnknown, 2001);
-  VZD_RETURN_IF_ERROR(processing_transaction_.Begin());
-  transaction_open_ = true;
-  return Status();
+  if (processing_transaction_.is_open()) return Status(kUnknown, 2001);
+  return processing_transaction_.Begin();
 }
 
 Status OfflineRoutingController::TransactionCommit() {
   LockWhenInitialized lock(this);
-  transaction_open_ = false;
   return processing_transaction_.Commit();
 }
 
 Status OfflineRoutingController::InAutomaticTransaction(const std::function<Status()>& operation) {
-  const bool own = !transaction_open_;
-  if (own) {
-    VZD_RETURN_IF_ERROR(processing_transaction_.Begin());
-    transaction_open_ = true;
-  }
+  const bool own = !processing_transaction_.is_open();
+  if (own) VZD_RETURN_IF_ERROR(processing_transaction_.Begin());
   Status result = operation();
   if (!own) return result;
-  transaction_open_ = false;
   if (!result.ok()) {
     processing_transaction_.Abort();
     return result;
@@ -142,13 +135,13 @@ Status OfflineRoutingController::DeleteResources(const std::vector<std::string>&
 
 Status OfflineRoutingController::OnProcessingFinished() {
   LockWhenInitialized lock(this);
-  if (transaction_open_) return Status(kUnknown, 2001);
+  if (processing_transaction_.is_open()) return Status(kUnknown, 2001);
   return processing_transaction_.ReleaseStore();
 }
 
 Status OfflineRoutingController::DeleteAllData() {
   LockWhenInitialized lock(this);
-  if (transaction_open_) return Status(kUnknown, 2001);
+  if (processing_transaction_.is_open()) return Status(kUnknown, 2001);
   std::shared_ptr<RoutingDB> store;
   VZD_RETURN_IF_ERROR(store_holder()->Acquire(&store));
   return store->DeleteAllData();

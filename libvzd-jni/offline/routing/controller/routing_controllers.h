@@ -91,7 +91,6 @@ class OfflineRoutingController : public SnaptileProvider,
 
   WaypointResolverInterface* resolver_;
   RegionConverter processing_transaction_;
-  bool transaction_open_ = false;
 };
 
 }  // namespace routing

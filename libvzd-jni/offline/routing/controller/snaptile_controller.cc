@@ -45,15 +45,12 @@ SnaptileController::SnaptileController(std::unique_ptr<common::FileManager> firs
 SnaptileController::~SnaptileController() = default;
 
 Status SnaptileController::EnsureTransaction() {
-  if (transaction_open_) return Status();
-  VZD_RETURN_IF_ERROR(tile_transaction_.Begin());
-  transaction_open_ = true;
-  return Status();
+  if (tile_transaction_.is_open()) return Status();
+  return tile_transaction_.Begin();
 }
 
 Status SnaptileController::OnRoadGraphTileWorkFinished() {
-  if (!transaction_open_) return Status();
-  transaction_open_ = false;
+  if (!tile_transaction_.is_open()) return Status();
   Status committed = tile_transaction_.Commit();
   // The transaction keeps no store between periods.
   tile_transaction_.ReleaseStore();

@@ -45,7 +45,6 @@ class SnaptileController : public SnaptileProvider {
   common::Status AddResourceName(const RoutingDB::PrimaryKey& key, int32_t version);
 
   RegionConverter tile_transaction_;
-  bool transaction_open_ = false;
 };
 
 }  // namespace routing

@@ -145,10 +145,7 @@ StatusOr<std::unique_ptr<wendric::Snaptile>> SnaptileProvider::GetSnaptileLocked
     snaptile = std::make_unique<wendric::Snaptile>();
     built = BuildSnaptile(cell, entry, snaptile.get());
   }
-  if (!graph->first_error().ok()) {
-    const Status& kept = graph->first_error();
-    return Status(kept.code(), kept.logged_code(), kept.error());
-  }
+  if (!graph->first_error().ok()) return common::CopyStatus(graph->first_error());
   if (!built.ok()) return built;
   return snaptile;
 }

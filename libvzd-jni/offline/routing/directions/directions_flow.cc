@@ -29,9 +29,6 @@ constexpr int kOutcomeNotRouted = 1;
 constexpr int kOutcomeOptionsNotApplied = 2;
 
 Status Failed() { return Status(2, 0); }
-Status CopyOf(const Status& s) {
-  return s.ok() ? Status() : Status(s.code(), s.logged_code(), s.error());
-}
 
 uint64_t Corner(int64_t x, int64_t y) {
   return static_cast<uint32_t>(x) | static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32;
@@ -266,7 +263,7 @@ Status DirectionsFlow::RouteWaypoints(const common::RequestContext& context,
 
 Status DirectionsFlow::FinishGraph(std::unique_ptr<GlobalRGraph>* graph, Status searched) {
   CopyGraphStats(**graph, stats_);
-  if (!(*graph)->first_error().ok()) return CopyOf((*graph)->first_error());
+  if (!(*graph)->first_error().ok()) return common::CopyStatus((*graph)->first_error());
   if (!searched.ok()) return searched;
   Stopwatch watch(this);
   watch.Start();
@@ -307,7 +304,7 @@ Status DirectionsFlow::PrepareGraph(WaypointList* waypoints, std::unique_ptr<Glo
   }
   AddStat(stats_, &GetDirectionsStatsProto::int64_120, &GetDirectionsStatsProto::set_int64_120,
           watch.ElapsedMs());
-  return CopyOf((*graph)->first_error());
+  return common::CopyStatus((*graph)->first_error());
 }
 
 std::string DirectionsFlow::LegText(const GlobalRGraph& graph,

@@ -38,6 +38,10 @@ using ::vzd::directions::TarvexDirectionsResponseProto;
 
 namespace {
 
+using jni::ByteStrings;
+using jni::HandleOrReport;
+using jni::Native;
+
 jweak g_routing_class = nullptr;
 jweak g_rerouting_class = nullptr;
 
@@ -71,21 +75,6 @@ jbyteArray ResponseOrThrow(JNIEnv* env, const Status& status,
                            const TarvexDirectionsResponseProto& response) {
   if (ThrowIfError(env, status)) return nullptr;
   return jni::SerializeProtoToJavaBytes(env, response);
-}
-
-template <typename T>
-T* ControllerOf(JNIEnv* env, jobject self, jlong handle) {
-  if (handle == 0) {
-    jni::ReportNotInitialized(env, self);
-    return nullptr;
-  }
-  return reinterpret_cast<T*>(handle);
-}
-
-std::vector<std::string> ByteStrings(JNIEnv* env, jobjectArray arrays) {
-  std::vector<std::string> out;
-  jni::JavaByteArraysToVector(env, arrays, &out);
-  return out;
 }
 
 // Both roots as file managers; false (thrown) for a null string.
@@ -169,17 +158,17 @@ namespace {
 
 template <typename T>
 void NativeBeginRoadGraphTileWork(JNIEnv* env, jobject self, jlong handle) {
-  if (T* c = ControllerOf<T>(env, self, handle)) shared::BeginRoadGraphTileWork(env, c);
+  if (T* c = HandleOrReport<T>(env, self, handle)) shared::BeginRoadGraphTileWork(env, c);
 }
 
 template <typename T>
 void NativeEndRoadGraphTileWork(JNIEnv* env, jobject self, jlong handle) {
-  if (T* c = ControllerOf<T>(env, self, handle)) shared::EndRoadGraphTileWork(env, c);
+  if (T* c = HandleOrReport<T>(env, self, handle)) shared::EndRoadGraphTileWork(env, c);
 }
 
 template <typename T>
 jboolean NativePerformExpensiveInitialization(JNIEnv* env, jobject self, jlong handle) {
-  T* c = ControllerOf<T>(env, self, handle);
+  T* c = HandleOrReport<T>(env, self, handle);
   if (c == nullptr) return JNI_FALSE;
   bool empty = false;
   if (ThrowIfError(env, c->PerformExpensiveInitialization(&empty))) return JNI_FALSE;
@@ -189,21 +178,21 @@ jboolean NativePerformExpensiveInitialization(JNIEnv* env, jobject self, jlong h
 template <typename T>
 jintArray NativeGetAvailableVersionsForSnaptile(JNIEnv* env, jobject self, jlong handle, jint x,
                                                 jint y) {
-  T* c = ControllerOf<T>(env, self, handle);
+  T* c = HandleOrReport<T>(env, self, handle);
   return c == nullptr ? nullptr : shared::GetAvailableVersionsForSnaptile(env, c, x, y);
 }
 
 template <typename T>
 jbyteArray NativeGetLocalizedSnaptile(JNIEnv* env, jobject self, jlong handle, jstring language,
                                       jstring region, jint x, jint y, jint version) {
-  T* c = ControllerOf<T>(env, self, handle);
+  T* c = HandleOrReport<T>(env, self, handle);
   return c == nullptr ? nullptr
                       : shared::GetLocalizedSnaptile(env, c, language, region, x, y, version);
 }
 
 template <typename T>
 jbyteArray NativeGetSnaptileMetadata(JNIEnv* env, jobject self, jlong handle, jint version) {
-  T* c = ControllerOf<T>(env, self, handle);
+  T* c = HandleOrReport<T>(env, self, handle);
   return c == nullptr ? nullptr : shared::GetSnaptileMetadata(env, c, version);
 }
 
@@ -211,7 +200,7 @@ template <typename T>
 jbyteArray NativeGetReroute(JNIEnv* env, jobject self, jlong handle, jbyteArray context,
                             jbyteArray parameters, jbyteArray request, jbyteArray previous,
                             jint trip_index) {
-  T* c = ControllerOf<T>(env, self, handle);
+  T* c = HandleOrReport<T>(env, self, handle);
   if (c == nullptr) return nullptr;
   return shared::GetReroute(env, static_cast<GetRerouteInterface*>(c), context, parameters,
                             request, previous, trip_index);
@@ -232,12 +221,12 @@ jlong NativeInitRerouting(JNIEnv* env, jobject, jstring first, jstring second) {
 }
 
 void NativeDestroyRerouting(JNIEnv* env, jobject self, jlong handle) {
-  delete ControllerOf<OfflineReroutingController>(env, self, handle);
+  delete HandleOrReport<OfflineReroutingController>(env, self, handle);
 }
 
 void NativeAddRoadGraphTile(JNIEnv* env, jobject self, jlong handle, jbyteArray tile,
                             jint version, jlong time) {
-  auto* c = ControllerOf<OfflineReroutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineReroutingController>(env, self, handle);
   if (c == nullptr) return;
   ThrowIfError(env, c->AddRoadGraphTile(jni::JavaByteArrayToString(env, tile),
                                         static_cast<int32_t>(version),
@@ -246,13 +235,13 @@ void NativeAddRoadGraphTile(JNIEnv* env, jobject self, jlong handle, jbyteArray 
 
 void NativeExpireAllRoadGraphTilesOlderThan(JNIEnv* env, jobject self, jlong handle,
                                             jlong time) {
-  auto* c = ControllerOf<OfflineReroutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineReroutingController>(env, self, handle);
   if (c == nullptr) return;
   ThrowIfError(env, c->ExpireAllRoadGraphTilesOlderThan(time));
 }
 
 void NativeTrimToSize(JNIEnv* env, jobject self, jlong handle, jlong limit, jlong time) {
-  auto* c = ControllerOf<OfflineReroutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineReroutingController>(env, self, handle);
   if (c == nullptr) return;
   ThrowIfError(env, c->TrimToSize(limit, time));
 }
@@ -273,12 +262,12 @@ jlong NativeInitRouting(JNIEnv* env, jobject, jstring first, jstring second, jlo
 }
 
 void NativeDestroyRouting(JNIEnv* env, jobject self, jlong handle) {
-  delete ControllerOf<OfflineRoutingController>(env, self, handle);
+  delete HandleOrReport<OfflineRoutingController>(env, self, handle);
 }
 
 jbyteArray NativeGetDirections(JNIEnv* env, jobject self, jlong handle, jbyteArray context_bytes,
                                jbyteArray request_bytes) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   if (c == nullptr) return nullptr;
   TarvexDirectionsResponseProto response;
   PresetResponse(&response);
@@ -293,18 +282,18 @@ jbyteArray NativeGetDirections(JNIEnv* env, jobject self, jlong handle, jbyteArr
 
 // The data-processing natives answer with null or the failure's text.
 jstring NativeTransactionBegin(JNIEnv* env, jobject self, jlong handle) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   return c == nullptr ? nullptr : jni::StatusMessageToJavaString(env, c->TransactionBegin());
 }
 
 jstring NativeTransactionCommit(JNIEnv* env, jobject self, jlong handle) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   return c == nullptr ? nullptr : jni::StatusMessageToJavaString(env, c->TransactionCommit());
 }
 
 jstring NativeProcessResourceFile(JNIEnv* env, jobject self, jlong handle, jbyteArray resource,
                                   jstring path, jbyteArray key, jbyteArray verification) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   if (c == nullptr) return nullptr;
   if (path == nullptr) return jni::StatusMessageToJavaString(env, BadArgument());
   return jni::StatusMessageToJavaString(
@@ -316,7 +305,7 @@ jstring NativeProcessResourceFile(JNIEnv* env, jobject self, jlong handle, jbyte
 
 jlong NativeOnRegionProcessed(JNIEnv* env, jobject self, jlong handle, jbyteArray region,
                               jobjectArray resources) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   if (c == nullptr) return -1;
   common::StatusOr<int64_t> value =
       c->OnRegionProcessed(jni::JavaByteArrayToString(env, region), ByteStrings(env, resources));
@@ -325,33 +314,27 @@ jlong NativeOnRegionProcessed(JNIEnv* env, jobject self, jlong handle, jbyteArra
 }
 
 jstring NativeDeleteRegion(JNIEnv* env, jobject self, jlong handle, jbyteArray region) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   return c == nullptr ? nullptr
                       : jni::StatusMessageToJavaString(
                             env, c->DeleteRegion(jni::JavaByteArrayToString(env, region)));
 }
 
 jstring NativeDeleteResources(JNIEnv* env, jobject self, jlong handle, jobjectArray resources) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   return c == nullptr ? nullptr
                       : jni::StatusMessageToJavaString(
                             env, c->DeleteResources(ByteStrings(env, resources)));
 }
 
 jstring NativeDeleteAllData(JNIEnv* env, jobject self, jlong handle) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   return c == nullptr ? nullptr : jni::StatusMessageToJavaString(env, c->DeleteAllData());
 }
 
 jstring NativeOnProcessingFinished(JNIEnv* env, jobject self, jlong handle) {
-  auto* c = ControllerOf<OfflineRoutingController>(env, self, handle);
+  auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   return c == nullptr ? nullptr : jni::StatusMessageToJavaString(env, c->OnProcessingFinished());
-}
-
-template <typename F>
-JNINativeMethod Native(const char* name, const char* signature, F* function) {
-  return {const_cast<char*>(name), const_cast<char*>(signature),
-          reinterpret_cast<void*>(function)};
 }
 
 constexpr char kTileWork[] = "(J)V";

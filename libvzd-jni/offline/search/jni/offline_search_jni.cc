@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "base/logging.h"
 #include "offline/common/io/file_manager.h"
@@ -44,20 +43,9 @@ constexpr char kBulkRootFailure[] =
 
 jweak g_class = nullptr;
 
-// The controller of a handle; null (reported to Java) for 0.
-OfflineSearchController* ControllerOf(JNIEnv* env, jobject self, jlong handle) {
-  if (handle == 0) {
-    jni::ReportNotInitialized(env, self);
-    return nullptr;
-  }
-  return reinterpret_cast<OfflineSearchController*>(handle);
-}
-
-std::vector<std::string> ByteStrings(JNIEnv* env, jobjectArray arrays) {
-  std::vector<std::string> out;
-  jni::JavaByteArraysToVector(env, arrays, &out);
-  return out;
-}
+using jni::ByteStrings;
+using jni::HandleOrReport;
+using jni::Native;
 
 bool CreateRoot(const std::string& root) {
   return common::PosixFileManager(root).CreateDirectories("").ok();
@@ -90,7 +78,7 @@ jbyteArray NativeInitController(JNIEnv* env, jobject, jstring secure_root, jstri
 }
 
 void NativeDestroyController(JNIEnv* env, jobject self, jlong handle) {
-  delete ControllerOf(env, self, handle);
+  delete HandleOrReport<OfflineSearchController>(env, self, handle);
 }
 
 // The four requests: (context, request) in, the response array out; null for
@@ -98,7 +86,7 @@ void NativeDestroyController(JNIEnv* env, jobject self, jlong handle) {
 template <typename Request, typename Response, typename Call>
 jobjectArray AnswerRequest(JNIEnv* env, jobject self, jlong handle, jbyteArray context_bytes,
                            jbyteArray request_bytes, const Call& call) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return nullptr;
   common::RequestContext context;
   if (!jni::ParseProtoFromJavaBytes(env, context_bytes, &context)) return nullptr;
@@ -152,7 +140,7 @@ jobjectArray NativeLocationDetails(JNIEnv* env, jobject self, jlong handle, jbyt
 void NativeProcessResourceFile(JNIEnv* env, jobject self, jlong handle, jbyteArray resource_id,
                                jstring path, jbyteArray key, jbyteArray verification,
                                jbyteArray parameter_bytes) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return;
   OfflineSearchParameters parameters;
   if (!jni::ParseProtoFromJavaBytes(env, parameter_bytes, &parameters)) {
@@ -167,20 +155,20 @@ void NativeProcessResourceFile(JNIEnv* env, jobject self, jlong handle, jbyteArr
 }
 
 void NativeProcessCachedPlacesData(JNIEnv* env, jobject self, jlong handle, jbyteArray places) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return;
   ThrowIfError(env, controller->ProcessCachedPlacesData(jni::JavaByteArrayToString(env, places)));
 }
 
 void NativeDeleteCachedPlacesData(JNIEnv* env, jobject self, jlong handle) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return;
   ThrowIfError(env, controller->DeleteCachedPlacesData());
 }
 
 jlong NativeOnRegionProcessed(JNIEnv* env, jobject self, jlong handle, jbyteArray region_id,
                               jobjectArray resource_ids) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return -1;
   common::StatusOr<int64_t> bytes = controller->OnRegionProcessed(
       jni::JavaByteArrayToString(env, region_id), ByteStrings(env, resource_ids));
@@ -189,45 +177,39 @@ jlong NativeOnRegionProcessed(JNIEnv* env, jobject self, jlong handle, jbyteArra
 }
 
 void NativeDeleteRegion(JNIEnv* env, jobject self, jlong handle, jbyteArray region_id) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return;
   ThrowIfError(env, controller->DeleteRegion(jni::JavaByteArrayToString(env, region_id)));
 }
 
 void NativeDeleteResources(JNIEnv* env, jobject self, jlong handle, jobjectArray resource_ids) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return;
   ThrowIfError(env, controller->DeleteResources(ByteStrings(env, resource_ids)));
 }
 
 void NativeOnProcessingFinished(JNIEnv* env, jobject self, jlong handle) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return;
   ThrowIfError(env, controller->OnProcessingFinished());
 }
 
 void NativeDeleteAllData(JNIEnv* env, jobject self, jlong handle) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return;
   ThrowIfError(env, controller->DeleteAllData());
 }
 
 jboolean NativeHasActiveRegions(JNIEnv* env, jobject self, jlong handle) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return JNI_FALSE;
   return controller->HasActiveRegions() ? JNI_TRUE : JNI_FALSE;
 }
 
 jbyteArray NativeLogOfflineState(JNIEnv* env, jobject self, jlong handle, jboolean verbose) {
-  OfflineSearchController* controller = ControllerOf(env, self, handle);
+  auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return nullptr;
   return jni::StringToJavaBytes(env, controller->LogOfflineState(verbose != JNI_FALSE));
-}
-
-template <typename F>
-JNINativeMethod Native(const char* name, const char* signature, F* function) {
-  return {const_cast<char*>(name), const_cast<char*>(signature),
-          reinterpret_cast<void*>(function)};
 }
 
 constexpr char kRequest[] = "(J[B[B)[[B";

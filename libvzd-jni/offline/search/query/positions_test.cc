@@ -30,7 +30,9 @@ TEST(FprintTermsTest, HexAboveTheSmallIdsAndTheHashedPair) {
 }
 
 TEST(FindFeatureByIdTest, FindsEveryFeatureOfTheRegion) {
-  RegionSearch r = RegionSearch::Open();
+  auto opened = RegionSearch::Open();
+  ASSERT_TRUE(opened.ok());
+  RegionSearch& r = *opened;
   for (const RegionFeature& f : r.fixture->features()) {
     DocId doc = 99;
     ASSERT_TRUE(FindFeatureById(*r.index, r.features.get(), static_cast<uint64_t>(f.data.fprint()), &doc).ok());
@@ -42,7 +44,9 @@ TEST(FindFeatureByIdTest, FindsEveryFeatureOfTheRegion) {
 }
 
 TEST(FindFeatureByIdTest, HashedCandidatesAreConfirmedByTheirId) {
-  RegionSearch r = RegionSearch::Open();
+  auto opened = RegionSearch::Open();
+  ASSERT_TRUE(opened.ok());
+  RegionSearch& r = *opened;
   // 5451020 has the hashed pair of the fixture's id 1000 and no hex term.
   ASSERT_EQ(HashedFprintTerms(5451020), HashedFprintTerms(1000));
   DocId doc = 99;

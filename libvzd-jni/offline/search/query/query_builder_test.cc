@@ -49,7 +49,9 @@ class RecordingIndex : public InvertedIndex {
 class QueryBuilderTest : public testing::Test {
  protected:
   void SetUp() override {
-    region_ = RegionSearch::Open();
+    auto region = RegionSearch::Open();
+    ASSERT_TRUE(region.ok());
+    region_ = std::move(*region);
     ASSERT_NE(region_.features, nullptr);
     index_ = std::make_unique<RecordingIndex>(std::move(region_.index));
     features_ = std::move(region_.features);

@@ -26,7 +26,9 @@ namespace {
 class SearchFlowTest : public testing::Test {
  protected:
   void SetUp() override {
-    region_ = RegionSearch::Open();
+    auto region = RegionSearch::Open();
+    ASSERT_TRUE(region.ok());
+    region_ = std::move(*region);
     ASSERT_NE(region_.features, nullptr);
     index_ = std::move(region_.index);
     features_ = std::move(region_.features);

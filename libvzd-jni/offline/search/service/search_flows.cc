@@ -114,23 +114,27 @@ StatusOr<SearchHandlerImpl::Candidates> SearchHandlerImpl::FindCandidates(
   return found;
 }
 
+template <typename T, typename Make>
+ResultSequence<T> SearchHandlerImpl::SavedThenIndexed(Candidates found, const Make& make) {
+  ResultSequence<T> saved;
+  if (found.has_saved_places) {
+    saved = make(std::move(found.saved_places), std::make_unique<CachedPlacesResultFormatter>());
+  }
+  ResultSequence<T> indexed;
+  if (found.index_results != nullptr) {
+    indexed = make(std::move(found.index_results), std::make_unique<ResultFormatterImpl>(feature_source_.get()));
+  }
+  return Chain(std::move(saved), std::move(indexed));
+}
+
 StatusOr<ResultSequence<SearchResult>> SearchHandlerImpl::SearchResults(const LanguageContext& language,
                                                                        const vzd::TarvexSearchRequestProto& request,
                                                                        bool debug) {
   StatusOr<Candidates> found = FindCandidates(language, request, false);
   if (!found.ok()) return std::move(found).status();
-  ResultSequence<SearchResult> saved;
-  if (found->has_saved_places) {
-    saved = MakeSearchResults(std::move(found->saved_places), std::make_unique<CachedPlacesResultFormatter>(),
-                              language.language, language.region, debug);
-  }
-  ResultSequence<SearchResult> indexed;
-  if (found->index_results != nullptr) {
-    indexed = MakeSearchResults(std::move(found->index_results),
-                                std::make_unique<ResultFormatterImpl>(feature_source_.get()), language.language,
-                                language.region, debug);
-  }
-  return Chain(std::move(saved), std::move(indexed));
+  return SavedThenIndexed<SearchResult>(std::move(found).value(), [&](auto source, auto formatter) {
+    return MakeSearchResults(std::move(source), std::move(formatter), language.language, language.region, debug);
+  });
 }
 
 Status SearchHandlerImpl::Search(const common::RequestContext& context, const vzd::TarvexSearchRequestProto& request,
@@ -177,26 +181,30 @@ Status SearchHandlerImpl::Suggest(const common::RequestContext& context, const v
   return response_builder_->BuildSuggestResponse(request, kMaxSuggestions, suggestions.get(), response, debug);
 }
 
+StatusOr<SearchHandlerImpl::FoundById> SearchHandlerImpl::FindById(uint64_t id) {
+  FoundById found;
+  VZD_RETURN_IF_ERROR(FindFeatureById(*inverted_index_, feature_source_.get(), id, &found.doc));
+  if (found.doc == 0 && cached_places_handler_ != nullptr) {
+    VZD_ASSIGN_OR_RETURN(found.saved, cached_places_handler_->PlaceDetails(id));
+  }
+  return found;
+}
+
 StatusOr<bool> SearchHandlerImpl::LookupPlaceById(uint64_t id, const LanguageContext& language,
                                                   vzd::TarvexPlaceProto* place) {
   if (id == 0) return false;
-  DocId doc = 0;
-  VZD_RETURN_IF_ERROR(FindFeatureById(*inverted_index_, feature_source_.get(), id, &doc));
-  if (doc != 0) {
+  VZD_ASSIGN_OR_RETURN(FoundById found, FindById(id));
+  if (found.doc != 0) {
     ResultFormatterImpl formatter(feature_source_.get());
     vzd::TarvexPlaceProto formatted;
-    StatusOr<bool> shown = formatter.FormatPlaceDetails(doc, language.language, language.region, &formatted);
+    StatusOr<bool> shown = formatter.FormatPlaceDetails(found.doc, language.language, language.region, &formatted);
     if (!shown.ok()) return shown;
     if (*shown) place->Swap(&formatted);
     return shown;
   }
-  if (cached_places_handler_ != nullptr) {
-    StatusOr<std::unique_ptr<CachedPlace>> saved = cached_places_handler_->PlaceDetails(id);
-    if (!saved.ok()) return std::move(saved).status();
-    if (*saved != nullptr) {
-      CachedPlacesResultFormatter formatter;
-      VZD_RETURN_IF_ERROR(formatter.FormatPlaceDetails(**saved, place));
-    }
+  if (found.saved != nullptr) {
+    CachedPlacesResultFormatter formatter;
+    VZD_RETURN_IF_ERROR(formatter.FormatPlaceDetails(*found.saved, place));
   }
   // An id that names nothing is answered, empty, without searching its text.
   return true;
@@ -244,24 +252,19 @@ Status SearchHandlerImpl::ResolveWaypoints(const common::RequestContext& context
     StatusOr<uint64_t> parsed = ParsePlaceId(waypoint.place_id());
     if (!parsed.ok()) return std::move(parsed).status();
     id = *parsed;
-    DocId doc = 0;
-    VZD_RETURN_IF_ERROR(FindFeatureById(*inverted_index_, feature_source_.get(), id, &doc));
-    if (doc != 0) {
+    VZD_ASSIGN_OR_RETURN(FoundById found, FindById(id));
+    if (found.doc != 0) {
       ResultFormatterImpl formatter(feature_source_.get());
       WaypointResponseProto_Place place;
-      StatusOr<bool> shown = formatter.FormatWaypointById(doc, language.language, language.region, &place);
+      StatusOr<bool> shown = formatter.FormatWaypointById(found.doc, language.language, language.region, &place);
       if (!shown.ok()) return std::move(shown).status();
       if (*shown) {
         response->add_places()->Swap(&place);
         return Status();
       }
-    } else if (cached_places_handler_ != nullptr) {
-      StatusOr<std::unique_ptr<CachedPlace>> saved = cached_places_handler_->PlaceDetails(id);
-      if (!saved.ok()) return std::move(saved).status();
-      if (*saved != nullptr) {
-        CachedPlacesResultFormatter formatter;
-        return formatter.FormatWaypoint(**saved, language.language, language.region, response->add_places());
-      }
+    } else if (found.saved != nullptr) {
+      CachedPlacesResultFormatter formatter;
+      return formatter.FormatWaypoint(*found.saved, language.language, language.region, response->add_places());
     }
   }
   if (!waypoint.has_query()) return Failure();
@@ -280,18 +283,10 @@ Status SearchHandlerImpl::ResolveWaypoints(const common::RequestContext& context
   if (query.has_camera()) *search.mutable_camera() = query.camera();
   StatusOr<Candidates> found = FindCandidates(language, search, true);
   if (!found.ok()) return std::move(found).status();
-  ResultSequence<WaypointResponseProto_Place> saved;
-  if (found->has_saved_places) {
-    saved = MakeWaypointResults(std::move(found->saved_places), std::make_unique<CachedPlacesResultFormatter>(),
-                                language.language, language.region);
-  }
-  ResultSequence<WaypointResponseProto_Place> indexed;
-  if (found->index_results != nullptr) {
-    indexed = MakeWaypointResults(std::move(found->index_results),
-                                  std::make_unique<ResultFormatterImpl>(feature_source_.get()), language.language,
-                                  language.region);
-  }
-  ResultSequence<WaypointResponseProto_Place> places = Chain(std::move(saved), std::move(indexed));
+  ResultSequence<WaypointResponseProto_Place> places = SavedThenIndexed<WaypointResponseProto_Place>(
+      std::move(found).value(), [&](auto source, auto formatter) {
+        return MakeWaypointResults(std::move(source), std::move(formatter), language.language, language.region);
+      });
   const bool by_id = waypoint.has_place_id();
   return response_builder_->BuildWaypointResponse(by_id ? kWaypointPlacesById : kWaypointPlacesByText, places.get(),
                                                   by_id ? vzd::FeatureIdText(id) : std::string(), response);

@@ -94,6 +94,12 @@ class SearchHandlerImpl : public LoadableSearchHandler {
     std::unique_ptr<ScoredAssignmentIterator> index_results;
   };
 
+  // What a feature id names: a feature of the index, else a saved place.
+  struct FoundById {
+    DocId doc = 0;  // 0 when the index holds no feature of the id
+    std::unique_ptr<CachedPlace> saved;  // looked up only without a feature
+  };
+
   bool loaded() const { return query_builder_ != nullptr; }
   // The view the saved places are scored in; null without camera or model.
   std::unique_ptr<Viewport> CameraViewport(const carmo_shared::geom::Camera* camera);
@@ -106,9 +112,14 @@ class SearchHandlerImpl : public LoadableSearchHandler {
   // nothing when the index has no result.
   common::StatusOr<Candidates> FindCandidates(const LanguageContext& language,
                                               const vzd::TarvexSearchRequestProto& request, bool for_waypoints);
+  // The saved places of `found`, then its index results, chained; `make`
+  // turns either into results, given the formatter of its kind.
+  template <typename T, typename Make>
+  std::unique_ptr<SequenceIterator<common::StatusOr<T>>> SavedThenIndexed(Candidates found, const Make& make);
   // The saved places, then the index results, formatted as search results.
   common::StatusOr<std::unique_ptr<SequenceIterator<common::StatusOr<SearchResult>>>> SearchResults(
       const LanguageContext& language, const vzd::TarvexSearchRequestProto& request, bool debug);
+  common::StatusOr<FoundById> FindById(uint64_t id);
   // False for id 0; otherwise true, with the place of the id in the index
   // (when it may be shown) or among the saved places, or nothing.
   common::StatusOr<bool> LookupPlaceById(uint64_t id, const LanguageContext& language,

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "offline/search/data/index_descriptor.h"
 #include "offline/search/data/offline_search_data_processor.h"
 #include "offline/search/data/testing/search_resources.h"
 #include "offline/search/feature/testing/region_fixture.h"
+#include "offline/search/service/testing/stored_region.h"
 #include "util/jni/jni_conversions.h"
 
 namespace jni = carmo::vzd::orvane::jni;
@@ -31,30 +31,12 @@ Written Write(const std::string& dir, const std::string& id, int32_t kind, int64
                   payload)};
 }
 
-// The fixture's indexes (already in the form this format version stores),
-// its feature-source tiles and one shard descriptor per shard naming them.
+// The fixture's resources as StoredRegion keeps them, each written as a download.
 Status WriteRegion(const std::string& dir, std::vector<Written>* out) {
   VZD_ASSIGN_OR_RETURN(std::unique_ptr<search::RegionFixture> fixture, search::RegionFixture::Create());
-  auto index_id = [](int shard) { return "shard" + std::to_string(shard) + "-index"; };
-  auto tile_id = [](int shard, int tile) { return "shard" + std::to_string(shard) + "-tile" + std::to_string(tile); };
-  for (const search::RegionDownload& d : fixture->downloads()) {
-    if (d.tile >= 0) {
-      out->push_back(Write(dir, tile_id(d.shard, d.tile), search::kFeatureSourceResource, d.shard + 1, d.payload));
-      continue;
-    }
-    VZD_ASSIGN_OR_RETURN(std::string index,
-                         search::ReadWholeFile("index", *fixture->ShardFiles(d.shard),
-                                               carmo_vzd_offline::common::MakeEmptyKeyRecord()));
-    out->push_back(Write(dir, index_id(d.shard), search::kInvertedIndexResource, d.shard + 1, index));
-  }
-  for (int shard = 0; shard < search::RegionFixture::kShards; ++shard) {
-    search::ShardDescriptorProto descriptor;
-    descriptor.mutable_inverted_index()->add_file_name(index_id(shard));
-    for (int tile = 0; tile < search::RegionFixture::kTilesPerShard; ++tile) {
-      descriptor.add_feature_source_tile()->add_file_name(tile_id(shard, tile));
-    }
-    out->push_back(Write(dir, "shard" + std::to_string(shard), search::kShardDescriptorResource, shard + 1,
-                         descriptor.SerializeAsString()));
+  VZD_ASSIGN_OR_RETURN(std::vector<search::RegionResource> resources, search::RegionResources(*fixture));
+  for (const search::RegionResource& r : resources) {
+    out->push_back(Write(dir, r.id, r.kind, r.shard + 1, r.payload));
   }
   return Status();
 }

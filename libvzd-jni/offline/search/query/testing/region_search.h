@@ -1,5 +1,6 @@
-// Test-only: the region fixture opened for searching, its shards joined
-// into one index and its features read through the cache.
+// Test-only (tests, benchmarks, fuzzers): the region fixture opened for
+// searching, its shards joined into one index and its features read through
+// the cache.
 #ifndef VZD_OFFLINE_SEARCH_QUERY_TESTING_REGION_SEARCH_H_
 #define VZD_OFFLINE_SEARCH_QUERY_TESTING_REGION_SEARCH_H_
 
@@ -7,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "gtest/gtest.h"
+#include "offline/common/statusor.h"
 #include "offline/search/feature/testing/region_fixture.h"
 #include "offline/search/query/multi_shard_inverted_index.h"
 
@@ -19,24 +20,22 @@ struct RegionSearch {
   std::unique_ptr<InvertedIndex> index;
   std::unique_ptr<FeatureSourceCache> features;
 
-  // Failures are reported to the running test; members stay null then.
-  static RegionSearch Open() {
+  // Every member opened, or the first failure.
+  static common::StatusOr<RegionSearch> Open() {
     RegionSearch r;
     auto fixture = RegionFixture::Create();
-    EXPECT_TRUE(fixture.ok());
-    if (!fixture.ok()) return r;
+    if (!fixture.ok()) return std::move(fixture).status();
     r.fixture = std::move(*fixture);
     std::vector<std::unique_ptr<InvertedIndex>> shards;
     for (uint16_t s = 0; s < RegionFixture::kShards; ++s) {
       auto index = r.fixture->OpenIndex(s);
-      EXPECT_TRUE(index.ok());
-      if (!index.ok()) return r;
+      if (!index.ok()) return std::move(index).status();
       shards.push_back(std::move(*index));
     }
     r.index = MakeMultiShardInvertedIndex(std::move(shards));
     auto features = r.fixture->MakeFeatureSourceCache();
-    EXPECT_TRUE(features.ok());
-    if (features.ok()) r.features = std::move(*features);
+    if (!features.ok()) return std::move(features).status();
+    r.features = std::move(*features);
     return r;
   }
 };

@@ -54,32 +54,37 @@ Status StoredRegion::StoreDownload(const std::string& id, int32_t kind, uint16_t
 }
 
 Status StoredRegion::Store() {
+  VZD_ASSIGN_OR_RETURN(std::vector<RegionResource> resources, RegionResources(*fixture_));
   std::vector<std::string> ids;
-  for (const RegionDownload& d : fixture_->downloads()) {
-    if (d.tile >= 0) {
-      const std::string id = TileName(d.shard, d.tile);
-      VZD_RETURN_IF_ERROR(StoreDownload(id, kFeatureSourceResource, d.shard, d.payload));
-      ids.push_back(id);
-      continue;
-    }
-    // Indexes of this format version arrive in the form they are read in.
-    VZD_ASSIGN_OR_RETURN(std::string index, ReadWholeFile("index", *fixture_->ShardFiles(d.shard),
-                                                          common::MakeEmptyKeyRecord()));
-    VZD_RETURN_IF_ERROR(StoreDownload(IndexName(d.shard), kInvertedIndexResource, d.shard, index));
-    ids.push_back(IndexName(d.shard));
-  }
-  for (uint16_t shard = 0; shard < RegionFixture::kShards; ++shard) {
-    ShardDescriptorProto descriptor;
-    descriptor.mutable_inverted_index()->add_file_name(IndexName(shard));
-    for (int tile = 0; tile < RegionFixture::kTilesPerShard; ++tile) {
-      descriptor.add_feature_source_tile()->add_file_name(TileName(shard, tile));
-    }
-    VZD_RETURN_IF_ERROR(StoreDownload(ShardName(shard), kShardDescriptorResource, shard,
-                                      descriptor.SerializeAsString()));
-    ids.push_back(ShardName(shard));
+  for (const RegionResource& r : resources) {
+    VZD_RETURN_IF_ERROR(StoreDownload(r.id, r.kind, r.shard, r.payload));
+    ids.push_back(r.id);
   }
   StatusOr<int64_t> size = processor_->OnRegionProcessed(kRegionId, ids);
   return size.ok() ? Status() : std::move(size).status();
+}
+
+StatusOr<std::vector<RegionResource>> RegionResources(const RegionFixture& fixture) {
+  std::vector<RegionResource> out;
+  for (const RegionDownload& d : fixture.downloads()) {
+    if (d.tile >= 0) {
+      out.push_back({StoredRegion::TileName(d.shard, d.tile), kFeatureSourceResource, d.shard, d.payload});
+      continue;
+    }
+    VZD_ASSIGN_OR_RETURN(std::string index, ReadWholeFile("index", *fixture.ShardFiles(d.shard),
+                                                          common::MakeEmptyKeyRecord()));
+    out.push_back({StoredRegion::IndexName(d.shard), kInvertedIndexResource, d.shard, std::move(index)});
+  }
+  for (uint16_t shard = 0; shard < RegionFixture::kShards; ++shard) {
+    ShardDescriptorProto descriptor;
+    descriptor.mutable_inverted_index()->add_file_name(StoredRegion::IndexName(shard));
+    for (int tile = 0; tile < RegionFixture::kTilesPerShard; ++tile) {
+      descriptor.add_feature_source_tile()->add_file_name(StoredRegion::TileName(shard, tile));
+    }
+    out.push_back({StoredRegion::ShardName(shard), kShardDescriptorResource, shard,
+                   descriptor.SerializeAsString()});
+  }
+  return out;
 }
 
 }  // namespace search

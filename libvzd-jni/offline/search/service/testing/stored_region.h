@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/common/io/file_manager.h"
@@ -54,6 +55,19 @@ class StoredRegion {
   std::unique_ptr<RegionFixture> fixture_;
   std::unique_ptr<OfflineSearchDataProcessor> processor_;
 };
+
+// One of the region's resources as it is downloaded.
+struct RegionResource {
+  std::string id;
+  int32_t kind;  // a ResourceKind
+  uint16_t shard;
+  std::string payload;
+};
+
+// The fixture's resources under StoredRegion's ids, in download order: its
+// indexes (already in the form this format version stores) and feature-source
+// tiles, then one shard descriptor per shard naming them.
+common::StatusOr<std::vector<RegionResource>> RegionResources(const RegionFixture& fixture);
 
 }  // namespace search
 }  // namespace carmo_vzd_offline

@@ -128,16 +128,7 @@ void DepthwiseConv::Compute(const std::vector<const GenericTensor*>& in,
       }
     }
   }
-  if (bias == nullptr) return;
-  const float* bv = bias->data();
-  const int32_t count = output->count();
-  if (bias->count() == 1) {
-    for (int32_t i = 0; i < count; ++i) o[i] += bv[0];
-    return;
-  }
-  for (int64_t p = 0; p * d < count; ++p) {
-    for (int64_t oc = 0; oc < d; ++oc) o[p * d + oc] += bv[oc];
-  }
+  if (bias != nullptr) AddChannelBias(*bias, out_depth, output);
 }
 
 }  // namespace nelvo

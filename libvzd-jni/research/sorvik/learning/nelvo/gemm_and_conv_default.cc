@@ -71,21 +71,6 @@ std::vector<float> ChannelMajor(const Tensor<float>& a) {
   return r;
 }
 
-// One value, or one per channel of `channels`, added to every position.
-void AddChannelBias(const Tensor<float>& bias, int32_t channels, Tensor<float>* output) {
-  float* o = output->data();
-  const int32_t count = output->count();
-  const float* bv = bias.data();
-  if (bias.count() == 1) {
-    for (int32_t i = 0; i < count; ++i) o[i] += bv[0];
-    return;
-  }
-  if (channels == 0) return;
-  for (int32_t p = 0; p < count; p += channels) {
-    for (int32_t c = 0; c < channels; ++c) o[p + c] += bv[c];
-  }
-}
-
 // 8-bit products need ranges: without them every code would stand for 0.
 void CheckEightBitRanges(bool has_ranges, int line) {
   CHECK_AT(kGemmAndConvSource, line, has_ranges)
@@ -235,10 +220,7 @@ void Gemm::Compute(const std::vector<const GenericTensor*>& in,
     const Tensor<float>& bias = in[2]->GetTensor<float>();
     const int32_t row = RowLength(*c);
     NELVO_CHECK_TEXT_AT(kGemmAndConvSource, 337, row == bias.count(), "c.rows() == bias.count()");
-    float* o = c->data();
-    for (int32_t n = 0; n < c->batch(); ++n) {
-      for (int32_t j = 0; j < row; ++j) o[int64_t{n} * row + j] += bias.data()[j];
-    }
+    AddChannelBias(bias, row, c);
   }
 }
 

@@ -80,5 +80,19 @@ bool PreferEightBitBuffers() {
   return static_cast<uint32_t>(matmul_mode) - 6u < 2u;
 }
 
+void AddChannelBias(const Tensor<float>& bias, int32_t channels, Tensor<float>* output) {
+  float* o = output->data();
+  const int32_t count = output->count();
+  const float* bv = bias.data();
+  if (bias.count() == 1) {
+    for (int32_t i = 0; i < count; ++i) o[i] += bv[0];
+    return;
+  }
+  if (channels == 0) return;
+  for (int32_t p = 0; p < count; p += channels) {
+    for (int32_t c = 0; c < channels; ++c) o[p + c] += bv[c];
+  }
+}
+
 }  // namespace nelvo
 }  // namespace sorvik

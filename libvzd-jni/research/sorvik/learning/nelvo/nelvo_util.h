@@ -1,11 +1,12 @@
-// Window geometry of the pooling and convolution operators, and the test
-// that tells them whether to prepare 8-bit buffers.
+// Window geometry of the pooling and convolution operators, the test that
+// tells them whether to prepare 8-bit buffers, and their bias addition.
 #ifndef RESEARCH_SORVIK_LEARNING_NELVO_NELVO_UTIL_H_
 #define RESEARCH_SORVIK_LEARNING_NELVO_NELVO_UTIL_H_
 
 #include <cstdint>
 
 #include "research/sorvik/learning/nelvo/nelvo.sx.h"
+#include "research/sorvik/learning/nelvo/tensor.h"
 
 namespace sorvik {
 namespace nelvo {
@@ -28,6 +29,10 @@ void ComputeOutputSizeAndPadding(int32_t in_height, int32_t in_width, const Loca
 
 // True when matmul_mode is one of the 8-bit modes, 6 and 7.
 bool PreferEightBitBuffers();
+
+// Adds one value, or one per channel of `channels`, to every position of
+// `output`: each output value gets exactly one addition.
+void AddChannelBias(const Tensor<float>& bias, int32_t channels, Tensor<float>* output);
 
 }  // namespace nelvo
 }  // namespace sorvik
