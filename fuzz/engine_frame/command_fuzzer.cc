@@ -14,9 +14,8 @@
 #include "engine/public/qengine.h"
 #include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/service/default_service_definitions.h"
-#include "engine/util/dbg/errors.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 #include "gl/egl_test_context.h"
-#include "orvane/log_capture.h"
 #include "proto/qengine.sx.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
@@ -27,12 +26,9 @@ using namespace quillora;
 
 constexpr int kRunsPerEngine = 64;
 
-void IgnoreExit() {}
-
 struct World {
   World() {
-    orvane_platform::SetLogEcho(false);
-    SetExitHook(&IgnoreExit);
+    quillora::testing::QuietEngine();
     if (!gl.Create(64, 64)) std::abort();
   }
 

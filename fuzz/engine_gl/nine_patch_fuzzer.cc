@@ -12,12 +12,9 @@
 
 #include "engine/public/types/testing/vector_client_bitmap.h"
 #include "engine/rendering/baseGL/nine_patch_info.h"
-#include "engine/util/dbg/errors.h"
-#include "orvane/log_capture.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 
 namespace {
-
-void IgnoreExit() {}
 
 const quillora::ImageFormat kFormats[] = {
     quillora::BITMAP_FORMAT_RGBA_8888, quillora::BITMAP_FORMAT_RGB_565,
@@ -34,12 +31,7 @@ bool Finite(const glm::vec4& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool set_up = [] {
-    orvane_platform::SetLogEcho(false);
-    quillora::SetExitHook(&IgnoreExit);
-    return true;
-  }();
-  (void)set_up;
+  quillora::testing::QuietEngine();
   if (size < 3) return 0;
   const quillora::ImageFormat format = kFormats[data[0] % 6];
   const uint32_t width = data[1] % 65;
@@ -59,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto rects = layout.PatchRects(quillora::rect::FromCorners({0, 0}, {100, 100}), {1, 1});
     if (rects.size() != 9 || !(rects[4] == quillora::rect())) std::abort();
   }
-  orvane_platform::TakeLogRecords();
+  quillora::testing::ForgetLogs();
   return 0;
 }

@@ -7,13 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/util/dbg/errors.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 #include "jni/orvane_client_bitmap.h"
-#include "orvane/log_capture.h"
 
 namespace {
-
-void IgnoreExit() {}
 
 uint32_t Word(const uint8_t* data, size_t size, size_t index) {
   uint32_t word = 0;
@@ -26,12 +23,7 @@ uint32_t Word(const uint8_t* data, size_t size, size_t index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool set_up = [] {
-    orvane_platform::SetLogEcho(false);
-    quillora::SetExitHook(&IgnoreExit);
-    return true;
-  }();
-  (void)set_up;
+  quillora::testing::QuietEngine();
   OrvaneBitmapInfo info{};
   info.width = Word(data, size, 0);
   info.height = Word(data, size, 1);
@@ -44,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         info.format == ORVANE_BITMAP_FORMAT_RGBA_8888 &&
                         static_cast<uint64_t>(info.width) * 4 == info.stride;
   if (valid != expected || (valid && used != locked)) std::abort();
-  orvane_platform::TakeLogRecords();
+  quillora::testing::ForgetLogs();
   return 0;
 }

@@ -19,9 +19,8 @@
 #include "engine/realtime/line_tool.h"
 #include "engine/realtime/testing/recording_line_sink.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
-#include "engine/util/dbg/errors.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 #include "gl/egl_test_context.h"
-#include "orvane/log_capture.h"
 
 namespace {
 
@@ -30,16 +29,11 @@ using namespace quillora;
 constexpr size_t kRecord = 16;
 constexpr size_t kMaxSamples = 600;
 
-void IgnoreExit() {}
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using quillora::testing::Check;
 
 struct World {
   World() {
-    orvane_platform::SetLogEcho(false);
-    SetExitHook(&IgnoreExit);
+    quillora::testing::QuietEngine();
     Check(gl.Create(64, 64));
     platform = std::make_shared<GLHost>();
     resources = std::make_shared<GLResourceManager>(

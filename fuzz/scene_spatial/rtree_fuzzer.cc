@@ -18,9 +18,9 @@
 #include "engine/geometry/spatial/rtree.h"
 #include "engine/geometry/spatial/testing/triangle_meshes.h"
 #include "engine/scene/types/rect_functions.h"
-#include "quiet_engine.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 
-using scene_spatial_fuzz::Check;
+using quillora::testing::Check;
 
 namespace {
 
@@ -34,7 +34,7 @@ float Tame(float v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  scene_spatial_fuzz::QuietEngine();
+  quillora::testing::QuietEngine();
   std::vector<float> f(size / 4);
   if (!f.empty()) std::memcpy(f.data(), data, f.size() * 4);
   for (float& v : f) v = Tame(v);
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const quillora::OptimizedMesh mesh = quillora::testing::TrianglesMesh(triangles);
   const quillora::Mesh stored = mesh.ToMesh();
   quillora::spatial::RTree tree(mesh);
-  scene_spatial_fuzz::ForgetLogs();
+  quillora::testing::ForgetLogs();
 
   const quillora::rect query = quillora::rect::CreateAtPoint({0, 0}, f[2], f[3]);
   const glm::mat4 m =

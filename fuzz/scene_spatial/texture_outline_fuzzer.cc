@@ -14,12 +14,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/geometry/spatial/texture_outline.h"
-#include "quiet_engine.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 
-using scene_spatial_fuzz::Check;
+using quillora::testing::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  scene_spatial_fuzz::QuietEngine();
+  quillora::testing::QuietEngine();
   if (size < 2) return 0;
   quillora::TexturePixels image;
   image.width = data[0] % 32 + 1;
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (given > 0) std::memcpy(image.pixels.data(), data + 2, given * 4);
 
   const auto index = quillora::spatial::BuildTextureOutlineIndex(image);
-  scene_spatial_fuzz::ForgetLogs();
+  quillora::testing::ForgetLogs();
   const glm::mat4 to_packed = glm::scale(
       glm::mat4(1.0f), glm::vec3(4095.0f / image.width, 4095.0f / image.height, 1.0f));
   for (int32_t row = 1; row + 1 < image.height; ++row) {

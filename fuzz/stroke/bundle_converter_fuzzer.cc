@@ -8,24 +8,14 @@
 #include <string>
 
 #include "engine/processing/element_converters/bundle_proto_converter.h"
-#include "engine/util/dbg/errors.h"
-#include "orvane/log_capture.h"
-
-namespace {
-void IgnoreExit() {}
-}  // namespace
+#include "engine/util/dbg/testing/quiet_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool set_up = [] {
-    orvane_platform::SetLogEcho(false);
-    quillora::SetExitHook(&IgnoreExit);
-    return true;
-  }();
-  (void)set_up;
+  quillora::testing::QuietEngine();
   quillora::proto::ElementBundle bundle;
   if (!bundle.ParseFromString(std::string(reinterpret_cast<const char*>(data), size))) return 0;
   auto line = quillora::BundleProtoConverter(bundle).CreateProcessedElement(quillora::ElementId(5));
-  orvane_platform::TakeLogRecords();
+  quillora::testing::ForgetLogs();
   if (line == nullptr) return 0;
   if (line->meshes.empty() || line->meshes.size() != line->coverages.size()) abort();
   for (const auto& mesh : line->meshes) {

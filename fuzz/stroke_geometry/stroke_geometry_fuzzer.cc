@@ -17,23 +17,18 @@
 #include "engine/geometry/tess/cdrefinement.h"
 #include "engine/geometry/tess/tessellation.h"
 #include "engine/processing/color_linearizer.h"
-#include "engine/util/dbg/errors.h"
-#include "orvane/log_capture.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 
 namespace {
 
-constexpr size_t kMaxFloats = 4096;
+using quillora::testing::Check;
 
-void IgnoreExit() {}
+constexpr size_t kMaxFloats = 4096;
 
 std::vector<float> Floats(const uint8_t* data, size_t size) {
   std::vector<float> out(std::min(size / 4, kMaxFloats));
   if (!out.empty()) std::memcpy(out.data(), data, out.size() * 4);
   return out;
-}
-
-void Check(bool ok) {
-  if (!ok) std::abort();
 }
 
 void CheckMesh(const quillora::Mesh& m) {
@@ -45,12 +40,7 @@ void CheckMesh(const quillora::Mesh& m) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool set_up = [] {
-    orvane_platform::SetLogEcho(false);
-    quillora::SetExitHook(&IgnoreExit);
-    return true;
-  }();
-  (void)set_up;
+  quillora::testing::QuietEngine();
   if (size < 2) return 0;
   const int mode = data[0] % 3;
   const uint8_t parameter = data[1];
@@ -83,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quillora::Mesh mesh = tesselator.mesh();
   CheckMesh(mesh);
   if (!ok) {
-    orvane_platform::TakeLogRecords();
+    quillora::testing::ForgetLogs();
     return 0;
   }
   if (!mesh.idx.empty()) {
@@ -95,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     linearizer.SmoothSecondIndices();
     linearizer.SmoothAllVertices();
   }
-  orvane_platform::TakeLogRecords();
+  quillora::testing::ForgetLogs();
   return 0;
 }

@@ -86,6 +86,11 @@ std::string JStringToStdString(JNIEnv* env, jstring string) {
   return copy;
 }
 
+bool ParseFromJavaByteArray(JNIEnv* env, jbyteArray bytes, zentrik::serix::MessageLite* message) {
+  const ScopedByteArray array(env, bytes);
+  return message->ParseFromArray(array.data(), static_cast<int>(array.size()));
+}
+
 jbyteArray SerializeToJavaByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message) {
   if (env != nullptr) {
     const size_t size = message.ComputeByteSize();

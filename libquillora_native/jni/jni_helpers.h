@@ -59,6 +59,10 @@ class ScopedByteArray {
   int64_t size_ = 0;
 };
 
+// Parses the whole array into `message`; false when the bytes are not one
+// valid message. A null array reads as empty.
+bool ParseFromJavaByteArray(JNIEnv* env, jbyteArray bytes, zentrik::serix::MessageLite* message);
+
 // The string's modified UTF-8 bytes; a null string gives "".
 std::string JStringToStdString(JNIEnv* env, jstring string);
 

@@ -41,12 +41,6 @@ jni::LiveHandles& DocumentHandles() {
 jclass g_document_class = nullptr;
 jclass g_static_helpers_class = nullptr;
 
-template <typename Message>
-bool ParseBytes(JNIEnv* env, jbyteArray bytes, Message* message) {
-  jni::ScopedByteArray array(env, bytes);
-  return message->ParseFromArray(array.data(), static_cast<int>(array.size()));
-}
-
 // A refused document: logged with its location and raised in the host; no
 // process exit on host input.
 jlong Refuse(JNIEnv* env, const std::string& text, const char* function, int line) {
@@ -84,7 +78,7 @@ jlong CreateSingleUser(JNIEnv* env, const proto::CreateDocument& message) {
 jlong JNICALL CreateDocumentNative(JNIEnv* env, jclass, jbyteArray bytes) {
   jni::NativeErrorScope scope(env);
   proto::CreateDocument message;
-  if (!ParseBytes(env, bytes, &message)) {
+  if (!jni::ParseFromJavaByteArray(env, bytes, &message)) {
     jni::ThrowRuntimeException(env, "Failed to parse CreateDocument proto");
     return -1;
   }
@@ -96,7 +90,7 @@ jlong JNICALL CreateInMemoryDocument(JNIEnv* env, jclass, jbyteArray bytes) {
   proto::CreateDocument message;
   message.set_document_type(proto::SINGLE_USER);
   message.set_storage_type(proto::IN_MEMORY);
-  if (!ParseBytes(env, bytes, message.mutable_snapshot())) {
+  if (!jni::ParseFromJavaByteArray(env, bytes, message.mutable_snapshot())) {
     jni::ThrowRuntimeException(env, "Failed to parse Snapshot proto");
     return -1;
   }
@@ -166,7 +160,7 @@ jbyteArray ToByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message) 
 }
 
 bool ParseSnapshot(JNIEnv* env, jbyteArray bytes, proto::Snapshot* snapshot) {
-  if (ParseBytes(env, bytes, snapshot)) return true;
+  if (jni::ParseFromJavaByteArray(env, bytes, snapshot)) return true;
   jni::ThrowRuntimeException(env, "Failed to parse Snapshot proto");
   return false;
 }

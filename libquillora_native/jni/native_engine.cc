@@ -50,18 +50,12 @@ QEngine* EngineFrom(JNIEnv* env, jlong handle) {
   return reinterpret_cast<QEngine*>(handle);
 }
 
-template <typename Message>
-bool ParseBytes(JNIEnv* env, jbyteArray bytes, Message* message) {
-  jni::ScopedByteArray array(env, bytes);
-  return message->ParseFromArray(array.data(), static_cast<int>(array.size()));
-}
-
 jlong JNICALL InitEngine(JNIEnv* env, jclass, jobject host_controller, jbyteArray viewport_bytes,
                          jstring platform_id, jlong seed, jint rendering_strategy) {
   jni::NativeErrorScope scope(env);
   QN_LOG(kLogCategoryHostBridge, "Initing QEngine");
   proto::Viewport viewport;
-  if (!ParseBytes(env, viewport_bytes, &viewport)) {
+  if (!jni::ParseFromJavaByteArray(env, viewport_bytes, &viewport)) {
     // No engine for a caller that sees only the exception.
     jni::ThrowRuntimeException(env, "Failed to parse Viewport proto");
     return 0;
@@ -116,7 +110,7 @@ void JNICALL AddImageData(JNIEnv* env, jclass, jlong handle, jbyteArray info_byt
   QEngine* engine = EngineFrom(env, handle);
   if (engine == nullptr) return;
   proto::ImageInfo info;
-  if (!ParseBytes(env, info_bytes, &info)) {
+  if (!jni::ParseFromJavaByteArray(env, info_bytes, &info)) {
     jni::ThrowRuntimeException(env, "Failed to parse ImageInfo proto");
   }
   OrvaneClientBitmap client_bitmap(env, bitmap);
@@ -138,7 +132,7 @@ void JNICALL HandleCommand(JNIEnv* env, jclass, jlong handle, jbyteArray bytes) 
   QEngine* engine = EngineFrom(env, handle);
   if (engine == nullptr) return;
   proto::Command command;
-  if (!ParseBytes(env, bytes, &command)) {
+  if (!jni::ParseFromJavaByteArray(env, bytes, &command)) {
     jni::ThrowRuntimeException(env, "Failed to parse Command proto");
     return;
   }

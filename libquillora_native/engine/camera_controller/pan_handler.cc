@@ -9,13 +9,6 @@ namespace quillora {
 using input::InputData;
 using settings::Flag;
 
-namespace {
-
-// Device kind 2: once a stylus was seen (pen mode), a finger pans alone.
-constexpr input::InputType kFingerInput = 2;
-
-}  // namespace
-
 DefaultPanHandler::DefaultPanHandler(std::shared_ptr<input::InputDispatch> dispatch,
                                      std::shared_ptr<Camera> camera,
                                      std::shared_ptr<settings::Flags> flags,
@@ -49,7 +42,8 @@ int32_t DefaultPanHandler::OnInput(InputData& data, const Camera& /*camera*/) {
     detector_.Reset();
     detector_.set_allow_single_pointer(
         one_finger_pan_ || data.Get(input::Right) ||
-        (data.type == kFingerInput && flags_->GetFlag(Flag::PenMode)));
+        // Once a stylus was seen (pen mode), a finger pans alone.
+        (data.type == input::kTouchInputType && flags_->GetFlag(Flag::PenMode)));
   }
   if (data.Get(input::WheelDown) || data.Get(input::WheelUp)) {
     Wheel(data);

@@ -62,10 +62,10 @@ TEST_F(PanHandlerTest, OneFingerPansOnlyWhenAllowed) {
     bool pans;
   };
   const Case cases[] = {
-      {"plain finger", false, 0, kFinger, false, false},
-      {"one-finger pan on", true, 0, kFinger, false, true},
+      {"plain finger", false, 0, input::kTouchInputType, false, false},
+      {"one-finger pan on", true, 0, input::kTouchInputType, false, true},
       {"right button", false, input::Right, 1, false, true},
-      {"finger in pen mode", false, 0, kFinger, true, true},
+      {"finger in pen mode", false, 0, input::kTouchInputType, true, true},
       {"mouse in pen mode", false, 0, 1, true, false},
   };
   for (const Case& c : cases) {

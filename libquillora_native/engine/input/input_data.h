@@ -25,9 +25,10 @@ enum Flag : uint32_t {
   Eraser = 1024,
 };
 
-// The host's device kind. 3 is a stylus, whose samples carry pressure, tilt
-// and orientation.
+// The host's device kind. 2 is a finger on the screen; 3 is a stylus, whose
+// samples carry pressure, tilt and orientation.
 using InputType = uint32_t;
+constexpr InputType kTouchInputType = 2;
 constexpr InputType kStylusInputType = 3;
 
 using InputTimeS = double;

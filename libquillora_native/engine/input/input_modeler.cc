@@ -112,7 +112,7 @@ std::vector<ModeledInput> PhysicsInputModeler::PredictModeledInputs(int n) const
   const InputData& base = raw_.empty() ? last_input_ : raw_.front();
   const double interval = 1.0 / params_.maxSampleHz;
   TipDynamics tip = tip_;
-  if (last_input_.type == 2) {
+  if (last_input_.type == kTouchInputType) {
     tip.set_drag(static_cast<float>(static_cast<double>(tip.drag()) * 0.7));
   } else {
     tip.set_drag(tip.drag() * 0.5f);

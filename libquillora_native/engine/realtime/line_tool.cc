@@ -112,7 +112,7 @@ int32_t LineTool::OnInput(InputData& sample, const Camera& camera) {
                                  static_cast<size_t>(std::max(params->points_per_segment, 1))) {
       CloseSegment();
     }
-    UpdatePrediction(data.type == 2 ? 2 : 1);
+    UpdatePrediction(data.type == input::kTouchInputType ? 2 : 1);
     const float s = brush_.WorldSize(camera);
     const float a = brush_.tip.tip_aspect, b = brush_.tip.size_scale;
     UpdateTipIndicator(data, camera, 2 * s * b / (a + 1));

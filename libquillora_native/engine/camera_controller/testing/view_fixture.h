@@ -21,7 +21,6 @@ namespace testing {
 
 class ViewTest : public ::testing::Test {
  protected:
-  static constexpr input::InputType kFinger = 2;
 
   void SetUp() override {
     camera_->SetWorldWindow(rect::FromCorners({0, 0}, {1000, 1000}));
@@ -31,7 +30,7 @@ class ViewTest : public ::testing::Test {
 
   // A sample at screen point `p`, `dt` after the previous one.
   void Send(uint32_t id, uint32_t flags, glm::vec2 p, double dt = 0.02,
-            input::InputType type = kFinger, double aux = 0) {
+            input::InputType type = input::kTouchInputType, double aux = 0) {
     input::InputData d;
     d.type = type;
     d.id = id;

@@ -114,7 +114,7 @@ float LineBuilder::ShadeFactor(input::InputType type, glm::vec2 p) const {
   const float r = camera.ConvertDistance(line_.radius(), CoordType::ScreenDistance,
                                          CoordType::CentimeterDistance);
   const bool thin = static_cast<double>(r) <= 0.2;
-  if (type != 2) {
+  if (type != input::kTouchInputType) {
     return thin ? 0.7f * Clamp01(r / 0.2f) : 0.7f + 0.3f * Clamp01((r - 0.2f) / 0.8f);
   }
   float f = thin ? 0.15f + 0.15f * Clamp01(r / 0.2f) : 0.3f + 0.1f * Clamp01((r - 0.2f) / 0.3f);

@@ -103,8 +103,8 @@ int32_t CropTool::OnInput(InputData& data, const Camera& camera) {
 
 void CropTool::StartDrag(const InputData& data, const Camera& camera) {
   const float tolerance = camera.ConvertDistance(
-      data.type == 2 ? kFingerToleranceCm : kToleranceCm, CoordType::CentimeterDistance,
-      CoordType::ScreenDistance);
+      data.type == input::kTouchInputType ? kFingerToleranceCm : kToleranceCm,
+      CoordType::CentimeterDistance, CoordType::ScreenDistance);
   const rect sc = camera.ConvertRect(crop_rect_, CoordType::WorldPosition, CoordType::ScreenPosition);
   const rect so =
       camera.ConvertRect(outer_bounds_, CoordType::WorldPosition, CoordType::ScreenPosition);

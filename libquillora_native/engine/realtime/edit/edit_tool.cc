@@ -76,15 +76,14 @@ bool EditTool::DeselectAll() {
 
 void EditTool::ReturnToSelection() {
   if (!selection_empty_) SendSelectionState(false);
-  if (!edit_enabled_) return;
+  if (!IsEnabled()) return;
   manipulation_.Enable(false);  // commits a move in progress
   selection_.Enable(true);
   selection_empty_ = true;
 }
 
 void EditTool::Enable(bool enabled) {
-  edit_enabled_ = enabled;
-  SetRefusesInput(!enabled);
+  Tool::Enable(enabled);
   ReturnToSelection();
   if (!enabled) {
     manipulation_.Enable(false);

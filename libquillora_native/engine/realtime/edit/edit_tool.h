@@ -53,7 +53,6 @@ class EditTool : public Tool, public LiveSelectionSource {
   void Update(const Camera& camera, double frame_time) override {
     manipulation_.Update(camera, frame_time);
   }
-  bool IsEnabled() const override { return edit_enabled_; }
   void Enable(bool enabled) override;
   // Its two parts take the input.
   int32_t OnInput(input::InputData& /*data*/, const Camera& /*camera*/) override {
@@ -74,7 +73,6 @@ class EditTool : public Tool, public LiveSelectionSource {
   void ReturnToSelection();
   void SendSelectionState(bool live);
 
-  bool edit_enabled_ = false;
   bool selection_empty_ = true;  // what the host was told last
   RectSelectionTool selection_;
   ElementManipulationTool manipulation_;

@@ -64,9 +64,7 @@ void RectSelector::Select(input::InputType type, const rect& area, const Camera&
     if (graph_->TopElementIntersecting(query, &top)) selected_.push_back(top);
     return;
   }
-  for (const ElementId id : graph_->element_index().GetOrderedIds()) {
-    if (graph_->ElementIntersects(id, query)) selected_.push_back(id);
-  }
+  selected_ = graph_->ElementsIntersecting(query);
 }
 
 void RectSelector::Reset() {

@@ -63,10 +63,7 @@ std::vector<ElementId> MagicEraser::Hits(const InputData& data, TapState tap,
     const float r = camera.ConvertDistance(
         SegmentHitTestRadiusCm(static_cast<int32_t>(data.type)), CoordType::CentimeterDistance,
         CoordType::WorldDistance);
-    const SpatialQuery query = SegmentQuery(data.lastWorldPos, data.worldPos, r);
-    for (const ElementId id : graph_->element_index().GetOrderedIds()) {
-      if (graph_->ElementIntersects(id, query)) hits.push_back(id);
-    }
+    hits = graph_->ElementsIntersecting(SegmentQuery(data.lastWorldPos, data.worldPos, r));
   }
   hits.erase(std::remove_if(hits.begin(), hits.end(),
                             [this](ElementId id) {

@@ -74,9 +74,13 @@ void ElementManipulationToolRenderer::UpdateWithin(const Camera& camera, const r
     part.SetWorldWindow(local);
     partition_.Update(timer, part, *graph_, time);
   }
-  overlay_mesh_.GenRect(camera.VisibleWorldRect(),
-                        glm::vec4(glm::vec3(kOverlayColor) * kOverlayColor.a, kOverlayColor.a));
-  overlay_mesh_.RefreshVBO(GL_DYNAMIC_DRAW);
+  const rect view = camera.VisibleWorldRect();
+  if (overlay_view_ != view) {
+    overlay_mesh_.GenRect(view,
+                          glm::vec4(glm::vec3(kOverlayColor) * kOverlayColor.a, kOverlayColor.a));
+    overlay_mesh_.RefreshVBO(GL_DYNAMIC_DRAW);
+    overlay_view_ = view;
+  }
 }
 
 void ElementManipulationToolRenderer::Draw(const Camera& camera, const glm::mat4& manipulation,

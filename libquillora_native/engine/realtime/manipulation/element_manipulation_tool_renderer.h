@@ -7,6 +7,7 @@
 #define ENGINE_REALTIME_MANIPULATION_ELEMENT_MANIPULATION_TOOL_RENDERER_H_
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/geometry/mesh/mesh.h"
@@ -59,6 +60,8 @@ class ElementManipulationToolRenderer : public ElementManipulationToolRendererIn
   MeshRenderer overlay_renderer_;
   SinglePartitionRenderer partition_;
   Mesh overlay_mesh_;
+  // The view the overlay mesh covers; it is rebuilt only when the view moves.
+  std::optional<rect> overlay_view_;
 };
 
 }  // namespace tools

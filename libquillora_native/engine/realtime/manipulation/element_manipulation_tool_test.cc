@@ -64,8 +64,8 @@ class ElementManipulationToolTest : public quillora::testing::ToolWorldTest {
   // Two fingers at `radius` about `centre`, turned by `angle`.
   void TwoFingers(uint32_t flags, glm::vec2 centre, float radius, float angle) {
     const glm::vec2 d = radius * glm::vec2(std::cos(angle), std::sin(angle));
-    Send(1, flags, centre - d, kFinger, 0.05);
-    Send(2, flags, centre + d, kFinger, 0.05);
+    Send(1, flags, centre - d, input::kTouchInputType, 0.05);
+    Send(2, flags, centre + d, input::kTouchInputType, 0.05);
   }
 
   std::shared_ptr<SceneGraphRenderer> scene_renderer_;
@@ -170,7 +170,7 @@ TEST_F(ElementManipulationToolTest, ATouchAwayFromTheSelectionOrARightButtonCanc
     Send(1, input::TDown | input::InContact | row.extra, row.at);
     EXPECT_THAT(calls_, ElementsAre("cancel"));
     EXPECT_EQ(VisibilityOf(a), kVisibleToAll);
-    Up(1, row.at, kFinger);
+    Up(1, row.at, input::kTouchInputType);
   }
   // Just beyond the bounds, within one and a half hit radii, still starts.
   calls_.clear();
@@ -226,7 +226,7 @@ TEST_F(ElementManipulationToolTest, NoMoveWritesNothing) {
     } else {
       // Held too long to be a tap.
       Down(1, {20, 20});
-      for (int i = 0; i < 10; ++i) Send(1, input::InContact, {20, 20}, kFinger, 0.1);
+      for (int i = 0; i < 10; ++i) Send(1, input::InContact, {20, 20}, input::kTouchInputType, 0.1);
       Up(1, {20, 20});
       EXPECT_TRUE(calls_.empty());
     }
@@ -342,6 +342,25 @@ TEST_F(ElementManipulationToolTest, TheSelectionIsDrawnMovedOverADimmedScene) {
   Clear();
   tool_->Draw(camera_, time_);
   EXPECT_THAT(Pixel(36, 16), ColorNear(glm::vec4(0), 0.0f));
+}
+
+TEST_F(ElementManipulationToolTest, TheDimmingFollowsTheView) {
+  const ElementId a = Add("a", rect::FromCorners({8, 8}, {24, 24}));
+  tool_->SelectElements(camera_, {a});
+  const rect view = camera_.VisibleWorldRect();
+  const glm::vec4 overlay(0.45f, 0.45f, 0.45f, 0.5f);
+  for (const glm::vec2 shift : {glm::vec2(0), glm::vec2(40, 40)}) {
+    SCOPED_TRACE(shift.x);
+    camera_.SetWorldWindow(view.Translate(shift));
+    tool_->Update(camera_, time_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kSize, kSize);
+    Clear();
+    tool_->Draw(camera_, time_);
+    EXPECT_THAT(Pixel(1, 1), ColorNear(overlay, 0.02f));
+    EXPECT_THAT(Pixel(kSize - 2, kSize - 2), ColorNear(overlay, 0.02f));
+    EXPECT_THAT(Pixel(1, kSize - 2), ColorNear(overlay, 0.02f));
+  }
 }
 
 }  // namespace

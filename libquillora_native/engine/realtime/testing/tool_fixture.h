@@ -46,7 +46,6 @@ class ForwardingHandler : public input::InputHandler {
 class ToolTest : public RenderTest {
  protected:
   static constexpr float kTestPpi = 16.0f;
-  static constexpr input::InputType kFinger = 2;
 
   void SetUp() override {
     RenderTest::SetUp();
@@ -60,8 +59,8 @@ class ToolTest : public RenderTest {
 
   // One sample at world point `p`, `dt` seconds after the previous one; the
   // dispatch fills in the last values, Primary and the active count.
-  void Send(uint32_t id, uint32_t flags, glm::vec2 p, input::InputType type = kFinger,
-            double dt = 0.02) {
+  void Send(uint32_t id, uint32_t flags, glm::vec2 p,
+            input::InputType type = input::kTouchInputType, double dt = 0.02) {
     input::InputData d;
     d.type = type;
     d.id = id;
@@ -74,20 +73,21 @@ class ToolTest : public RenderTest {
     d.time = time_;
     dispatch_->Dispatch(camera_, d);
   }
-  void Down(uint32_t id, glm::vec2 p, input::InputType type = kFinger) {
+  void Down(uint32_t id, glm::vec2 p, input::InputType type = input::kTouchInputType) {
     Send(id, input::TDown | input::InContact, p, type);
   }
-  void Move(uint32_t id, glm::vec2 p, input::InputType type = kFinger) {
+  void Move(uint32_t id, glm::vec2 p, input::InputType type = input::kTouchInputType) {
     Send(id, input::InContact, p, type);
   }
-  void Up(uint32_t id, glm::vec2 p, input::InputType type = kFinger) {
+  void Up(uint32_t id, glm::vec2 p, input::InputType type = input::kTouchInputType) {
     Send(id, input::TUp, p, type);
   }
   // A drag in `steps` equal moves, 0.1 s apart so that it stays slow.
   void Drag(uint32_t id, glm::vec2 from, glm::vec2 to, int steps = 4, bool up = true) {
     Down(id, from);
     for (int i = 1; i <= steps; ++i) {
-      Send(id, input::InContact, from + (to - from) * (float(i) / steps), kFinger, 0.1);
+      const glm::vec2 p = from + (to - from) * (float(i) / steps);
+      Send(id, input::InContact, p, input::kTouchInputType, 0.1);
     }
     if (up) Up(id, to);
   }

@@ -12,12 +12,9 @@ DirectRenderer::DirectRenderer(const SceneRendererDeps& deps)
 DirectRenderer::~DirectRenderer() { graph_->UnregisterListener(this); }
 
 void DirectRenderer::Draw(const Camera& camera, double draw_time) {
-  visible_.clear();
   SpatialQuery query = VisibleRegionQuery(camera);
   query.visibility_filter = 3;
-  for (const ElementId id : graph_->element_index().GetOrderedIds()) {
-    if (graph_->ElementIntersects(id, query)) visible_.push_back(id);
-  }
+  visible_ = graph_->ElementsIntersecting(query);
   for (const ElementId id : visible_) {
     element_renderer_.Draw(id, *graph_, camera, draw_time, glm::mat4(1.0f));
   }

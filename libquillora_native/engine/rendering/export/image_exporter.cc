@@ -75,14 +75,13 @@ void ImageExporter::Render(uint32_t max_px, const rect& bounds, FrameTimeS time,
   Fingerprinter fingerprinter;
   PartitionData data;
   data.id = 1;
-  const SpatialQuery query = VisibleRegionQuery(camera);
   for (const ElementId id : graph.element_index().GetOrderedIds()) {
     if (graph.MatchesVisibility(id, kVisibleToAll)) {
       const ElementMetadata meta = graph.GetElementMetadata(id);
       fingerprinter.AddElement(meta.uuid, meta.transform);
     }
-    if (graph.ElementIntersects(id, query)) data.ids.push_back(id);
   }
+  data.ids = graph.ElementsIntersecting(VisibleRegionQuery(camera));
   out->fingerprint = fingerprinter.GetFingerprint().first;
   partition->SetData(std::move(data));
   partition->Resize(glm::ivec2(width, height));

@@ -158,6 +158,8 @@ class SceneGraph : public ElementAnimationScene {
   bool ElementIntersects(ElementId id, const SpatialQuery& query) const;
   // The topmost element the query hits; `id` unchanged when none.
   bool TopElementIntersecting(const SpatialQuery& query, ElementId* id);
+  // Every element the query hits, bottom first.
+  std::vector<ElementId> ElementsIntersecting(const SpatialQuery& query);
   rect BoundsOf(ElementId id, const glm::mat4& matrix) const;
   // Joined under the current transforms; the zero rect for none.
   rect BoundsOf(const std::vector<ElementId>& ids) const override;

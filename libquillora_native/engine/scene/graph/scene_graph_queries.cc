@@ -30,6 +30,14 @@ bool SceneGraph::TopElementIntersecting(const SpatialQuery& query, ElementId* id
   return false;
 }
 
+std::vector<ElementId> SceneGraph::ElementsIntersecting(const SpatialQuery& query) {
+  std::vector<ElementId> hits;
+  for (const ElementId id : z_order_.GetOrderedIds()) {
+    if (ElementIntersects(id, query)) hits.push_back(id);
+  }
+  return hits;
+}
+
 rect SceneGraph::BoundsOf(ElementId id, const glm::mat4& matrix) const {
   const auto it = elements_.find(id);
   if (it == elements_.end() || it->second == nullptr) return rect();

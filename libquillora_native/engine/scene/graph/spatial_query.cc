@@ -4,11 +4,16 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/input/input_data.h"
+
 namespace quillora {
 namespace {
 
-constexpr int32_t kFingerInput = 2;
 constexpr float kDegreesPerRadian = 57.295776f;
+
+bool IsTouch(int32_t input_type) {
+  return static_cast<input::InputType>(input_type) == input::kTouchInputType;
+}
 
 }  // namespace
 
@@ -36,10 +41,8 @@ SpatialQuery VisibleRegionQuery(const Camera& camera) {
   return SpatialQuery(camera.VisibleWorldRect());
 }
 
-float HitTestRadiusCm(int32_t input_type) { return input_type == kFingerInput ? 0.6f : 0.3f; }
+float HitTestRadiusCm(int32_t input_type) { return IsTouch(input_type) ? 0.6f : 0.3f; }
 
-float SegmentHitTestRadiusCm(int32_t input_type) {
-  return input_type == kFingerInput ? 0.3f : 0.2f;
-}
+float SegmentHitTestRadiusCm(int32_t input_type) { return IsTouch(input_type) ? 0.3f : 0.2f; }
 
 }  // namespace quillora

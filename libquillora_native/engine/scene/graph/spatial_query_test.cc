@@ -144,6 +144,18 @@ TEST_F(SceneQueryTest, TheTopmostHitComesFirst) {
   EXPECT_EQ(untouched, ElementId(77));
 }
 
+TEST_F(SceneQueryTest, EveryHitComesBottomFirst) {
+  const rect square = rect::FromCorners({0, 0}, {10, 10});
+  const ElementId a = AddQuad(graph_.get(), "aa", square);
+  AddQuad(graph_.get(), "far", rect::FromCorners({50, 50}, {60, 60}));
+  const ElementId c = AddQuad(graph_.get(), "cc", square, a);
+  EXPECT_EQ(graph_->ElementsIntersecting(PointQuery({5, 5}, 1)), (std::vector<ElementId>{c, a}));
+  SpatialQuery not_a = PointQuery({5, 5}, 1);
+  not_a.predicate = [a](const ElementId& id) { return id != a; };
+  EXPECT_EQ(graph_->ElementsIntersecting(not_a), std::vector<ElementId>{c});
+  EXPECT_TRUE(graph_->ElementsIntersecting(PointQuery({30, 30}, 1)).empty());
+}
+
 // Packing to and from the 12-bit grid rounds in the last bits.
 void ExpectNear(const rect& actual, const rect& expected) {
   EXPECT_NEAR(actual.Left(), expected.Left(), 1e-4f);

@@ -1,5 +1,6 @@
 #include "engine/scene/page/page_border.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/rendering/baseGL/nine_patch_info.h"
@@ -20,6 +21,7 @@ void PageBorder::Set(const TextureInfo& texture, float scale) {
   enabled_ = true;
   scale_ = scale;
   border_mesh_->texture = std::make_unique<TextureInfo>(texture);
+  built_from_.clear();
 }
 
 const Mesh& PageBorder::GenMesh(TextureManager* textures, const Camera& camera,
@@ -41,6 +43,11 @@ const Mesh& PageBorder::GenMesh(TextureManager* textures, const Camera& camera,
   const std::vector<rect> world_rects = layout.PatchRects(page.EffectivePageRect(), scale_ * pixel);
   QN_EXPECT(world_rects.size() == 9);
   if (world_rects.size() != 9) return *empty_mesh_;
+  std::vector<rect> cells = world_rects;
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) cells.push_back(layout.GetUVRect(row, column));
+  }
+  if (cells == built_from_) return *border_mesh_;
 
   border_mesh_->Clear();
   Mesh quad;
@@ -54,6 +61,7 @@ const Mesh& PageBorder::GenMesh(TextureManager* textures, const Camera& camera,
     }
   }
   border_mesh_->RefreshVBO(GL_DYNAMIC_DRAW);
+  built_from_ = std::move(cells);
   return *border_mesh_;
 }
 

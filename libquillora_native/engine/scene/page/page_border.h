@@ -1,13 +1,14 @@
 // The frame drawn around the page: a nine-patch texture chosen by the host,
 // its eight outer cells laid around the effective page rectangle at a fixed
 // size on screen (one texture pixel covers `scale` screen pixels at any zoom).
-// The root renderer asks for the mesh every frame; whenever there is nothing
-// to draw it gets a quad over the zero rect. GL thread only: both meshes own
-// GL buffers.
+// The root renderer asks for the mesh every frame; it is rebuilt only when its
+// cells move. Whenever there is nothing to draw the renderer gets a quad over
+// the zero rect. GL thread only: both meshes own GL buffers.
 #ifndef ENGINE_SCENE_PAGE_PAGE_BORDER_H_
 #define ENGINE_SCENE_PAGE_PAGE_BORDER_H_
 
 #include <memory>
+#include <vector>
 
 #include "engine/camera/camera.h"
 #include "engine/geometry/mesh/mesh.h"
@@ -41,6 +42,9 @@ class PageBorder {
   // Held by pointer so that a move keeps their GL buffers.
   std::unique_ptr<Mesh> empty_mesh_;
   std::unique_ptr<Mesh> border_mesh_;
+  // What the border mesh was built from: the nine world cells, then their
+  // nine texture rects. Empty until built and after Set.
+  std::vector<rect> built_from_;
 };
 
 }  // namespace quillora

@@ -202,6 +202,20 @@ TEST_F(PageBorderTest, FollowsTheCropRectOnlyWhenItHasAWidth) {
   }
 }
 
+TEST_F(PageBorderTest, AZoomAloneResizesTheBuiltBorder) {
+  LoadBorderTexture(TextureParams(1));
+  border_->Set(TextureInfo(kBorderUri), 1.0f);
+  for (const float zoom : {1.0f, 4.0f}) {
+    camera_.Scale(zoom, glm::vec2(0.0f));
+    const glm::vec2 texel(1.0f / camera_.ScreenPixelsPerWorldUnit());
+    const std::vector<rect> cells = ExpectedCells(page_.bounds(), texel);
+    const Mesh& mesh = border_->GenMesh(textures_.get(), camera_, page_);
+    ASSERT_EQ(mesh.verts.size(), 32u) << zoom;
+    EXPECT_NEAR(Quad(mesh, 0).Width(), cells[0].Width(), 1e-4) << zoom;
+    EXPECT_NEAR(Quad(mesh, 7).Left(), cells[8].Left(), 1e-4) << zoom;
+  }
+}
+
 TEST_F(PageBorderTest, AMovedBorderKeepsItsBuffers) {
   PageBorder fresh;
   *border_ = std::move(fresh);

@@ -1,14 +1,15 @@
-// What the hit-test fuzzers share: engine reports counted nowhere and logs
-// kept quiet, so that only a failed property (an abort) is a finding.
-#ifndef FUZZ_SCENE_SPATIAL_QUIET_ENGINE_H_
-#define FUZZ_SCENE_SPATIAL_QUIET_ENGINE_H_
+// For fuzzers of engine code: log lines kept instead of echoed and error
+// reports that return, so that only a failed property (an abort) is a finding.
+#ifndef ENGINE_UTIL_DBG_TESTING_QUIET_ENGINE_H_
+#define ENGINE_UTIL_DBG_TESTING_QUIET_ENGINE_H_
 
 #include <cstdlib>
 
 #include "engine/util/dbg/errors.h"
 #include "orvane/log_capture.h"
 
-namespace scene_spatial_fuzz {
+namespace quillora {
+namespace testing {
 
 inline void IgnoreExit() {}
 
@@ -16,7 +17,7 @@ inline void IgnoreExit() {}
 inline void QuietEngine() {
   static const bool quiet = [] {
     orvane_platform::SetLogEcho(false);
-    quillora::SetExitHook(&IgnoreExit);
+    SetExitHook(&IgnoreExit);
     return true;
   }();
   (void)quiet;
@@ -29,6 +30,7 @@ inline void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-}  // namespace scene_spatial_fuzz
+}  // namespace testing
+}  // namespace quillora
 
-#endif  // FUZZ_SCENE_SPATIAL_QUIET_ENGINE_H_
+#endif  // ENGINE_UTIL_DBG_TESTING_QUIET_ENGINE_H_
