@@ -111,6 +111,7 @@ void JNICALL AddImageData(JNIEnv* env, jclass, jlong handle, jbyteArray info_byt
   proto::ImageInfo info;
   if (!jni::ParseFromJavaByteArray(env, info_bytes, &info)) {
     jni::ThrowRuntimeException(env, "Failed to parse ImageInfo proto");
+    return;
   }
   OrvaneClientBitmap client_bitmap(env, bitmap);
   engine->addImageData(info, client_bitmap);
