@@ -11,6 +11,13 @@
 
 namespace orv_bench {
 
+// Aborts the benchmark with `what` when a set-up step failed.
+inline void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "benchmark: %s\n", what);
+  std::abort();
+}
+
 // Starts the process's VM with `class_path` and sets *env to the calling
 // thread's environment; aborts when the VM cannot start.
 inline JavaVM* StartBenchJvm(const char* class_path, JNIEnv** env) {
@@ -23,10 +30,7 @@ inline JavaVM* StartBenchJvm(const char* class_path, JNIEnv** env) {
   args.options = &option;
   args.ignoreUnrecognized = JNI_FALSE;
   JavaVM* vm = nullptr;
-  if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(env), &args) != JNI_OK) {
-    std::fprintf(stderr, "benchmark: no Java VM\n");
-    std::abort();
-  }
+  Require(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(env), &args) == JNI_OK, "no Java VM");
   return vm;
 }
 

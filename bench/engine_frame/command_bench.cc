@@ -19,11 +19,7 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "command benchmark: %s\n", what);
-  std::abort();
-}
+using orv_bench::Require;
 
 void JNICALL EmptyNative(JNIEnv*, jclass, jlong, jbyteArray) {}
 

@@ -15,9 +15,8 @@
 #include "engine/public/testing/stroke_bundle.h"
 #include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/service/default_service_definitions.h"
-#include "engine/util/dbg/errors.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 #include "gl/egl_test_context.h"
-#include "orvane/log_capture.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
 
@@ -27,8 +26,6 @@ using namespace quillora;
 
 constexpr int kSize = 256;
 
-void IgnoreExit() {}
-
 class SequenceHost : public GLHost {
  public:
   void SequencePointReached(int32_t id) override { reached = id; }
@@ -37,8 +34,7 @@ class SequenceHost : public GLHost {
 
 orv_testing::EglTestContext& Gl() {
   static orv_testing::EglTestContext* gl = [] {
-    orvane_platform::SetLogEcho(false);
-    SetExitHook(&IgnoreExit);
+    quillora::testing::QuietEngine();
     auto* context = new orv_testing::EglTestContext();
     if (!context->Create(kSize, kSize)) {
       std::fprintf(stderr, "frame benchmark: %s\n", context->error().c_str());

@@ -21,11 +21,7 @@ struct Vm {
   jobject host_controller = nullptr;  // HostControllerImpl over it
 };
 
-void Require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "host callback benchmark: %s\n", what);
-  std::abort();
-}
+using orv_bench::Require;
 
 Vm& TheVm() {
   static Vm vm = [] {

@@ -12,9 +12,8 @@
 #include "engine/realtime/magic_eraser/magic_eraser.h"
 #include "engine/scene/graph/scene_graph.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
-#include "engine/util/dbg/errors.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 #include "gl/egl_test_context.h"
-#include "orvane/log_capture.h"
 
 namespace quillora {
 namespace {
@@ -30,8 +29,7 @@ class EraserWorld {
       state.SkipWithError(gl_.error().c_str());
       return false;
     }
-    SetExitHook([] {});
-    orvane_platform::SetLogEcho(false);
+    testing::QuietEngine();
     graph = std::make_shared<SceneGraph>(nullptr, std::make_shared<testing::ExactIndexFactory>());
     std::mt19937 random(4);
     std::uniform_real_distribution<float> at(0.0f, 1000.0f), angle(0.0f, 6.2831853f);
@@ -50,7 +48,7 @@ class EraserWorld {
   }
   ~EraserWorld() {
     graph.reset();
-    orvane_platform::TakeLogRecords();
+    testing::ForgetLogs();
   }
 
   struct Segment {

@@ -22,11 +22,7 @@ jboolean Java_com_zentrik_orvane_apps_vzd_ugc_vision_NelvoClassifier_nativeInitC
 
 namespace {
 
-void Require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "classifier benchmark: %s\n", what);
-  std::abort();
-}
+using orv_bench::Require;
 
 jstring EmptyClassify(JNIEnv* env, jclass, jobject) { return env->NewStringUTF(""); }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench_jvm.h"
+#include "util/jni/jni_conversions.h"
 #include "offline/routing/controller/routing_controllers.h"
 #include "offline/routing/controller/testing/controller_test_support.h"
 
@@ -26,11 +27,7 @@ namespace routing {
 
 namespace {
 
-void Require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "routing JNI benchmark: %s\n", what);
-  std::abort();
-}
+using orv_bench::Require;
 
 struct Setup {
   JNIEnv* env = nullptr;
@@ -43,10 +40,7 @@ struct Setup {
 };
 
 jbyteArray Bytes(JNIEnv* env, const std::string& s) {
-  jbyteArray a = env->NewByteArray(static_cast<jsize>(s.size()));
-  env->SetByteArrayRegion(a, 0, static_cast<jsize>(s.size()),
-                          reinterpret_cast<const jbyte*>(s.data()));
-  return static_cast<jbyteArray>(env->NewGlobalRef(a));
+  return static_cast<jbyteArray>(env->NewGlobalRef(carmo::vzd::orvane::jni::StringToJavaBytes(env, s)));
 }
 
 Setup& TheSetup() {

@@ -19,7 +19,6 @@ namespace {
 using namespace carmo_vzd_offline::search;  // NOLINT
 namespace common = carmo_vzd_offline::common;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr DocId kCity = 1000;
 constexpr DocId kCountry = 1001;
 
@@ -42,7 +41,7 @@ class Fixture {
       FakeFeature* street = features_.Add(doc);
       street->fprint = 0x100 + i;
       street->type = 0x91;
-      street->center = SpherixLatLng((40 + 0.01 * i) * kRadiansPerDegree, -75 * kRadiansPerDegree);
+      street->center = SpherixLatLng::FromDegrees(40 + 0.01 * i, -75);
       street->original_names = {{name, "en"}};
       street->name_numbers = {{name, {0}}};
       street->details.rating = 4.0f;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "offline/search/query/area_code.h"
+#include "util/geometry/spherix_angle.h"
 #include "shared/viewport/camera_generator_impl.h"
 
 namespace {
@@ -63,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     carmo_shared::viewport::CameraGeneratorImpl generator;
     carmo_shared::geom::Camera camera;
-    camera.mutable_location()->set_lat_degrees(reference.lat() * 57.29577951308232);
-    camera.mutable_location()->set_lng_degrees(reference.lng() * 57.29577951308232);
+    camera.mutable_location()->set_lat_degrees(reference.lat() * spherix_const::kDegreesPerRadian);
+    camera.mutable_location()->set_lng_degrees(reference.lng() * spherix_const::kDegreesPerRadian);
     vzd::TarvexPlaceProto place;
     if (TryPositionQuery(rest, &generator, &camera, &place)) {
       Require(std::fabs(place.location().lat_degrees()) <= 90 && std::fabs(place.location().lng_degrees()) <= 180);

@@ -71,7 +71,7 @@ Status SnaptileProvider::RunFlow(const std::function<Status(DirectionsFlow*)>& r
   GraphFactory graphs = [this](std::unique_ptr<GlobalRGraph>* out) {
     return CreateGlobalRGraph(out);
   };
-  std::unique_ptr<DirectionsFlow> flow = flow_factory_(std::move(graphs), debug_sink_.get());
+  std::unique_ptr<DirectionsFlow> flow = flow_factory_(std::move(graphs), nullptr);
   if (flow == nullptr) return Failure();
   return run(flow.get());
 }

@@ -140,7 +140,6 @@ class SnaptileProvider : public SnaptileProviderInterface {
   base::ConditionVariable initialized_condition_;
   std::unique_ptr<common::FileManager> first_;
   std::unique_ptr<common::FileManager> second_;
-  std::unique_ptr<DebugTextSink> debug_sink_;
   std::shared_ptr<RoutingDB> held_store_;
   int32_t tile_work_count_ = 0;
   std::unique_ptr<OfflineLocalization> localizer_;

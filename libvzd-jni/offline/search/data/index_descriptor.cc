@@ -1,9 +1,7 @@
 #include "offline/search/data/index_descriptor.h"
 
 #include <limits.h>
-#include <string.h>
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -17,11 +15,7 @@ using common::KeyRecord;
 using common::Status;
 using common::StatusOr;
 
-bool ResourceNameLess::operator()(StringPiece a, StringPiece b) const {
-  const size_t n = std::min(a.size(), b.size());
-  const int c = n == 0 ? 0 : memcmp(a.data(), b.data(), n);
-  return c != 0 ? c < 0 : a.size() < b.size();
-}
+bool ResourceNameLess::operator()(StringPiece a, StringPiece b) const { return a < b; }
 
 namespace {
 

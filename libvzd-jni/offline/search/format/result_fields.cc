@@ -4,13 +4,14 @@
 
 #include "i18n/identifiers/timezones.h"
 #include "quality/scoring/viewport/viewport_math.h"
+#include "util/geometry/spherix_angle.h"
+#include "wireless/qestral/proto/coordinate_rounding.h"
 #include "wireless/qestral/proto/feature_id_text.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int32_t kStreetNumberAssignment = 2;
 constexpr int32_t kHouseNumberAssignment = 3;
 
@@ -42,8 +43,8 @@ common::Status FillPlaceIdentity(const Feature& feature, const Assignment* assig
   place->set_feature_id(vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint())));
   common::StatusOr<SpherixLatLng> point = ResultLocation(feature, assignment);
   if (!point.ok()) return std::move(point).status();
-  place->mutable_location()->set_lat_degrees(point->lat() * kDegreesPerRadian);
-  place->mutable_location()->set_lng_degrees(point->lng() * kDegreesPerRadian);
+  place->mutable_location()->set_lat_degrees(point->lat() * spherix_const::kDegreesPerRadian);
+  place->mutable_location()->set_lng_degrees(point->lng() * spherix_const::kDegreesPerRadian);
   place->set_flag_39(!IsFeatureTypeOrSubtype(static_cast<int32_t>(feature.GetFeatureType()), 212));
   place->set_flag_16(true);
   place->set_kind_49(vzd::TarvexPlaceProto_Kind49(2));
@@ -86,16 +87,16 @@ common::Status FillWaypointIdentity(const Feature& feature, const Assignment* as
   waypoint->set_place_id(vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint())));
   common::StatusOr<SpherixLatLng> point = ResultLocation(feature, assignment);
   if (!point.ok()) return std::move(point).status();
-  waypoint->mutable_position()->set_lat_degrees(point->lat() * kDegreesPerRadian);
-  waypoint->mutable_position()->set_lng_degrees(point->lng() * kDegreesPerRadian);
+  waypoint->mutable_position()->set_lat_degrees(point->lat() * spherix_const::kDegreesPerRadian);
+  waypoint->mutable_position()->set_lng_degrees(point->lng() * spherix_const::kDegreesPerRadian);
   return common::Status();
 }
 
 void FillAccessPoints(const std::vector<AccessPoint>& points, WaypointResponseProto_Place* waypoint) {
   for (const AccessPoint& point : points) {
     routing::AccessPointInfo* info = waypoint->add_access_points();
-    info->mutable_location()->set_lat_degrees(point.lat * kDegreesPerRadian);
-    info->mutable_location()->set_lng_degrees(point.lng * kDegreesPerRadian);
+    info->mutable_location()->set_lat_degrees(point.lat * spherix_const::kDegreesPerRadian);
+    info->mutable_location()->set_lng_degrees(point.lng * spherix_const::kDegreesPerRadian);
     if (point.flags.count(1) > 0) info->add_kind(routing::AccessPointInfo_Kind(1));
   }
 }
@@ -118,13 +119,13 @@ void FillSuggestionActions(const Feature& feature, vzd::SuggestionEntryProto* en
   vzd::TarvexPlaceDetailsRequestProto* details = entry->mutable_place_details_request();
   details->set_query(text);
   details->set_feature_id(id);
-  details->mutable_location()->set_lng_degrees(point.lng() * kDegreesPerRadian);
-  details->mutable_location()->set_lat_degrees(point.lat() * kDegreesPerRadian);
+  details->mutable_location()->set_lng_degrees(point.lng() * spherix_const::kDegreesPerRadian);
+  details->mutable_location()->set_lat_degrees(point.lat() * spherix_const::kDegreesPerRadian);
   auto* waypoint = entry->mutable_waypoint_query();
   waypoint->set_query(text);
   waypoint->set_feature_id(id);
-  waypoint->mutable_lat_lng()->set_lat_degrees(point.lat() * kDegreesPerRadian);
-  waypoint->mutable_lat_lng()->set_lng_degrees(point.lng() * kDegreesPerRadian);
+  waypoint->mutable_lat_lng()->set_lat_degrees(point.lat() * spherix_const::kDegreesPerRadian);
+  waypoint->mutable_lat_lng()->set_lng_degrees(point.lng() * spherix_const::kDegreesPerRadian);
 }
 
 void FillSearchboxStats(vzd::SuggestionEntryProto* entry) {
@@ -171,8 +172,8 @@ common::Status SetQueryAndTerms(const Assignment* assignment, const AddressLine&
         if (literal->fully_matched) {
           term->set_flag_6(true);
           vzd::EfficientMapPointProto* map_point = term->mutable_efficient_map_point();
-          map_point->set_latitude_e6(static_cast<int32_t>(std::rint(point->lat() * kDegreesPerRadian * 1e6)));
-          map_point->set_longitude_e6(static_cast<int32_t>(std::rint(point->lng() * kDegreesPerRadian * 1e6)));
+          map_point->set_latitude_e6(vzd::RadiansToE6(point->lat()));
+          map_point->set_longitude_e6(vzd::RadiansToE6(point->lng()));
         }
       }
       *text += literal->text;

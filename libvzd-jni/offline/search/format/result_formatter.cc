@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "quality/scoring/viewport/viewport_math.h"
+#include "util/geometry/spherix_angle.h"
+#include "wireless/qestral/proto/coordinate_rounding.h"
 #include "wireless/qestral/proto/feature_id_text.h"
 
 namespace carmo_vzd_offline {
@@ -11,7 +13,7 @@ namespace search {
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+
 // Reported as a route (type 9) and framed at the formatted point, which for
 // a house-number match is the interpolated one.
 constexpr int32_t kPointFramedFamily = 18;
@@ -26,7 +28,7 @@ bool IsFormattableFeature(const Feature& feature) {
   return !InFamily(feature.GetFeatureType(), kPointFramedFamily) && !InFamily(feature.GetFeatureType(), kNoCardFamily);
 }
 
-int32_t E7(double radians) { return static_cast<int32_t>(std::rint(radians * kDegreesPerRadian * 1e7)); }
+int32_t E7(double radians) { return vzd::DegreesToE7(radians * spherix_const::kDegreesPerRadian); }
 
 }  // namespace
 

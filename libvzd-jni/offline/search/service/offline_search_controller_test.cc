@@ -34,8 +34,7 @@ std::string ReadFile(const std::string& path) {
 // The status of `result` (its rvalue status() is an error in every case).
 template <typename T>
 Status StatusOf(const StatusOr<T>& result) {
-  if (result.ok()) return Status();
-  return Status(result.status().code(), result.status().logged_code(), result.status().error());
+  return common::CopyStatus(result.status());
 }
 
 // What the generations were built from, and what the next load answers.

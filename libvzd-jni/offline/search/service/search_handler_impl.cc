@@ -55,7 +55,6 @@ SearchHandlerImpl::SearchHandlerImpl(Tokenizer* tokenizer, carmo_shared::viewpor
                                      const carmo::quality::scoring::viewport::CompactModel* viewport_model)
     : tokenizer_(tokenizer),
       camera_generator_(camera_generator),
-      viewport_model_(viewport_model),
       viewport_maker_(viewport_model) {}
 
 SearchHandlerImpl::~SearchHandlerImpl() { Clear(); }

@@ -153,7 +153,6 @@ class SearchHandlerImpl : public LoadableSearchHandler {
 
   Tokenizer* tokenizer_;
   carmo_shared::viewport::CameraGenerator* camera_generator_;
-  const carmo::quality::scoring::viewport::CompactModel* viewport_model_;
   carmo::quality::scoring::viewport::ModelViewportMaker viewport_maker_;
   std::vector<std::string> load_messages_;
 };

@@ -9,6 +9,7 @@
 #include "offline/routing/controller/testing/controller_test_support.h"
 #include "serix/io/coded_stream.h"
 #include "util/jni/jni_conversions.h"
+#include "util/jni/jni_status.h"
 
 namespace support = carmo_vzd_offline::routing::testing_support;
 namespace jni = carmo::vzd::orvane::jni;
@@ -72,9 +73,7 @@ Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_writeTestGr
   const carmo_vzd_offline::common::Status status =
       support::WriteChainGraph(jni::JavaStringToString(env, first_root),
                                jni::JavaStringToString(env, second_root), version, segments);
-  if (status.ok()) return nullptr;
-  return jni::StringToJavaString(
-      env, status.error() + " {" + std::to_string(status.logged_code()) + "}");
+  return jni::StatusMessageToJavaString(env, status);
 }
 
 extern "C" JNIEXPORT jstring JNICALL
@@ -83,9 +82,7 @@ Java_com_zentrik_orvane_apps_vzd_offline_backends_RoutingTestNatives_writeGuidan
   const carmo_vzd_offline::common::Status status =
       support::WriteGuidanceGraph(jni::JavaStringToString(env, first_root),
                                   jni::JavaStringToString(env, second_root), version);
-  if (status.ok()) return nullptr;
-  return jni::StringToJavaString(
-      env, status.error() + " {" + std::to_string(status.logged_code()) + "}");
+  return jni::StatusMessageToJavaString(env, status);
 }
 
 extern "C" JNIEXPORT jbyteArray JNICALL

@@ -11,12 +11,12 @@ import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
 import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
 import com.zentrik.orvane.apps.vzd.offline.backends.OfflinePerAccountPaintControllerImplTest.Proto;
 import com.zentrik.orvane.apps.vzd.offline.backends.OfflineReroutingControllerTest.Call;
+import com.zentrik.orvane.testing.WireReader;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.List;
 import java.util.stream.Stream;
 import org.junit.After;
@@ -82,48 +82,6 @@ public class OfflineRoutingControllerImplTest {
     return new Proto().bytes(1, request.build()).build();
   }
 
-  /** The fields of one message: (number, value) with varints as Long, the rest as byte[]. */
-  private static List<Object[]> fields(byte[] message) {
-    List<Object[]> out = new ArrayList<>();
-    int at = 0;
-    while (at < message.length) {
-      long key = 0;
-      for (int shift = 0; ; shift += 7) {
-        byte b = message[at++];
-        key |= (long) (b & 0x7f) << shift;
-        if ((b & 0x80) == 0) break;
-      }
-      int type = (int) (key & 7);
-      if (type == 0 || type == 2) {
-        long v = 0;
-        for (int shift = 0; ; shift += 7) {
-          byte b = message[at++];
-          v |= (long) (b & 0x7f) << shift;
-          if ((b & 0x80) == 0) break;
-        }
-        if (type == 0) {
-          out.add(new Object[] {(int) (key >>> 3), v});
-        } else {
-          out.add(new Object[] {(int) (key >>> 3), Arrays.copyOfRange(message, at, at + (int) v)});
-          at += (int) v;
-        }
-      } else {
-        int size = type == 1 ? 8 : 4;
-        out.add(new Object[] {(int) (key >>> 3), Arrays.copyOfRange(message, at, at + size)});
-        at += size;
-      }
-    }
-    return out;
-  }
-
-  private static List<Object> field(byte[] message, int number) {
-    List<Object> values = new ArrayList<>();
-    for (Object[] f : fields(message)) {
-      if ((int) f[0] == number) values.add(f[1]);
-    }
-    return values;
-  }
-
   @Test
   public void directionsOverTheTestGraph() throws IOException {
     Files.createDirectories(root.resolve("first"));
@@ -133,20 +91,19 @@ public class OfflineRoutingControllerImplTest {
     assertFalse(c.performExpensiveInitialization());
     byte[] response = c.getDirections(new byte[0], chainRequest(0.1005, 0.1055));
     assertEquals(2, RoutingTestNatives.resolvedWaypointCount(resolver));
-    byte[] directionsResponse = (byte[]) field(response, 1).get(0);
-    byte[] directions = (byte[]) field(directionsResponse, 1).get(0);
-    assertEquals(List.of(0L), field(directions, 4));
-    assertEquals(1, field(directions, 2).size());
+    WireReader directions = new WireReader(response).readers(1).get(0).readers(1).get(0);
+    assertEquals(List.of(0L), directions.varints(4, false));
+    assertEquals(1, directions.count(2));
     // A reroute from a device 50 m north of the route onto the route just found.
     byte[] latLng = new Proto().fixed32(1, 1004497).fixed32(2, 1015000).build();
     byte[] device = new Proto().bytes(3, new Proto().bytes(5, latLng).build()).build();
     byte[] parameters = new Proto().number(1, 1500).number(2, 50).number(3, 1000).build();
     byte[] request = chainRequest(0.1005, 0.1055);
     byte[] reroute = c.getReroute(device, parameters, request, response, 0);
-    byte[] rerouted = (byte[]) field((byte[]) field(reroute, 1).get(0), 1).get(0);
-    assertEquals(List.of(0L), field(rerouted, 4));
-    assertEquals(1, field(rerouted, 2).size());
-    assertEquals(2, field(rerouted, 1).size());  // the device's result, then the destination
+    WireReader rerouted = new WireReader(reroute).readers(1).get(0).readers(1).get(0);
+    assertEquals(List.of(0L), rerouted.varints(4, false));
+    assertEquals(1, rerouted.count(2));
+    assertEquals(2, rerouted.count(1));  // the device's result, then the destination
     // One waypoint: the flow refuses the request, which throws.
     TestNativeException refused = thrown(() -> c.getDirections(new byte[0], chainRequest(0.1)));
     assertEquals(2, refused.code);

@@ -4,14 +4,13 @@ import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNull;
 
+import com.zentrik.orvane.testing.WireReader;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
-import java.util.Arrays;
-import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.stream.Stream;
@@ -27,77 +26,6 @@ import org.junit.Test;
  */
 public class OfflineRoutingGuidanceTest {
   private static final int DATASET = 7;
-
-  /** The fields of one wire-format message: varints as Long, length-delimited ones as byte[]. */
-  static final class Fields {
-    private final Map<Integer, List<Object>> values = new HashMap<>();
-
-    Fields(byte[] bytes) {
-      int[] at = {0};
-      while (at[0] < bytes.length) {
-        long key = varint(bytes, at);
-        int field = (int) (key >>> 3);
-        int wire = (int) (key & 7);
-        Object value;
-        if (wire == 0) {
-          value = varint(bytes, at);
-        } else if (wire == 2) {
-          int length = (int) varint(bytes, at);
-          value = Arrays.copyOfRange(bytes, at[0], at[0] + length);
-          at[0] += length;
-        } else if (wire == 1 || wire == 5) {
-          at[0] += wire == 1 ? 8 : 4;
-          continue;
-        } else {
-          throw new IllegalArgumentException("wire type " + wire);
-        }
-        values.computeIfAbsent(field, k -> new ArrayList<>()).add(value);
-      }
-    }
-
-    private static long varint(byte[] b, int[] at) {
-      long v = 0;
-      for (int shift = 0; ; shift += 7) {
-        byte x = b[at[0]++];
-        v |= (long) (x & 0x7f) << shift;
-        if ((x & 0x80) == 0) {
-          return v;
-        }
-      }
-    }
-
-    boolean has(int field) {
-      return values.containsKey(field);
-    }
-
-    long number(int field) {
-      return has(field) ? (Long) values.get(field).get(0) : 0;
-    }
-
-    /** A zigzag-encoded field. */
-    long signed(int field) {
-      long v = number(field);
-      return (v >>> 1) ^ -(v & 1);
-    }
-
-    String text(int field) {
-      return has(field)
-          ? new String((byte[]) values.get(field).get(0), StandardCharsets.UTF_8)
-          : "";
-    }
-
-    Fields message(int field) {
-      return has(field) ? new Fields((byte[]) values.get(field).get(0)) : new Fields(new byte[0]);
-    }
-
-    List<Fields> messages(int field) {
-      List<Fields> out = new ArrayList<>();
-      for (Object o : values.getOrDefault(field, List.of())) {
-        out.add(new Fields((byte[]) o));
-      }
-      return out;
-    }
-  }
 
   private Path root;
   private long resolver;
@@ -141,49 +69,50 @@ public class OfflineRoutingGuidanceTest {
   }
 
   /** The steps of the response's one trip, path and step group. */
-  private List<Fields> stepsOf(String locale) {
+  private List<WireReader> stepsOf(String locale) {
     byte[] response =
         controller.getDirections(context(locale), RoutingTestNatives.chainRequest(0.1005, 0.1475));
-    Fields directions = new Fields(response).message(1).message(1);
-    assertEquals(0, directions.number(4));
-    List<Fields> trips = directions.messages(2);
+    WireReader directions = new WireReader(response).message(1).message(1);
+    assertEquals(0, directions.varint(4, 0));
+    List<WireReader> trips = directions.readers(2);
     assertEquals(1, trips.size());
-    List<Fields> paths = trips.get(0).messages(2);
+    List<WireReader> paths = trips.get(0).readers(2);
     assertEquals(1, paths.size());
-    List<Fields> groups = paths.get(0).messages(2);
+    List<WireReader> groups = paths.get(0).readers(2);
     assertEquals(1, groups.size());
-    return groups.get(0).messages(2);
+    return groups.get(0).readers(2);
   }
 
   /**
    * "kind distance/time", then "@offset", " #maneuver code", "+" when combined and the quoted
    * text, each when present.
    */
-  private static List<String> eventsOf(Fields step) {
+  private static List<String> eventsOf(WireReader step) {
     List<String> out = new ArrayList<>();
-    for (Fields e : step.messages(15)) {
+    for (WireReader e : step.readers(15)) {
       StringBuilder s = new StringBuilder();
-      s.append(e.number(1)).append(' ').append(e.number(4)).append('/').append(e.number(3));
+      s.append(e.varint(1, 0)).append(' ').append(e.varint(4, 0));
+      s.append('/').append(e.varint(3, 0));
       if (e.has(2)) {
-        s.append('@').append(e.signed(2));
+        s.append('@').append(e.varints(2, true).get(0));
       }
       if (e.has(8)) {
-        s.append(" #").append(e.number(8));
+        s.append(" #").append(e.varint(8, 0));
       }
-      if (e.number(5) != 0) {
+      if (e.varint(5, 0) != 0) {
         s.append('+');
       }
       if (e.has(6)) {
-        s.append(" \"").append(e.text(6)).append('"');
+        s.append(" \"").append(e.string(6)).append('"');
       }
       out.add(s.toString());
     }
     return out;
   }
 
-  private static String textOf(Fields step) {
-    List<Fields> components = step.message(1).messages(15);
-    return components.isEmpty() ? "" : components.get(0).message(2).text(1);
+  private static String textOf(WireReader step) {
+    List<WireReader> components = step.message(1).readers(15);
+    return components.isEmpty() ? "" : components.get(0).message(2).string(1);
   }
 
   // Maneuver, meters and first polyline point of every step.
@@ -206,14 +135,14 @@ public class OfflineRoutingGuidanceTest {
   };
 
   private void checkDirections(String locale, String[] texts, Map<String, String> spoken) {
-    List<Fields> steps = stepsOf(locale);
+    List<WireReader> steps = stepsOf(locale);
     assertEquals(STEPS.length, steps.size());
     for (int i = 0; i < STEPS.length; i++) {
-      Fields step = steps.get(i);
+      WireReader step = steps.get(i);
       String at = locale + " step " + i;
-      assertEquals(at, STEPS[i][0], step.number(7));
-      assertEquals(at, STEPS[i][1], step.message(1).message(3).number(1));
-      assertEquals(at, STEPS[i][2], step.number(16));
+      assertEquals(at, STEPS[i][0], step.varint(7, 0));
+      assertEquals(at, STEPS[i][1], step.message(1).message(3).varint(1, 0));
+      assertEquals(at, STEPS[i][2], step.varint(16, 0));
       assertEquals(at, texts[i], textOf(step));
       List<String> expected = new ArrayList<>();
       for (String e : EVENTS[i]) {

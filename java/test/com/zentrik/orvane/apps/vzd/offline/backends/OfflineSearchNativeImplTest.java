@@ -13,6 +13,7 @@ import static org.junit.Assert.fail;
 import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
 import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
 import com.zentrik.orvane.apps.vzd.offline.backends.OfflinePerAccountPaintControllerImplTest.Proto;
+import com.zentrik.orvane.testing.WireReader;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -34,38 +35,20 @@ public class OfflineSearchNativeImplTest {
       "Unable to create the bulk root directory. Processor will not be able function nor save any"
           + " state.";
 
-  /** The fields of a serialized OfflineBackingObject. */
+  /** The fields of a serialized OfflineBackingObject: the handle and the errors, nothing else. */
   static final class BackingObject {
-    long handle;
-    final List<String> errors = new ArrayList<>();
+    final long handle;
+    final List<String> errors;
 
-    static BackingObject parse(byte[] bytes) {
-      BackingObject o = new BackingObject();
-      int[] at = {0};
-      while (at[0] < bytes.length) {
-        long tag = varint(bytes, at);
-        if (tag == (1 << 3)) {
-          o.handle = varint(bytes, at);
-        } else if (tag == ((2 << 3) | 2)) {
-          int length = (int) varint(bytes, at);
-          o.errors.add(new String(bytes, at[0], length, StandardCharsets.UTF_8));
-          at[0] += length;
-        } else {
-          throw new AssertionError("unexpected tag " + tag);
+    BackingObject(byte[] bytes) {
+      WireReader r = new WireReader(bytes);
+      for (long key : r.keys()) {
+        if (key != (1 << 3) && key != ((2 << 3) | 2)) {
+          throw new AssertionError("unexpected tag " + key);
         }
       }
-      return o;
-    }
-
-    static long varint(byte[] bytes, int[] at) {
-      long value = 0;
-      for (int shift = 0; ; shift += 7) {
-        byte b = bytes[at[0]++];
-        value |= (long) (b & 0x7f) << shift;
-        if ((b & 0x80) == 0) {
-          return value;
-        }
-      }
+      handle = r.varint(1, 0);
+      errors = r.strings(2);
     }
   }
 
@@ -133,7 +116,7 @@ public class OfflineSearchNativeImplTest {
   }
 
   protected BackingObject init(String secure, String bulk) {
-    BackingObject o = BackingObject.parse(natives.nativeInitController(secure, bulk));
+    BackingObject o = new BackingObject(natives.nativeInitController(secure, bulk));
     assertNotEquals(0, o.handle);
     handles.add(o.handle);
     return o;

@@ -8,8 +8,8 @@ import static org.junit.Assert.assertTrue;
 import com.zentrik.orvane.apps.vzd.map.util.jni.NativeHelper;
 import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
 import com.zentrik.orvane.apps.vzd.offline.backends.OfflinePerAccountPaintControllerImplTest.Proto;
+import com.zentrik.orvane.testing.WireReader;
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -27,60 +27,6 @@ import org.junit.Test;
  * cell terms that the camera and device areas are looked up by.
  */
 public class OfflineSearchRegionTest {
-  /** The fields of a serialized message: number, then the varint or the bytes. */
-  static final class Fields {
-    final List<Integer> numbers = new ArrayList<>();
-    final List<Object> values = new ArrayList<>();
-
-    static Fields parse(byte[] bytes) {
-      Fields f = new Fields();
-      int[] at = {0};
-      while (at[0] < bytes.length) {
-        long tag = OfflineSearchNativeImplTest.BackingObject.varint(bytes, at);
-        int wire = (int) (tag & 7);
-        f.numbers.add((int) (tag >>> 3));
-        if (wire == 0) {
-          f.values.add(OfflineSearchNativeImplTest.BackingObject.varint(bytes, at));
-        } else if (wire == 2) {
-          int length = (int) OfflineSearchNativeImplTest.BackingObject.varint(bytes, at);
-          byte[] value = new byte[length];
-          System.arraycopy(bytes, at[0], value, 0, length);
-          at[0] += length;
-          f.values.add(value);
-        } else {
-          int size = wire == 1 ? 8 : 4;
-          long v = 0;
-          for (int i = 0; i < size; ++i) {
-            v |= (long) (bytes[at[0] + i] & 0xff) << (8 * i);
-          }
-          at[0] += size;
-          f.values.add(v);
-        }
-      }
-      return f;
-    }
-
-    List<byte[]> all(int number) {
-      List<byte[]> out = new ArrayList<>();
-      for (int i = 0; i < numbers.size(); ++i) {
-        if (numbers.get(i) == number) {
-          out.add((byte[]) values.get(i));
-        }
-      }
-      return out;
-    }
-
-    Fields message(int number) {
-      List<byte[]> found = all(number);
-      return parse(found.isEmpty() ? new byte[0] : found.get(0));
-    }
-
-    String text(int number) {
-      List<byte[]> found = all(number);
-      return found.isEmpty() ? null : new String(found.get(0), StandardCharsets.UTF_8);
-    }
-  }
-
   static final double[] SPRINGFIELD = {39.80, -89.65};
   static final double[] SHELBYVILLE = {39.40, -88.80};
   // Feature ids of the fixture's places.
@@ -133,7 +79,7 @@ public class OfflineSearchRegionTest {
     root = Files.createTempDirectory("search-region");
     downloads = Files.createTempDirectory("search-downloads");
     OfflineSearchNativeImplTest.BackingObject o =
-        OfflineSearchNativeImplTest.BackingObject.parse(
+        new OfflineSearchNativeImplTest.BackingObject(
             natives.nativeInitController(
                 root.resolve("secure").toString(), root.resolve("bulk").toString()));
     assertEquals(List.of(), o.errors);
@@ -150,7 +96,7 @@ public class OfflineSearchRegionTest {
     OfflineSearchNativeImplTest.deleteTrees(root, downloads);
   }
 
-  private Fields search(String query, double[] camera, double[] device) {
+  private WireReader search(String query, double[] camera, double[] device) {
     Proto request = new Proto().text(1, query);
     if (camera != null) {
       request.bytes(2, camera(camera));
@@ -158,24 +104,24 @@ public class OfflineSearchRegionTest {
     byte[][] reply = natives.nativeSearch(handle, context(device), request.build());
     byte[] response = OfflineSearchNativeImplTest.response(reply);
     assertNull(reply[1]);
-    return Fields.parse(response);
+    return new WireReader(response);
   }
 
   /** The feature ids of the places of a search response. */
-  private static List<String> ids(Fields response) {
+  private static List<String> ids(WireReader response) {
     List<String> out = new ArrayList<>();
-    for (byte[] place : response.all(1)) {
-      out.add(Fields.parse(place).text(2));
+    for (byte[] place : response.messages(1)) {
+      out.add(new WireReader(place).string(2, null));
     }
     return out;
   }
 
-  private Fields suggest(String query, int cursor, double[] camera, double[] device) {
+  private WireReader suggest(String query, int cursor, double[] camera, double[] device) {
     byte[] request = new Proto().text(1, query).number(2, cursor).bytes(3, camera(camera)).build();
     byte[][] reply = natives.nativeSuggest(handle, context(device), request);
     byte[] response = OfflineSearchNativeImplTest.response(reply);
     assertNull(reply[1]);
-    return Fields.parse(response).message(1);
+    return new WireReader(response).message(1);
   }
 
   @Test
@@ -201,32 +147,32 @@ public class OfflineSearchRegionTest {
   @Test
   public void suggestCompletesTheTypedPrefix() {
     // Cursor 3: "lak".
-    List<byte[]> entries = suggest("lake", 3, SHELBYVILLE, SHELBYVILLE).all(1);
+    List<byte[]> entries = suggest("lake", 3, SHELBYVILLE, SHELBYVILLE).messages(1);
     assertFalse(entries.isEmpty());
     assertTrue(entries.size() <= 10);
     for (byte[] entry : entries) {
-      String id = Fields.parse(entry).message(2).message(1).text(2);
+      String id = new WireReader(entry).message(2).message(1).string(2, null);
       assertTrue(id, Set.of(LAKE_ROAD, LAKE_SCHOOL, LAKE_FUEL).contains(id));
     }
   }
 
   /** The place of a place-details reply. */
-  private Fields details(String id, String query) {
+  private WireReader details(String id, String query) {
     Proto request = new Proto().text(1, id);
     if (query != null) {
       request.text(2, query).bytes(3, camera(SHELBYVILLE));
     }
     byte[][] reply = natives.nativePlaceDetails(handle, context(null), request.build());
-    Fields place = Fields.parse(OfflineSearchNativeImplTest.response(reply)).message(1);
+    WireReader place = new WireReader(OfflineSearchNativeImplTest.response(reply)).message(1);
     assertNull(reply[1]);
     return place;
   }
 
   @Test
   public void placeDetailsAndTheRegionGone() {
-    assertEquals(SHELBYVILLE_ID, details(SHELBYVILLE_ID, null).text(2));
+    assertEquals(SHELBYVILLE_ID, details(SHELBYVILLE_ID, null).string(2, null));
     // Found nowhere: an empty place, whatever the query.
-    assertEquals(null, details("0x0:0x999999", "lake").text(2));
+    assertEquals(null, details("0x0:0x999999", "lake").string(2, null));
 
     natives.nativeDeleteRegion(handle, OfflineSearchNativeImplTest.utf8("region"));
     natives.nativeOnProcessingFinished(handle);

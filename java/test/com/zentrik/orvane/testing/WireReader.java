@@ -1,4 +1,4 @@
-package com.zentrik.research.vesk.core.jni;
+package com.zentrik.orvane.testing;
 
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
@@ -6,7 +6,7 @@ import java.util.Arrays;
 import java.util.List;
 
 /** Reads a message in wire form into its fields, each kept with its number and raw value. */
-final class WireReader {
+public final class WireReader {
   private static final class Field {
     final int number;
     final int wireType;
@@ -24,7 +24,7 @@ final class WireReader {
   private final List<Field> fields = new ArrayList<>();
   private final byte[] message;
 
-  WireReader(byte[] message) {
+  public WireReader(byte[] message) {
     this.message = message;
     int[] at = {0};
     while (at[0] < message.length) {
@@ -57,16 +57,30 @@ final class WireReader {
   }
 
   /** The bytes read. */
-  byte[] build() {
+  public byte[] build() {
     return message.clone();
   }
 
-  boolean has(int number) {
+  public boolean has(int number) {
     return fields.stream().anyMatch(f -> f.number == number);
   }
 
+  /** How many values of the field there are, of any wire type. */
+  public int count(int number) {
+    return (int) fields.stream().filter(f -> f.number == number).count();
+  }
+
+  /** The key of every field read (number << 3 | wire type), in wire order. */
+  public List<Long> keys() {
+    List<Long> out = new ArrayList<>();
+    for (Field f : fields) {
+      out.add(((long) f.number << 3) | f.wireType);
+    }
+    return out;
+  }
+
   /** Every length-delimited value of the field, in order. */
-  List<byte[]> messages(int number) {
+  public List<byte[]> messages(int number) {
     List<byte[]> out = new ArrayList<>();
     for (Field f : fields) {
       if (f.number == number && f.bytes != null) {
@@ -76,18 +90,33 @@ final class WireReader {
     return out;
   }
 
-  WireReader message(int number) {
+  /** Every length-delimited value of the field, each read as a message. */
+  public List<WireReader> readers(int number) {
+    List<WireReader> out = new ArrayList<>();
+    for (byte[] b : messages(number)) {
+      out.add(new WireReader(b));
+    }
+    return out;
+  }
+
+  /** The last value of a message field, an empty message when absent. */
+  public WireReader message(int number) {
     List<byte[]> all = messages(number);
     return new WireReader(all.isEmpty() ? new byte[0] : all.get(all.size() - 1));
   }
 
   /** The last value of a string field, "" when absent. */
-  String string(int number) {
-    List<byte[]> all = messages(number);
-    return all.isEmpty() ? "" : new String(all.get(all.size() - 1), StandardCharsets.UTF_8);
+  public String string(int number) {
+    return string(number, "");
   }
 
-  List<String> strings(int number) {
+  /** The last value of a string field, or the default when absent. */
+  public String string(int number, String absent) {
+    List<byte[]> all = messages(number);
+    return all.isEmpty() ? absent : new String(all.get(all.size() - 1), StandardCharsets.UTF_8);
+  }
+
+  public List<String> strings(int number) {
     List<String> out = new ArrayList<>();
     for (byte[] b : messages(number)) {
       out.add(new String(b, StandardCharsets.UTF_8));
@@ -96,7 +125,7 @@ final class WireReader {
   }
 
   /** Every varint of the field, packed or not; zigzag-decoded when asked. */
-  List<Long> varints(int number, boolean zigzag) {
+  public List<Long> varints(int number, boolean zigzag) {
     List<Long> out = new ArrayList<>();
     for (Field f : fields) {
       if (f.number != number) {
@@ -118,13 +147,13 @@ final class WireReader {
   }
 
   /** The last value of a varint field, or the default when absent. */
-  long varint(int number, long absent) {
+  public long varint(int number, long absent) {
     List<Long> all = varints(number, false);
     return all.isEmpty() ? absent : all.get(all.size() - 1);
   }
 
   /** The last value of a float field, or the default when absent. */
-  float float32(int number, float absent) {
+  public float float32(int number, float absent) {
     float value = absent;
     for (Field f : fields) {
       if (f.number == number && f.wireType == 5) {
