@@ -72,6 +72,7 @@ void CapSizes(proto::Command* command) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = new World();
+  quillora::testing::ForgetLogs();
   proto::Command command;
   if (!command.ParseFromArray(data, static_cast<int>(size))) return 0;
   CapSizes(&command);

@@ -91,19 +91,24 @@ bool ParseFromJavaByteArray(JNIEnv* env, jbyteArray bytes, zentrik::serix::Messa
   return message->ParseFromArray(array.data(), static_cast<int>(array.size()));
 }
 
+jbyteArray SerializeToNewByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message) {
+  const size_t size = message.ComputeByteSize();
+  jbyteArray array =
+      size <= static_cast<size_t>(INT_MAX) ? env->NewByteArray(static_cast<jsize>(size)) : nullptr;
+  jbyte* bytes = array == nullptr ? nullptr : env->GetByteArrayElements(array, nullptr);
+  bool ok = bytes != nullptr;
+  if (ok) {
+    ok = message.SerializeToArray(bytes, static_cast<int>(size));
+    env->ReleaseByteArrayElements(array, bytes, 0);
+  }
+  if (ok) return array;
+  if (array != nullptr) env->DeleteLocalRef(array);
+  return nullptr;
+}
+
 jbyteArray SerializeToJavaByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message) {
   if (env != nullptr) {
-    const size_t size = message.ComputeByteSize();
-    jbyteArray array =
-        size <= static_cast<size_t>(INT_MAX) ? env->NewByteArray(static_cast<jsize>(size)) : nullptr;
-    if (array != nullptr) {
-      jbyte* bytes = env->GetByteArrayElements(array, nullptr);
-      if (bytes != nullptr) {
-        const bool ok = message.SerializeToArray(bytes, static_cast<int>(size));
-        env->ReleaseByteArrayElements(array, bytes, 0);
-        if (ok) return array;
-      }
-    }
+    if (jbyteArray array = SerializeToNewByteArray(env, message)) return array;
   }
   QN_LOG(kLogCategoryError, "Failed to serialize proto");
   ExitProcess(-1);
@@ -141,6 +146,15 @@ void RaiseRuntimeException(JNIEnv* env, const std::string& text) {
 void HandleRegistrationError(JNIEnv*, jclass, const char*) {
   kavri::base::LogMessage(dbg_internal::SitePath(__FILE__), __LINE__, kavri::port::kFatal).stream()
       << "HandleRegistrationError";
+}
+
+bool RegisterClassNatives(JNIEnv* env, jclass clazz, const JNINativeMethod* methods, size_t count,
+                          const char* registration_header) {
+  if (env->RegisterNatives(clazz, methods, static_cast<jint>(count)) < 0) {
+    HandleRegistrationError(env, clazz, registration_header);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace jni

@@ -66,6 +66,11 @@ bool ParseFromJavaByteArray(JNIEnv* env, jbyteArray bytes, zentrik::serix::Messa
 // The string's modified UTF-8 bytes; a null string gives "".
 std::string JStringToStdString(JNIEnv* env, jstring string);
 
+// A new byte array holding exactly the serialized message, or null (nothing
+// raised, no array left behind) when the message does not fit an array or
+// does not serialize.
+jbyteArray SerializeToNewByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message);
+
 // A new byte array holding exactly the serialized message. Anything that
 // keeps the message from the host ends the process with status -1 after
 // "Failed to serialize proto".
@@ -84,6 +89,18 @@ void RaiseRuntimeException(JNIEnv* env, const std::string& text);
 // A failed registration of a class's natives: logs at FATAL, which stops the
 // process.
 void HandleRegistrationError(JNIEnv* env, jclass clazz, const char* registration_header);
+
+// One entry of a class's native method table.
+template <typename Function>
+JNINativeMethod NativeMethod(const char* name, const char* signature, Function* function) {
+  return {const_cast<char*>(name), const_cast<char*>(signature),
+          reinterpret_cast<void*>(function)};
+}
+
+// Registers `count` natives of `methods` on `clazz`; a failure goes to
+// HandleRegistrationError with `registration_header` and gives false.
+bool RegisterClassNatives(JNIEnv* env, jclass clazz, const JNINativeMethod* methods, size_t count,
+                          const char* registration_header);
 
 // Ends the process with `status` (the JNI failures use -1).
 [[noreturn]] void ExitProcess(int status);

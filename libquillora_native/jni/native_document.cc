@@ -1,5 +1,6 @@
 #include "jni/native_document.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,21 +142,8 @@ jbyteArray JNICALL GetSnapshot(JNIEnv* env, jclass, jlong handle) {
 // A snapshot native's result; unlike a document snapshot, a failure raises
 // instead of ending the process.
 jbyteArray ToByteArray(JNIEnv* env, const zentrik::serix::MessageLite& message) {
-  const size_t size = message.ComputeByteSize();
-  jbyteArray array = size <= static_cast<size_t>(INT32_MAX)
-                         ? env->NewByteArray(static_cast<jsize>(size))
-                         : nullptr;
-  jbyte* bytes = array == nullptr ? nullptr : env->GetByteArrayElements(array, nullptr);
-  bool ok = bytes != nullptr;
-  if (ok) {
-    ok = message.SerializeToArray(bytes, static_cast<int>(size));
-    env->ReleaseByteArrayElements(array, bytes, 0);
-  }
-  if (!ok) {
-    if (array != nullptr) env->DeleteLocalRef(array);
-    jni::ThrowRuntimeException(env, "Failed to serialize proto to JByteArray");
-    return nullptr;
-  }
+  jbyteArray array = jni::SerializeToNewByteArray(env, message);
+  if (array == nullptr) jni::ThrowRuntimeException(env, "Failed to serialize proto to JByteArray");
   return array;
 }
 
@@ -230,29 +218,24 @@ jlong JNICALL CalculateFingerprintNative(JNIEnv* env, jclass, jbyteArray bytes) 
   return static_cast<jlong>(CalculateFingerprint(snapshot));
 }
 
-#define NATIVE(name, signature, function) \
-  { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(function) }
-
 const JNINativeMethod kDocumentMethods[] = {
-    NATIVE("nativeCreateDocument", "([B)J", CreateDocumentNative),
-    NATIVE("nativeCreateInMemoryDocument", "([B)J", CreateInMemoryDocument),
-    NATIVE("nativeFree", "(J)V", Free),
-    NATIVE("nativeCanUndo", "(J)Z", CanUndo),
-    NATIVE("nativeCanRedo", "(J)Z", CanRedo),
-    NATIVE("nativeSetUndoEnabled", "(JZ)V", SetUndoEnabled),
-    NATIVE("nativeGetElementCount", "(J)I", GetElementCount),
-    NATIVE("nativeGetSnapshot", "(J)[B", GetSnapshot),
+    jni::NativeMethod("nativeCreateDocument", "([B)J", CreateDocumentNative),
+    jni::NativeMethod("nativeCreateInMemoryDocument", "([B)J", CreateInMemoryDocument),
+    jni::NativeMethod("nativeFree", "(J)V", Free),
+    jni::NativeMethod("nativeCanUndo", "(J)Z", CanUndo),
+    jni::NativeMethod("nativeCanRedo", "(J)Z", CanRedo),
+    jni::NativeMethod("nativeSetUndoEnabled", "(JZ)V", SetUndoEnabled),
+    jni::NativeMethod("nativeGetElementCount", "(J)I", GetElementCount),
+    jni::NativeMethod("nativeGetSnapshot", "(J)[B", GetSnapshot),
 };
 
 const JNINativeMethod kStaticHelpersMethods[] = {
-    NATIVE("nativeToVectorElements", "([B)[B", ToVectorElements),
-    NATIVE("nativeExtractMutationPacket", "([B)[B", ExtractMutationPacketNative),
-    NATIVE("nativeSnapshotHasPendingMutations", "([B)Z", SnapshotHasPendingMutations),
-    NATIVE("nativeClearPendingMutations", "([B)[B", ClearPendingMutationsNative),
-    NATIVE("nativeCalculateFingerprint", "([B)J", CalculateFingerprintNative),
+    jni::NativeMethod("nativeToVectorElements", "([B)[B", ToVectorElements),
+    jni::NativeMethod("nativeExtractMutationPacket", "([B)[B", ExtractMutationPacketNative),
+    jni::NativeMethod("nativeSnapshotHasPendingMutations", "([B)Z", SnapshotHasPendingMutations),
+    jni::NativeMethod("nativeClearPendingMutations", "([B)[B", ClearPendingMutationsNative),
+    jni::NativeMethod("nativeCalculateFingerprint", "([B)J", CalculateFingerprintNative),
 };
-
-#undef NATIVE
 
 }  // namespace
 
@@ -282,19 +265,15 @@ std::shared_ptr<Document> NativeDocumentImpl::FromHandle(JNIEnv* env, jlong hand
 
 bool InitNativeDocumentClass(JNIEnv* env, jclass clazz) {
   g_document_class = static_cast<jclass>(env->NewWeakGlobalRef(clazz));
-  const jint count = sizeof(kDocumentMethods) / sizeof(kDocumentMethods[0]);
-  if (env->RegisterNatives(clazz, kDocumentMethods, count) < 0) {
-    jni::HandleRegistrationError(env, clazz, kDocumentRegistrationHeader);
-    return false;
-  }
-  return true;
+  return jni::RegisterClassNatives(env, clazz, kDocumentMethods, std::size(kDocumentMethods),
+                                   kDocumentRegistrationHeader);
 }
 
 bool InitNativeStaticHelpersClass(JNIEnv* env, jclass clazz) {
   g_static_helpers_class = static_cast<jclass>(env->NewWeakGlobalRef(clazz));
-  const jint count = sizeof(kStaticHelpersMethods) / sizeof(kStaticHelpersMethods[0]);
-  if (env->RegisterNatives(clazz, kStaticHelpersMethods, count) < 0) {
-    jni::HandleRegistrationError(env, clazz, kStaticHelpersRegistrationHeader);
+  if (!jni::RegisterClassNatives(env, clazz, kStaticHelpersMethods,
+                                 std::size(kStaticHelpersMethods),
+                                 kStaticHelpersRegistrationHeader)) {
     return false;
   }
   jmethodID method =

@@ -6,12 +6,14 @@
 #include <jni.h>
 
 #include <memory>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/public/qengine.h"
 #include "engine/util/dbg/errors.h"
 #include "engine/util/dbg/log.h"
+#include "engine/util/globals/constants.h"
 #include "jni/error_scope.h"
 #include "jni/jni_helpers.h"
 #include "jni/jni_slots.h"
@@ -27,9 +29,6 @@ namespace {
 
 constexpr char kEngineRegistrationHeader[] =
     "com/zentrik/research/vesk/core/jni/NativeEngine_registration.h";
-
-// The below uuid of an element added without one: on top of everything.
-const std::string* const kNoBelowUuid = new std::string();
 
 jni::LiveHandles& EngineHandles() {
   static jni::LiveHandles* handles = new jni::LiveHandles();
@@ -112,6 +111,7 @@ void JNICALL AddImageData(JNIEnv* env, jclass, jlong handle, jbyteArray info_byt
   proto::ImageInfo info;
   if (!jni::ParseFromJavaByteArray(env, info_bytes, &info)) {
     jni::ThrowRuntimeException(env, "Failed to parse ImageInfo proto");
+    return;
   }
   OrvaneClientBitmap client_bitmap(env, bitmap);
   engine->addImageData(info, client_bitmap);
@@ -172,7 +172,7 @@ void JNICALL AddPlenkElement(JNIEnv* env, jclass, jlong handle, jstring uuid,
     return;
   }
   const std::string below =
-      below_uuid != nullptr ? jni::JStringToStdString(env, below_uuid) : *kNoBelowUuid;
+      below_uuid != nullptr ? jni::JStringToStdString(env, below_uuid) : kInvalidUuid;
   engine->document()->Add(bundle, below);
 }
 
@@ -203,42 +203,35 @@ void JNICALL SetPlenkElementTransforms(JNIEnv* env, jclass, jlong handle, jobjec
   engine->document()->ApplyMutation(mutation);
 }
 
-#define NATIVE(name, signature, function) \
-  { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(function) }
-
 const JNINativeMethod kEngineMethods[] = {
-    NATIVE("nativeInitEngine",
-           "(Lcom/zentrik/research/vesk/core/jni/HostControllerImpl;[BLjava/lang/String;JI)J",
-           InitEngine),
-    NATIVE("nativeFreeEngine", "(J)V", FreeEngine),
-    NATIVE("nativeEngineDraw", "(J)V", Draw),
-    NATIVE("nativeEngineGetEngineState", "(JLcom/zentrik/research/vesk/core/jni/EngineState;)V",
-           GetEngineState),
-    NATIVE("nativeEngineAddImageData", "(J[BLorvane/graphics/Bitmap;)V", AddImageData),
-    NATIVE("nativeEngineDispatchInput", "(JIIIDFFFFF)V", DispatchInput),
-    NATIVE("nativeEngineHandleCommand", "(J[B)V", HandleCommand),
-    NATIVE("nativeEngineRemoveElement", "(JLjava/lang/String;)V", RemoveElement),
-    NATIVE("nativeEngineClear", "(J)V", Clear),
-    NATIVE("nativeEngineSetDocument", "(JJ)V", SetDocument),
-    NATIVE("nativeEngineAddPlenkElement",
-           "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-           AddPlenkElement),
-    NATIVE("nativeEngineSetPlenkElementTransforms", "(J[Ljava/lang/String;[Ljava/lang/String;)V",
-           SetPlenkElementTransforms),
+    jni::NativeMethod(
+        "nativeInitEngine",
+        "(Lcom/zentrik/research/vesk/core/jni/HostControllerImpl;[BLjava/lang/String;JI)J",
+        InitEngine),
+    jni::NativeMethod("nativeFreeEngine", "(J)V", FreeEngine),
+    jni::NativeMethod("nativeEngineDraw", "(J)V", Draw),
+    jni::NativeMethod("nativeEngineGetEngineState",
+                      "(JLcom/zentrik/research/vesk/core/jni/EngineState;)V", GetEngineState),
+    jni::NativeMethod("nativeEngineAddImageData", "(J[BLorvane/graphics/Bitmap;)V", AddImageData),
+    jni::NativeMethod("nativeEngineDispatchInput", "(JIIIDFFFFF)V", DispatchInput),
+    jni::NativeMethod("nativeEngineHandleCommand", "(J[B)V", HandleCommand),
+    jni::NativeMethod("nativeEngineRemoveElement", "(JLjava/lang/String;)V", RemoveElement),
+    jni::NativeMethod("nativeEngineClear", "(J)V", Clear),
+    jni::NativeMethod("nativeEngineSetDocument", "(JJ)V", SetDocument),
+    jni::NativeMethod(
+        "nativeEngineAddPlenkElement",
+        "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+        AddPlenkElement),
+    jni::NativeMethod("nativeEngineSetPlenkElementTransforms",
+                      "(J[Ljava/lang/String;[Ljava/lang/String;)V", SetPlenkElementTransforms),
 };
-
-#undef NATIVE
 
 }  // namespace
 
 bool InitNativeEngineClass(JNIEnv* env, jclass clazz) {
   g_engine_class = static_cast<jclass>(env->NewWeakGlobalRef(clazz));
-  const jint count = sizeof(kEngineMethods) / sizeof(kEngineMethods[0]);
-  if (env->RegisterNatives(clazz, kEngineMethods, count) < 0) {
-    jni::HandleRegistrationError(env, clazz, kEngineRegistrationHeader);
-    return false;
-  }
-  return true;
+  return jni::RegisterClassNatives(env, clazz, kEngineMethods, std::size(kEngineMethods),
+                                   kEngineRegistrationHeader);
 }
 
 bool InitEngineStateClass(JNIEnv* env, jclass clazz) {

@@ -22,6 +22,7 @@
 #include "engine/util/dbg/errors.h"
 #include "engine/util/dbg/log.h"
 #include "engine/util/globals/constants.h"
+#include "engine/util/math/rgba.h"
 #include "engine/util/proto/serialize.h"
 #include "engine/util/security/range_checks.h"
 
@@ -40,12 +41,6 @@ int32_t TruncateToInt(float value) {
 
 int32_t AsSigned(uint32_t value) {
   return value > static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int32_t>(value);
-}
-
-glm::vec4 UnpackRgba(uint32_t rgba) {
-  return glm::vec4(static_cast<float>((rgba >> 24) & 0xFF), static_cast<float>((rgba >> 16) & 0xFF),
-                   static_cast<float>((rgba >> 8) & 0xFF), static_cast<float>(rgba & 0xFF)) /
-         255.0f;
 }
 
 // Page bounds from the host go to the document only when they are finite and
@@ -194,8 +189,7 @@ void QEngine::setOutOfBoundsColor(const proto::OutOfBoundsColor& color) {
   const glm::vec4 rgba = UnpackRgba(color.rgba());
   QN_LOG(kLogCategoryEngine, "Setting out of bounds color to (r,g,b,a)=(%.2f, %.2f, %.2f, %.2f)",
          rgba.r, rgba.g, rgba.b, rgba.a);
-  root_controller_->SetOutOfBoundsColor(
-      glm::vec4(rgba.r * rgba.a, rgba.g * rgba.a, rgba.b * rgba.a, rgba.a));
+  root_controller_->SetOutOfBoundsColor(PremultipliedRgba(color.rgba()));
   root_controller_->services().Get<SceneGraphRenderer>()->Invalidate();
 }
 
@@ -316,11 +310,8 @@ void QEngine::commitCrop() { root_controller_->services().Get<ToolController>()-
 
 void QEngine::animateElement(const proto::ElementAnimation& animation) {
   const Services& services = root_controller_->services();
-  RunElementAnimation(
-      animation,
-      std::static_pointer_cast<SceneGraph>(services.GetShared(std::type_index(typeid(SceneGraph)))),
-      std::static_pointer_cast<ElementAnimationController>(
-          services.GetShared(std::type_index(typeid(ElementAnimationController)))));
+  RunElementAnimation(animation, services.GetShared<SceneGraph>(),
+                      services.GetShared<ElementAnimationController>());
 }
 
 }  // namespace quillora

@@ -16,43 +16,30 @@
 #include "engine/util/dbg/errors.h"
 #include "engine/util/dbg/log.h"
 #include "engine/util/globals/constants.h"
+#include "engine/util/math/rgba.h"
 #include "engine/util/security/range_checks.h"
 
 namespace quillora {
-namespace {
-
-template <typename T>
-std::shared_ptr<T> Lookup(const Services& services) {
-  return std::static_pointer_cast<T>(services.GetShared(std::type_index(typeid(T))));
-}
-
-glm::vec4 UnpackRgba(uint32_t rgba) {
-  return glm::vec4(static_cast<float>((rgba >> 24) & 0xFF), static_cast<float>((rgba >> 16) & 0xFF),
-                   static_cast<float>((rgba >> 8) & 0xFF), static_cast<float>(rgba & 0xFF)) /
-         255.0f;
-}
-
-}  // namespace
 
 RootController::RootController(std::shared_ptr<IPlatform> platform,
                                ServiceDefinitionList* definitions) {
   QN_LOG(kLogCategoryExport, "VESK_DEBUG=0");
   definitions->Add(std::make_unique<ExistingServiceDefinition<IPlatform>>(std::move(platform)));
   services_ = definitions->CreateServices();
-  input_ = Lookup<input::InputDispatch>(*services_);
-  tools_ = Lookup<ToolController>(*services_);
-  frame_state_ = Lookup<FrameState>(*services_);
-  scene_renderer_ = Lookup<SceneGraphRenderer>(*services_);
-  camera_controller_ = Lookup<CameraController>(*services_);
-  platform_ = Lookup<IPlatform>(*services_);
-  camera_ = Lookup<Camera>(*services_);
-  graph_ = Lookup<SceneGraph>(*services_);
-  page_bounds_ = Lookup<PageBounds>(*services_);
-  resources_ = Lookup<GLResourceManager>(*services_);
-  task_runner_ = Lookup<ITaskRunner>(*services_);
-  root_renderer_ = Lookup<RootRenderer>(*services_);
-  clock_ = Lookup<WallClockInterface>(*services_);
-  update_loop_ = Lookup<UpdateLoop>(*services_);
+  input_ = services_->GetShared<input::InputDispatch>();
+  tools_ = services_->GetShared<ToolController>();
+  frame_state_ = services_->GetShared<FrameState>();
+  scene_renderer_ = services_->GetShared<SceneGraphRenderer>();
+  camera_controller_ = services_->GetShared<CameraController>();
+  platform_ = services_->GetShared<IPlatform>();
+  camera_ = services_->GetShared<Camera>();
+  graph_ = services_->GetShared<SceneGraph>();
+  page_bounds_ = services_->GetShared<PageBounds>();
+  resources_ = services_->GetShared<GLResourceManager>();
+  task_runner_ = services_->GetShared<ITaskRunner>();
+  root_renderer_ = services_->GetShared<RootRenderer>();
+  clock_ = services_->GetShared<WallClockInterface>();
+  update_loop_ = services_->GetShared<UpdateLoop>();
   draw_timer_ = std::make_unique<DebugTimer>(clock_, "draw time");
   blit_timer_ = std::make_unique<DebugTimer>(clock_, "blit time");
   InstallTools(*services_, tools_.get());

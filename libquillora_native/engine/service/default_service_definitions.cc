@@ -28,11 +28,6 @@
 namespace quillora {
 namespace {
 
-template <typename T>
-std::shared_ptr<T> Lookup(const Services& services) {
-  return std::static_pointer_cast<T>(services.GetShared(std::type_index(typeid(T))));
-}
-
 // The modifiers need only the page; the GL resources are listed so that the
 // factory is made after them.
 class LineModifierFactoryServiceDef : public TypedServiceDefinition<LineModifierFactory> {
@@ -44,7 +39,7 @@ class LineModifierFactoryServiceDef : public TypedServiceDefinition<LineModifier
     return std::type_index(typeid(LineModifierFactory));
   }
   std::shared_ptr<LineModifierFactory> Create(const Services& services) const override {
-    return std::make_shared<LineModifierFactory>(Lookup<PageBounds>(services));
+    return std::make_shared<LineModifierFactory>(services.GetShared<PageBounds>());
   }
 };
 
@@ -64,11 +59,11 @@ std::vector<std::type_index> SceneGraphRendererServiceDef::Dependencies() const 
 std::shared_ptr<SceneGraphRenderer> SceneGraphRendererServiceDef::Create(
     const Services& services) const {
   SceneRendererDeps deps;
-  deps.frame_state = Lookup<FrameState>(services);
-  deps.resources = Lookup<GLResourceManager>(services);
-  deps.input = Lookup<input::InputDispatch>(services);
-  deps.graph = Lookup<SceneGraph>(services);
-  deps.clock = Lookup<WallClockInterface>(services);
+  deps.frame_state = services.GetShared<FrameState>();
+  deps.resources = services.GetShared<GLResourceManager>();
+  deps.input = services.GetShared<input::InputDispatch>();
+  deps.graph = services.GetShared<SceneGraph>();
+  deps.clock = services.GetShared<WallClockInterface>();
   return std::shared_ptr<SceneGraphRenderer>(CreateSceneGraphRenderer(strategy_, deps));
 }
 

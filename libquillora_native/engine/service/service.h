@@ -29,6 +29,13 @@ class Services {
   template <typename T>
   T* Get() const;
 
+  // A copy of the registered pointer as T; an unregistered type is a fatal
+  // report.
+  template <typename T>
+  std::shared_ptr<T> GetShared() const {
+    return std::static_pointer_cast<T>(GetShared(std::type_index(typeid(T))));
+  }
+
   bool Contains(std::type_index type) const { return services_.count(type) != 0; }
   size_t size() const { return services_.size(); }
 

@@ -27,46 +27,36 @@
 
 namespace quillora {
 
-namespace {
-
-template <typename T>
-std::shared_ptr<T> Shared(const Services& services) {
-  return std::static_pointer_cast<T>(services.GetShared(std::type_index(typeid(T))));
-}
-
-}  // namespace
-
 void InstallTools(const Services& services, ToolController* controller) {
-  const auto dispatch = Shared<input::InputDispatch>(services);
-  const auto resources = Shared<GLResourceManager>(services);
-  const auto graph = Shared<SceneGraph>(services);
-  const auto flags = Shared<settings::Flags>(services);
-  const auto engine_listener = Shared<IEngineListener>(services);
-  const auto frame_state = Shared<FrameState>(services);
-  const auto animations = Shared<AnimationController>(services);
-  controller->AddTool(ToolType::Line,
-                      std::make_unique<LineTool>(dispatch, resources,
-                                                 Shared<LineToolDataSink>(services),
-                                                 Shared<input::InputModeler>(services),
-                                                 Shared<LineModifierFactory>(services),
-                                                 Shared<PageBounds>(services)));
+  const auto dispatch = services.GetShared<input::InputDispatch>();
+  const auto resources = services.GetShared<GLResourceManager>();
+  const auto graph = services.GetShared<SceneGraph>();
+  const auto flags = services.GetShared<settings::Flags>();
+  const auto engine_listener = services.GetShared<IEngineListener>();
+  const auto frame_state = services.GetShared<FrameState>();
+  const auto animations = services.GetShared<AnimationController>();
+  controller->AddTool(
+      ToolType::Line,
+      std::make_unique<LineTool>(dispatch, resources, services.GetShared<LineToolDataSink>(),
+                                 services.GetShared<input::InputModeler>(),
+                                 services.GetShared<LineModifierFactory>(),
+                                 services.GetShared<PageBounds>()));
   controller->AddTool(ToolType::Query,
                       std::make_unique<QueryTool>(dispatch, resources, engine_listener, graph));
-  controller->AddTool(ToolType::Edit,
-                      std::make_unique<tools::EditTool>(
-                          dispatch, graph, flags, resources, engine_listener, frame_state,
-                          Shared<SceneGraphRenderer>(services),
-                          Shared<WallClockInterface>(services)));
+  controller->AddTool(ToolType::Edit, std::make_unique<tools::EditTool>(
+                                          dispatch, graph, flags, resources, engine_listener,
+                                          frame_state, services.GetShared<SceneGraphRenderer>(),
+                                          services.GetShared<WallClockInterface>()));
   controller->AddTool(ToolType::MagicEraser, std::make_unique<MagicEraser>(dispatch, graph, false));
   controller->AddTool(ToolType::FilterChooser,
                       std::make_unique<FilterChooserTool>(dispatch, resources, animations));
   controller->AddTool(ToolType::Pusher,
                       std::make_unique<tools::PusherTool>(dispatch, graph, flags, engine_listener,
                                                           frame_state, resources));
-  controller->AddTool(ToolType::Crop,
-                      std::make_unique<tools::CropTool>(
-                          dispatch, Shared<CameraController>(services), Shared<Camera>(services),
-                          Shared<PageBounds>(services), resources, animations));
+  controller->AddTool(ToolType::Crop, std::make_unique<tools::CropTool>(
+                                          dispatch, services.GetShared<CameraController>(),
+                                          services.GetShared<Camera>(),
+                                          services.GetShared<PageBounds>(), resources, animations));
   controller->SetToolType(ToolType::Line);
 }
 

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/util/dbg/log.h"
+#include "engine/util/math/rgba.h"
 
 namespace quillora {
 namespace {
@@ -14,14 +15,6 @@ double CheckedDuration(double duration) {
   if (std::isfinite(duration)) return duration;
   QN_LOG(kLogCategoryError, "Non-finite animation duration %f taken as 0", duration);
   return 0.0;
-}
-
-glm::vec4 PremultipliedRgba(uint32_t rgba) {
-  const float r = ((rgba >> 24) & 0xff) / 255.0f;
-  const float g = ((rgba >> 16) & 0xff) / 255.0f;
-  const float b = ((rgba >> 8) & 0xff) / 255.0f;
-  const float a = (rgba & 0xff) / 255.0f;
-  return {r * a, g * a, b * a, a};
 }
 
 bool IsFinite(const glm::vec4& v) {

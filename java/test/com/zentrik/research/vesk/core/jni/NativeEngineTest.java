@@ -145,12 +145,16 @@ public class NativeEngineTest {
   public void parseFailures() {
     byte[] garbage = {(byte) 0xff, (byte) 0xff};
     assertEquals("Failed to parse Command proto", thrown(() -> command(garbage)));
+    EngineGlProbe.captureStderr();
     assertEquals(
         "Failed to parse ImageInfo proto",
         thrown(
             () ->
                 NativeEngine.nativeEngineAddImageData(
                     engine, garbage, Bitmap.createRgba8888(2, 2))));
+    // Nothing reaches the engine: no image is added under an empty uri.
+    String log = EngineGlProbe.takeStderr();
+    assertTrue(log, !log.contains("Uri:") && !log.contains("has_uri"));
     long[] handle = {-1};
     assertEquals(
         "Failed to parse Viewport proto",
