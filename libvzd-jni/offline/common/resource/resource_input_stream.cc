@@ -157,9 +157,9 @@ StreamChain::~StreamChain() {
 
 ResourceInputStream::ResourceInputStream(const std::string& path, const std::string& key,
                                          const std::string& verification) {
-  auto file = std::make_unique<PosixInputStream>(path, kFileBlockSize, DefaultSyscalls());
-  open_error_ = file->error();
-  owned_source_ = std::move(file);
+  // A file that cannot be opened reads as an empty one: its header length is
+  // unreadable, an error of the stream like any other bad file.
+  owned_source_ = std::make_unique<PosixInputStream>(path, kFileBlockSize, DefaultSyscalls());
   source_ = owned_source_.get();
   Fail(SetUp(key, verification));
 }
@@ -185,9 +185,6 @@ void ResourceInputStream::Fail(Status status) {
 }
 
 Status ResourceInputStream::SetUp(const std::string& key, const std::string& verification) {
-  // A file that could not be opened is reported as such, not as a header
-  // that cannot be read.
-  if (open_error_ != 0) return Status(CanonicalCodeOfErrno(open_error_), 201);
   Status result = SetUpLayers(key, verification);
   Status layers = CheckLayers(false);
   return layers.ok() ? std::move(result) : std::move(layers);
@@ -230,12 +227,17 @@ Status ResourceInputStream::SetUpLayers(const std::string& key,
     }
   }
 
-  const std::string& nonce = header_.payload_encoding().encryption_nonce();
+  // Copies: merging the payload header part must not change what the
+  // layers were built for.
+  const std::string nonce = header_.payload_encoding().encryption_nonce();
+  const ResourcePayloadEncoding::Compression compression = header_.payload_encoding().compression();
   if (!key.empty() && !nonce.empty()) {
     auto decryptor = MakeAesCtrDecryptor(key, nonce);
     if (!decryptor.ok()) return std::move(decryptor).status();
-    decryption_ = std::make_unique<EncryptedInputStream>(std::move(decryptor).value(),
-                                                         verification_.get());
+    auto encrypted = std::make_unique<EncryptedInputStream>(std::move(decryptor).value(),
+                                                            verification_.get());
+    decryptor_ = encrypted.get();
+    decryption_ = std::move(encrypted);
   } else if (key.empty() && nonce.empty()) {
     decryption_ = std::make_unique<OffsetInputStream>(verification_.get());
   } else if (key.empty()) {
@@ -244,16 +246,21 @@ Status ResourceInputStream::SetUpLayers(const std::string& key,
     return Error(209);
   }
 
-  switch (header_.payload_encoding().compression()) {
+  switch (compression) {
     case ResourcePayloadEncoding::LZMA: {
       LzmaInputStream::Options options;
       options.memory_limit = kXzMemoryLimit;
-      decompression_ = std::make_unique<LzmaInputStream>(options, decryption_.get());
+      auto lzma = std::make_unique<LzmaInputStream>(options, decryption_.get());
+      lzma_ = lzma.get();
+      decompression_ = std::move(lzma);
       break;
     }
-    case ResourcePayloadEncoding::GZIP:
-      decompression_ = std::make_unique<GzipInputStream>(decryption_.get(), GzipInputStream::AUTO);
+    case ResourcePayloadEncoding::GZIP: {
+      auto gzip = std::make_unique<GzipInputStream>(decryption_.get(), GzipInputStream::AUTO);
+      gzip_ = gzip.get();
+      decompression_ = std::move(gzip);
       break;
+    }
     case ResourcePayloadEncoding::NONE:
       decompression_ = std::make_unique<OffsetInputStream>(decryption_.get());
       break;
@@ -272,6 +279,13 @@ Status ResourceInputStream::SetUpLayers(const std::string& key,
     ResourceResponseHeader extra;
     if (!extra.ParseFromString(part)) return Error(211);
     header_.MergeFrom(extra);
+    // The layers are already built: a part that would re-encode the payload
+    // is refused rather than believed.
+    if (header_.payload_encoding().compression() != compression ||
+        header_.payload_encoding().encryption_nonce() != nonce ||
+        HasUnknownField(header_.payload_encoding().unknown_fields(), 1)) {
+      return Error(211);
+    }
   }
 
   if (header_.delta_base_id().empty()) {
@@ -284,34 +298,16 @@ Status ResourceInputStream::SetUpLayers(const std::string& key,
 
 Status ResourceInputStream::CheckLayers(bool at_end) {
   if (verification_ != nullptr && verification_->failed()) return Error(215);
-  const ResourcePayloadEncoding& encoding = header_.payload_encoding();
-  if (!encoding.encryption_nonce().empty() && decryption_ != nullptr) {
-    auto* encrypted = static_cast<EncryptedInputStream*>(decryption_.get());
-    if (encrypted->failed()) return Error(216);
+  if (decryptor_ != nullptr && decryptor_->failed()) return Error(216);
+  if (lzma_ != nullptr && lzma_->result() != LZMA_OK && lzma_->result() != LZMA_STREAM_END) {
+    return Error(217);
   }
-  if (decompression_ != nullptr) {
-    switch (encoding.compression()) {
-      case ResourcePayloadEncoding::LZMA: {
-        const lzma_ret r = static_cast<LzmaInputStream*>(decompression_.get())->result();
-        if (r != LZMA_OK && r != LZMA_STREAM_END) return Error(217);
-        break;
-      }
-      case ResourcePayloadEncoding::GZIP: {
-        const int z = static_cast<GzipInputStream*>(decompression_.get())->ZlibErrorCode();
-        // A payload cut short is not a clean end.
-        if ((z != Z_OK && z != Z_STREAM_END) || (at_end && z != Z_STREAM_END)) return Error(218);
-        break;
-      }
-      case ResourcePayloadEncoding::NONE:
-        break;
-      default:
-        return Error(210);
-    }
+  if (gzip_ != nullptr) {
+    const int z = gzip_->ZlibErrorCode();
+    // A payload cut short is not a clean end.
+    if ((z != Z_OK && z != Z_STREAM_END) || (at_end && z != Z_STREAM_END)) return Error(218);
   }
-  if (!header_.delta_base_id().empty() && output_ != nullptr &&
-      static_cast<DeltaDecoder*>(output_.get())->error()) {
-    return Error(219);
-  }
+  if (delta_ != nullptr && delta_->error()) return Error(219);
   if (at_end && verification_ != nullptr) {
     // Read what the decoders left, so every byte of the file is checked, and
     // require one chunk per digest: a file cut at a chunk boundary must not
@@ -372,8 +368,10 @@ bool ResourceInputStream::SetDeltaBase(std::unique_ptr<StreamChain> chain) {
     return false;
   }
   delta_base_ = std::move(chain);
-  output_ = std::make_unique<DeltaDecoder>(kMaxDeltaOutput, delta_base_->Top(),
-                                           decompression_.get());
+  auto delta = std::make_unique<DeltaDecoder>(kMaxDeltaOutput, delta_base_->Top(),
+                                              decompression_.get());
+  delta_ = delta.get();
+  output_ = std::move(delta);
   awaiting_delta_base_ = false;
   return true;
 }

@@ -155,7 +155,6 @@ class ResourceInputStream : public zentrik::serix::io::ZeroCopyInputStream {
   Status status_;
   bool awaiting_delta_base_ = false;
   ResourceResponseHeader header_;
-  int open_error_ = 0;
   std::unique_ptr<zentrik::serix::io::ZeroCopyInputStream> owned_source_;
   std::unique_ptr<StreamChain> delta_base_;
   zentrik::serix::io::ZeroCopyInputStream* source_ = nullptr;
@@ -163,6 +162,12 @@ class ResourceInputStream : public zentrik::serix::io::ZeroCopyInputStream {
   std::unique_ptr<zentrik::serix::io::ZeroCopyInputStream> decryption_;
   std::unique_ptr<zentrik::serix::io::ZeroCopyInputStream> decompression_;
   std::unique_ptr<zentrik::serix::io::ZeroCopyInputStream> output_;
+  // The layers as built, so that their checks never go by a header field
+  // that the payload header part could have changed; null when absent.
+  EncryptedInputStream* decryptor_ = nullptr;
+  LzmaInputStream* lzma_ = nullptr;
+  zentrik::serix::io::GzipInputStream* gzip_ = nullptr;
+  DeltaDecoder* delta_ = nullptr;
 };
 
 }  // namespace common

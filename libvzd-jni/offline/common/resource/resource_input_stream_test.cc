@@ -116,6 +116,56 @@ TEST(ResourceInputStreamTest, PayloadHeaderPartIsMerged) {
   EXPECT_EQ(kPayload.substr(0, size), std::string(static_cast<const char*>(data), size));
 }
 
+// The layers are chosen from the header alone; a payload header part that
+// would change the encoding they were built for is refused.
+TEST(ResourceInputStreamTest, PayloadHeaderPartCannotChangeTheEncoding) {
+  // The part and the payload, encoded as the outer header says.
+  auto with_part = [](const ResourceResponseHeader& part, int compression, bool encrypted) {
+    ResourceResponseHeader h = Header(compression, encrypted);
+    const std::string bytes = part.SerializeAsString();
+    h.set_payload_header_length(static_cast<int>(bytes.size()));
+    std::string payload = bytes + kPayload;
+    if (compression == 1) payload = XzCompress(payload.data(), payload.size(), 6);
+    if (compression == 2) payload = ZlibCompress(payload.data(), payload.size());
+    return Make(h.SerializeAsString(), encrypted ? CtrEncrypt(payload) : payload);
+  };
+  ResourceResponseHeader to_xz = Header(1, false);
+  ResourceResponseHeader to_gzip = Header(2, false);
+  ResourceResponseHeader to_none = Header(0, false);
+  ResourceResponseHeader add_nonce = Header(-1, true);
+  ResourceResponseHeader other_nonce;
+  other_nonce.mutable_payload_encoding()->set_encryption_nonce("other-twelve");
+  ResourceResponseHeader same = Header(0, true);
+  ResourceResponseHeader unknown;
+  ASSERT_TRUE(unknown.ParseFromString(std::string("\x1a\x02\x08\x07", 4)));  // compression = 7
+  struct Case {
+    const char* name;
+    ResourceFile file;
+    std::string key;
+    int code;
+  } cases[] = {
+      // Header length 4, payload_header_length 4 and an unknown field, then a
+      // part naming xz: the stream was built without decompression.
+      {"found by fuzzing", RawResourceFile(std::string("\x04\x38\x04\x70\x01\x1a\x02\x08\x01", 9), 16), "", 211},
+      {"plain to xz", with_part(to_xz, 0, false), "", 211},
+      {"gzip to xz", with_part(to_xz, 2, false), "", 211},
+      {"xz to gzip", with_part(to_gzip, 1, false), "", 211},
+      {"gzip to none", with_part(to_none, 2, false), "", 211},
+      {"unknown compression", with_part(unknown, 0, false), "", 211},
+      {"adds a nonce", with_part(add_nonce, 0, false), "", 211},
+      {"changes the nonce", with_part(other_nonce, 0, true), kKey, 211},
+      {"repeats the encoding", with_part(same, 0, true), kKey, -1},
+      {"repeats xz", with_part(to_xz, 1, false), "", -1},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = ReadAll(c.file, c.key);
+    EXPECT_EQ(c.code, o.code) << c.name;
+    if (c.code == -1) {
+      EXPECT_EQ(kPayload, o.payload) << c.name;
+    }
+  }
+}
+
 TEST(ResourceInputStreamTest, ErrorCodes) {
   const std::string plain_header = Header(0, false).SerializeAsString();
   ResourceFile good = Make(plain_header, kPayload);
@@ -199,9 +249,15 @@ TEST(ResourceInputStreamTest, StreamLevelErrors) {
     EXPECT_EQ(200, stream.status().logged_code());
   }
   {
-    ResourceInputStream stream("/nonexistent/dir/file", "", "x");
-    EXPECT_EQ(5, stream.status().code());
-    EXPECT_EQ(201, stream.status().logged_code());
+    // A file that cannot be opened is a bad resource like any other: it reads
+    // as empty, so its header length is unreadable.
+    const std::string verification = Make(Header(0, false).SerializeAsString(), kPayload).verification;
+    ResourceInputStream stream("/nonexistent/dir/file", "", verification);
+    EXPECT_EQ(2, stream.status().code());
+    EXPECT_EQ(203, stream.status().logged_code());
+    ResourceInputStream unverified("/nonexistent/dir/file", "", "");
+    EXPECT_EQ(2, unverified.status().code());
+    EXPECT_EQ(220, unverified.status().logged_code());
   }
   ResourceResponseHeader delta = Header(0, false);
   delta.set_delta_base_id("base");
