@@ -252,6 +252,16 @@ public class OfflinePerAccountPaintControllerImplTest {
   }
 
   @Test
+  public void missingDownloadIsABadResource() {
+    OfflinePerAccountPaintControllerImpl c = open();
+    String missing = downloads.resolve("never-written").toString();
+    byte[] verification = new Proto().number(1, 64).bytes(2, new byte[32]).build();
+    // The file reads as empty: its header length cannot be read.
+    expectThrows(203, () -> c.processResourceFile(utf8("k"), missing, new byte[0], verification));
+    expectThrows(220, () -> c.processResourceFile(utf8("k"), missing, new byte[0], new byte[0]));
+  }
+
+  @Test
   public void nullOrEmptyDirectoriesGiveNoStore() {
     assertFalse(new OfflinePerAccountPaintControllerImpl(null, root.toString()).isInitialized());
     assertFalse(new OfflinePerAccountPaintControllerImpl(root.toString(), "").isInitialized());
