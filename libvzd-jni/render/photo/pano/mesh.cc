@@ -67,11 +67,17 @@ std::unique_ptr<MeshCpu> BuildMesh(int rows, int cols_top, int cols_bottom, cons
   auto mesh = std::make_unique<MeshCpu>();
   const math::Vector2 o = pyramid.Origin(c), e = pyramid.Extent(c);
   const int widest = std::max(cols_top, cols_bottom);
+  // Each row's vertex count, computed once: the strips must index exactly the
+  // vertices the rows hold.
+  std::vector<int> columns(rows);
+  for (int r = 0; r < rows; ++r) {
+    const double t = static_cast<double>(r) / (rows - 1);
+    columns[r] = static_cast<int>(cols_top + (cols_bottom - cols_top) * t);
+  }
   std::vector<uint16_t> grid(static_cast<size_t>(rows) * widest, 0xFFFF);
   uint16_t next = 0;
   for (int r = 0; r < rows; ++r) {
-    const double t = static_cast<double>(r) / (rows - 1);
-    const int n = static_cast<int>(cols_top + (cols_bottom - cols_top) * t);
+    const int n = columns[r];
     const double v = r * e.y / (rows - 1) + o.y;
     for (int i = 0; i < n; ++i) {
       const double u = i * e.x / (n - 1) + o.x;
@@ -87,9 +93,7 @@ std::unique_ptr<MeshCpu> BuildMesh(int rows, int cols_top, int cols_bottom, cons
   }
   auto& strip = mesh->indices_;
   for (int r = 0; r + 1 < rows; ++r) {
-    const double c0 = cols_top + (cols_bottom - cols_top) * static_cast<double>(r) / (rows - 1);
-    const double c1 = cols_top + (cols_bottom - cols_top) * static_cast<double>(r + 1) / (rows - 1);
-    const int n0 = static_cast<int>(c0), n1 = static_cast<int>(c1);
+    const int n0 = columns[r], n1 = columns[r + 1];
     const int k = std::max(n1, n0);
     const double s0 = static_cast<double>(n0 - 1) / (k - 1);
     const double s1 = static_cast<double>(n1 - 1) / (k - 1);
@@ -103,6 +107,13 @@ std::unique_ptr<MeshCpu> BuildMesh(int rows, int cols_top, int cols_bottom, cons
       strip.push_back(grid[row0 + static_cast<int>(i * s0 + 0.5)]);
       strip.push_back(grid[row1 + static_cast<int>(i * s1 + 0.5)]);
     }
+  }
+  const size_t vertex_count = mesh->vertices_.size() / 3;
+  // GL reads vertices at whatever index it is given: a mesh with an index
+  // past its vertices is dropped here (it draws nothing), never handed on.
+  if (std::any_of(strip.begin(), strip.end(), [vertex_count](uint16_t i) { return i >= vertex_count; })) {
+    mesh->vertices_.clear();
+    strip.clear();
   }
   mesh->vertex_data_ = mesh->vertices_.data();
   mesh->vertex_count_ = mesh->vertices_.size() / 3;

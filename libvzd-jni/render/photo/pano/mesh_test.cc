@@ -42,6 +42,33 @@ TEST(BuiltinMeshesTest, TheLevelTwoTilingAtDistanceHundred) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(meshes[0]->index_data()[i], strip[i]) << i;
 }
 
+// Row counts that interpolate to a fraction just below an integer one way
+// and to the integer the other: every row's strip must use the count of
+// vertices the row was given.
+TEST(BuildMeshTest, StripsIndexOnlyTheVerticesOfTheirRows) {
+  struct Case {
+    int rows, cols_top, cols_bottom;
+  } cases[] = {{11, 2, 172}, {11, 6, 176}, {11, 172, 2}, {16, 16, 16}, {2, 2, 2}};
+  for (const Case& c : cases) {
+    const auto mesh = BuildMesh(c.rows, c.cols_top, c.cols_bottom, {0, 0, 0},
+                                TilePyramid::Make(2048, 1024, 2048, 1024), SphericalProjection(),
+                                [](double, double) { return 10.0; });
+    std::vector<size_t> columns;
+    size_t vertices = 0, indices = 0;
+    for (int r = 0; r < c.rows; ++r) {
+      const double t = static_cast<double>(r) / (c.rows - 1);
+      columns.push_back(static_cast<size_t>(c.cols_top + (c.cols_bottom - c.cols_top) * t));
+      vertices += columns.back();
+      if (r > 0) indices += 2 * std::max(columns[r - 1], columns[r]) + (r > 1 ? 2 : 0);
+    }
+    ASSERT_EQ(mesh->vertex_count(), vertices) << c.cols_top << " " << c.cols_bottom;
+    ASSERT_EQ(mesh->index_count(), indices) << c.cols_top << " " << c.cols_bottom;
+    for (size_t k = 0; k < mesh->index_count(); ++k) {
+      ASSERT_LT(mesh->index_data()[k], mesh->vertex_count()) << c.cols_top << " " << k;
+    }
+  }
+}
+
 TEST(GenerateLevelTest, LevelFiveOfTheLargePanorama) {
   const TilePyramid p = TilePyramid::Make(13312, 6656, 512, 512);
   const auto meshes = GenerateLevel(5, p, SphericalProjection(), 64, [](double, double) { return 7.0; });
