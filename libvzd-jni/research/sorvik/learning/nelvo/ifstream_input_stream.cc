@@ -14,6 +14,9 @@ int IfstreamInputStream::Read(void* buffer, int size) {
   if (stream_.fail()) return -1;
   if (size <= 0) return 0;
   stream_.read(static_cast<char*>(buffer), size);
+  // A failed read (a directory, an I/O error) is no end of file: it must not
+  // hand its partial bytes on as if the file ended there.
+  if (stream_.bad()) return -1;
   return static_cast<int>(stream_.gcount());
 }
 

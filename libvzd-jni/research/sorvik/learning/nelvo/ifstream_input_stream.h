@@ -17,12 +17,15 @@ class IfstreamInputStream : public ::zentrik::serix::io::CopyingInputStream {
   explicit IfstreamInputStream(const std::string& path);
   ~IfstreamInputStream() override;
 
-  // Up to `size` bytes; -1 once the stream has failed (a failed open, or a
-  // previous read that reached the end of the file).
+  // Up to `size` bytes; -1 once the stream has failed (a failed open, a
+  // failed read, or a previous read that reached the end of the file).
   int Read(void* buffer, int size) override;
 
   // Whether the file could be opened: a failed open reads like an empty file.
   bool is_open() const { return stream_.is_open(); }
+  // Whether a read failed other than by reaching the end of the file; the
+  // adaptor over this stream reports both as the end of input.
+  bool read_failed() const { return stream_.bad(); }
 
  private:
   std::ifstream stream_;

@@ -212,7 +212,9 @@ bool ReadProtoFromFile(const std::string& path, ::zentrik::serix::MessageLite* m
   if (!file->is_open()) return false;
   ::zentrik::serix::io::CodedInputStream coded(&adaptor);
   coded.SetTotalBytesLimit(kModelFileBytesLimit, kModelFileWarningBytes);
-  return message->ParseFromCodedStream(&coded);
+  // A read error looks like the end of the file to the parser, and the bytes
+  // before it (none, for a directory) may well parse.
+  return message->ParseFromCodedStream(&coded) && !file->read_failed();
 }
 
 }  // namespace nelvo

@@ -330,6 +330,8 @@ TEST(ReadProtoFromFileTest, ReadsWholeMessagesOnly) {
   EXPECT_EQ(read.SerializeAsString(), bytes);
   EXPECT_FALSE(ReadProtoFromFile(dir.PathOf("missing.pb"), &read));
   EXPECT_FALSE(ReadProtoFromFile(dir.Write("cut.pb", bytes.substr(0, bytes.size() - 1)), &read));
+  // A directory opens but cannot be read: that is no empty graph.
+  EXPECT_FALSE(ReadProtoFromFile(dir.path(), &read));
 }
 
 }  // namespace

@@ -204,10 +204,17 @@ TEST(IfstreamInputStreamTest, ReadsUntilTheEndThenFails) {
   EXPECT_EQ(stream.Read(buffer, 8), 2);
   EXPECT_EQ(std::string(buffer, 2), "89");
   EXPECT_EQ(stream.Read(buffer, 8), -1);
+  EXPECT_FALSE(stream.read_failed());  // only the end of the file
 
   IfstreamInputStream missing(dir.PathOf("missing"));
   EXPECT_EQ(missing.Read(buffer, 8), -1);
   EXPECT_EQ(missing.Skip(5), 0);
+
+  // A directory opens, but its first read fails: an error, not an empty file.
+  IfstreamInputStream directory(dir.path());
+  ASSERT_TRUE(directory.is_open());
+  EXPECT_EQ(directory.Read(buffer, 8), -1);
+  EXPECT_TRUE(directory.read_failed());
 
   IfstreamInputStream skipping(dir.PathOf("ten"));
   EXPECT_EQ(skipping.Skip(7), 7);
