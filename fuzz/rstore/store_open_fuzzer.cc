@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz_root.h"
+#include "offline/common/io/syscalls.h"
 #include "offline/routing/store/routing_db.h"
 
 namespace {
@@ -20,6 +21,16 @@ using carmo_vzd_offline::routing::RCellIndex;
 using carmo_vzd_offline::routing::RoutingDB;
 
 const std::string& Root() { return FuzzRoot("rstore_fuzz"); }
+
+// What reaches the disk in a crash is not what is fuzzed here: the commit's
+// flushes are skipped, so that an input costs its parsing and not a wait for
+// the disk (they made the fuzzer run about a hundred inputs a second).
+class UnflushedSyscalls : public carmo_vzd_offline::common::Syscalls {
+ public:
+  int FSync(int) override { return 0; }
+  int SyncFs(int) override { return 0; }
+  void Sync() override {}
+};
 
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -48,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::shared_ptr<RoutingDB> db;
-  if (!RoutingDB::Open(root, root, &db).ok()) return 0;
+  static UnflushedSyscalls* sys = new UnflushedSyscalls();
+  if (!RoutingDB::Open(root, root, &db, *sys).ok()) return 0;
   auto all = [](const RoutingDB::PrimaryKey&, const RCellHeader& h) {
     h.ComputeByteSize();
     return true;
