@@ -20,7 +20,10 @@
 #       configuration (ORV_TSAN) builds and runs only those, through the
 #       target orv_thread_tests.
 #   orv_benchmark(NAME n SOURCES ... [DEPS ...])
-#   orv_fuzzer(NAME n SOURCES ... [DEPS ...] [CORPUS dir] [RUNS n])
+#   orv_fuzzer(NAME n SOURCES ... [DEPS ...] [CORPUS dir] [DICT file] [RUNS n])
+#       DICT is a libFuzzer dictionary of the input's tokens; the fuzz build
+#       puts it beside the binary as n.dict, where fuzz/run_fuzzer.sh (and so
+#       ctest's bounded runs) finds it.
 #   orv_jni_test_library(NAME n SOURCES ... [DEPS ...])
 #       A test-only JNI shared library that Java tests load by name.
 
@@ -164,7 +167,7 @@ endfunction()
 # either the replay or, when ORV_FUZZ_BIN_DIR names a libFuzzer build, a
 # bounded libFuzzer run over the same corpus.
 function(orv_fuzzer)
-  cmake_parse_arguments(A "" "NAME;CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;CORPUS;DICT;RUNS" "SOURCES;DEPS" ${ARGN})
   if(NOT DEFINED A_RUNS)
     set(A_RUNS 20000)
   endif()
@@ -178,6 +181,12 @@ function(orv_fuzzer)
     target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
     add_dependencies(fuzzers ${A_NAME})
+    if(A_DICT)
+      if(NOT IS_ABSOLUTE ${A_DICT})
+        set(A_DICT ${CMAKE_CURRENT_SOURCE_DIR}/${A_DICT})
+      endif()
+      configure_file(${A_DICT} ${PROJECT_BINARY_DIR}/fuzzers/${A_NAME}.dict COPYONLY)
+    endif()
     return()
   endif()
   if(NOT ORV_TESTS OR ORV_TSAN)
