@@ -59,6 +59,14 @@ Outcome ReadAll(const ResourceFile& r, const std::string& key, int block = 50) {
   return o;
 }
 
+// A file, the key it is read with and the logged code expected (-1 for OK).
+struct FileCase {
+  const char* name;
+  ResourceFile file;
+  std::string key;
+  int code;
+};
+
 const std::string kPayload = [] {
   std::string s;
   for (int i = 0; i < 3000; ++i) s += static_cast<char>('A' + (i * 7) % 26);
@@ -138,12 +146,7 @@ TEST(ResourceInputStreamTest, PayloadHeaderPartCannotChangeTheEncoding) {
   ResourceResponseHeader same = Header(0, true);
   ResourceResponseHeader unknown;
   ASSERT_TRUE(unknown.ParseFromString(std::string("\x1a\x02\x08\x07", 4)));  // compression = 7
-  struct Case {
-    const char* name;
-    ResourceFile file;
-    std::string key;
-    int code;
-  } cases[] = {
+  const FileCase cases[] = {
       // Header length 4, payload_header_length 4 and an unknown field, then a
       // part naming xz: the stream was built without decompression.
       {"found by fuzzing", RawResourceFile(std::string("\x04\x38\x04\x70\x01\x1a\x02\x08\x01", 9), 16), "", 211},
@@ -157,7 +160,7 @@ TEST(ResourceInputStreamTest, PayloadHeaderPartCannotChangeTheEncoding) {
       {"repeats the encoding", with_part(same, 0, true), kKey, -1},
       {"repeats xz", with_part(to_xz, 1, false), "", -1},
   };
-  for (const Case& c : cases) {
+  for (const FileCase& c : cases) {
     const Outcome o = ReadAll(c.file, c.key);
     EXPECT_EQ(c.code, o.code) << c.name;
     if (c.code == -1) {
@@ -207,12 +210,7 @@ TEST(ResourceInputStreamTest, ErrorCodes) {
   // A bad delta: wrong version.
   ResourceFile bad_delta = Make(delta.SerializeAsString(), "\x02");
 
-  struct Case {
-    const char* name;
-    ResourceFile file;
-    std::string key;
-    int code;
-  } cases[] = {
+  const FileCase cases[] = {
       {"verification unparsable", with_verification(good, "\xff\xff"), "", 202},
       {"chunk size zero", with_verification(good, zero_chunk.SerializeAsString()), "", 202},
       {"header length unreadable", Raw(""), "", 203},
@@ -238,7 +236,7 @@ TEST(ResourceInputStreamTest, ErrorCodes) {
       {"no verification", with_verification(good, ""), "", 220},
       {"bad key length", Make(Header(0, true).SerializeAsString(), kPayload), "short", 300},
   };
-  for (const Case& c : cases) {
+  for (const FileCase& c : cases) {
     EXPECT_EQ(c.code, ReadAll(c.file, c.key).code) << c.name;
   }
 }
