@@ -71,7 +71,8 @@ class MeshCpu : public Mesh {
 };
 
 // One mesh over tile `c`: `rows` rows, `cols_top` vertices in the first and
-// `cols_bottom` in the last, at `distance`(u, v) from the centre.
+// `cols_bottom` in the last, at `distance`(u, v) from the centre. A mesh whose
+// strip would index past its vertices comes back without vertices or indices.
 std::unique_ptr<MeshCpu> BuildMesh(int rows, int cols_top, int cols_bottom, const TileCoord& c,
                                    const TilePyramid& pyramid, const Projection& projection,
                                    const std::function<double(double, double)>& distance);
