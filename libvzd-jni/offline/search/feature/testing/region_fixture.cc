@@ -458,7 +458,6 @@ RegionFeature& RegionBuilder::Add(uint32_t type, double lat, double lng, const s
   const LocalDocId local = ++last_local_[tile_];
   const uint16_t shard = static_cast<uint16_t>(tile_ >> 16);
   const TileId tile = static_cast<TileId>(tile_ & 0xFFFF);
-  // -1: an id apart from the fixed features', for generated places.
   if (fprint == 0) fprint = Id(shard, tile, local);
   if (fprint == -1) fprint = 0x5000000000LL + (static_cast<int64_t>(tile_) << 20) + local;
   RegionFeature f;
@@ -498,7 +497,7 @@ RegionFeature& RegionBuilder::Get(DocId doc) {
     if (f.doc_id == doc) return f;
   }
   ok_ = false;
-  return features_.front();
+  return none_;
 }
 
 LocalDocId RegionBuilder::Local(DocId doc) {

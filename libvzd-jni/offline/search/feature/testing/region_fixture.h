@@ -76,8 +76,9 @@ class RegionBuilder {
   // Where the following features go (shard 0 tile 0 at the start).
   void SetTile(uint16_t shard, TileId tile);
 
-  // A feature with only names, ids and cell terms; fprint 0 takes one made
-  // of shard, tile and local number.
+  // A feature with only names, ids and cell terms. fprint 0 takes one made
+  // of shard, tile and local number (distinct below 100 features a tile),
+  // -1 one of another range (for generated places).
   RegionFeature& Add(uint32_t type, double lat, double lng, const std::vector<std::string>& names,
                      int64_t fprint = 0);
 
@@ -88,14 +89,16 @@ class RegionBuilder {
   // numbers at the start and the end of the 250 m street.
   DocId Street(double lat, double lng, const std::string& name, const std::string& short_name, DocId town,
                const std::vector<std::vector<int32_t>>& ranges);
-  // A house (type 9) of that number on the street, shown "<number> <street>".
+  // A house (type 9) of that number on the street, shown "<number> <street>"
+  // over the street's town and found by the number beside the street's name.
   DocId House(double lat, double lng, const std::string& number, DocId street);
   // A place of that type and category in a town (0: none), found by each
-  // word of its names; with a street, shown over "<number> <street>".
+  // word of its names and by each name whole; shown over the town, or with
+  // a street over "<number> <street>" and the street's town.
   DocId Place(double lat, double lng, uint32_t type, const std::vector<std::string>& names,
               const std::string& category, DocId town, DocId street = 0, const std::string& number = "");
 
-  // A feature added before.
+  // A feature added before (an empty one, and ok() false, for another id).
   RegionFeature& Get(DocId doc);
   // False once a feature named a town or street of another tile (or none).
   bool ok() const { return ok_; }
@@ -106,6 +109,7 @@ class RegionBuilder {
 
   std::vector<RegionFeature> features_;
   std::map<ShardTile, LocalDocId> last_local_;
+  RegionFeature none_;
   ShardTile tile_ = 0;
   bool ok_ = true;
 };
