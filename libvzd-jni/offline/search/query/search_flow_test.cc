@@ -90,6 +90,10 @@ TEST_F(SearchFlowTest, QueryTable) {
       {"oak avenue 5", false, {"0:1:3: DOC(0:1:1, oak) *DOC(0:1:3, 5)"}},
       {"20 broadway", false, {"1:0:4: *DOC(1:0:4, 20) DOC(1:0:2, broadway)"}},
       {"5000 oak avenue", false, {}},
+      // A place's name with its address: the number read relative to it.
+      {"central tower 12 main street", false, {"0:0:4: *DOC(0:0:4, central tower) REL_NUM DOC(0:0:2, main)"}},
+      // The place at a house number.
+      {"12 main street", false, {"0:0:4: *DOC(0:0:4, 12) DOC(0:0:2, main)"}},
       // A premise goes with a street address only, on either side of it;
       // with a place's name it reads as nothing.
       {"suite 100 main street", false, {"0:0:2: REGEXP_PREMISE *DOC(0:0:2, main)"}},

@@ -257,6 +257,7 @@ TEST_F(SearchFlowsTest, ResultsShowTheirNamesAndAddresses) {
       {"springfield", "Springfield"},
       {"main street", "Main Street | Springfield"},
       {"central tower", "Central Tower | 12 Main Street | Springfield"},
+      {"central tower 12 main street", "Central Tower | 12 Main Street | Springfield"},
       {"5 oak avenue", "5 Oak Avenue"},
       {"oak avenue 5", "5 Oak Avenue"},
       {"café noël", "Café Noël | 120 Elm Street | Springfield"},
