@@ -350,6 +350,28 @@ TEST_F(TownRegionTest, HouseNumbersFindTheirHouse) {
   EXPECT_EQ("", FirstCard(InAshford("500 high street")));
 }
 
+// Whatever two words of the region (or numbers) are typed, in either order,
+// the answer is never a failure.
+TEST_F(TownRegionTest, NoQueryOfTheRegionsWordsFails) {
+  const std::vector<std::string> words = {"12",   "7",       "500",     "high",    "street",  "station",
+                                          "road", "mill",    "lane",    "ashford", "brookfield",
+                                          "hospital", "library", "40", "st"};
+  int answered = 0;
+  for (const std::string& a : words) {
+    for (const std::string& b : words) {
+      if (a == b) continue;
+      for (const std::string& query : {a + " " + b, a + " " + b + " ashford"}) {
+        Status status;
+        const vzd::TarvexSearchResponseProto response =
+            SearchFrom(query, CameraOver(kAshford[0], kAshford[1]), &status);
+        EXPECT_TRUE(status.ok()) << query << ": error " << status.code();
+        answered += response.places_size() > 0 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(answered, 20);
+}
+
 // The town is among the results, beside the places named after it.
 TEST_F(TownRegionTest, ATownsNameFindsTheTown) {
   const std::vector<std::string> here = Titles(InAshford("ashford"));
