@@ -62,8 +62,8 @@ std::string Joined(const std::vector<std::string>& words) {
   return out;
 }
 
-// Address terms.
-// Names and references are shown also where the query did not match them.
+// Address terms. Names and references are shown also where the query did
+// not match them.
 AddressSetProto_Term Lit(const std::string& text) {
   AddressSetProto_Term t;
   t.mutable_literal()->set_text(text);

@@ -20,7 +20,7 @@
 // postings. Address lines show their names whether the query matched them
 // or not.
 //
-// The fixed region (Create with a count) has about thirty features:
+// The fixed region (Create with a count) has about twenty-five features:
 // localities, streets with number ranges, distances and polylines, houses,
 // a place of type 0x11 with premises of type 9 whose address parent it is,
 // postal-code areas, categorised places with phones and ratings, an
