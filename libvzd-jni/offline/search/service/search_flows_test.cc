@@ -351,7 +351,7 @@ TEST_F(TownRegionTest, HouseNumbersFindTheirHouse) {
 }
 
 // Whatever two words of the region (or numbers) are typed, in either order,
-// the answer is never a failure.
+// searched or being typed, the answer is never a failure.
 TEST_F(TownRegionTest, NoQueryOfTheRegionsWordsFails) {
   const std::vector<std::string> words = {"12",   "7",       "500",     "high",    "street",  "station",
                                           "road", "mill",    "lane",    "ashford", "brookfield",
@@ -366,6 +366,8 @@ TEST_F(TownRegionTest, NoQueryOfTheRegionsWordsFails) {
             SearchFrom(query, CameraOver(kAshford[0], kAshford[1]), &status);
         EXPECT_TRUE(status.ok()) << query << ": error " << status.code();
         answered += response.places_size() > 0 ? 1 : 0;
+        // Typed so far, cut inside its last word.
+        Suggestions(query.substr(0, query.size() - 1));
       }
     }
   }
