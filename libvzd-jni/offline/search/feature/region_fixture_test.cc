@@ -11,6 +11,7 @@
 #include "offline/common/resource/resource_input_stream.h"
 #include "offline/search/index/hit_rank_coder.h"
 #include "offline/search/index/testing/index_files.h"
+#include "offline/search/query/query_tokenizer.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -72,13 +73,14 @@ TEST_F(RegionFixtureTest, EveryFeatureReadsBackAsItsModel) {
     auto names = f.GetIndexNames({"", true});
     ASSERT_TRUE(names.ok());
     EXPECT_FALSE(names.value().empty());
-    // Each word of the first name finds name 0.
+    // Each word of the first name, folded as a query token, finds name 0.
     std::string word;
     for (char c : d.original_name(0).text() + " ") {
       if (c != ' ') {
-        word.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+        word.push_back(c);
         continue;
       }
+      word = NormalizeQueryToken(word, false);
       auto found = f.GetIndexNames({word, false});
       ASSERT_TRUE(found.ok());
       ASSERT_FALSE(found.value().empty()) << word;
@@ -100,13 +102,18 @@ TEST_F(RegionFixtureTest, AddressesFollowTheirParents) {
   EXPECT_EQ(tower, cache->GetAddressParent(suite).value());
   EXPECT_EQ(MakeDocId(MakeShardTile(0, 0), 2), cache->GetAddressParent(tower).value());
   EXPECT_EQ(0u, cache->GetAddressParent(MakeDocId(MakeShardTile(0, 0), 1)).value());
-  // "12 Main Street"; the alternative form is the street's short line.
+  // The name over "12 Main Street" over the street's town, shown whether
+  // matched or not; the alternative form is the same.
   const std::vector<DecodedAddress> own = cache->GetAddresses(tower).value();
-  ASSERT_EQ(3u, own[0].terms.size());
-  EXPECT_EQ("12", own[0].terms[0].value.get<AddressTerm::Literal>()->text);
-  EXPECT_EQ(MakeDocId(MakeShardTile(0, 0), 2), own[0].terms[2].value.get<AddressTerm::Reference>()->doc_id);
+  ASSERT_EQ(7u, own[0].terms.size());
+  EXPECT_EQ("Central Tower", own[0].terms[0].value.get<AddressTerm::Literal>()->text);
+  EXPECT_TRUE(own[0].terms[0].value.get<AddressTerm::Literal>()->flag_b);
+  EXPECT_EQ("12", own[0].terms[2].value.get<AddressTerm::Literal>()->text);
+  EXPECT_EQ(MakeDocId(MakeShardTile(0, 0), 2), own[0].terms[4].value.get<AddressTerm::Reference>()->doc_id);
+  EXPECT_TRUE(own[0].terms[4].value.get<AddressTerm::Reference>()->flag_b);
+  EXPECT_EQ(MakeDocId(MakeShardTile(0, 0), 1), own[0].terms[6].value.get<AddressTerm::Reference>()->doc_id);
   const std::vector<DecodedAddress> alt = cache->GetAlternativeAddresses(tower).value();
-  EXPECT_EQ("Main St", alt[0].terms[0].value.get<AddressTerm::Literal>()->text);
+  EXPECT_EQ("Central Tower", alt[0].terms[0].value.get<AddressTerm::Literal>()->text);
   // The legacy tile and the tile encrypted whole read the same way.
   EXPECT_EQ(MakeDocId(MakeShardTile(1, 0), 2), cache->GetAddressParent(MakeDocId(MakeShardTile(1, 0), 4)).value());
   EXPECT_EQ(MakeDocId(MakeShardTile(0, 1), 1), cache->GetAddressParent(MakeDocId(MakeShardTile(0, 1), 3)).value());
@@ -125,7 +132,10 @@ TEST_F(RegionFixtureTest, EveryTermFindsItsDocumentsThroughTheIndex) {
       sections.insert(t.section);
     }
   }
-  EXPECT_EQ(static_cast<size_t>(descriptor.section_size()), sections.size());
+  // Every section but the prefix sections holds terms of the features.
+  size_t roots = 0;
+  for (const auto& section : descriptor.section()) roots += section.linked_section().empty() ? 1 : 0;
+  EXPECT_EQ(roots, sections.size());
   std::vector<std::unique_ptr<InvertedIndex>> indexes;
   for (uint16_t shard = 0; shard < RegionFixture::kShards; ++shard) {
     auto index = fixture_->OpenIndex(shard);
@@ -161,6 +171,46 @@ TEST_F(RegionFixtureTest, EveryTermFindsItsDocumentsThroughTheIndex) {
   rel[0].iterator->GetToken(&token);
   EXPECT_EQ(1, token.rel_attachment().value_size());
   EXPECT_EQ(1u, token.rel_attachment().value(0));
+}
+
+// Short prefixes read the postings the index carries for them, longer ones
+// walk the keys; both give the documents of every longer term.
+TEST_F(RegionFixtureTest, PrefixLookupsFindEveryLongerTerm) {
+  const InvertedIndexDescriptorProto descriptor = RegionFixture::IndexDescriptor();
+  std::set<std::string> prefixed;
+  for (const auto& section : descriptor.section()) {
+    if (!section.linked_section().empty()) prefixed.insert(section.linked_section());
+  }
+  EXPECT_TRUE(prefixed.count("geo") && prefixed.count("street") && prefixed.count("rel_num"));
+  EXPECT_FALSE(prefixed.count("spherix") || prefixed.count("range"));
+  // (shard, section, prefix) -> the documents of the terms that extend it.
+  std::map<std::tuple<uint16_t, std::string, std::string>, std::set<DocId>> expected;
+  for (const RegionFeature& f : fixture_->features()) {
+    for (const RegionTerm& t : f.terms) {
+      if (!prefixed.count(t.section)) continue;
+      for (size_t n = 1; n < t.term.size(); ++n) {
+        expected[{static_cast<uint16_t>(f.doc_id >> 48), t.section, t.term.substr(0, n)}].insert(f.doc_id);
+      }
+    }
+  }
+  std::vector<std::unique_ptr<InvertedIndex>> indexes;
+  for (uint16_t shard = 0; shard < RegionFixture::kShards; ++shard) indexes.push_back(fixture_->OpenIndex(shard).value());
+  size_t short_keys = 0;
+  for (const auto& entry : expected) {
+    const std::string& section = std::get<1>(entry.first);
+    const std::string& prefix = std::get<2>(entry.first);
+    std::vector<InvertedIndex::Match> matches;
+    ASSERT_TRUE(indexes[std::get<0>(entry.first)]->GetPrefixIterators(prefix, {section}, &matches));
+    ASSERT_EQ(1u, matches.size()) << section << " " << prefix;
+    const std::vector<DocId> docs = AllDocs(matches[0].iterator.get());
+    EXPECT_EQ(std::vector<DocId>(entry.second.begin(), entry.second.end()), docs) << section << " " << prefix;
+    short_keys += prefix.size() <= RegionFixture::kMaxPrefixKeyBytes ? 1 : 0;
+  }
+  EXPECT_GT(short_keys, 20u);
+  // A short key is no term of its own.
+  std::vector<InvertedIndex::Match> exact;
+  ASSERT_TRUE(indexes[0]->GetTermIterators("spr", {"geo"}, &exact));
+  EXPECT_TRUE(exact.empty());
 }
 
 TEST_F(RegionFixtureTest, AWrongTileKeyFailsWithoutNamingTheKey) {

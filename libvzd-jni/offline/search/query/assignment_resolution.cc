@@ -17,8 +17,6 @@ constexpr int32_t kPlaceType = 0x11;
 constexpr int32_t kPremiseType = 9;
 constexpr double kEarthRadiusMeters = 6371010.0;
 
-common::Status Refused() { return common::Status(common::kUnknown, 0); }
-
 bool IsType(const Feature& feature, int32_t type) {
   return IsFeatureTypeOrSubtype(static_cast<int32_t>(feature.GetFeatureType()), type);
 }
@@ -157,8 +155,8 @@ RangeMatch MatchNumberRange(const Feature& feature, const NumberRange& range,
   return match;
 }
 
-common::StatusOr<AssignmentResult> ResolveAssignment(const std::vector<AssignmentTerm>& terms,
-                                                     FeatureSource* features) {
+common::StatusOr<std::optional<AssignmentResult>> ResolveAssignment(const std::vector<AssignmentTerm>& terms,
+                                                                    FeatureSource* features) {
   DocId anchor_place = 0;
   int32_t anchor_place_term = -1, premise_term = -1, range_term = -1, number_term = -1;
   std::shared_ptr<const Feature> premise;
@@ -207,7 +205,7 @@ common::StatusOr<AssignmentResult> ResolveAssignment(const std::vector<Assignmen
     common::StatusOr<std::shared_ptr<const Feature>> street = features->GetFeature(range.doc_id);
     if (!street.ok()) return std::move(street).status();
     const std::vector<NumberRange> ranges = (*street)->GetNumberRanges();
-    if (ranges.empty()) return Refused();
+    if (ranges.empty()) return std::optional<AssignmentResult>();
     const std::map<int32_t, SpherixLatLng> premises = (*street)->GetConflatedAddresses();
     RangeMatch best;
     for (size_t i = 0; i < ranges.size(); ++i) {
@@ -218,7 +216,7 @@ common::StatusOr<AssignmentResult> ResolveAssignment(const std::vector<Assignmen
     return MakeRangeAssignmentResult(best);
   }
   if (pattern_number) {
-    if (anchor_place == 0) return Refused();
+    if (anchor_place == 0) return std::optional<AssignmentResult>();
     return MakeTermAssignmentResult(anchor_place_term);
   }
   return MakePlainAssignmentResult();

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "offline/common/statusor.h"
@@ -17,10 +18,11 @@
 namespace carmo_vzd_offline {
 namespace search {
 
-// A house-number term whose feature has no number ranges, and a pattern
-// number without a containing place, are code 2; feature source errors
-// pass on.
-common::StatusOr<AssignmentResult> ResolveAssignment(const std::vector<AssignmentTerm>& terms,
+// A reading that does not resolve (a house-number term whose feature has no
+// number ranges, a pattern number without a containing place) is no result,
+// not an error: the other readings of the query still count. Feature source
+// errors pass on.
+common::StatusOr<std::optional<AssignmentResult>> ResolveAssignment(const std::vector<AssignmentTerm>& terms,
                                                      FeatureSource* features);
 
 // Matches the number (or, with prefix, the house numbers it begins) against

@@ -61,6 +61,13 @@ class ResolutionTest : public testing::Test {
     return MatchNumberRange(*street_, range, street_->premises, n, prefix, anchor, 1, anchor == 0 ? -1 : 0);
   }
 
+  // The result of a reading that must resolve.
+  AssignmentResult Resolved(const std::vector<AssignmentTerm>& terms) {
+    common::StatusOr<std::optional<AssignmentResult>> r = ResolveAssignment(terms, &features_);
+    EXPECT_TRUE(r.ok() && r->has_value());
+    return r.ok() && r->has_value() ? **r : AssignmentResult();
+  }
+
   FakeFeatureSource features_;
   FakeFeature* street_;
 };
@@ -73,24 +80,22 @@ void ExpectAt(const SpherixLatLng& got, const SpherixLatLng& want) {
 TEST_F(ResolutionTest, HouseNumberOnAStreetWithAndWithoutItsPremise) {
   const SpherixLatLng house(0.0001, 0.00001);
   street_->premises = {{12, house}};
-  common::StatusOr<AssignmentResult> known = ResolveAssignment({DocOf(kPlace), RangeOf(12)}, &features_);
-  ASSERT_TRUE(known.ok());
-  EXPECT_EQ(known->kind, 3);
-  EXPECT_EQ(known->range.quality, 3);
-  EXPECT_EQ(known->range.text, "12");
-  EXPECT_EQ(known->range.location, house);
-  EXPECT_EQ(known->range.doc_id, kPlace);
-  EXPECT_TRUE(known->range.inexact);
-  EXPECT_EQ(known->range.range_term, 1);
-  EXPECT_EQ(known->range.anchor_place_term, 0);
-  EXPECT_FALSE(known->range.secondary);
+  const AssignmentResult known = Resolved({DocOf(kPlace), RangeOf(12)});
+  EXPECT_EQ(known.kind, 3);
+  EXPECT_EQ(known.range.quality, 3);
+  EXPECT_EQ(known.range.text, "12");
+  EXPECT_EQ(known.range.location, house);
+  EXPECT_EQ(known.range.doc_id, kPlace);
+  EXPECT_TRUE(known.range.inexact);
+  EXPECT_EQ(known.range.range_term, 1);
+  EXPECT_EQ(known.range.anchor_place_term, 0);
+  EXPECT_FALSE(known.range.secondary);
 
   street_->premises.clear();
-  common::StatusOr<AssignmentResult> unknown = ResolveAssignment({DocOf(kPlace), RangeOf(12)}, &features_);
-  ASSERT_TRUE(unknown.ok());
-  EXPECT_EQ(unknown->range.quality, 2);
+  const AssignmentResult unknown = Resolved({DocOf(kPlace), RangeOf(12)});
+  EXPECT_EQ(unknown.range.quality, 2);
   // 12 lies 10/18 of the way from 2 (0 m) to 20 (180 m): 100 m of 200.
-  ExpectAt(unknown->range.location, East(100));
+  ExpectAt(unknown.range.location, East(100));
 
   // A stored premise point out of range: the interpolated location.
   street_->premises = {{12, SpherixLatLng(2.0, 0)}};
@@ -161,34 +166,39 @@ TEST_F(ResolutionTest, KindsFromTheTermTypes) {
       {{DocOf(kLocality), DocOf(kPlace), regexp}, 2},
   };
   for (const Case& c : cases) {
-    common::StatusOr<AssignmentResult> r = ResolveAssignment(c.terms, &features_);
-    ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r->kind, c.kind);
+    const AssignmentResult r = Resolved(c.terms);
+      EXPECT_EQ(r.kind, c.kind);
   }
-  EXPECT_EQ(ResolveAssignment({DocOf(kPremise), rel_num}, &features_)->number_term, 1);
-  EXPECT_EQ(ResolveAssignment({regexp, DocOf(kPlace)}, &features_)->term_index, 1);
+  EXPECT_EQ(Resolved({DocOf(kPremise), rel_num}).number_term, 1);
+  EXPECT_EQ(Resolved({regexp, DocOf(kPlace)}).term_index, 1);
 
   // A premise: anchored at the place, or else at its address parent.
-  common::StatusOr<AssignmentResult> in_place = ResolveAssignment({DocOf(kPlace), DocOf(kPremise)}, &features_);
-  EXPECT_EQ(in_place->kind, 5);
-  EXPECT_EQ(in_place->anchor_doc, kPlace);
-  EXPECT_EQ(in_place->anchor_term, 1);
-  EXPECT_EQ(in_place->anchor_place_term, 0);
-  common::StatusOr<AssignmentResult> parent = ResolveAssignment({DocOf(kPremise), RangeOf(3)}, &features_);
-  EXPECT_EQ(parent->kind, 5);
-  EXPECT_EQ(parent->anchor_doc, kParent);
-  EXPECT_EQ(parent->anchor_place_term, -1);
+  const AssignmentResult in_place = Resolved({DocOf(kPlace), DocOf(kPremise)});
+  EXPECT_EQ(in_place.kind, 5);
+  EXPECT_EQ(in_place.anchor_doc, kPlace);
+  EXPECT_EQ(in_place.anchor_term, 1);
+  EXPECT_EQ(in_place.anchor_place_term, 0);
+  const AssignmentResult parent = Resolved({DocOf(kPremise), RangeOf(3)});
+  EXPECT_EQ(parent.kind, 5);
+  EXPECT_EQ(parent.anchor_doc, kParent);
+  EXPECT_EQ(parent.anchor_place_term, -1);
 
   // The better of two ranges.
   street_->ranges = {Range({30, 40}, {0, 180}), Range({2, 20}, {0, 180})};
-  EXPECT_EQ(ResolveAssignment({RangeOf(12)}, &features_)->range.quality, 2);
+  EXPECT_EQ(Resolved({RangeOf(12)}).range.quality, 2);
 
-  const std::vector<std::vector<AssignmentTerm>> refused = {{DocOf(kLocality), regexp}, {DocOf(99)}};
-  for (const auto& terms : refused) {
-    EXPECT_EQ(ResolveAssignment(terms, &features_).status().code(), common::kUnknown);
-  }
+  // A pattern number with no place to anchor it, and a house number on a
+  // feature without ranges, are no reading; a feature that cannot be read
+  // is an error.
+  const common::StatusOr<std::optional<AssignmentResult>> unanchored =
+      ResolveAssignment({DocOf(kLocality), regexp}, &features_);
+  ASSERT_TRUE(unanchored.ok());
+  EXPECT_FALSE(unanchored->has_value());
+  EXPECT_EQ(ResolveAssignment({DocOf(99)}, &features_).status().code(), common::kUnknown);
   street_->ranges.clear();
-  EXPECT_EQ(ResolveAssignment({RangeOf(12)}, &features_).status().code(), common::kUnknown);
+  const common::StatusOr<std::optional<AssignmentResult>> no_ranges = ResolveAssignment({RangeOf(12)}, &features_);
+  ASSERT_TRUE(no_ranges.ok());
+  EXPECT_FALSE(no_ranges->has_value());
 }
 
 }  // namespace

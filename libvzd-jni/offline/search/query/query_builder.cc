@@ -1,8 +1,10 @@
 #include "offline/search/query/query_builder.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "base/logging.h"
 #include "offline/search/doc_id_text.h"
 #include "offline/search/query/address_rules.h"
 #include "offline/search/query/assignment_resolution.h"
@@ -58,17 +60,29 @@ class QueryImpl : public Query {
     out.doc = doc;
     for (const AssignmentList& list : *lists) {
       if (NamesAFeatureTwice(list)) continue;
-      common::StatusOr<AssignmentResult> result = ResolveAssignment(list, features_);
+      common::StatusOr<std::optional<AssignmentResult>> result = ResolveAssignment(list, features_);
       if (!result.ok()) return std::move(result).status();
-      out.assignments.push_back(MakeAssignment(list, *result));
+      if (!result->has_value()) {
+        NoteUnresolved();
+        continue;
+      }
+      out.assignments.push_back(MakeAssignment(list, **result));
     }
     return out;
   }
 
  private:
+  // A query lives for one request: one line however many readings drop.
+  void NoteUnresolved() {
+    if (logged_unresolved_) return;
+    logged_unresolved_ = true;
+    LOG(WARNING) << "search: dropped readings that do not resolve";
+  }
+
   std::unique_ptr<QueryFragment> fragment_;
   std::unique_ptr<DocIterator> iterator_;
   FeatureSource* features_;
+  bool logged_unresolved_ = false;
 };
 
 class QueryBuilderImpl : public QueryBuilder {

@@ -21,7 +21,9 @@ namespace carmo_vzd_offline {
 namespace search {
 
 struct QueryAssignments {
-  std::vector<Assignment> assignments;  // one per accepted reading
+  // One per accepted reading: readings that name a feature twice or do not
+  // resolve are left out; a feature that cannot be read fails the call.
+  std::vector<Assignment> assignments;
   DocId doc = 0;
 };
 

@@ -150,6 +150,31 @@ TEST(QueryFromFragmentTest, AListNamingAFeatureTwiceIsDropped) {
   EXPECT_EQ(AssignmentTerm::feature_id(got->assignments[0].terms[1]), 8u);
 }
 
+TEST(QueryFromFragmentTest, AReadingThatDoesNotResolveIsDroppedButAnUnreadableFeatureFails) {
+  FakeFeatureSource features;
+  features.Add(7)->names = {{"oak", {1.0f}}};
+  const AssignmentTerm oak = AssignmentTerm::Doc({7, true, "oak", false});
+  const AssignmentTerm pattern = AssignmentTerm::Plain(REGEXP);
+  const AssignmentTerm number = AssignmentTerm::Plain(REL_NUM);
+  // A pattern number with no place to anchor it, before and after a reading
+  // that resolves.
+  auto fragment = std::make_unique<FixedQueryFragment>(
+      "F", std::vector<DocId>{7}, Assignments{{pattern, oak}, {oak, number}, {oak, pattern}});
+  std::unique_ptr<Query> query = MakeQueryFromFragment(std::move(fragment), &features);
+  for (int pass = 0; pass < 2; ++pass) {
+    common::StatusOr<QueryAssignments> got = query->GetAssignments(7);
+    ASSERT_TRUE(got.ok());
+    ASSERT_EQ(got->assignments.size(), 1u);
+    EXPECT_EQ(got->assignments[0].result.kind, 4);
+    EXPECT_EQ(got->assignments[0].terms[1].type, REL_NUM);
+  }
+  // A term whose feature cannot be read still ends the request.
+  auto unreadable = std::make_unique<FixedQueryFragment>(
+      "G", std::vector<DocId>{7}, Assignments{{oak, number}, {AssignmentTerm::Doc({99, true, "x", false}), number}});
+  std::unique_ptr<Query> failing = MakeQueryFromFragment(std::move(unreadable), &features);
+  EXPECT_EQ(failing->GetAssignments(7).status().code(), common::kUnknown);
+}
+
 TEST(AssignmentTermDebugStringTest, Texts) {
   const DocId doc = MakeDocId(MakeShardTile(1, 2), 3);
   DocTerm d;

@@ -84,10 +84,16 @@ TEST_F(SearchFlowTest, QueryTable) {
       {"park near me", true, {"0:1:4: CAT(0:1:4)"}},
       {"park near me", false, {}},
       {"qqqq", false, {}},
-      // A number read as a pattern on a street, with no place to anchor it,
-      // fails the request.
-      {"5 oak avenue", false, {"error 2"}},
-      {"20 broadway", false, {"error 2"}},
+      // A house number on a street: the house, anchored at its street (the
+      // number read as a bare pattern anchors nowhere and is dropped).
+      {"5 oak avenue", false, {"0:1:3: *DOC(0:1:3, 5) DOC(0:1:1, oak)"}},
+      {"oak avenue 5", false, {"0:1:3: DOC(0:1:1, oak) *DOC(0:1:3, 5)"}},
+      {"20 broadway", false, {"1:0:4: *DOC(1:0:4, 20) DOC(1:0:2, broadway)"}},
+      {"5000 oak avenue", false, {}},
+      // A place's name with its address: the number read relative to it.
+      {"central tower 12 main street", false, {"0:0:4: *DOC(0:0:4, central tower) REL_NUM DOC(0:0:2, main)"}},
+      // The place at a house number.
+      {"12 main street", false, {"0:0:4: *DOC(0:0:4, 12) DOC(0:0:2, main)"}},
       // A premise goes with a street address only, on either side of it;
       // with a place's name it reads as nothing.
       {"suite 100 main street", false, {"0:0:2: REGEXP_PREMISE *DOC(0:0:2, main)"}},
@@ -95,8 +101,12 @@ TEST_F(SearchFlowTest, QueryTable) {
       {"suite 100 central tower", false, {}},
       {"central tower", false, {"0:0:4: *DOC(0:0:4, central tower)"}},
       {"62565 shelbyville", false, {"1:0:5: *DOC(1:0:5, 62565) DOC(1:0:1, shelbyville)"}},
-      {"cafe springfield", false, {"0:0:8: *DOC(0:0:8, cafe) DOC(0:0:1, springfield)"}},
-      {"cafe springfield", true, {"0:0:8: *DOC(0:0:8, cafe) DOC(0:0:1, springfield)"}},
+      {"cafe springfield",
+       false,
+       {"0:0:8: *DOC(0:0:8, cafe) DOC(0:0:1, springfield)", "0:0:9: *DOC(0:0:9, cafe) DOC(0:0:1, springfield)"}},
+      {"cafe springfield",
+       true,
+       {"0:0:8: *DOC(0:0:8, cafe) DOC(0:0:1, springfield)", "0:0:9: *DOC(0:0:9, cafe) DOC(0:0:1, springfield)"}},
       {"main street springfield", false, {"0:0:2: *DOC(0:0:2, main) DOC(0:0:1, springfield)"}},
       {"broadway shelbyville", false, {"1:0:2: *DOC(1:0:2, broadway) DOC(1:0:1, shelbyville)"}},
       // A name is one term over its words: the region holds "central tower"

@@ -1,8 +1,10 @@
 // The requests of one generation over the stored region: typed positions,
 // saved places, index searches and suggestions, details and waypoints.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,9 +77,13 @@ class SearchFlowsTest : public ::testing::Test {
 
   vzd::TarvexSearchResponseProto Search(const std::string& query, Status* status = nullptr,
                                         DebugDataProto* debug = nullptr) {
+    return SearchFrom(query, SpringfieldCamera(), status, debug);
+  }
+  vzd::TarvexSearchResponseProto SearchFrom(const std::string& query, const carmo_shared::geom::Camera& camera,
+                                            Status* status = nullptr, DebugDataProto* debug = nullptr) {
     vzd::TarvexSearchRequestProto request;
     request.set_query(query);
-    *request.mutable_camera() = SpringfieldCamera();
+    *request.mutable_camera() = camera;
     vzd::TarvexSearchResponseProto response;
     Status s = handler_->Search(context_, request, &response, debug);
     EXPECT_TRUE(s.ok() || status != nullptr) << query << " " << s.code();
@@ -88,6 +94,26 @@ class SearchFlowsTest : public ::testing::Test {
     std::vector<std::string> titles;
     for (const vzd::TarvexPlaceProto& p : response.places()) titles.push_back(p.title());
     return titles;
+  }
+  // Title and address lines of the first result, as "title | line | line".
+  static std::string FirstCard(const vzd::TarvexSearchResponseProto& response) {
+    if (response.places_size() == 0) return "";
+    std::string card = response.places(0).title();
+    for (const std::string& line : response.places(0).address_lines()) card += " | " + line;
+    return card;
+  }
+  // The display texts of the suggestions for the query typed so far.
+  std::vector<std::string> Suggestions(const std::string& typed) {
+    vzd::TarvexSuggestRequestProto request;
+    request.set_query(typed);
+    *request.mutable_camera() = SpringfieldCamera();
+    vzd::TarvexSuggestResponseProto response;
+    EXPECT_TRUE(handler_->Suggest(context_, request, &response, nullptr).ok()) << typed;
+    std::vector<std::string> texts;
+    for (const auto& e : response.suggestion_contents().suggestion_entries()) {
+      texts.push_back(e.suggestion().display_text());
+    }
+    return texts;
   }
 
   std::unique_ptr<StoredRegion> region_;
@@ -217,6 +243,145 @@ TEST_F(SearchFlowsTest, AtMostTenSuggestions) {
   ASSERT_TRUE(handler_->Suggest(context_, request, &one, nullptr).ok());
   ASSERT_EQ(1, one.suggestion_contents().suggestion_entries_size());
   EXPECT_EQ("Kiosk xaab", one.suggestion_contents().suggestion_entries(0).suggestion().secondary_text());
+}
+
+// What a user reads: titles over address lines, whichever words matched;
+// folded accents; a non-Latin name and its Latin spelling; house numbers.
+TEST_F(SearchFlowsTest, ResultsShowTheirNamesAndAddresses) {
+  context_.set_locale("en-US");
+  Load();
+  const struct {
+    const char* query;
+    const char* card;
+  } cases[] = {
+      {"springfield", "Springfield"},
+      {"main street", "Main Street | Springfield"},
+      {"central tower", "Central Tower | 12 Main Street | Springfield"},
+      {"central tower 12 main street", "Central Tower | 12 Main Street | Springfield"},
+      {"5 oak avenue", "5 Oak Avenue"},
+      {"oak avenue 5", "5 Oak Avenue"},
+      {"café noël", "Café Noël | 120 Elm Street | Springfield"},
+      {"CAFE NOEL", "Café Noël | 120 Elm Street | Springfield"},
+      {"пекарня хлеб", "Пекарня Хлеб | Springfield"},
+      {"pekarnya khleb", "Пекарня Хлеб | Springfield"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.card, FirstCard(Search(c.query))) << c.query;
+  }
+}
+
+TEST_F(SearchFlowsTest, SuggestionsReadAsTheirPlaces) {
+  Load();
+  // Completion from the first letters.
+  for (const char* typed : {"spr", "spri", "SPRIN"}) {
+    const std::vector<std::string> texts = Suggestions(typed);
+    ASSERT_FALSE(texts.empty()) << typed;
+    EXPECT_EQ("Springfield", texts[0]) << typed;
+  }
+  // Each place of a shared word has a text of its own.
+  const std::vector<std::string> lake = Suggestions("lake");
+  EXPECT_EQ(std::set<std::string>(lake.begin(), lake.end()).size(), lake.size());
+  for (const std::string& text : lake) EXPECT_NE(text.find("Lake"), std::string::npos) << text;
+  EXPECT_GE(lake.size(), 3u);
+}
+
+// Two towns of a region of the test's own, each with a High Street.
+class TownRegionTest : public SearchFlowsTest {
+ public:
+  static constexpr double kAshford[2] = {51.15, 0.87};
+  static constexpr double kBrookfield[2] = {51.45, 0.40};
+
+  void SetUp() override {
+    RegionBuilder b;
+    const DocId ashford = b.Locality(kAshford[0], kAshford[1], {"Ashford"});
+    const DocId high = b.Street(51.151, 0.871, "High Street", "High St", ashford, {{1, 99}, {2, 100}});
+    const DocId station = b.Street(51.148, 0.868, "Station Road", "Station Rd", ashford, {{1, 49}});
+    b.House(51.1512, 0.8712, "12", high);
+    b.House(51.1482, 0.8682, "20", station);
+    b.Place(51.1495, 0.8695, 0x11A, {"Ashford Hospital"}, "hospital", ashford, high, "40");
+    b.Place(51.1505, 0.8705, 0x11B, {"Ashford Library"}, "library", ashford);
+    b.SetTile(1, 0);
+    const DocId brookfield = b.Locality(kBrookfield[0], kBrookfield[1], {"Brookfield"});
+    const DocId other_high = b.Street(51.451, 0.401, "High Street", "High St", brookfield, {{1, 59}});
+    const DocId mill = b.Street(51.449, 0.399, "Mill Lane", "Mill Ln", brookfield, {{1, 29}});
+    b.House(51.4512, 0.4012, "12", other_high);
+    b.House(51.4492, 0.3992, "7", mill);
+    ASSERT_TRUE(b.ok());
+    auto region = StoredRegion::Create(std::move(b.features()));
+    ASSERT_TRUE(region.ok());
+    region_ = std::move(region).value();
+    context_.set_locale("en-GB");
+    Load();
+  }
+
+  vzd::TarvexSearchResponseProto InAshford(const std::string& query) {
+    Status status;
+    vzd::TarvexSearchResponseProto response = SearchFrom(query, CameraOver(kAshford[0], kAshford[1]), &status);
+    EXPECT_TRUE(status.ok()) << query << ": error " << status.code();
+    return response;
+  }
+};
+
+constexpr double TownRegionTest::kAshford[2];
+constexpr double TownRegionTest::kBrookfield[2];
+
+TEST_F(TownRegionTest, HouseNumbersFindTheirHouse) {
+  const struct {
+    const char* query;
+    const char* card;
+    double lat;  // of the first result
+  } cases[] = {
+      {"12 high street", "12 High Street | Ashford", 51.1512},
+      {"high street 12", "12 High Street | Ashford", 51.1512},
+      {"12 high street ashford", "12 High Street | Ashford", 51.1512},
+      {"12 high street brookfield", "12 High Street | Brookfield", 51.4512},
+      {"7 mill lane", "7 Mill Lane | Brookfield", 51.4492},
+      {"20 station road ashford", "20 Station Road | Ashford", 51.1482},
+      {"ashford hospital 40 high street", "Ashford Hospital | 40 High Street | Ashford", 51.1495},
+  };
+  for (const auto& c : cases) {
+    const vzd::TarvexSearchResponseProto response = InAshford(c.query);
+    EXPECT_EQ(c.card, FirstCard(response)) << c.query;
+    if (response.places_size() > 0) {
+      EXPECT_NEAR(c.lat, response.places(0).location().lat_degrees(), 1e-4) << c.query;
+    }
+  }
+  // A number no range holds: no house, and no failure.
+  EXPECT_EQ("", FirstCard(InAshford("500 high street")));
+}
+
+// Whatever two words of the region (or numbers) are typed, in either order,
+// searched or being typed, the answer is never a failure.
+TEST_F(TownRegionTest, NoQueryOfTheRegionsWordsFails) {
+  const std::vector<std::string> words = {"12",   "7",       "500",     "high",    "street",  "station",
+                                          "road", "mill",    "lane",    "ashford", "brookfield",
+                                          "hospital", "library", "40", "st"};
+  int answered = 0;
+  for (const std::string& a : words) {
+    for (const std::string& b : words) {
+      if (a == b) continue;
+      for (const std::string& query : {a + " " + b, a + " " + b + " ashford"}) {
+        Status status;
+        const vzd::TarvexSearchResponseProto response =
+            SearchFrom(query, CameraOver(kAshford[0], kAshford[1]), &status);
+        EXPECT_TRUE(status.ok()) << query << ": error " << status.code();
+        answered += response.places_size() > 0 ? 1 : 0;
+        // Typed so far, cut inside its last word.
+        Suggestions(query.substr(0, query.size() - 1));
+      }
+    }
+  }
+  EXPECT_GT(answered, 20);
+}
+
+// The town is among the results, beside the places named after it.
+TEST_F(TownRegionTest, ATownsNameFindsTheTown) {
+  const std::vector<std::string> here = Titles(InAshford("ashford"));
+  EXPECT_NE(std::find(here.begin(), here.end(), "Ashford"), here.end());
+  EXPECT_NE(std::find(here.begin(), here.end(), "Ashford Library"), here.end());
+  const std::vector<std::string> there = Titles(InAshford("brookfield"));
+  ASSERT_FALSE(there.empty());
+  EXPECT_EQ("Brookfield", there[0]);
 }
 
 TEST_F(SearchFlowsTest, PlaceDetailsById) {

@@ -120,6 +120,39 @@ TEST_F(ViewportTest, CityLevelsWithoutTheirOwnFieldsUseTheGeneralCityFunction) {
                                                       static_cast<float>(model()->at("Cc").inside_score())));
 }
 
+// The shape of the built-in model at every level, for features inside the
+// view and at distances out to 10,000 km: none scores more outside than
+// inside, and a town never falls so far behind a place, street or local
+// feature at the same spot that the ranking's 0.05 cut (on 1.15 times the
+// score) would drop it from a query naming it.
+TEST_F(ViewportTest, AtEveryLevelATownKeepsUpAndNothingGainsByLyingOutside) {
+  const uint32_t kTown = 0x21;
+  const std::vector<uint32_t> others = {0x11A, 9, 0xB1, 0xD4};
+  for (int level = 0; level <= 12; ++level) {
+    // A square of the level's average cell area (the whole sphere for 0).
+    const double side = std::sqrt(4 * M_PI / 6 / std::pow(4.0, level));
+    const SpherixLatLngRect rect = level == 0 ? SpherixLatLngRect::Full()
+                                              : SpherixLatLngRect::FromCenterSize(SpherixLatLng(0, 0),
+                                                                                  SpherixLatLng(side, side));
+    ASSERT_EQ(ViewportLevel(rect), level);
+    const Viewport viewport(model(), rect);
+    const auto score = [&](uint32_t type, double km) {
+      FakeFeature f;
+      f.type = type;
+      const double lat = km == 0 ? 0 : rect.lat().GetLength() / 2 + km / kEarthRadiusKm;
+      f.center = SpherixLatLng(std::min(lat, M_PI_2), 0);
+      return viewport.Score(f);
+    };
+    for (uint32_t type : others) {
+      for (double km = 0; km <= 10000; km = km < 1 ? 1 : km * 1.3) {
+        SCOPED_TRACE(testing::Message() << "level " << level << " type " << type << " at " << km << " km");
+        EXPECT_LE(score(type, km), score(type, 0) + 1e-7);
+        EXPECT_LT(1.15 * (score(type, km) - score(kTown, km)), 0.05);
+      }
+    }
+  }
+}
+
 TEST_F(ViewportTest, WithoutAModelEveryScoreIsZero) {
   const Viewport viewport(nullptr, Square());
   FakeFeature place;

@@ -41,25 +41,34 @@ std::string Hex(uint64_t v) {
   return text;
 }
 
+// The index forms of a name's words: folded as query tokens are.
 std::vector<std::string> Words(const std::string& name) {
   std::vector<std::string> words;
   std::string word;
   for (char c : name + " ") {
     if (c == ' ') {
-      if (!word.empty()) words.push_back(word);
+      if (!word.empty()) words.push_back(NormalizeQueryToken(word, false));
       word.clear();
     } else {
-      word.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+      word.push_back(c);
     }
   }
   return words;
 }
 
-// Address terms.
+std::string Joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+// Address terms. Names and references are shown also where the query did
+// not match them.
 AddressSetProto_Term Lit(const std::string& text) {
   AddressSetProto_Term t;
   t.mutable_literal()->set_text(text);
   t.mutable_literal()->set_language("en");
+  t.mutable_literal()->set_flag_b(true);
   return t;
 }
 AddressSetProto_Term Sep(const std::string& text) {
@@ -77,6 +86,7 @@ AddressSetProto_Term Line() {
 AddressSetProto_Term Ref(LocalDocId local) {
   AddressSetProto_Term t;
   t.mutable_reference_literal()->set_local_doc_id(local);
+  t.mutable_reference_literal()->set_flag_b(true);
   return t;
 }
 std::string TermSet(const std::vector<AddressSetProto_Term>& terms) {
@@ -90,47 +100,6 @@ void Terms(RegionFeature* f, const std::string& section, const std::vector<std::
   for (const std::string& t : terms) f->terms.push_back({section, t, rank, related});
 }
 
-class RegionBuilder {
- public:
-  explicit RegionBuilder(std::vector<RegionFeature>* out) : out_(out) {}
-
-  RegionFeature& Add(uint16_t shard, TileId tile, LocalDocId local, int64_t fprint, uint32_t type, double lat,
-                     double lng, const std::vector<std::string>& names) {
-    RegionFeature f;
-    f.doc_id = MakeDocId(MakeShardTile(shard, tile), local);
-    FeatureDataProto& d = f.data;
-    d.set_fprint(fprint);
-    d.set_feature_type(type);
-    d.mutable_center()->set_lat(static_cast<float>(lat));
-    d.mutable_center()->set_lng(static_cast<float>(lng));
-    const SpherixLatLng centre(static_cast<double>(d.center().lat()) * kRad, static_cast<double>(d.center().lng()) * kRad);
-    d.set_viewport(EncodeViewport(centre, lat - 0.001, lng - 0.0015, lat + 0.001, lng + 0.0015));
-    std::map<std::string, KeylessTrieEntry> index_names;
-    for (size_t i = 0; i < names.size(); ++i) {
-      FeatureDataProto_OriginalName* name = d.add_original_name();
-      name->set_text(names[i]);
-      name->set_language("en");
-      for (const std::string& w : Words(names[i])) {
-        KeylessTrieEntry& e = index_names[w];
-        e.rank = i == 0 ? 1.0f : 0.8f;
-        if (e.names.empty() || e.names.back() != i) e.names.push_back(static_cast<uint32_t>(i));
-      }
-    }
-    d.set_names(EncodeKeylessTrie(index_names, IndexNamesCoder()));
-    d.add_extra_data(AddressSetProto().SerializeAsString());
-    for (const std::string& t : FprintTerms(fprint)) Terms(&f, "fprint", {t});
-    const SpherixCellId leaf = SpherixCellId::FromPoint(centre.ToPoint());
-    for (int level = 0; level <= ViewportTokenizer::kMaxLevel; ++level) {
-      Terms(&f, "spherix", {CellToken(leaf.parent(level).id())});
-    }
-    Terms(&f, "tag", {"country:US"});
-    out_->push_back(std::move(f));
-    return out_->back();
-  }
-
- private:
-  std::vector<RegionFeature>* out_;
-};
 
 
 // The "d?" wildcard terms of the decades that numbers lo to hi touch.
@@ -168,7 +137,7 @@ void Street(RegionFeature* f, LocalDocId locality, std::vector<std::vector<int32
   AddressSetProto set;
   set.set_local_doc_id(locality);
   std::vector<AddressSetProto_Term> tail;
-  if (locality != 0) tail = {Sep(", "), Ref(locality)};
+  if (locality != 0) tail = {Line(), Ref(locality)};
   std::vector<AddressSetProto_Term> line = {Lit(long_line)}, alt = {Lit(short_line)};
   line.insert(line.end(), tail.begin(), tail.end());
   alt.insert(alt.end(), tail.begin(), tail.end());
@@ -181,19 +150,43 @@ void Street(RegionFeature* f, LocalDocId locality, std::vector<std::vector<int32
   d.set_extra_data(0, set.SerializeAsString());
 }
 
-// An address line "number street" under the parent; the alternative form
-// uses the parent's short line.
-void NumberedAddress(RegionFeature* f, const std::string& number, LocalDocId parent) {
+// The street's name as "rel_street" and "rel_street_stem" terms of a
+// feature on it, related to the street, with the street's language (for
+// street-type words); a house also takes the street's town names as
+// "rel_geo".
+void OnStreet(RegionFeature* f, const RegionFeature& street, bool house) {
+  const LocalDocId self = LocalDocIdOf(street.doc_id);
+  for (const RegionTerm& t : street.terms) {
+    if (t.section == "street") Terms(f, "rel_street", {t.term}, 1.0f, {self});
+    if (t.section == "street_stem") Terms(f, "rel_street_stem", {t.term}, 1.0f, {self});
+    if (t.section == "tag" && t.term.rfind("street_language:", 0) == 0) Terms(f, "tag", {t.term});
+    if (house && t.section == "rel_geo") Terms(f, "rel_geo", {t.term}, 1.0f, t.related);
+  }
+}
+
+// A house shows "number street" under the street, over the street's town;
+// a named place shows its name over those lines, and takes the number as "rel_num" for readings of
+// its name with its address. Both forms are the same line (suggestions
+// read the alternative one).
+void NumberedAddress(RegionFeature* f, const std::string& number, const RegionFeature& street) {
+  const LocalDocId parent = LocalDocIdOf(street.doc_id);
+  const bool house = f->data.feature_type() == 9;
   AddressSetProto set;
   set.set_local_doc_id(parent);
-  set.add_term_set(TermSet({Lit(number), Sep(" "), Ref(parent)}));
+  std::vector<AddressSetProto_Term> line = {Lit(number), Sep(" "), Ref(parent)};
+  if (!house) line.insert(line.begin(), {Lit(f->data.original_name(0).text()), Line()});
+  AddressSetProto street_address;
+  const LocalDocId town = street_address.ParseFromString(street.data.extra_data(0)) ? street_address.local_doc_id() : 0;
+  if (town != 0) line.insert(line.end(), {Line(), Ref(town)});
+  set.add_term_set(TermSet(line));
   AddressSetProto_Address* a = set.add_address();
   a->mutable_term_set_index()->set_index(0);
-  a->mutable_alt_term_set_index()->set_index(1);
-  a->mutable_alt_term_set_index()->set_local_doc_id(0);
+  a->mutable_alt_term_set_index()->set_index(0);
   a->add_value(LocalDocIdOf(f->doc_id));
   f->data.set_extra_data(0, set.SerializeAsString());
   Terms(f, "num", {number});
+  if (!house) Terms(f, "rel_num", {number});
+  OnStreet(f, street, house);
 }
 
 void Premise(RegionFeature* f, const std::string& name, LocalDocId place) {
@@ -274,79 +267,83 @@ std::string KioskWord(int n) {
 }
 
 std::vector<RegionFeature> MakeFeatures(int extra_places_per_tile) {
-  std::vector<RegionFeature> out;
-  RegionBuilder b(&out);
+  RegionBuilder b;
   // Shard 0, tile 0.
-  Locality(&b.Add(0, 0, 1, Id(0, 0, 1), 0x21, 39.80, -89.65, {"Springfield"}));
-  RegionFeature* main = &b.Add(0, 0, 2, Id(0, 0, 2), 0xB1, 39.801, -89.651, {"Main Street", "Main St"});
-  Street(main, 1, {{1, 39}, {2, 40}}, {180, 180}, "Main Street", "Main St");
-  Terms(main, "rel_geo", {"springfield"}, 1.0f, {1});
-  RegionFeature* elm = &b.Add(0, 0, 3, Id(0, 0, 3), 0xB1, 39.799, -89.649, {"Elm Street"});
-  Street(elm, 1, {{100, 198}}, {250}, "Elm Street", "Elm St");
-  Terms(elm, "rel_geo", {"springfield"}, 1.0f, {1});
-  RegionFeature* tower = &b.Add(0, 0, 4, Id(0, 0, 4), 0x11, 39.8012, -89.6508, {"Central Tower"});
-  Place(tower, "offices", 0, {"+1 (217) 555-0199"});
-  NumberedAddress(tower, "12", 2);
-  Terms(tower, "full_name_geo", {"central tower"});
-  Terms(tower, "rel_geo", {"springfield"}, 1.0f, {1});
-  EntrancesAndConflated(tower);
-  Premise(&b.Add(0, 0, 5, Id(0, 0, 5), 9, 39.8012, -89.6508, {"Suite 100"}), "Suite 100", 4);
-  Premise(&b.Add(0, 0, 6, Id(0, 0, 6), 9, 39.8012, -89.6508, {"Suite 200"}), "Suite 200", 4);
-  PostalCode(&b.Add(0, 0, 7, Id(0, 0, 7), 0x31, 39.80, -89.65, {"62701"}), 1);
-  RegionFeature* cafe = &b.Add(0, 0, 8, Id(0, 0, 8), 0x112, 39.7995, -89.6505, {"Blue Cup Cafe"});
-  Place(cafe, "cafe", 43, {"+1 (217) 555-0100", "217.555.0101"});
-  NumberedAddress(cafe, "7", 3);
-  cafe->data.set_label("Blue Cup");
-  Terms(cafe, "rel_geo", {"springfield"}, 1.0f, {1});
+  const DocId springfield = b.Locality(39.80, -89.65, {"Springfield"});
+  RegionFeature* f = &b.Add(0xB1, 39.801, -89.651, {"Main Street", "Main St"});
+  Street(f, 1, {{1, 39}, {2, 40}}, {180, 180}, "Main Street", "Main St");
+  Terms(f, "rel_geo", {"springfield"}, 1.0f, {1});
+  const DocId main = f->doc_id;
+  f = &b.Add(0xB1, 39.799, -89.649, {"Elm Street"});
+  Street(f, 1, {{100, 198}}, {250}, "Elm Street", "Elm St");
+  Terms(f, "rel_geo", {"springfield"}, 1.0f, {1});
+  const DocId elm = f->doc_id;
+  f = &b.Add(0x11, 39.8012, -89.6508, {"Central Tower"});
+  Place(f, "offices", 0, {"+1 (217) 555-0199"});
+  NumberedAddress(f, "12", b.Get(main));
+  Terms(f, "full_name_geo", {"central tower"});
+  Terms(f, "rel_geo", {"springfield"}, 1.0f, {1});
+  EntrancesAndConflated(f);
+  Premise(&b.Add(9, 39.8012, -89.6508, {"Suite 100"}), "Suite 100", 4);
+  Premise(&b.Add(9, 39.8012, -89.6508, {"Suite 200"}), "Suite 200", 4);
+  PostalCode(&b.Add(0x31, 39.80, -89.65, {"62701"}), 1);
+  f = &b.Add(0x112, 39.7995, -89.6505, {"Blue Cup Cafe"});
+  Place(f, "cafe", 43, {"+1 (217) 555-0100", "217.555.0101"});
+  NumberedAddress(f, "7", b.Get(elm));
+  f->data.set_label("Blue Cup");
+  Terms(f, "rel_geo", {"springfield"}, 1.0f, {1});
+  b.Place(39.8005, -89.6495, 0x112, {"Café Noël"}, "cafe", springfield, elm, "120");
+  b.Place(39.7985, -89.6515, 0x119, {"Пекарня Хлеб", "Pekarnya Khleb"}, "bakery", springfield);
   // Shard 0, tile 1.
-  RegionFeature* oak = &b.Add(0, 1, 1, Id(0, 1, 1), 0xB1, 39.81, -89.66, {"Oak Avenue"});
-  Street(oak, 0, {{1, 51}}, {400}, "Oak Avenue", "Oak Ave");
-  RegionFeature* diner = &b.Add(0, 1, 2, Id(0, 1, 2), 0x113, 39.8102, -89.6601, {"Oak Diner"});
-  Place(diner, "restaurant", 38, {"(217) 555-0142"});
-  NumberedAddress(diner, "9", 1);
-  NumberedAddress(&b.Add(0, 1, 3, Id(0, 1, 3), 9, 39.8101, -89.6599, {"5 Oak Avenue"}), "5", 1);
-  Place(&b.Add(0, 1, 4, 1000, 0x114, 39.812, -89.662, {"Lincoln Park"}), "park", 0, {});
+  b.SetTile(0, 1);
+  f = &b.Add(0xB1, 39.81, -89.66, {"Oak Avenue"});
+  Street(f, 0, {{1, 51}}, {400}, "Oak Avenue", "Oak Ave");
+  const DocId oak = f->doc_id;
+  f = &b.Add(0x113, 39.8102, -89.6601, {"Oak Diner"});
+  Place(f, "restaurant", 38, {"(217) 555-0142"});
+  NumberedAddress(f, "9", b.Get(oak));
+  b.House(39.8101, -89.6599, "5", oak);
+  Place(&b.Add(0x114, 39.812, -89.662, {"Lincoln Park"}, 1000), "park", 0, {});
   // Shard 1, tile 0.
-  Locality(&b.Add(1, 0, 1, Id(1, 0, 1), 0x21, 39.40, -88.80, {"Shelbyville"}));
-  RegionFeature* broadway = &b.Add(1, 0, 2, Id(1, 0, 2), 0xB1, 39.401, -88.801, {"Broadway"});
-  Street(broadway, 1, {{1, 99}, {2, 98}}, {500, 495}, "Broadway", "Bway");
-  Terms(broadway, "rel_geo", {"shelbyville"}, 1.0f, {1});
-  RegionFeature* pharmacy = &b.Add(1, 0, 3, Id(1, 0, 3), 0x115, 39.4012, -88.8008, {"Corner Pharmacy"});
-  Place(pharmacy, "pharmacy", 41, {"+1 217 555 0177"});
-  NumberedAddress(pharmacy, "20", 2);
-  NumberedAddress(&b.Add(1, 0, 4, Id(1, 0, 4), 9, 39.4012, -88.8009, {"20 Broadway"}), "20", 2);
-  RegionFeature* shelbyville_code = &b.Add(1, 0, 5, Id(1, 0, 5), 0x31, 39.40, -88.80, {"62565"});
-  PostalCode(shelbyville_code, 1);
-  Terms(shelbyville_code, "rel_geo", {"shelbyville"}, 1.0f, {1});
+  b.SetTile(1, 0);
+  b.Locality(39.40, -88.80, {"Shelbyville"});
+  f = &b.Add(0xB1, 39.401, -88.801, {"Broadway"});
+  Street(f, 1, {{1, 99}, {2, 98}}, {500, 495}, "Broadway", "Bway");
+  Terms(f, "rel_geo", {"shelbyville"}, 1.0f, {1});
+  const DocId broadway = f->doc_id;
+  f = &b.Add(0x115, 39.4012, -88.8008, {"Corner Pharmacy"});
+  Place(f, "pharmacy", 41, {"+1 217 555 0177"});
+  NumberedAddress(f, "20", b.Get(broadway));
+  b.House(39.4012, -88.8009, "20", broadway);
+  f = &b.Add(0x31, 39.40, -88.80, {"62565"});
+  PostalCode(f, 1);
+  Terms(f, "rel_geo", {"shelbyville"}, 1.0f, {1});
   // Shard 1, tile 1.
-  RegionFeature* lake = &b.Add(1, 1, 1, Id(1, 1, 1), 0xB1, 39.41, -88.81, {"Lake Road"});
-  Street(lake, 0, {{10, 90}}, {800}, "Lake Road", "Lake Rd");
-  RegionFeature* inn = &b.Add(1, 1, 2, 2000, 0x116, 39.4105, -88.8102, {"Lakeside Inn"});
-  Place(inn, "hotel", 45, {"+1-217-555-0123"});
-  NumberedAddress(inn, "30", 1);
-  Place(&b.Add(1, 1, 3, Id(1, 1, 3), 0x117, 39.4111, -88.8111, {"Lake School"}), "school", 0, {});
-  RegionFeature* fuel = &b.Add(1, 1, 4, Id(1, 1, 4), 0x118, 39.4095, -88.8095, {"Lake Fuel"});
-  Place(fuel, "fuel", 0, {"555 0188"});
-  EntrancesAndConflated(fuel);
+  b.SetTile(1, 1);
+  f = &b.Add(0xB1, 39.41, -88.81, {"Lake Road"});
+  Street(f, 0, {{10, 90}}, {800}, "Lake Road", "Lake Rd");
+  const DocId lake = f->doc_id;
+  f = &b.Add(0x116, 39.4105, -88.8102, {"Lakeside Inn"}, 2000);
+  Place(f, "hotel", 45, {"+1-217-555-0123"});
+  NumberedAddress(f, "30", b.Get(lake));
+  Place(&b.Add(0x117, 39.4111, -88.8111, {"Lake School"}), "school", 0, {});
+  f = &b.Add(0x118, 39.4095, -88.8095, {"Lake Fuel"});
+  Place(f, "fuel", 0, {"555 0188"});
+  EntrancesAndConflated(f);
   // Kiosks "Kiosk x<abc>" after each tile's own features, the letters the
   // decimal digits of i mod 1000 ("xbcd" for 123), on a grid of 0.001
   // degrees beside the tile's town.
-  const std::vector<RegionFeature> fixed = out;
   for (const RegionTile& t : RegionFixture::Tiles()) {
-    LocalDocId next = 1;
-    for (const RegionFeature& f : fixed) {
-      if (ShardTileOf(f.doc_id) == MakeShardTile(t.shard, t.tile)) next = std::max(next, LocalDocIdOf(f.doc_id) + 1);
-    }
+    b.SetTile(t.shard, t.tile);
     const double lat0 = t.shard == 0 ? 39.70 : 39.30, lng0 = (t.shard == 0 ? -89.75 : -88.90) + t.tile * 0.3;
-    for (int i = 0; i < extra_places_per_tile; ++i, ++next) {
-      const int64_t fprint = 0x5000000000LL + (static_cast<int64_t>(MakeShardTile(t.shard, t.tile)) << 20) + next;
-      RegionFeature* kiosk = &b.Add(t.shard, t.tile, next, fprint, 0x112, lat0 + (i / 200) * 0.001,
-                                    lng0 + (i % 200) * 0.001, {"Kiosk " + KioskWord(i % 1000)});
+    for (int i = 0; i < extra_places_per_tile; ++i) {
+      RegionFeature* kiosk = &b.Add(0x112, lat0 + (i / 200) * 0.001, lng0 + (i % 200) * 0.001,
+                                    {"Kiosk " + KioskWord(i % 1000)}, -1);
       Place(kiosk, "cafe", 40, {});
       KioskAddress(kiosk);
     }
   }
-  return out;
+  return std::move(b.features());
 }
 
 // The postings of one shard, in trie order of their terms, then by tile and
@@ -357,13 +354,37 @@ std::vector<WirePosting> ShardPostings(const std::vector<RegionFeature>& feature
   for (int i = 0; i < descriptor.section_size(); ++i) sections[descriptor.section(i).name()] = i;
   const MinFixedHitRankCoder coder =
       MinFixedHitRankCoder::Create(descriptor.tile(0).name_attachment_format().min_fixed()).value();
+  std::map<SectionId, SectionId> prefix_of;
+  for (int i = 0; i < descriptor.section_size(); ++i) {
+    const std::string& root = descriptor.section(i).linked_section();
+    if (!root.empty()) prefix_of[sections.at(root)] = i;
+  }
   std::map<std::tuple<std::string, TileId, SectionId>, std::map<LocalDocId, const RegionTerm*>> lists;
+  // A document under a short key stands for its terms that extend the key:
+  // their best hit rank and all their related documents.
+  std::map<std::tuple<std::string, TileId, SectionId>, std::map<LocalDocId, RegionTerm>> prefixes;
   for (const RegionFeature& f : features) {
     if ((ShardTileOf(f.doc_id) >> 16) != shard) continue;
+    const TileId tile = static_cast<TileId>(ShardTileOf(f.doc_id) & 0xFFFF);
+    const LocalDocId local = LocalDocIdOf(f.doc_id);
     for (const RegionTerm& t : f.terms) {
-      lists[{t.term, static_cast<TileId>(ShardTileOf(f.doc_id) & 0xFFFF), sections.at(t.section)}].emplace(
-          LocalDocIdOf(f.doc_id), &t);
+      const SectionId section = sections.at(t.section);
+      lists[{t.term, tile, section}].emplace(local, &t);
+      const auto prefix = prefix_of.find(section);
+      if (prefix == prefix_of.end()) continue;
+      for (size_t length = 1; length <= RegionFixture::kMaxPrefixKeyBytes && length < t.term.size(); ++length) {
+        auto made = prefixes[{t.term.substr(0, length), tile, prefix->second}].emplace(local, t);
+        RegionTerm& into = made.first->second;
+        if (made.second) continue;
+        into.hit_rank = std::max(into.hit_rank, t.hit_rank);
+        for (LocalDocId r : t.related) {
+          if (std::find(into.related.begin(), into.related.end(), r) == into.related.end()) into.related.push_back(r);
+        }
+      }
     }
+  }
+  for (const auto& list : prefixes) {
+    for (const auto& doc : list.second) lists[list.first][doc.first] = &doc.second;
   }
   std::vector<WirePosting> postings;
   for (const auto& list : lists) {
@@ -430,6 +451,104 @@ std::vector<std::string> FprintTerms(int64_t id) {
   return terms;
 }
 
+void RegionBuilder::SetTile(uint16_t shard, TileId tile) { tile_ = MakeShardTile(shard, tile); }
+
+RegionFeature& RegionBuilder::Add(uint32_t type, double lat, double lng, const std::vector<std::string>& names,
+                                  int64_t fprint) {
+  const LocalDocId local = ++last_local_[tile_];
+  const uint16_t shard = static_cast<uint16_t>(tile_ >> 16);
+  const TileId tile = static_cast<TileId>(tile_ & 0xFFFF);
+  if (fprint == 0) fprint = Id(shard, tile, local);
+  if (fprint == -1) fprint = 0x5000000000LL + (static_cast<int64_t>(tile_) << 20) + local;
+  RegionFeature f;
+  f.doc_id = MakeDocId(MakeShardTile(shard, tile), local);
+  FeatureDataProto& d = f.data;
+  d.set_fprint(fprint);
+  d.set_feature_type(type);
+  d.mutable_center()->set_lat(static_cast<float>(lat));
+  d.mutable_center()->set_lng(static_cast<float>(lng));
+  const SpherixLatLng centre(static_cast<double>(d.center().lat()) * kRad, static_cast<double>(d.center().lng()) * kRad);
+  d.set_viewport(EncodeViewport(centre, lat - 0.001, lng - 0.0015, lat + 0.001, lng + 0.0015));
+  std::map<std::string, KeylessTrieEntry> index_names;
+  for (size_t i = 0; i < names.size(); ++i) {
+    FeatureDataProto_OriginalName* name = d.add_original_name();
+    name->set_text(names[i]);
+    name->set_language("en");
+    for (const std::string& w : Words(names[i])) {
+      KeylessTrieEntry& e = index_names[w];
+      e.rank = i == 0 ? 1.0f : 0.8f;
+      if (e.names.empty() || e.names.back() != i) e.names.push_back(static_cast<uint32_t>(i));
+    }
+  }
+  d.set_names(EncodeKeylessTrie(index_names, IndexNamesCoder()));
+  d.add_extra_data(AddressSetProto().SerializeAsString());
+  for (const std::string& t : FprintTerms(fprint)) Terms(&f, "fprint", {t});
+  const SpherixCellId leaf = SpherixCellId::FromPoint(centre.ToPoint());
+  for (int level = 0; level <= ViewportTokenizer::kMaxLevel; ++level) {
+    Terms(&f, "spherix", {CellToken(leaf.parent(level).id())});
+  }
+  Terms(&f, "tag", {"country:US"});
+  features_.push_back(std::move(f));
+  return features_.back();
+}
+
+RegionFeature& RegionBuilder::Get(DocId doc) {
+  for (RegionFeature& f : features_) {
+    if (f.doc_id == doc) return f;
+  }
+  ok_ = false;
+  return none_;
+}
+
+LocalDocId RegionBuilder::Local(DocId doc) {
+  if (doc == 0) return 0;
+  if (ShardTileOf(doc) != tile_) ok_ = false;
+  return LocalDocIdOf(doc);
+}
+
+DocId RegionBuilder::Locality(double lat, double lng, const std::vector<std::string>& names) {
+  RegionFeature& f = Add(0x21, lat, lng, names);
+  search::Locality(&f);
+  return f.doc_id;
+}
+
+DocId RegionBuilder::Street(double lat, double lng, const std::string& name, const std::string& short_name,
+                            DocId town, const std::vector<std::vector<int32_t>>& ranges) {
+  const LocalDocId town_local = Local(town);
+  const std::vector<std::string> town_words =
+      town_local == 0 ? std::vector<std::string>() : Words(Get(town).data.original_name(0).text());
+  RegionFeature& f = Add(0xB1, lat, lng, {name, short_name});
+  search::Street(&f, town_local, ranges, std::vector<int32_t>(ranges.size(), 250), name, short_name);
+  Terms(&f, "rel_geo", town_words, 1.0f, {town_local});
+  return f.doc_id;
+}
+
+DocId RegionBuilder::House(double lat, double lng, const std::string& number, DocId street) {
+  Local(street);
+  const std::string street_name = Get(street).data.original_name(0).text();
+  RegionFeature& f = Add(9, lat, lng, {number + " " + street_name});
+  NumberedAddress(&f, number, Get(street));
+  return f.doc_id;
+}
+
+DocId RegionBuilder::Place(double lat, double lng, uint32_t type, const std::vector<std::string>& names,
+                           const std::string& category, DocId town, DocId street, const std::string& number) {
+  const LocalDocId town_local = Local(town);
+  Local(street);
+  const std::vector<std::string> town_words =
+      town_local == 0 ? std::vector<std::string>() : Words(Get(town).data.original_name(0).text());
+  RegionFeature& f = Add(type, lat, lng, names);
+  search::Place(&f, category, 40, {});
+  for (const std::string& name : names) Terms(&f, "full_name_geo", {Joined(Words(name))});
+  Terms(&f, "rel_geo", town_words, 1.0f, {town_local});
+  if (street != 0) {
+    NumberedAddress(&f, number, Get(street));
+  } else if (town_local != 0) {
+    SimpleAddress(&f, {Lit(names[0]), Line(), Ref(town_local)}, town_local);
+  }
+  return f.doc_id;
+}
+
 const std::vector<RegionTile>& RegionFixture::Tiles() {
   static const std::vector<RegionTile>* tiles = new std::vector<RegionTile>{
       {0, 0, 0, false, TileStorage::kPlain},
@@ -441,18 +560,29 @@ const std::vector<RegionTile>& RegionFixture::Tiles() {
 }
 
 InvertedIndexDescriptorProto RegionFixture::IndexDescriptor() {
-  return MakeTestDescriptor({{"geo", "", NAME_ATTACHMENT},
-                             {"full_name_geo", "", NAME_ATTACHMENT},
-                             {"rel_geo", "", REL_ATTACHMENT},
-                             {"street", "", NAME_ATTACHMENT},
-                             {"street_stem", "", NAME_ATTACHMENT},
-                             {"num", "", NAME_ATTACHMENT},
-                             {"range", "", NAME_ATTACHMENT},
-                             {"tag"},
-                             {"cat", "", NAME_ATTACHMENT},
-                             {"fprint"},
-                             {"spherix"}},
-                            kTilesPerShard);
+  std::vector<TestSection> sections = {{"geo", "", NAME_ATTACHMENT},
+                                       {"full_name_geo", "", NAME_ATTACHMENT},
+                                       {"rel_geo", "", REL_ATTACHMENT},
+                                       {"street", "", NAME_ATTACHMENT},
+                                       {"street_stem", "", NAME_ATTACHMENT},
+                                       {"num", "", NAME_ATTACHMENT},
+                                       {"range", "", NAME_ATTACHMENT},
+                                       {"tag"},
+                                       {"cat", "", NAME_ATTACHMENT},
+                                       {"fprint"},
+                                       {"spherix"},
+                                       {"rel_street", "", REL_ATTACHMENT},
+                                       {"rel_street_stem", "", REL_ATTACHMENT},
+                                       {"rel_num"}};
+  // Completion: the names and house numbers, not the wildcards, tags, ids
+  // and cells.
+  const size_t roots = sections.size();
+  for (size_t i = 0; i < roots; ++i) {
+    const std::string name = sections[i].name;
+    if (name == "range" || name == "tag" || name == "fprint" || name == "spherix") continue;
+    sections.push_back({name + "_prefix", name, sections[i].attachment});
+  }
+  return MakeTestDescriptor(sections, kTilesPerShard);
 }
 
 common::KeyRecord RegionFixture::WholeFileKey() {
@@ -495,9 +625,20 @@ const RegionFeature* RegionFixture::Find(DocId doc_id) const {
 }
 
 StatusOr<std::unique_ptr<RegionFixture>> RegionFixture::Create(int extra_places_per_tile) {
+  return Create(MakeFeatures(extra_places_per_tile));
+}
+
+StatusOr<std::unique_ptr<RegionFixture>> RegionFixture::Create(std::vector<RegionFeature> features) {
   std::unique_ptr<RegionFixture> fixture(new RegionFixture());
   if (fixture->dir_.path().empty()) return Damaged();
-  fixture->features_ = MakeFeatures(extra_places_per_tile);
+  for (const RegionFeature& f : features) {
+    if (std::none_of(Tiles().begin(), Tiles().end(), [&](const RegionTile& t) {
+          return ShardTileOf(f.doc_id) == MakeShardTile(t.shard, t.tile);
+        })) {
+      return Damaged();
+    }
+  }
+  fixture->features_ = std::move(features);
   VZD_RETURN_IF_ERROR(fixture->WriteFiles());
   return fixture;
 }
@@ -556,10 +697,12 @@ StatusOr<std::unique_ptr<FeatureSourceCache>> RegionFixture::MakeFeatureSourceCa
       std::make_unique<ShardTileLRUCache>(), std::move(mapper));
 }
 
-carmo_shared::geom::Camera SpringfieldCamera() {
+carmo_shared::geom::Camera SpringfieldCamera() { return CameraOver(39.80, -89.65); }
+
+carmo_shared::geom::Camera CameraOver(double lat, double lng) {
   carmo_shared::geom::Camera camera;
-  camera.mutable_location()->set_lat_degrees(39.80);
-  camera.mutable_location()->set_lng_degrees(-89.65);
+  camera.mutable_location()->set_lat_degrees(lat);
+  camera.mutable_location()->set_lng_degrees(lng);
   camera.mutable_location()->set_altitude_meters(5000);
   camera.mutable_size()->set_width(1024);
   camera.mutable_size()->set_height(768);

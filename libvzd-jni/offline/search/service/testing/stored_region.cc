@@ -22,6 +22,15 @@ std::string StoredRegion::TileName(uint16_t shard, int tile) {
 }
 
 StatusOr<std::unique_ptr<StoredRegion>> StoredRegion::Create(int extra_places_per_tile) {
+  return Make(RegionFixture::Create(extra_places_per_tile));
+}
+
+StatusOr<std::unique_ptr<StoredRegion>> StoredRegion::Create(std::vector<RegionFeature> features) {
+  return Make(RegionFixture::Create(std::move(features)));
+}
+
+StatusOr<std::unique_ptr<StoredRegion>> StoredRegion::Make(StatusOr<std::unique_ptr<RegionFixture>> fixture) {
+  if (!fixture.ok()) return std::move(fixture).status();
   std::unique_ptr<StoredRegion> region(new StoredRegion());
   if (region->dir_.path().empty()) return Status(common::kUnknown, 0);
   region->secure_path_ = region->dir_.path() + "/secure";
@@ -31,7 +40,7 @@ StatusOr<std::unique_ptr<StoredRegion>> StoredRegion::Create(int extra_places_pe
     std::error_code ec;
     if (!std::filesystem::create_directories(d, ec)) return Status(common::kUnknown, 0);
   }
-  VZD_ASSIGN_OR_RETURN(region->fixture_, RegionFixture::Create(extra_places_per_tile));
+  region->fixture_ = std::move(*fixture);
   region->processor_ = std::make_unique<OfflineSearchDataProcessor>(
       region->SecureFiles(), region->BulkFiles(), kIndexDescriptorFileName, std::make_unique<ResourceProcessor>());
   VZD_RETURN_IF_ERROR(region->Store());

@@ -29,6 +29,8 @@ class StoredRegion {
 
   // `extra_places_per_tile` as RegionFixture::Create.
   static common::StatusOr<std::unique_ptr<StoredRegion>> Create(int extra_places_per_tile = 0);
+  // The region of these features (RegionFixture::Create).
+  static common::StatusOr<std::unique_ptr<StoredRegion>> Create(std::vector<RegionFeature> features);
 
   static std::string ShardName(uint16_t shard);
   static std::string IndexName(uint16_t shard);
@@ -45,6 +47,8 @@ class StoredRegion {
 
  private:
   StoredRegion() = default;
+  static common::StatusOr<std::unique_ptr<StoredRegion>> Make(
+      common::StatusOr<std::unique_ptr<RegionFixture>> fixture);
   common::Status Store();
   common::Status StoreDownload(const std::string& id, int32_t kind, uint16_t shard, const std::string& payload);
 

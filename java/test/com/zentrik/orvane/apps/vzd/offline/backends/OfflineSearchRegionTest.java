@@ -10,6 +10,7 @@ import com.zentrik.orvane.apps.vzd.map.util.jni.TestNativeException;
 import com.zentrik.orvane.apps.vzd.offline.backends.OfflinePerAccountPaintControllerImplTest.Proto;
 import com.zentrik.orvane.testing.WireReader;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -35,6 +36,7 @@ public class OfflineSearchRegionTest {
   static final String LAKE_ROAD = "0x0:0x123450044d";
   static final String LAKE_SCHOOL = "0x0:0x123450044f";
   static final String LAKE_FUEL = "0x0:0x1234500450";
+  static final String LAKESIDE_INN = "0x0:0x7d0";
 
   /** A camera 5 km above a point, 1024 by 768 pixels, 13.1 degrees of view. */
   static byte[] camera(double[] at) {
@@ -146,13 +148,80 @@ public class OfflineSearchRegionTest {
 
   @Test
   public void suggestCompletesTheTypedPrefix() {
-    // Cursor 3: "lak".
+    // Cursor 3: "lak", which also begins "Lakeside".
     List<byte[]> entries = suggest("lake", 3, SHELBYVILLE, SHELBYVILLE).messages(1);
     assertFalse(entries.isEmpty());
     assertTrue(entries.size() <= 10);
+    Set<String> found = new HashSet<>();
     for (byte[] entry : entries) {
       String id = new WireReader(entry).message(2).message(1).string(2, null);
-      assertTrue(id, Set.of(LAKE_ROAD, LAKE_SCHOOL, LAKE_FUEL).contains(id));
+      assertTrue(id, Set.of(LAKE_ROAD, LAKE_SCHOOL, LAKE_FUEL, LAKESIDE_INN).contains(id));
+      found.add(id);
+    }
+    assertTrue(found.toString(), found.contains(LAKESIDE_INN));
+  }
+
+  /** Title and address lines of the first place, as "title | line | line". */
+  private static String firstCard(WireReader response) {
+    List<byte[]> places = response.messages(1);
+    if (places.isEmpty()) {
+      return "";
+    }
+    WireReader place = new WireReader(places.get(0));
+    StringBuilder card = new StringBuilder(place.string(3, ""));
+    for (byte[] line : place.messages(4)) {
+      card.append(" | ").append(new String(line, StandardCharsets.UTF_8));
+    }
+    return card.toString();
+  }
+
+  @Test
+  public void resultsShowTheirNamesAndAddresses() {
+    String[][] cases = {
+      {"springfield", "Springfield"},
+      {"main street", "Main Street | Springfield"},
+      {"central tower", "Central Tower | 12 Main Street | Springfield"},
+      // House numbers before and after the street.
+      {"5 oak avenue", "5 Oak Avenue"},
+      {"oak avenue 5", "5 Oak Avenue"},
+      {"20 broadway shelbyville", "20 Broadway | Shelbyville"},
+      // Accents folded, either way round.
+      {"cafe noel", "Caf\u00e9 No\u00ebl | 120 Elm Street | Springfield"},
+      {"CAF\u00c9 NO\u00cbL", "Caf\u00e9 No\u00ebl | 120 Elm Street | Springfield"},
+      // A Cyrillic name and its Latin spelling.
+      {"\u043f\u0435\u043a\u0430\u0440\u043d\u044f \u0445\u043b\u0435\u0431",
+          "\u041f\u0435\u043a\u0430\u0440\u043d\u044f \u0425\u043b\u0435\u0431 | Springfield"},
+      {"pekarnya khleb",
+          "\u041f\u0435\u043a\u0430\u0440\u043d\u044f \u0425\u043b\u0435\u0431 | Springfield"},
+    };
+    for (String[] c : cases) {
+      assertEquals(c[0], c[1], firstCard(search(c[0], SPRINGFIELD, SPRINGFIELD)));
+    }
+  }
+
+  /** The display texts of the suggestions. */
+  private List<String> suggestionTexts(String query, double[] camera) {
+    List<String> out = new ArrayList<>();
+    for (byte[] entry : suggest(query, query.length(), camera, camera).messages(1)) {
+      out.add(new WireReader(entry).message(1).string(1, null));
+    }
+    return out;
+  }
+
+  @Test
+  public void suggestionsReadAsTheirPlaces() {
+    // Completion from the first three or four letters.
+    for (String typed : new String[] {"spr", "spri", "Spri"}) {
+      List<String> texts = suggestionTexts(typed, SPRINGFIELD);
+      assertFalse(typed, texts.isEmpty());
+      assertEquals(typed, "Springfield", texts.get(0));
+    }
+    // Three places share the word: three texts, each naming its place.
+    List<String> lake = suggestionTexts("lake", SHELBYVILLE);
+    assertEquals(lake.toString(), lake.size(), new HashSet<>(lake).size());
+    assertTrue(lake.toString(), lake.size() >= 3);
+    for (String text : lake) {
+      assertTrue(text, text.contains("Lake"));
     }
   }
 
