@@ -4,6 +4,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "util/coding/varint.h"
@@ -68,6 +69,14 @@ int64_t Inflate(const char* input, size_t input_length, char* output, size_t out
   return result == Z_STREAM_END ? produced : -1;
 }
 
+// The first output buffer of a growing inflate: enough for most streams in
+// one go, without trusting the claimed length.
+size_t FirstInflateBuffer(size_t input_length, size_t length) {
+  constexpr size_t kMinimum = 64 << 10;
+  const size_t guess = input_length < kMaxZlibLength / 4 ? input_length * 4 : kMaxZlibLength;
+  return std::min(length, std::max(kMinimum, guess));
+}
+
 }  // namespace
 
 std::string ZlibCompress(const char* input, size_t length) {
@@ -91,14 +100,61 @@ bool ZlibInflateExactly(const char* input, size_t input_length, char* output,
          static_cast<int64_t>(output_length);
 }
 
+bool ZlibInflateExactlyToString(const char* input, size_t input_length, size_t length,
+                                std::string* output) {
+  output->clear();
+  if (input_length > kMaxZlibLength || length > kMaxZlibLength ||
+      length > MaxInflatedSize(input_length)) {
+    return false;
+  }
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  if (inflateInit2_(&stream, kInflateAutoHeader, kZlibVersion,
+                    static_cast<int>(sizeof(z_stream))) != Z_OK) {
+    return false;
+  }
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+  stream.avail_in = static_cast<uInt>(input_length);
+  output->resize(FirstInflateBuffer(input_length, length));
+  bool ok = false;
+  for (;;) {
+    const size_t produced = stream.total_out;
+    if (produced == output->size()) {
+      if (produced == length) {
+        // Full: the stream must end here; room for one more byte shows one
+        // that runs long.
+        char extra;
+        stream.next_out = reinterpret_cast<Bytef*>(&extra);
+        stream.avail_out = 1;
+        ok = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.avail_out == 1;
+        break;
+      }
+      output->resize(std::min(length, output->size() * 2));
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(&(*output)[produced]);
+    stream.avail_out = static_cast<uInt>(output->size() - produced);
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) {
+      ok = stream.total_out == length;
+      break;
+    }
+    // Anything else but progress (a cut or damaged stream, a dictionary
+    // wanted) fails.
+    if (result != Z_OK) break;
+  }
+  inflateEnd(&stream);
+  if (!ok) std::string().swap(*output);
+  return ok;
+}
+
 bool InflateLengthPrefixed(const char* input, size_t input_length, std::string* output) {
   uint32_t length;
   const char* stream = Varint::Parse32WithLimit(input, input + input_length, &length);
   if (stream == nullptr) return false;
   const size_t stream_length = static_cast<size_t>(input + input_length - stream);
+  // Refused before `output` is touched.
   if (length > MaxInflatedSize(stream_length)) return false;
-  output->assign(length, '\0');
-  return Inflate(stream, stream_length, &(*output)[0], length) == static_cast<int64_t>(length);
+  return ZlibInflateExactlyToString(stream, stream_length, length, output);
 }
 
 std::string XzCompress(const char* input, size_t length, uint32_t preset) {

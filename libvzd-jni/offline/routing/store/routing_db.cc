@@ -99,12 +99,9 @@ Status DecodeLengthPrefixedZlib(const std::string& framed, std::string* message)
   if (framed.size() < 4) return Status(kUnknown, 2043);
   const uint32_t n = BigEndian32(framed);
   if (n == 0) return Status();
-  const size_t compressed = framed.size() - 4;
-  // Refused before anything is allocated: no stream of this size inflates so far.
-  if (n > common::MaxInflatedSize(compressed)) return Status(kUnknown, 2043);
-  message->resize(n);
-  if (!common::ZlibInflateExactly(framed.data() + 4, compressed, &(*message)[0], n)) {
-    message->clear();
+  // A length no stream of this size could reach is refused before anything
+  // is allocated, and the message grows only as the stream gives bytes.
+  if (!common::ZlibInflateExactlyToString(framed.data() + 4, framed.size() - 4, n, message)) {
     return Status(kUnknown, 2043);
   }
   return Status();

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
+#include "alloc/allocation_probe.h"
 #include "offline/common/compression/compression.h"
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/routing/store/store_keys.h"
@@ -115,6 +117,29 @@ TEST_F(RoutingDBTest, DamagedOrForeignIndexWipesBothRoots) {
     EXPECT_TRUE(FileNames(first_.path()).empty()) << bytes.size();
     EXPECT_TRUE(FileNames(second_.path()).empty()) << bytes.size();
   }
+}
+
+TEST_F(RoutingDBTest, AnIndexClaimingAGibibyteIsRefusedWithinWhatItHolds) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  // About 1 MB of noise behind framing that claims 1 GiB: within what so
+  // many deflated bytes could give, so only inflating shows it is short.
+  std::mt19937 rng(3);
+  std::string noise(1040 << 10, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  const std::string stream = common::ZlibCompress(noise.data(), noise.size());
+  constexpr uint32_t kClaimed = 1u << 30;
+  ASSERT_LE(kClaimed, common::MaxInflatedSize(stream.size()));
+  PutFile(Index(), std::string("\x40\0\0\0", 4) + stream);
+  PutFile(first_.Join("superblock-0-0-z9-a"), "s");
+  {
+    orv_testing::AllocationProbe probe;
+    auto db = OpenStore();
+    ASSERT_NE(db, nullptr);
+    // The file, its inflated part and their copies; nowhere near 1 GiB.
+    EXPECT_LT(probe.peak_bytes(), 16 << 20);
+  }
+  // Damaged, so both roots are wiped as for any other damaged index.
+  EXPECT_TRUE(FileNames(first_.path()).empty());
 }
 
 TEST_F(RoutingDBTest, ReadFailureOtherThanDamageIsReturnedAndDeletesNothing) {
