@@ -469,6 +469,12 @@ TEST_F(RoutingDBTest, FailedIndexWriteDropsThePendingChangesAndKeepsTheOldIndex)
     ASSERT_TRUE(db->SetRCellHeader({1, 1, 9, 1, 1}, Header(9, 1)).ok());
     ASSERT_TRUE(db->WriteAll().ok());
   }
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string old_index = contents(Index());
+  const std::string old_superblock = contents(first_.Join("superblock-1-1-z9-a"));
   FaultInjectingSyscalls sys;
   sys.FailCall(Op::kSyncFs, 0, EIO);  // the first root's sync before the index
   auto db = OpenStore(sys);
@@ -481,9 +487,13 @@ TEST_F(RoutingDBTest, FailedIndexWriteDropsThePendingChangesAndKeepsTheOldIndex)
   const RCellHeader* h;
   ASSERT_TRUE(db->FindRCellHeader(1, 1, 9, 1, &h).ok());
   EXPECT_EQ(HeaderBlockCount(*h), 1);
-  // The new superblock file is there; the old one is what the index names.
+  // The old superblock file is what the index names, kept byte for byte;
+  // the failed commit's new one is taken back.
   EXPECT_EQ(db->index().superblocks(0).name(), "1-1-z9-a");
-  EXPECT_TRUE(std::filesystem::exists(first_.Join("superblock-1-1-z9-b")));
+  EXPECT_FALSE(std::filesystem::exists(first_.Join("superblock-1-1-z9-b")));
+  EXPECT_EQ(FileNames(first_.path()), (std::set<std::string>{"index", "superblock-1-1-z9-a"}));
+  EXPECT_EQ(old_index, contents(Index()));
+  EXPECT_EQ(old_superblock, contents(first_.Join("superblock-1-1-z9-a")));
 }
 
 TEST_F(RoutingDBTest, IndexRenamedButNotSyncedIsReadBackSoItsFilesSurvive) {
