@@ -69,9 +69,9 @@ int64_t Inflate(const char* input, size_t input_length, char* output, size_t out
   return result == Z_STREAM_END ? produced : -1;
 }
 
-// The first output buffer of a growing inflate: enough for most streams in
+// The first output buffer of a growing decoder: enough for most streams in
 // one go, without trusting the claimed length.
-size_t FirstInflateBuffer(size_t input_length, size_t length) {
+size_t FirstOutputBuffer(size_t input_length, size_t length) {
   constexpr size_t kMinimum = 64 << 10;
   const size_t guess = input_length < kMaxZlibLength / 4 ? input_length * 4 : kMaxZlibLength;
   return std::min(length, std::max(kMinimum, guess));
@@ -115,7 +115,7 @@ bool ZlibInflateExactlyToString(const char* input, size_t input_length, size_t l
   }
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
   stream.avail_in = static_cast<uInt>(input_length);
-  output->resize(FirstInflateBuffer(input_length, length));
+  output->resize(FirstOutputBuffer(input_length, length));
   bool ok = false;
   for (;;) {
     const size_t produced = stream.total_out;
@@ -181,6 +181,43 @@ bool XzDecodeToBuffer(const char* input, size_t input_length, size_t expected_si
       &memory_limit, 0, nullptr, reinterpret_cast<const uint8_t*>(input), &in_pos, input_length,
       expected_size > 0 ? reinterpret_cast<uint8_t*>(output) : &none, &out_pos, expected_size);
   return result == LZMA_OK && out_pos == expected_size;
+}
+
+bool XzDecodeExactlyToString(const char* input, size_t input_length, size_t expected_size,
+                             std::string* output) {
+  output->clear();
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_stream_decoder(&stream, kXzMemoryLimit, 0) != LZMA_OK) return false;
+  stream.next_in = reinterpret_cast<const uint8_t*>(input);
+  stream.avail_in = input_length;
+  output->resize(FirstOutputBuffer(input_length, expected_size));
+  bool ok = false;
+  for (;;) {
+    const size_t produced = stream.total_out;
+    if (produced == output->size()) {
+      if (produced == expected_size) {
+        // Full: the stream must end here; room for one more byte shows one
+        // that runs long.
+        uint8_t extra;
+        stream.next_out = &extra;
+        stream.avail_out = 1;
+        ok = lzma_code(&stream, LZMA_FINISH) == LZMA_STREAM_END && stream.avail_out == 1;
+        break;
+      }
+      output->resize(std::min(expected_size, output->size() * 2));
+    }
+    stream.next_out = reinterpret_cast<uint8_t*>(&(*output)[produced]);
+    stream.avail_out = output->size() - produced;
+    const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+    if (result == LZMA_STREAM_END) {
+      ok = stream.total_out == expected_size;
+      break;
+    }
+    if (result != LZMA_OK) break;
+  }
+  lzma_end(&stream);
+  if (!ok) std::string().swap(*output);
+  return ok;
 }
 
 uint32_t Crc32(const char* data, size_t length) {

@@ -49,6 +49,10 @@ std::string XzCompress(const char* input, size_t length, uint32_t preset);
 // bytes within kXzMemoryLimit.
 bool XzDecodeToBuffer(const char* input, size_t input_length, size_t expected_size,
                       char* output);
+// As XzDecodeToBuffer into `output` (left empty on failure), which grows
+// as the stream gives bytes rather than to `expected_size` up front.
+bool XzDecodeExactlyToString(const char* input, size_t input_length, size_t expected_size,
+                             std::string* output);
 
 // The standard CRC-32 (reflected 0xEDB88320, preset and inverted).
 uint32_t Crc32(const char* data, size_t length);

@@ -233,6 +233,58 @@ TEST(XzTest, MemoryLimit) {
   }
 }
 
+TEST(XzTest, DecodeExactlyToStringAgreesWithTheBufferDecoder) {
+  const std::string input = Sample(5000);
+  const std::string xz = XzCompress(input.data(), input.size(), 6);
+  std::string corrupt = xz;
+  corrupt[corrupt.size() / 2] ^= 0x10;
+  const std::string empty = XzCompress("", 0, 0);
+  struct Case {
+    const char* name;
+    std::string stream;
+    size_t expected;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"exact", xz, input.size(), true},
+      {"empty", empty, 0, true},
+      {"ends early", xz, input.size() + 1, false},
+      {"runs long", xz, input.size() - 1, false},
+      {"runs long from nothing", xz, 0, false},
+      {"truncated", xz.substr(0, xz.size() - 1), input.size(), false},
+      {"corrupt", corrupt, input.size(), false},
+      {"not xz", "not xz", 4, false},
+      {"dictionary over the limit", compression_testing::WithDictionarySize(xz, 96u << 20),
+       input.size(), false},
+  };
+  for (const Case& c : cases) {
+    std::string buffer(c.expected + 1, '\0');
+    EXPECT_EQ(c.ok, XzDecodeToBuffer(c.stream.data(), c.stream.size(), c.expected, &buffer[0]))
+        << c.name;
+    std::string out = "stale";
+    EXPECT_EQ(c.ok, XzDecodeExactlyToString(c.stream.data(), c.stream.size(), c.expected, &out))
+        << c.name;
+    EXPECT_EQ(c.ok ? input.substr(0, c.expected) : std::string(), out) << c.name;
+  }
+}
+
+TEST(XzTest, AClaimedSizeCostsOnlyWhatTheStreamGives) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  // 4 KiB of data claiming 64 MiB, and 8 MiB of zeros in a small stream.
+  const std::string input = Sample(4096);
+  const std::string xz = XzCompress(input.data(), input.size(), 0);
+  const std::string zeros(8 << 20, '\0');
+  const std::string zeros_xz = XzCompress(zeros.data(), zeros.size(), 0);
+  std::string out;
+  {
+    orv_testing::AllocationProbe probe;
+    EXPECT_FALSE(XzDecodeExactlyToString(xz.data(), xz.size(), 64 << 20, &out));
+    EXPECT_LT(probe.peak_bytes(), 4 << 20);
+  }
+  ASSERT_TRUE(XzDecodeExactlyToString(zeros_xz.data(), zeros_xz.size(), zeros.size(), &out));
+  EXPECT_TRUE(out == zeros);
+}
+
 TEST(Crc32Test, StandardValues) {
   EXPECT_EQ(0xCBF43926u, Crc32("123456789", 9));
   EXPECT_EQ(0u, Crc32("", 0));
