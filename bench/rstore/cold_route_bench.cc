@@ -125,7 +125,7 @@ void BM_ColdRoute(benchmark::State& state) {
   }
   Report(state, bytes, routes);
 }
-BENCHMARK(BM_ColdRoute)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ColdRoute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WarmRoute(benchmark::State& state) {
   const ColdGrid& g = Grid();
@@ -139,7 +139,7 @@ void BM_WarmRoute(benchmark::State& state) {
   }
   Report(state, route.BytesRead() - before, routes);
 }
-BENCHMARK(BM_WarmRoute)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WarmRoute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace routing
