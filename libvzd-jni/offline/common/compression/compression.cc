@@ -77,6 +77,40 @@ size_t FirstOutputBuffer(size_t input_length, size_t length) {
   return std::min(length, std::max(kMinimum, guess));
 }
 
+// What one call of a decoder did.
+enum class DecodeStep { kProgress, kEnded, kFailed };
+
+// Decodes exactly `length` bytes into `output`, which grows as the decoder
+// gives bytes (never beyond `length`). `run` (out, room) lets the decoder
+// write at most `room` bytes to `out`; `total` () is what it has given so
+// far. False (and `output` emptied) unless the stream ends at `length`.
+template <typename Run, typename Total>
+bool DecodeGrowing(size_t input_length, size_t length, std::string* output, Run run,
+                   Total total) {
+  output->resize(FirstOutputBuffer(input_length, length));
+  bool ok = false;
+  for (;;) {
+    const size_t produced = total();
+    if (produced == output->size()) {
+      if (produced == length) {
+        // Full: the stream must end here; room for one more byte shows one
+        // that runs long.
+        char extra;
+        ok = run(&extra, 1) == DecodeStep::kEnded && total() == length;
+        break;
+      }
+      output->resize(std::min(length, output->size() * 2));
+    }
+    const DecodeStep step = run(&(*output)[produced], output->size() - produced);
+    if (step != DecodeStep::kProgress) {
+      ok = step == DecodeStep::kEnded && total() == length;
+      break;
+    }
+  }
+  if (!ok) std::string().swap(*output);
+  return ok;
+}
+
 }  // namespace
 
 std::string ZlibCompress(const char* input, size_t length) {
@@ -115,35 +149,20 @@ bool ZlibInflateExactlyToString(const char* input, size_t input_length, size_t l
   }
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
   stream.avail_in = static_cast<uInt>(input_length);
-  output->resize(FirstOutputBuffer(input_length, length));
-  bool ok = false;
-  for (;;) {
-    const size_t produced = stream.total_out;
-    if (produced == output->size()) {
-      if (produced == length) {
-        // Full: the stream must end here; room for one more byte shows one
-        // that runs long.
-        char extra;
-        stream.next_out = reinterpret_cast<Bytef*>(&extra);
-        stream.avail_out = 1;
-        ok = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.avail_out == 1;
-        break;
-      }
-      output->resize(std::min(length, output->size() * 2));
-    }
-    stream.next_out = reinterpret_cast<Bytef*>(&(*output)[produced]);
-    stream.avail_out = static_cast<uInt>(output->size() - produced);
-    const int result = inflate(&stream, Z_NO_FLUSH);
-    if (result == Z_STREAM_END) {
-      ok = stream.total_out == length;
-      break;
-    }
-    // Anything else but progress (a cut or damaged stream, a dictionary
-    // wanted) fails.
-    if (result != Z_OK) break;
-  }
+  const bool ok = DecodeGrowing(
+      input_length, length, output,
+      [&](char* out, size_t room) {
+        stream.next_out = reinterpret_cast<Bytef*>(out);
+        stream.avail_out = static_cast<uInt>(room);
+        // Anything else but progress (a cut or damaged stream, a
+        // dictionary wanted) fails.
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        return result == Z_STREAM_END ? DecodeStep::kEnded
+               : result == Z_OK       ? DecodeStep::kProgress
+                                      : DecodeStep::kFailed;
+      },
+      [&] { return static_cast<size_t>(stream.total_out); });
   inflateEnd(&stream);
-  if (!ok) std::string().swap(*output);
   return ok;
 }
 
@@ -190,33 +209,18 @@ bool XzDecodeExactlyToString(const char* input, size_t input_length, size_t expe
   if (lzma_stream_decoder(&stream, kXzMemoryLimit, 0) != LZMA_OK) return false;
   stream.next_in = reinterpret_cast<const uint8_t*>(input);
   stream.avail_in = input_length;
-  output->resize(FirstOutputBuffer(input_length, expected_size));
-  bool ok = false;
-  for (;;) {
-    const size_t produced = stream.total_out;
-    if (produced == output->size()) {
-      if (produced == expected_size) {
-        // Full: the stream must end here; room for one more byte shows one
-        // that runs long.
-        uint8_t extra;
-        stream.next_out = &extra;
-        stream.avail_out = 1;
-        ok = lzma_code(&stream, LZMA_FINISH) == LZMA_STREAM_END && stream.avail_out == 1;
-        break;
-      }
-      output->resize(std::min(expected_size, output->size() * 2));
-    }
-    stream.next_out = reinterpret_cast<uint8_t*>(&(*output)[produced]);
-    stream.avail_out = output->size() - produced;
-    const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
-    if (result == LZMA_STREAM_END) {
-      ok = stream.total_out == expected_size;
-      break;
-    }
-    if (result != LZMA_OK) break;
-  }
+  const bool ok = DecodeGrowing(
+      input_length, expected_size, output,
+      [&](char* out, size_t room) {
+        stream.next_out = reinterpret_cast<uint8_t*>(out);
+        stream.avail_out = room;
+        const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+        return result == LZMA_STREAM_END ? DecodeStep::kEnded
+               : result == LZMA_OK       ? DecodeStep::kProgress
+                                         : DecodeStep::kFailed;
+      },
+      [&] { return static_cast<size_t>(stream.total_out); });
   lzma_end(&stream);
-  if (!ok) std::string().swap(*output);
   return ok;
 }
 
