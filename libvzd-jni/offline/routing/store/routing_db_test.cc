@@ -496,6 +496,30 @@ TEST_F(RoutingDBTest, FailedIndexWriteDropsThePendingChangesAndKeepsTheOldIndex)
   EXPECT_EQ(old_superblock, contents(first_.Join("superblock-1-1-z9-a")));
 }
 
+TEST_F(RoutingDBTest, ACommitFailingOnAFullDiskTakesBackTheSuperblocksItWrote) {
+  // Five superblocks committed, then all five changed; the disk fills up
+  // while the fourth new file is written.
+  {
+    auto db = OpenStore();
+    for (int x = 0; x < 5; ++x) ASSERT_TRUE(db->SetRCellHeader({x, 0, 9, 1, 1}, Header(9, 1)).ok());
+    ASSERT_TRUE(db->WriteAll().ok());
+  }
+  const std::set<std::string> committed = FileNames(first_.path());
+  ASSERT_EQ(committed.size(), 6u);
+  FaultInjectingSyscalls sys;
+  sys.FailCall(Op::kWrite, 3, ENOSPC);
+  auto db = OpenStore(sys);
+  for (int x = 0; x < 5; ++x) ASSERT_TRUE(db->SetRCellHeader({x, 0, 9, 1, 1}, Header(9, 2)).ok());
+  EXPECT_EQ(db->WriteAll().code(), common::CanonicalCodeOfErrno(ENOSPC));
+  EXPECT_EQ(FileNames(first_.path()), committed);
+  // The next commit writes them again.
+  for (int x = 0; x < 5; ++x) ASSERT_TRUE(db->SetRCellHeader({x, 0, 9, 1, 1}, Header(9, 2)).ok());
+  ASSERT_TRUE(db->WriteAll().ok());
+  const RCellHeader* h;
+  ASSERT_TRUE(db->FindRCellHeader(4, 0, 9, 1, &h).ok());
+  EXPECT_EQ(HeaderBlockCount(*h), 2);
+}
+
 TEST_F(RoutingDBTest, IndexRenamedButNotSyncedIsReadBackSoItsFilesSurvive) {
   {
     auto db = OpenStore();
