@@ -42,9 +42,10 @@ struct City {
   }
 };
 
+// Destroyed at exit, which removes its directories.
 City& TheCity() {
-  static City* city = new City();
-  return *city;
+  static City city;
+  return city;
 }
 
 void BM_CityDirections(benchmark::State& state, const char* locale) {

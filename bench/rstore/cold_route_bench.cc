@@ -42,9 +42,9 @@ void CopyDirectory(const std::string& from, const std::string& to) {
   }
 }
 
-// The grid stored once; its two roots copied to roots of their own, which
+// The grid stored once and its files copied to a root of their own, which
 // a benchmark may open as often as it likes (a root is held by one store
-// at a time, and the writer's store holds the originals).
+// at a time, and the writer's store holds the original).
 struct ColdGrid {
   int side = GridSide();
   // Across a tenth of the grid around its centre: the search reaches a
@@ -52,8 +52,7 @@ struct ColdGrid {
   // cold run reads is in proportion to the route.
   int origin = Node(side * 9 / 20, side * 9 / 20);
   int destination = Node(side * 11 / 20, side * 11 / 20);
-  ScopedTempDir first;
-  ScopedTempDir second;
+  ScopedTempDir root;
 
   int Node(int x, int y) const { return y * side + x; }
 
@@ -70,14 +69,17 @@ struct ColdGrid {
         !store.Commit().ok()) {
       abort();
     }
-    CopyDirectory(store.store()->first_root(), first.path());
-    CopyDirectory(store.data_dir(), second.path());
+    CopyDirectory(store.store()->first_root(), root.path());
+    if (store.data_dir() != store.store()->first_root()) {
+      CopyDirectory(store.data_dir(), root.path());
+    }
   }
 };
 
+// Destroyed at exit, which removes its directories.
 const ColdGrid& Grid() {
-  static const ColdGrid* g = new ColdGrid();
-  return *g;
+  static const ColdGrid g;
+  return g;
 }
 
 // An opened store, its graph and a searcher over it (destroyed first).
@@ -88,8 +90,8 @@ struct Route {
 
   explicit Route(const ColdGrid& g) {
     uint32_t slot = 0;
-    if (!RoutingDB::Open(g.first.path(), g.second.path(), &store).ok() ||
-        !GlobalRGraph::Create(&graph, g.second.path(), store).ok() ||
+    if (!RoutingDB::Open(g.root.path(), g.root.path(), &store).ok() ||
+        !GlobalRGraph::Create(&graph, g.root.path(), store).ok() ||
         !graph->RegisterDataset(kDataset, &slot).ok()) {
       abort();
     }
