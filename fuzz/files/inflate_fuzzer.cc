@@ -1,4 +1,5 @@
-// The length-prefixed inflate, the buffer inflate and the xz decoder. Raw
+// The length-prefixed inflate, the buffer and the growing inflate, and the
+// buffer and the growing xz decoder. Raw
 // bytes rarely get past a stream header, so most inputs are first made into a
 // valid stream of their own payload, which is then damaged where the input
 // says: the decoders run deep into their streams before the damage shows.
@@ -27,9 +28,11 @@ namespace {
 
 using carmo_vzd_offline::common::InflateLengthPrefixed;
 using carmo_vzd_offline::common::XzCompress;
+using carmo_vzd_offline::common::XzDecodeExactlyToString;
 using carmo_vzd_offline::common::XzDecodeToBuffer;
 using carmo_vzd_offline::common::ZlibCompress;
 using carmo_vzd_offline::common::ZlibCompressLengthPrefixed;
+using carmo_vzd_offline::common::ZlibInflateExactlyToString;
 using carmo_vzd_offline::common::ZlibInflateToBuffer;
 
 // Runs every decoder over `stream`, a copy of exactly its size so that reads
@@ -43,6 +46,8 @@ void Decode(const std::string& stream, size_t expected) {
   std::vector<char> buffer(expected + 1);
   ZlibInflateToBuffer(input.get(), size, buffer.data(), buffer.size());
   XzDecodeToBuffer(input.get(), size, expected, buffer.data());
+  ZlibInflateExactlyToString(input.get(), size, expected, &out);
+  XzDecodeExactlyToString(input.get(), size, expected, &out);
 }
 
 }  // namespace
@@ -103,12 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             memcmp(buffer.data(), payload.data(), payload.size()) != 0) {
           abort();
         }
+        if (!ZlibInflateExactlyToString(stream.data(), stream.size(), payload.size(), &out) ||
+            out != payload) {
+          abort();
+        }
         break;
       }
       case 3: {
         std::vector<char> buffer(payload.size() + 1);
         if (!XzDecodeToBuffer(stream.data(), stream.size(), payload.size(), buffer.data()) ||
             memcmp(buffer.data(), payload.data(), payload.size()) != 0) {
+          abort();
+        }
+        if (!XzDecodeExactlyToString(stream.data(), stream.size(), payload.size(), &out) ||
+            out != payload) {
           abort();
         }
         break;

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "util/coding/varint.h"
@@ -68,6 +69,48 @@ int64_t Inflate(const char* input, size_t input_length, char* output, size_t out
   return result == Z_STREAM_END ? produced : -1;
 }
 
+// The first output buffer of a growing decoder: enough for most streams in
+// one go, without trusting the claimed length.
+size_t FirstOutputBuffer(size_t input_length, size_t length) {
+  constexpr size_t kMinimum = 64 << 10;
+  const size_t guess = input_length < kMaxZlibLength / 4 ? input_length * 4 : kMaxZlibLength;
+  return std::min(length, std::max(kMinimum, guess));
+}
+
+// What one call of a decoder did.
+enum class DecodeStep { kProgress, kEnded, kFailed };
+
+// Decodes exactly `length` bytes into `output`, which grows as the decoder
+// gives bytes (never beyond `length`). `run` (out, room) lets the decoder
+// write at most `room` bytes to `out`; `total` () is what it has given so
+// far. False (and `output` emptied) unless the stream ends at `length`.
+template <typename Run, typename Total>
+bool DecodeGrowing(size_t input_length, size_t length, std::string* output, Run run,
+                   Total total) {
+  output->resize(FirstOutputBuffer(input_length, length));
+  bool ok = false;
+  for (;;) {
+    const size_t produced = total();
+    if (produced == output->size()) {
+      if (produced == length) {
+        // Full: the stream must end here; room for one more byte shows one
+        // that runs long.
+        char extra;
+        ok = run(&extra, 1) == DecodeStep::kEnded && total() == length;
+        break;
+      }
+      output->resize(std::min(length, output->size() * 2));
+    }
+    const DecodeStep step = run(&(*output)[produced], output->size() - produced);
+    if (step != DecodeStep::kProgress) {
+      ok = step == DecodeStep::kEnded && total() == length;
+      break;
+    }
+  }
+  if (!ok) std::string().swap(*output);
+  return ok;
+}
+
 }  // namespace
 
 std::string ZlibCompress(const char* input, size_t length) {
@@ -91,14 +134,46 @@ bool ZlibInflateExactly(const char* input, size_t input_length, char* output,
          static_cast<int64_t>(output_length);
 }
 
+bool ZlibInflateExactlyToString(const char* input, size_t input_length, size_t length,
+                                std::string* output) {
+  output->clear();
+  if (input_length > kMaxZlibLength || length > kMaxZlibLength ||
+      length > MaxInflatedSize(input_length)) {
+    return false;
+  }
+  z_stream stream;
+  memset(&stream, 0, sizeof(stream));
+  if (inflateInit2_(&stream, kInflateAutoHeader, kZlibVersion,
+                    static_cast<int>(sizeof(z_stream))) != Z_OK) {
+    return false;
+  }
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+  stream.avail_in = static_cast<uInt>(input_length);
+  const bool ok = DecodeGrowing(
+      input_length, length, output,
+      [&](char* out, size_t room) {
+        stream.next_out = reinterpret_cast<Bytef*>(out);
+        stream.avail_out = static_cast<uInt>(room);
+        // Anything else but progress (a cut or damaged stream, a
+        // dictionary wanted) fails.
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        return result == Z_STREAM_END ? DecodeStep::kEnded
+               : result == Z_OK       ? DecodeStep::kProgress
+                                      : DecodeStep::kFailed;
+      },
+      [&] { return static_cast<size_t>(stream.total_out); });
+  inflateEnd(&stream);
+  return ok;
+}
+
 bool InflateLengthPrefixed(const char* input, size_t input_length, std::string* output) {
   uint32_t length;
   const char* stream = Varint::Parse32WithLimit(input, input + input_length, &length);
   if (stream == nullptr) return false;
   const size_t stream_length = static_cast<size_t>(input + input_length - stream);
+  // Refused before `output` is touched.
   if (length > MaxInflatedSize(stream_length)) return false;
-  output->assign(length, '\0');
-  return Inflate(stream, stream_length, &(*output)[0], length) == static_cast<int64_t>(length);
+  return ZlibInflateExactlyToString(stream, stream_length, length, output);
 }
 
 std::string XzCompress(const char* input, size_t length, uint32_t preset) {
@@ -125,6 +200,28 @@ bool XzDecodeToBuffer(const char* input, size_t input_length, size_t expected_si
       &memory_limit, 0, nullptr, reinterpret_cast<const uint8_t*>(input), &in_pos, input_length,
       expected_size > 0 ? reinterpret_cast<uint8_t*>(output) : &none, &out_pos, expected_size);
   return result == LZMA_OK && out_pos == expected_size;
+}
+
+bool XzDecodeExactlyToString(const char* input, size_t input_length, size_t expected_size,
+                             std::string* output) {
+  output->clear();
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_stream_decoder(&stream, kXzMemoryLimit, 0) != LZMA_OK) return false;
+  stream.next_in = reinterpret_cast<const uint8_t*>(input);
+  stream.avail_in = input_length;
+  const bool ok = DecodeGrowing(
+      input_length, expected_size, output,
+      [&](char* out, size_t room) {
+        stream.next_out = reinterpret_cast<uint8_t*>(out);
+        stream.avail_out = room;
+        const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
+        return result == LZMA_STREAM_END ? DecodeStep::kEnded
+               : result == LZMA_OK       ? DecodeStep::kProgress
+                                         : DecodeStep::kFailed;
+      },
+      [&] { return static_cast<size_t>(stream.total_out); });
+  lzma_end(&stream);
+  return ok;
 }
 
 uint32_t Crc32(const char* data, size_t length) {

@@ -25,9 +25,16 @@ bool ZlibInflateToBuffer(const char* input, size_t input_length, char* output,
 // bytes.
 bool ZlibInflateExactly(const char* input, size_t input_length, char* output,
                         size_t output_length);
-// The prefix gives the output's exact length: a stream that ends early or
-// runs long fails, and so does a prefix larger than any stream of the
-// remaining input could inflate to (refused before anything is allocated).
+// True only when a zlib or gzip stream ended after exactly `length` bytes,
+// which replace `output` (left empty on failure). A length larger than any
+// stream of `input_length` bytes could inflate to is refused before anything
+// is allocated, and the output grows as the stream gives bytes rather than
+// to `length` up front: a stream that claims much and gives little costs
+// about what it gives.
+bool ZlibInflateExactlyToString(const char* input, size_t input_length, size_t length,
+                                std::string* output);
+// The prefix gives the output's exact length, inflated as
+// ZlibInflateExactlyToString does.
 bool InflateLengthPrefixed(const char* input, size_t input_length, std::string* output);
 
 // The most memory an xz decoder of outside data may use: the largest
@@ -42,6 +49,10 @@ std::string XzCompress(const char* input, size_t length, uint32_t preset);
 // bytes within kXzMemoryLimit.
 bool XzDecodeToBuffer(const char* input, size_t input_length, size_t expected_size,
                       char* output);
+// As XzDecodeToBuffer into `output` (left empty on failure), which grows
+// as the stream gives bytes rather than to `expected_size` up front.
+bool XzDecodeExactlyToString(const char* input, size_t input_length, size_t expected_size,
+                             std::string* output);
 
 // The standard CRC-32 (reflected 0xEDB88320, preset and inverted).
 uint32_t Crc32(const char* data, size_t length);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "alloc/allocation_probe.h"
 #include "offline/common/compression/xz_stream_testing.h"
 #include "util/coding/varint.h"
 
@@ -128,6 +129,64 @@ TEST(ZlibTest, InflateLengthPrefixedCases) {
   EXPECT_EQ("keep", untouched);
 }
 
+TEST(ZlibTest, InflateExactlyToStringCases) {
+  const std::string input = Sample(1000);
+  const std::string z = ZlibCompress(input.data(), input.size());
+  const std::string empty = ZlibCompress("", 0);
+  struct Case {
+    const char* name;
+    std::string stream;
+    size_t length;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"exact", z, 1000, true},
+      {"gzip, exact", Gzip(input), 1000, true},
+      {"empty stream, no length", empty, 0, true},
+      {"ends early", z, 1001, false},
+      {"runs long by one byte", z, 999, false},
+      {"runs long from nothing", z, 0, false},
+      {"truncated", z.substr(0, z.size() - 1), 1000, false},
+      {"not a stream", "garbage!", 8, false},
+      {"beyond what the stream can hold", z, MaxInflatedSize(z.size()) + 1, false},
+  };
+  for (const Case& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(c.ok, ZlibInflateExactlyToString(c.stream.data(), c.stream.size(), c.length, &out))
+        << c.name;
+    EXPECT_EQ(c.ok ? input.substr(0, c.length) : std::string(), out) << c.name;
+  }
+}
+
+TEST(ZlibTest, InflateExactlyToStringGrowsAcrossManyDoublings) {
+  // 8 MiB of zeros deflate to a few KiB: the output passes the first
+  // buffer's size many times over.
+  const std::string zeros(8 << 20, '\0');
+  const std::string z = ZlibCompress(zeros.data(), zeros.size());
+  ASSERT_LT(z.size(), 64u << 10);
+  std::string out;
+  ASSERT_TRUE(ZlibInflateExactlyToString(z.data(), z.size(), zeros.size(), &out));
+  EXPECT_TRUE(out == zeros);
+}
+
+TEST(ZlibTest, AClaimedLengthCostsOnlyWhatTheStreamGives) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  // 256 KiB of noise barely compresses; its length prefix claims nearly
+  // the most such a stream could give (about 264 MB).
+  std::mt19937 rng(11);
+  std::string noise(256 << 10, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  const std::string z = ZlibCompress(noise.data(), noise.size());
+  const uint32_t claimed = static_cast<uint32_t>(MaxInflatedSize(z.size()));
+  const std::string prefixed = Prefixed(claimed, z);
+  std::string out;
+  std::string direct;
+  orv_testing::AllocationProbe probe;
+  EXPECT_FALSE(InflateLengthPrefixed(prefixed.data(), prefixed.size(), &out));
+  EXPECT_FALSE(ZlibInflateExactlyToString(z.data(), z.size(), claimed, &direct));
+  EXPECT_LT(probe.peak_bytes(), 8 << 20) << "claimed " << claimed;
+}
+
 TEST(XzTest, RoundTripAndExactSize) {
   for (uint32_t preset : {0u, 6u}) {
     for (size_t n : {size_t{0}, size_t{1}, size_t{5000}}) {
@@ -172,6 +231,58 @@ TEST(XzTest, MemoryLimit) {
       EXPECT_EQ(input, out);
     }
   }
+}
+
+TEST(XzTest, DecodeExactlyToStringAgreesWithTheBufferDecoder) {
+  const std::string input = Sample(5000);
+  const std::string xz = XzCompress(input.data(), input.size(), 6);
+  std::string corrupt = xz;
+  corrupt[corrupt.size() / 2] ^= 0x10;
+  const std::string empty = XzCompress("", 0, 0);
+  struct Case {
+    const char* name;
+    std::string stream;
+    size_t expected;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"exact", xz, input.size(), true},
+      {"empty", empty, 0, true},
+      {"ends early", xz, input.size() + 1, false},
+      {"runs long", xz, input.size() - 1, false},
+      {"runs long from nothing", xz, 0, false},
+      {"truncated", xz.substr(0, xz.size() - 1), input.size(), false},
+      {"corrupt", corrupt, input.size(), false},
+      {"not xz", "not xz", 4, false},
+      {"dictionary over the limit", compression_testing::WithDictionarySize(xz, 96u << 20),
+       input.size(), false},
+  };
+  for (const Case& c : cases) {
+    std::string buffer(c.expected + 1, '\0');
+    EXPECT_EQ(c.ok, XzDecodeToBuffer(c.stream.data(), c.stream.size(), c.expected, &buffer[0]))
+        << c.name;
+    std::string out = "stale";
+    EXPECT_EQ(c.ok, XzDecodeExactlyToString(c.stream.data(), c.stream.size(), c.expected, &out))
+        << c.name;
+    EXPECT_EQ(c.ok ? input.substr(0, c.expected) : std::string(), out) << c.name;
+  }
+}
+
+TEST(XzTest, AClaimedSizeCostsOnlyWhatTheStreamGives) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  // 4 KiB of data claiming 64 MiB, and 8 MiB of zeros in a small stream.
+  const std::string input = Sample(4096);
+  const std::string xz = XzCompress(input.data(), input.size(), 0);
+  const std::string zeros(8 << 20, '\0');
+  const std::string zeros_xz = XzCompress(zeros.data(), zeros.size(), 0);
+  std::string out;
+  {
+    orv_testing::AllocationProbe probe;
+    EXPECT_FALSE(XzDecodeExactlyToString(xz.data(), xz.size(), 64 << 20, &out));
+    EXPECT_LT(probe.peak_bytes(), 4 << 20);
+  }
+  ASSERT_TRUE(XzDecodeExactlyToString(zeros_xz.data(), zeros_xz.size(), zeros.size(), &out));
+  EXPECT_TRUE(out == zeros);
 }
 
 TEST(Crc32Test, StandardValues) {

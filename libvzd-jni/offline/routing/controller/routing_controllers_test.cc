@@ -29,6 +29,7 @@ using testing_support::PositionResolver;
 using testing_support::TestDirectionsFlows;
 using testing_support::TestRoots;
 using testing_support::WriteChainGraph;
+using testing_support::WriteGuidanceGraph;
 using vzd::directions::TarvexDirectionsResponseProto;
 
 constexpr int32_t kDataset = 7;
@@ -162,6 +163,30 @@ TEST(RoutingControllerTest, DescribedFlowsStampTheEventId) {
   EXPECT_FALSE(plain.directions_response().has_event_id());
   ASSERT_EQ(plain.directions_response().directions().trips_size(), 1);
   EXPECT_FALSE(plain.directions_response().directions().trips(0).has_text_6());
+}
+
+// A trip that starts where it ends departs along the road it stands on
+// (Main Street runs east), not toward the north a single point would give.
+TEST(RoutingControllerTest, ATripToItsOwnOriginHeadsAlongItsRoad) {
+  TestRoots roots;
+  ASSERT_TRUE(WriteGuidanceGraph(roots.first(), roots.second(), kDataset).ok());
+  PositionResolver resolver;
+  auto controller = roots.NewRouting(&resolver, DescribedDirectionsFlows());
+  ASSERT_NE(controller, nullptr);
+  TarvexDirectionsResponseProto route;
+  ASSERT_TRUE(controller
+                  ->GetDirections(common::RequestContext(), ChainRequest(0.1015, 0.1015), &route,
+                                  nullptr)
+                  .ok());
+  const auto& d = route.directions_response().directions();
+  ASSERT_EQ(d.status(), 0);
+  ASSERT_EQ(d.trips_size(), 1);
+  ASSERT_GT(d.trips(0).paths_size(), 0);
+  const auto& depart = d.trips(0).paths(0).step_groups(0).steps(0);
+  EXPECT_EQ(depart.summary().distance().meters(), 0);
+  EXPECT_EQ(depart.summary().renderable_components(0).component_text_box().text(),
+            "Head east on Main Street");
+  EXPECT_EQ(static_cast<int>(depart.kind_10()), 3);  // east
 }
 
 TEST(RoutingControllerTest, WithoutAFlowRequestsFail) {

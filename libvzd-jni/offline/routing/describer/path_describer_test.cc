@@ -108,6 +108,45 @@ TEST(PathDescriberTest, OneSegmentFromAQuarterToThreeQuartersMeasuresHalf) {
   EXPECT_EQ(150 * 100, points[1].lng_e7);
 }
 
+TEST(PathDescriberTest, TheDepartureHeadsAlongTheSegmentEvenWhenTheRouteDoesNotMove) {
+  // One segment "Main" travelled eastward; heading 3 is east, 0 none.
+  struct Case {
+    const char* name;
+    double start, end;
+    bool reversed;
+    int length_e5;
+    int heading;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"moving east", 0.25, 0.75, false, kChainSegmentE5, 3, "Head east on Main"},
+      {"standing mid-segment", 0.5, 0.5, false, kChainSegmentE5, 3, "Head east on Main"},
+      {"standing at the segment's start", 0.0, 0.0, false, kChainSegmentE5, 3, "Head east on Main"},
+      {"standing at the segment's end", 1.0, 1.0, false, kChainSegmentE5, 3, "Head east on Main"},
+      // Travelled against its stored geometry: still eastward.
+      {"standing on a segment stored reversed", 0.5, 0.5, true, kChainSegmentE5, 3,
+       "Head east on Main"},
+      {"standing on a segment without length", 0.5, 0.5, false, 0, 0, "Head on Main"},
+  };
+  for (const Case& c : cases) {
+    RoadChain chain(1);
+    chain.Name(0, "Main");
+    chain.SetLength(0, c.length_e5);
+    if (c.reversed) chain.Reverse(0);
+    ASSERT_TRUE(chain.Commit()) << c.name;
+    RGraphPath path = chain.Path(0, 1);
+    path.set_fractions(c.start, c.end);
+    auto d = Describe(chain, path);
+    ASSERT_EQ(wendric::kManeuverDepart, d->Maneuvers().at(0)) << c.name;
+    const Step& depart = d->group().steps(0);
+    EXPECT_EQ(c.heading != 0, depart.has_kind_10()) << c.name;
+    if (c.heading != 0) EXPECT_EQ(c.heading, static_cast<int>(depart.kind_10())) << c.name;
+    const std::string& text =
+        depart.summary().renderable_components(0).component_text_box().text();
+    EXPECT_EQ(c.text, text) << c.name;
+  }
+}
+
 // A maneuver at the junction of segments 1 and 2 over a chain of five.
 struct StepCase {
   const char* name;

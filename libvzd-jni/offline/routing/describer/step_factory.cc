@@ -181,27 +181,65 @@ struct StepFactory {
     return wendric::BuildNameSet(*d->seg(s), kDescriberNoteMode, d->cache_);
   }
 
-  // Bearing over the group's first 10 m.
+  std::vector<LatLngE5> StoredPolyline(int s) const {
+    RGraphSegment* segment = d->seg(s);
+    std::vector<LatLngE5> e5;
+    if (segment->Record() != nullptr)
+      GlobalRGraph::GetArcPolyline(segment->Record(), segment->cell(), &e5);
+    return e5;
+  }
+
+  // Bearing over the group's first 10 m. A group that covers no distance
+  // (a route that ends where it starts) has no direction of its own; it
+  // takes the direction of the segment it starts on instead of the north
+  // that a single point would give.
   double StartBearing(size_t g) const {
     const SegmentGroup& gr = group(g);
     std::vector<wendric::LatLngRadians> points;
     double walked = 0;
     const int last = std::min(gr.end_segment, segments()) - 1;
     for (int s = gr.first_segment; s <= last && walked < kHeadingMeters; ++s) {
-      RGraphSegment* segment = d->seg(s);
-      std::vector<LatLngE5> e5;
-      if (segment->Record() != nullptr)
-        GlobalRGraph::GetArcPolyline(segment->Record(), segment->cell(), &e5);
+      std::vector<LatLngE5> e5 = StoredPolyline(s);
       TrimPolyline(&e5, s == 0 ? d->path_->start_fraction() : 0.0,
                    s == segments() - 1 ? d->path_->end_fraction() : 1.0);
-      for (size_t k = s == gr.first_segment ? 0 : 1; k < e5.size() && walked < kHeadingMeters;
-           ++k) {
-        const wendric::LatLngRadians p{E5ToRadians(e5[k].first), E5ToRadians(e5[k].second)};
-        if (!points.empty()) walked += HaversineMeters(points.back(), p);
-        points.push_back(p);
-      }
+      AppendPoints(e5, s == gr.first_segment ? 0 : 1, &points, &walked);
     }
-    return wendric::InitialBearing(points);
+    if (walked > 0) return wendric::InitialBearing(points);
+    if (gr.first_segment < 0 || gr.first_segment > last) return wendric::kNoBearing;
+    return SegmentBearingAt(gr.first_segment,
+                            gr.first_segment == 0 ? d->path_->start_fraction() : 0.0);
+  }
+
+  // The direction of travel along segment s at fraction f: over the 10 m
+  // ahead of f, or, at the segment's end, over the 10 m up to it;
+  // kNoBearing for a segment without length.
+  double SegmentBearingAt(int s, double f) const {
+    const std::vector<LatLngE5> stored = StoredPolyline(s);
+    std::vector<LatLngE5> ahead = stored;
+    TrimPolyline(&ahead, f, 1.0);
+    std::vector<wendric::LatLngRadians> points;
+    double walked = 0;
+    AppendPoints(ahead, 0, &points, &walked);
+    if (walked > 0) return wendric::InitialBearing(points);
+    std::vector<LatLngE5> behind = stored;
+    TrimPolyline(&behind, 0.0, f);
+    points.clear();
+    walked = 0;
+    AppendPoints(behind, 0, &points, &walked, /*limit=*/1e300);
+    if (walked <= 0) return wendric::kNoBearing;
+    return wendric::Bearing(wendric::WalkAlongPolyline(points, -1, kHeadingMeters), points.back());
+  }
+
+  // Appends e5[first..] as radians while less than `limit` meters are
+  // walked, adding the distance to *walked.
+  static void AppendPoints(const std::vector<LatLngE5>& e5, size_t first,
+                           std::vector<wendric::LatLngRadians>* points, double* walked,
+                           double limit = kHeadingMeters) {
+    for (size_t k = first; k < e5.size() && *walked < limit; ++k) {
+      const wendric::LatLngRadians p{E5ToRadians(e5[k].first), E5ToRadians(e5[k].second)};
+      if (!points->empty()) *walked += HaversineMeters(points->back(), p);
+      points->push_back(p);
+    }
   }
 
   std::unique_ptr<wendric::DescriberStep> Make(size_t g) const {

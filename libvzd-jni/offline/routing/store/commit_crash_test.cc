@@ -145,6 +145,23 @@ class CommitCrashTest : public ::testing::TestWithParam<bool> {
     EXPECT_EQ(names, expected) << when;
   }
 
+  // A failed commit takes back the superblock files it wrote: every one
+  // that was not there before is named by the index on disk.
+  void ExpectNoNewUnreferencedSuperblocks(const char* when) {
+    std::shared_ptr<RoutingDB> db;
+    ASSERT_TRUE(RoutingDB::Open(first_, second_, &db).ok()) << when;
+    std::set<std::string> named;
+    for (const RCellSuperblockEntry& e : db->index().superblocks()) {
+      named.insert("superblock-" + e.name());
+    }
+    for (const auto& e : fs::directory_iterator(first_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("superblock-", 0) != 0 || named.count(name) > 0) continue;
+      EXPECT_TRUE(fs::exists(fs::path(dir_.Join("first.saved")) / name))
+          << when << ": " << name << " was written and left unreferenced";
+    }
+  }
+
   ScopedTempDir dir_;
   std::string first_;
   std::string second_;
@@ -205,6 +222,7 @@ TEST_P(CommitCrashTest, FailingAnyCallLeavesOldOrNewAndTheNextCommitMends) {
         calls = sys.total_calls();
       }
       if (k >= calls) break;  // nothing failed: every call was made
+      ExpectNoNewUnreferencedSuperblocks(when.c_str());
       if (!status.ok()) {
         EXPECT_TRUE(status.code() == common::CanonicalCodeOfErrno(error) ||
                     status.code() == common::kUnknown)

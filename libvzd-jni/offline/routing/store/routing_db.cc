@@ -99,12 +99,9 @@ Status DecodeLengthPrefixedZlib(const std::string& framed, std::string* message)
   if (framed.size() < 4) return Status(kUnknown, 2043);
   const uint32_t n = BigEndian32(framed);
   if (n == 0) return Status();
-  const size_t compressed = framed.size() - 4;
-  // Refused before anything is allocated: no stream of this size inflates so far.
-  if (n > common::MaxInflatedSize(compressed)) return Status(kUnknown, 2043);
-  message->resize(n);
-  if (!common::ZlibInflateExactly(framed.data() + 4, compressed, &(*message)[0], n)) {
-    message->clear();
+  // A length no stream of this size could reach is refused before anything
+  // is allocated, and the message grows only as the stream gives bytes.
+  if (!common::ZlibInflateExactlyToString(framed.data() + 4, framed.size() - 4, n, message)) {
     return Status(kUnknown, 2043);
   }
   return Status();
@@ -336,9 +333,11 @@ Status RoutingDB::WriteAll() {
   RCellIndex new_index;
   Status status = WriteSuperblocksAndIndex(&new_index);
   if (!status.ok()) {
+    RemoveFilesOfFailedCommit();
     ClearPending();
     return status;
   }
+  commit_files_.clear();
   index_ = std::move(new_index);
   pending_regions_.clear();
   pending_datasets_.clear();
@@ -346,7 +345,29 @@ Status RoutingDB::WriteAll() {
   return CleanupUnusedFiles();
 }
 
+void RoutingDB::RemoveFilesOfFailedCommit() {
+  std::vector<std::string> written;
+  written.swap(commit_files_);
+  // The index on disk decides what is committed: the atomic replacement may
+  // have happened before a later step failed. When it cannot be read, every
+  // file stays.
+  RCellIndex on_disk;
+  int64_t read_bytes = 0, plain_bytes = 0;
+  const Status loaded = LoadIndexFile(&on_disk, &read_bytes, &plain_bytes);
+  if (!loaded.ok() && loaded.code() != kNotFound) return;
+  std::set<std::string> referenced;
+  for (const RCellSuperblockEntry& e : on_disk.superblocks()) {
+    referenced.insert(SuperblockPath(first_root_, e));
+  }
+  // Best effort: the commit's own failure is what the caller hears of, and
+  // whatever stays is removed by the next successful commit's cleanup.
+  for (const std::string& path : written) {
+    if (referenced.count(path) == 0) common::UnlinkRetryingEintr(sys_, path.c_str());
+  }
+}
+
 Status RoutingDB::WriteSuperblocksAndIndex(RCellIndex* n) {
+  commit_files_.clear();
   const int level = superblock_level();
   n->set_version(kIndexFormatVersion);
   n->set_int_2(level);
@@ -380,8 +401,9 @@ Status RoutingDB::WriteSuperblocksAndIndex(RCellIndex* n) {
     f->set_bool_3(generation);
     f->set_name(SuperblockName(c.x, c.y, level, generation));
     const std::string framed = EncodeLengthPrefixedZlib(serialized);
-    VZD_RETURN_IF_ERROR(common::WriteFile(sys_, SuperblockPath(first_root_, *f), framed.data(),
-                                          framed.size()));
+    commit_files_.push_back(SuperblockPath(first_root_, *f));
+    VZD_RETURN_IF_ERROR(
+        common::WriteFile(sys_, commit_files_.back(), framed.data(), framed.size()));
     for (const std::string& r : regions) f->add_bytes_4(r);
     f->set_min_format(min_format);
     f->set_max_format(max_format);

@@ -167,6 +167,9 @@ class RoutingDB {
   // After a failed index write: whatever "index" now holds becomes current,
   // so that no later commit overwrites a superblock file it names.
   void ReloadIndexAfterFailedWrite();
+  // Unlinks the superblock files the failed commit wrote that the index on
+  // disk does not name.
+  void RemoveFilesOfFailedCommit();
   // Unlinks every entry of `root`; the first failed unlink goes into
   // *unlink_failure.
   Status WipeDirectory(const std::string& root, Status* unlink_failure);
@@ -190,6 +193,8 @@ class RoutingDB {
   std::map<int32_t, std::unique_ptr<DatasetEntry>> pending_datasets_;
   std::map<std::string, std::optional<int32_t>> pending_regions_;
   std::map<SuperblockCoords, RCellSuperblock*> modified_superblocks_;
+  // The superblock files the running commit has written (or tried to).
+  std::vector<std::string> commit_files_;
 };
 
 // The routing controller's way to the store: one shared store per pair of

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
+#include "alloc/allocation_probe.h"
 #include "offline/common/compression/compression.h"
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/routing/store/store_keys.h"
@@ -115,6 +117,29 @@ TEST_F(RoutingDBTest, DamagedOrForeignIndexWipesBothRoots) {
     EXPECT_TRUE(FileNames(first_.path()).empty()) << bytes.size();
     EXPECT_TRUE(FileNames(second_.path()).empty()) << bytes.size();
   }
+}
+
+TEST_F(RoutingDBTest, AnIndexClaimingAGibibyteIsRefusedWithinWhatItHolds) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  // About 1 MB of noise behind framing that claims 1 GiB: within what so
+  // many deflated bytes could give, so only inflating shows it is short.
+  std::mt19937 rng(3);
+  std::string noise(1040 << 10, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  const std::string stream = common::ZlibCompress(noise.data(), noise.size());
+  constexpr uint32_t kClaimed = 1u << 30;
+  ASSERT_LE(kClaimed, common::MaxInflatedSize(stream.size()));
+  PutFile(Index(), std::string("\x40\0\0\0", 4) + stream);
+  PutFile(first_.Join("superblock-0-0-z9-a"), "s");
+  {
+    orv_testing::AllocationProbe probe;
+    auto db = OpenStore();
+    ASSERT_NE(db, nullptr);
+    // The file, its inflated part and their copies; nowhere near 1 GiB.
+    EXPECT_LT(probe.peak_bytes(), 16 << 20);
+  }
+  // Damaged, so both roots are wiped as for any other damaged index.
+  EXPECT_TRUE(FileNames(first_.path()).empty());
 }
 
 TEST_F(RoutingDBTest, ReadFailureOtherThanDamageIsReturnedAndDeletesNothing) {
@@ -444,6 +469,12 @@ TEST_F(RoutingDBTest, FailedIndexWriteDropsThePendingChangesAndKeepsTheOldIndex)
     ASSERT_TRUE(db->SetRCellHeader({1, 1, 9, 1, 1}, Header(9, 1)).ok());
     ASSERT_TRUE(db->WriteAll().ok());
   }
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string old_index = contents(Index());
+  const std::string old_superblock = contents(first_.Join("superblock-1-1-z9-a"));
   FaultInjectingSyscalls sys;
   sys.FailCall(Op::kSyncFs, 0, EIO);  // the first root's sync before the index
   auto db = OpenStore(sys);
@@ -456,9 +487,37 @@ TEST_F(RoutingDBTest, FailedIndexWriteDropsThePendingChangesAndKeepsTheOldIndex)
   const RCellHeader* h;
   ASSERT_TRUE(db->FindRCellHeader(1, 1, 9, 1, &h).ok());
   EXPECT_EQ(HeaderBlockCount(*h), 1);
-  // The new superblock file is there; the old one is what the index names.
+  // The old superblock file is what the index names, kept byte for byte;
+  // the failed commit's new one is taken back.
   EXPECT_EQ(db->index().superblocks(0).name(), "1-1-z9-a");
-  EXPECT_TRUE(std::filesystem::exists(first_.Join("superblock-1-1-z9-b")));
+  EXPECT_FALSE(std::filesystem::exists(first_.Join("superblock-1-1-z9-b")));
+  EXPECT_EQ(FileNames(first_.path()), (std::set<std::string>{"index", "superblock-1-1-z9-a"}));
+  EXPECT_EQ(old_index, contents(Index()));
+  EXPECT_EQ(old_superblock, contents(first_.Join("superblock-1-1-z9-a")));
+}
+
+TEST_F(RoutingDBTest, ACommitFailingOnAFullDiskTakesBackTheSuperblocksItWrote) {
+  // Five superblocks committed, then all five changed; the disk fills up
+  // while the fourth new file is written.
+  {
+    auto db = OpenStore();
+    for (int x = 0; x < 5; ++x) ASSERT_TRUE(db->SetRCellHeader({x, 0, 9, 1, 1}, Header(9, 1)).ok());
+    ASSERT_TRUE(db->WriteAll().ok());
+  }
+  const std::set<std::string> committed = FileNames(first_.path());
+  ASSERT_EQ(committed.size(), 6u);
+  FaultInjectingSyscalls sys;
+  sys.FailCall(Op::kWrite, 3, ENOSPC);
+  auto db = OpenStore(sys);
+  for (int x = 0; x < 5; ++x) ASSERT_TRUE(db->SetRCellHeader({x, 0, 9, 1, 1}, Header(9, 2)).ok());
+  EXPECT_EQ(db->WriteAll().code(), common::CanonicalCodeOfErrno(ENOSPC));
+  EXPECT_EQ(FileNames(first_.path()), committed);
+  // The next commit writes them again.
+  for (int x = 0; x < 5; ++x) ASSERT_TRUE(db->SetRCellHeader({x, 0, 9, 1, 1}, Header(9, 2)).ok());
+  ASSERT_TRUE(db->WriteAll().ok());
+  const RCellHeader* h;
+  ASSERT_TRUE(db->FindRCellHeader(4, 0, 9, 1, &h).ok());
+  EXPECT_EQ(HeaderBlockCount(*h), 2);
 }
 
 TEST_F(RoutingDBTest, IndexRenamedButNotSyncedIsReadBackSoItsFilesSurvive) {

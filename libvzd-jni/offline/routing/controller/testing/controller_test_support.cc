@@ -238,17 +238,140 @@ common::Status WriteGuidanceGraph(const std::string& first, const std::string& s
   return WriteCells(first, second, version, {cell.Finish()});
 }
 
-vzd::directions::TarvexDirectionsRequestProto ChainRequest(double from_lng, double to_lng) {
+namespace {
+
+constexpr int kCityOriginE5 = 10000;
+constexpr int kCitySpacingE5 = 50;
+
+wendric::RoutileNote NameNote(const std::string& name) {
+  wendric::RoutileNote n;
+  n.set_type(wendric::RoutileNote_Type_TYPE_NAME);
+  n.mutable_name()->set_text(name);
+  n.mutable_name()->set_language("en");
+  n.mutable_name()->set_flags(1);
+  return n;
+}
+
+}  // namespace
+
+common::Status WriteGridCity(const std::string& first, const std::string& second,
+                             int32_t version, int side, int steps) {
+  // Streets (directed) by the intersection they leave and their heading:
+  // 0 east, 1 north, 2 west, 3 south; -1 where the grid ends.
+  const int n = side * side;
+  std::vector<int> street(static_cast<size_t>(n) * 4, -1);
+  auto at = [&](int c, int r, int heading) -> int& { return street[(r * side + c) * 4 + heading]; };
+  const int dc[] = {1, 0, -1, 0}, dr[] = {0, 1, 0, -1};
+  const int count = 4 * side * (side - 1);
+  TestCellBuilder cell(512, 511, 10, count);
+  TestBlock& b = cell.Block(0);
+  b.AddCountry("DE");
+  std::vector<int> row_names(side), column_names(side);
+  for (int i = 0; i < side; ++i) {
+    row_names[i] = b.AddNoteSet({b.AddNote(NameNote("Row " + std::to_string(i) + " Street"))});
+    column_names[i] =
+        b.AddNoteSet({b.AddNote(NameNote("Column " + std::to_string(i) + " Avenue"))});
+  }
+  std::vector<TestIndexedSegment> indexed;
+  SpherixLatLngRect root;
+  auto e5 = [](int c, int r) {
+    return LatLngE5{kCityOriginE5 + kCitySpacingE5 * r, kCityOriginE5 + kCitySpacingE5 * c};
+  };
+  auto on_staircase = [&](int c, int r, int heading) {
+    return (heading == 0 && r == c && c < steps) || (heading == 1 && c == r + 1 && r < steps);
+  };
+  // Each street once as a polyline, travelled both ways.
+  for (int r = 0; r < side; ++r) {
+    for (int c = 0; c < side; ++c) {
+      for (int heading : {0, 1}) {
+        const int c2 = c + dc[heading], r2 = r + dr[heading];
+        if (c2 >= side || r2 >= side) continue;
+        const std::vector<LatLngE5> points = {e5(c, r), e5(c2, r2)};
+        const int p = b.AddPolyline(points);
+        const int forward = b.AddSegment(p), backward = b.AddSegment(p, /*reversed=*/true);
+        at(c, r, heading) = forward;
+        at(c2, r2, heading + 2) = backward;
+        b.SetNodeCost(forward, on_staircase(c, r, heading) ? 1 : 10);
+        b.SetNodeCost(backward, 10);
+        const int names = heading == 0 ? row_names[r] : column_names[c];
+        b.SetNoteSets(forward, names, -1, -1);
+        b.SetNoteSets(backward, names, -1, -1);
+        const SpherixLatLngRect bound = BoundOfE5(points);
+        indexed.push_back({static_cast<uint32_t>(forward), bound});
+        indexed.push_back({static_cast<uint32_t>(backward), bound});
+        root = root.Union(bound);
+      }
+    }
+  }
+  // Turns at the far end of each street onto every street leaving there
+  // but the way back; a turn off the staircase onto it carries its
+  // maneuver.
+  for (int r = 0; r < side; ++r) {
+    for (int c = 0; c < side; ++c) {
+      for (int heading = 0; heading < 4; ++heading) {
+        const int from = at(c, r, heading);
+        if (from < 0) continue;
+        const int c2 = c + dc[heading], r2 = r + dr[heading];
+        for (int turn = 0; turn < 4; ++turn) {
+          const int to = at(c2, r2, turn);
+          if (to < 0 || turn == (heading + 2) % 4) continue;
+          TestBlock::SetAdmittedFromOtherEnd(b.AddArc(from, to, true));
+        }
+      }
+    }
+  }
+  std::vector<int> maneuvers(count, -1);
+  for (int k = 0; k + 1 < 2 * steps; ++k) {
+    // Street k of the staircase: east from (k/2, k/2) when k is even, else
+    // north from (k/2 + 1, k/2); the next one turns left (onto north) or
+    // right (onto east).
+    const int from = k % 2 == 0 ? at(k / 2, k / 2, 0) : at(k / 2 + 1, k / 2, 1);
+    const int to = k % 2 == 0 ? at(k / 2 + 1, k / 2, 1) : at(k / 2 + 1, k / 2 + 1, 0);
+    wendric::RoutileNote note;
+    note.set_type(wendric::RoutileNote_Type_TYPE_MANEUVER_ATTRIBUTES);
+    note.add_node_numbers(from);
+    note.add_node_numbers(to);
+    wendric::ManeuverAttributes* a = note.add_maneuver_attributes();
+    a->set_start_offset(0);
+    a->set_maneuver_type(static_cast<wendric::ManeuverAttributes_ManeuverType>(3));
+    a->set_turn_type(static_cast<wendric::ManeuverAttributes_TurnType>(2));
+    a->set_side(static_cast<wendric::ManeuverAttributes_Side>(k % 2 == 0 ? 1 : 2));
+    a->set_grouping(wendric::ManeuverAttributes_Grouping_GROUPING_OPENS_STEP);
+    maneuvers[from] = b.AddNoteSet({b.AddNote(note)});
+  }
+  for (int r = 0; r < steps; ++r) {
+    for (int heading : {0, 1}) {
+      const int s = heading == 0 ? at(r, r, 0) : at(r + 1, r, 1);
+      if (s >= 0 && maneuvers[s] >= 0) {
+        b.SetNoteSets(s, heading == 0 ? row_names[r] : column_names[r + 1], maneuvers[s], -1);
+      }
+    }
+  }
+  b.SetSpatialIndex(EncodeSpatialIndexForTest(root, indexed, {}, 16));
+  return WriteCells(first, second, version, {cell.Finish()});
+}
+
+std::pair<double, double> GridCityLatLng(double column, double row) {
+  return {(kCityOriginE5 + kCitySpacingE5 * row) * 1e-5,
+          (kCityOriginE5 + kCitySpacingE5 * column) * 1e-5};
+}
+
+vzd::directions::TarvexDirectionsRequestProto LatLngRequest(std::pair<double, double> from,
+                                                            std::pair<double, double> to) {
   vzd::directions::TarvexDirectionsRequestProto request;
   auto* dr = request.mutable_directions_request();
   dr->mutable_options()->mutable_travel_mode_options()->set_travel_mode(
       static_cast<carmo_tarvex::directions::TravelMode>(0));
-  for (double lng : {from_lng, to_lng}) {
+  for (const auto& p : {from, to}) {
     auto* q = dr->add_waypoint_queries();
-    q->mutable_lat_lng()->set_lat_degrees(0.1);
-    q->mutable_lat_lng()->set_lng_degrees(lng);
+    q->mutable_lat_lng()->set_lat_degrees(p.first);
+    q->mutable_lat_lng()->set_lng_degrees(p.second);
   }
   return request;
+}
+
+vzd::directions::TarvexDirectionsRequestProto ChainRequest(double from_lng, double to_lng) {
+  return LatLngRequest({0.1, from_lng}, {0.1, to_lng});
 }
 
 common::Status PositionResolver::ResolveWaypoints(

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
@@ -73,6 +74,21 @@ constexpr int kGuidanceSegments = 48;
 constexpr int kRampNoteType = 17;
 common::Status WriteGuidanceGraph(const std::string& first, const std::string& second,
                                   int32_t version);
+// Dataset `version` (tiled at level 10) with cell (512, 511): a city of
+// side x side intersections 0.0005 degree apart from (0.1, 0.1), in
+// Germany, each pair of neighbours joined by a street in both directions,
+// with every turn but the U-turn allowed. Rows are named "Row j Street",
+// columns "Column i Avenue". A staircase from intersection (0, 0) to
+// (steps, steps), east then north, costs 1 per street and every other
+// street 10, so that its route turns at every corner, where a maneuver
+// note says left or right.
+common::Status WriteGridCity(const std::string& first, const std::string& second,
+                             int32_t version, int side, int steps);
+// The position of intersection (column, row) of WriteGridCity, in degrees.
+std::pair<double, double> GridCityLatLng(double column, double row);
+// A request between two (lat, lng) positions in degrees.
+vzd::directions::TarvexDirectionsRequestProto LatLngRequest(std::pair<double, double> from,
+                                                            std::pair<double, double> to);
 // Two waypoints on the chain at these longitudes (latitude 0.1).
 vzd::directions::TarvexDirectionsRequestProto ChainRequest(double from_lng = 0.1005,
                                                            double to_lng = 0.1055);

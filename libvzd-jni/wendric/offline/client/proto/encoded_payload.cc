@@ -73,12 +73,12 @@ PayloadDecodeResult Decompress(const Payload& payload, const std::string& in, st
     }
     return PayloadDecodeResult::kOk;
   }
-  std::string buffer(static_cast<size_t>(size), '\0');
-  if (!carmo_vzd_offline::common::XzDecodeToBuffer(in.data(), in.size(), buffer.size(),
-                                                   &buffer[0])) {
+  // The output grows as the stream gives bytes: a small payload that claims
+  // the largest size costs what it holds.
+  if (!carmo_vzd_offline::common::XzDecodeExactlyToString(in.data(), in.size(),
+                                                          static_cast<size_t>(size), out)) {
     return PayloadDecodeResult::kDecompressionFailed;
   }
-  *out = std::move(buffer);
   return PayloadDecodeResult::kOk;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc/allocation_probe.h"
 #include "gtest/gtest.h"
 #include "offline/common/compression/compression.h"
 #include "wendric/offline/client/proto/routile_dataset_metadata.sx.h"
@@ -174,6 +175,19 @@ TEST(EncodedPayloadTest, RefusedCombinations) {
     EXPECT_EQ(DecodeEncodedPayload(c.payload, c.key, &target), c.want)
         << PayloadDecodeResultName(DecodeEncodedPayload(c.payload, c.key, &target));
     EXPECT_EQ(target.ComputeByteSize(), 0u);
+  }
+}
+
+TEST(EncodedPayloadTest, ASmallPayloadClaimingTheLargestSizeCostsWhatItHolds) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  const std::string plain = SampleMessage();
+  for (Payload::Compression c : {Payload::XZ, Payload::ZLIB}) {
+    Payload p = Plain(c == Payload::XZ ? Xz(plain) : Zlib(plain));
+    p.set_compression(c);
+    p.set_uncompressed_size(kMaxUncompressedPayloadSize);
+    orv_testing::AllocationProbe probe;
+    EXPECT_EQ(Decode(p), R::kDecompressionFailed) << c;
+    EXPECT_LT(probe.peak_bytes(), 4 << 20) << c;
   }
 }
 
