@@ -193,7 +193,7 @@ void RoutilePathSearcher::MainLoop() {
     if (!model_.NodeCost(cell, labels_[u].node.first, &c_u)) continue;
     if (!Is(labels_[u], kStalledBit)) {
       const uint32_t head = ChainHead(labels_[u].node);
-      if (head != kNone32 && labels_[head].next != kNone32) FormMeetings(u, c_u);
+      if (head != kNone32 && labels_[head].next != kNone32) FormMeetings(u, head, c_u);
       if (!StallTest(u, cell)) {
         best_ = Meeting();
         return;
@@ -203,9 +203,9 @@ void RoutilePathSearcher::MainLoop() {
   }
 }
 
-void RoutilePathSearcher::FormMeetings(uint32_t u, int32_t node_cost) {
+void RoutilePathSearcher::FormMeetings(uint32_t u, uint32_t head, int32_t node_cost) {
   const int side = SideOf(labels_[u]);
-  for (uint32_t l = ChainHead(labels_[u].node); l != kNone32; l = labels_[l].next) {
+  for (uint32_t l = head; l != kNone32; l = labels_[l].next) {
     const Label& other = labels_[l];
     if (SideOf(other) == side || Is(other, kStalledBit)) continue;
     Meeting m;
@@ -230,7 +230,7 @@ bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell) {
        it.Next()) {
     ArcFields f;
     if (!DecodeArcRecord(it.arc, it.arc_end, &f) || !Admitted(it, f)) continue;
-    const NodeRef other = cell->ResolveNodeRef(it.OtherEnd());
+    const NodeRef other = cell->ResolveNodeRef(it.OtherEnd(f));
     RCell* other_cell = other.second == kNoCell ? nullptr : graph_->GetCell(other.second);
     if (other_cell == nullptr) {
       if (!graph_->first_error().ok()) return false;
@@ -267,7 +267,7 @@ void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool
     if (!Admitted(it, f) && !(overlapping && !f.has_shortcut)) continue;
     int32_t arc_cost;
     if (!model_.ArcCost(cell, f, &arc_cost)) continue;
-    const NodeRef target = cell->ResolveNodeRef(it.OtherEnd());
+    const NodeRef target = cell->ResolveNodeRef(it.OtherEnd(f));
     RCell* target_cell = target.second == kNoCell ? nullptr : graph_->GetCell(target.second);
     if (target_cell == nullptr || target.first >= target_cell->nodes().record_count()) {
       ++stats_.missing;
@@ -290,14 +290,14 @@ void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool
       }
       continue;
     }
-    uint32_t t = ChainHead(target);
+    uint32_t& head = index_.FindOrInsert(target);
+    uint32_t t = head;
     while (t != kNone32 && (SideOf(labels_[t]) != side || Is(labels_[t], kEndpointBit))) {
       t = labels_[t].next;
     }
     if (t == kNone32) {
       t = NewLabel(side, target, kInfiniteCost);
       labels_[t].parent = u;
-      uint32_t& head = index_.FindOrInsert(target);
       labels_[t].next = head;
       head = t;
     }

@@ -69,7 +69,7 @@ class RoutilePathSearcher : public PathSearcher {
   void Queue(uint32_t l, bool leading);
   void BuildOverlapSet();
   void MainLoop();
-  void FormMeetings(uint32_t u, int32_t node_cost);
+  void FormMeetings(uint32_t u, uint32_t head, int32_t node_cost);
   // False when the graph reported a read error.
   bool StallTest(uint32_t u, RCell* cell);
   void Relax(uint32_t u, RCell* cell, int32_t node_cost, bool pass_on_stall);

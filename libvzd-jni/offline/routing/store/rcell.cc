@@ -50,10 +50,12 @@ LazyBlockTable::LazyBlockTable(RCell* cell, const MemoryRegionProto& region, uin
   }
 }
 
-uint32_t LazyBlockTable::BlockOf(uint32_t i) const {
-  // Cells hold few blocks and callers walk records in block order.
-  uint32_t b = 0;
-  while (b < blocks_.size() && blocks_[b].second <= i) ++b;
+uint32_t LazyBlockTable::FindBlock(uint32_t i) const {
+  const auto found = std::upper_bound(
+      blocks_.begin(), blocks_.end(), i,
+      [](uint32_t record, const std::pair<const void*, uint32_t>& block) { return record < block.second; });
+  const uint32_t b = static_cast<uint32_t>(found - blocks_.begin());
+  if (b < blocks_.size()) last_block_ = b;
   return b;
 }
 
@@ -321,9 +323,9 @@ void RCell::BuildReverseIndex(uint32_t b) {
   if (b < reverse_progress_ || nodes_.block_count() == 0) return;
   b = std::min(b, nodes_.block_count() - 1);
   if (b < reverse_progress_) return;
-  const uint32_t old_count = static_cast<uint32_t>(reverse_heads_.size());
+  const uint32_t old_count = static_cast<uint32_t>(reverse_heads_[0].size());
   const uint32_t new_count = std::max(old_count, nodes_.cumulative(b));
-  reverse_heads_.resize(new_count, {kNone32, kNone32});
+  for (auto& heads : reverse_heads_) heads.resize(new_count, {kNone32, kNone32});
   for (uint32_t block = 0; block <= b; ++block) {
     const NodeRecord* records = static_cast<const NodeRecord*>(nodes_.GetBlock(block));
     if (records == nullptr) continue;
@@ -338,8 +340,9 @@ void RCell::BuildReverseIndex(uint32_t b) {
         const uint32_t t = f.other_end;
         if (t < old_count || t >= new_count) continue;
         const uint32_t e = static_cast<uint32_t>(reverse_entries_.size());
-        reverse_entries_.push_back({kNone32, base + k, arc});
-        auto& list = reverse_heads_[t];
+        reverse_entries_.push_back({kNone32, base + k, arc, node.end_incoming});
+        // An arc stored as outgoing at its owner comes into t.
+        auto& list = reverse_heads_[arc < node.end_outgoing ? 1 : 0][t];
         if (list.first == kNone32) {
           list.first = e;
         } else {

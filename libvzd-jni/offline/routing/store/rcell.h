@@ -54,7 +54,12 @@ class LazyBlockTable {
   uint32_t block_records(uint32_t b) const { return cumulative(b) - records_before(b); }
   uint32_t record_count() const { return blocks_.empty() ? 0 : blocks_.back().second; }
   // The first block whose cumulative count exceeds i; block_count() when none.
-  uint32_t BlockOf(uint32_t i) const;
+  uint32_t BlockOf(uint32_t i) const {
+    // Searches touch the records of a few blocks in turn: try the last one.
+    const uint32_t hint = last_block_;
+    if (hint < blocks_.size() && i < blocks_[hint].second && i >= records_before(hint)) return hint;
+    return FindBlock(i);
+  }
   const MemoryRegionProto& region() const { return *region_; }
 
   // The decoded records of block b, or null.
@@ -73,9 +78,12 @@ class LazyBlockTable {
   void Forget(uint32_t b) { blocks_[b].first = nullptr; }
 
  private:
+  uint32_t FindBlock(uint32_t i) const;
+
   RCell* cell_;
   const MemoryRegionProto* region_;
   uint32_t stride_;
+  mutable uint32_t last_block_ = 0;
   Decoder decoder_;
   std::vector<std::pair<const void*, uint32_t>> blocks_;
   // Per block: its bytes lie past its slice, or its count exceeds them.
@@ -86,6 +94,7 @@ struct ReverseArcEntry {
   uint32_t next;
   uint32_t owner;
   const uint8_t* arc;
+  const uint8_t* list_end;  // the end of the owner's arcs
 };
 
 class RCell {
@@ -128,8 +137,13 @@ class RCell {
   // Reverse arc index: arcs stored at nodes of blocks 0..b naming nodes of
   // the blocks first covered now.
   void BuildReverseIndex(uint32_t b);
-  uint32_t ReverseHead(uint32_t node) const {
-    return node < reverse_heads_.size() ? reverse_heads_[node].first : kNone32;
+  // The first entry naming `node` that a walk in `direction` takes: arcs
+  // stored as incoming at their owner for direction 0, as outgoing for 1.
+  // Each direction has a list of its own, so that a walk never visits the
+  // entries of the other (and never reads their owners' records).
+  uint32_t ReverseHead(uint32_t node, uint32_t direction) const {
+    const auto& heads = reverse_heads_[direction & 1];
+    return node < heads.size() ? heads[node].first : kNone32;
   }
   const ReverseArcEntry& ReverseEntry(uint32_t e) const { return reverse_entries_[e]; }
 
@@ -189,7 +203,8 @@ class RCell {
 
   uint32_t reverse_progress_ = 0;
   std::vector<ReverseArcEntry> reverse_entries_;
-  std::vector<std::pair<uint32_t, uint32_t>> reverse_heads_;  // (head, tail)
+  // Per walk direction and node: (head, tail).
+  std::vector<std::pair<uint32_t, uint32_t>> reverse_heads_[2];
 
   // One slot per block of the arc-word region, filled on first decode.
   size_t decoded_slots_ = 0;

@@ -150,6 +150,9 @@ class GlobalRGraph {
   std::unordered_map<std::string, int> open_files_;
   std::unordered_map<SliceKey, SliceBuffer, SliceKeyHash> slices_;
   std::unordered_map<uint32_t, std::unique_ptr<RCell>> cells_;
+  // The cell GetCell gave last: a search asks for the same one over and over.
+  uint32_t last_cell_id_ = kNoCell;
+  RCell* last_cell_ = nullptr;
   Stats stats_;
   uint32_t segment_prefetch_ = 1;
   common::Status first_error_;

@@ -19,7 +19,7 @@ void RGraphArcIterator::Init(RCell* c, uint32_t node, uint32_t dir) {
   cursor = dir == kIncoming ? record->end_outgoing : record->first_outgoing;
   packed_end = dir == kIncoming ? record->end_incoming : record->end_outgoing;
   cell->BuildReverseIndex(cell->nodes().BlockOf(node));
-  next_entry = cell->ReverseHead(node);
+  next_entry = cell->ReverseHead(node, dir);
   Reload();
 }
 
@@ -31,20 +31,14 @@ void RGraphArcIterator::Reload() {
     owner = kNone32;
     return;
   }
-  while (next_entry != kNone32) {
+  // The lists hold only entries of the iterator's direction.
+  if (next_entry != kNone32) {
     mode = kReverseIndex;
     const ReverseArcEntry& e = cell->ReverseEntry(next_entry);
-    const NodeRecord* o = cell->Node(e.owner);
-    if (o != nullptr) {
-      const bool outgoing = e.arc < o->end_outgoing;
-      if ((direction == kIncoming) == outgoing) {
-        arc = e.arc;
-        arc_end = o->end_incoming;
-        owner = e.owner;
-        return;
-      }
-    }
-    next_entry = e.next;
+    arc = e.arc;
+    arc_end = e.list_end;
+    owner = e.owner;
+    return;
   }
   mode = kEnd;
   arc = nullptr;

@@ -24,6 +24,8 @@ struct RGraphArcIterator {
   // The arc's other end as a node number of the cell: the owner in reverse
   // index mode, else the record's node.
   uint32_t OtherEnd() const;
+  // The same from the current arc's decoded record.
+  uint32_t OtherEnd(const ArcFields& f) const { return mode == kReverseIndex ? owner : f.other_end; }
   bool CurrentIsShortcut() const;
 
   RCell* cell = nullptr;
