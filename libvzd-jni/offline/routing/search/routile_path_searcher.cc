@@ -134,6 +134,10 @@ void RoutilePathSearcher::BuildOverlapSet() {
 
 bool RoutilePathSearcher::Search(FoundPath* path) {
   ++stats_.searches;
+  // The two sides can only meet when each kept an endpoint; with one side's
+  // endpoints all dropped the search would grow the other side over the
+  // whole graph to find nothing.
+  if (!searched_ && (first_label_[0] == kNone32 || first_label_[1] == kNone32)) searched_ = true;
   if (!searched_) {
     for (int side = 0; side < 2; ++side) {
       for (uint32_t l = first_label_[side]; l != kNone32;) {
