@@ -45,7 +45,15 @@ class RoutingCostModel {
   uint32_t mode() const { return mode_; }
 
   // False (cost 0xFFFFF) for a node with base cost 0 or no record.
-  bool NodeCost(RCell* cell, uint32_t node, int32_t* cost) const;
+  bool NodeCost(RCell* cell, uint32_t node, int32_t* cost) const {
+    const NodeRecord* r = cell == nullptr ? nullptr : cell->Node(node);
+    if (r == nullptr || r->a == 0) {
+      *cost = kInfiniteCost;
+      return false;
+    }
+    *cost = static_cast<int32_t>(r->a) + (mode_ == kRoutingCost ? r->b : 0);
+    return true;
+  }
   // Side 0 an origin, 1 a destination, at fraction f along the node;
   // *cost is left alone for an unusable node.
   bool EndpointCost(int side, RCell* cell, uint32_t node, int32_t* cost, double f) const;

@@ -85,7 +85,7 @@ const void* LazyBlockTable::GetBlock(uint32_t b) {
   return decoded;
 }
 
-const void* LazyBlockTable::Get(uint32_t i, const uint8_t** block_end) {
+const void* LazyBlockTable::GetAnyBlock(uint32_t i, const uint8_t** block_end) {
   const uint32_t b = BlockOf(i);
   const void* block = GetBlock(b);
   if (block == nullptr) return nullptr;

@@ -66,7 +66,15 @@ class LazyBlockTable {
   const void* GetBlock(uint32_t b);
   // Record i, or null. For tables used as stored, *block_end (when given)
   // is the end of the record's block bytes.
-  const void* Get(uint32_t i, const uint8_t** block_end = nullptr);
+  const void* Get(uint32_t i, const uint8_t** block_end = nullptr) {
+    // The common case inline: a record of the block looked up last.
+    const uint32_t b = last_block_;
+    if (block_end == nullptr && b < blocks_.size() && blocks_[b].first != nullptr &&
+        i < blocks_[b].second && i >= records_before(b)) {
+      return static_cast<const uint8_t*>(blocks_[b].first) + size_t{i - records_before(b)} * stride_;
+    }
+    return GetAnyBlock(i, block_end);
+  }
   const uint8_t* GetRecord1(uint32_t i, const uint8_t** block_end = nullptr) {
     return static_cast<const uint8_t*>(Get(i, block_end));
   }
@@ -79,6 +87,7 @@ class LazyBlockTable {
 
  private:
   uint32_t FindBlock(uint32_t i) const;
+  const void* GetAnyBlock(uint32_t i, const uint8_t** block_end);
 
   RCell* cell_;
   const MemoryRegionProto* region_;

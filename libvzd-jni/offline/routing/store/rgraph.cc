@@ -84,8 +84,7 @@ Status GlobalRGraph::LoadCell(uint32_t cell_id, std::unique_ptr<RCell>* out) {
   return Status();
 }
 
-RCell* GlobalRGraph::GetCell(uint32_t cell_id) {
-  if (cell_id == last_cell_id_ && last_cell_ != nullptr) return last_cell_;
+RCell* GlobalRGraph::FindOrLoadCell(uint32_t cell_id) {
   auto found = cells_.find(cell_id);
   if (found == cells_.end()) {
     std::unique_ptr<RCell> cell;
