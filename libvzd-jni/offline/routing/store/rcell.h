@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -151,8 +152,7 @@ class RCell {
   // Each direction has a list of its own, so that a walk never visits the
   // entries of the other (and never reads their owners' records).
   uint32_t ReverseHead(uint32_t node, uint32_t direction) const {
-    const auto& heads = reverse_heads_[direction & 1];
-    return node < heads.size() ? heads[node].first : kNone32;
+    return node < reverse_heads_.size() ? reverse_heads_[node][direction & 1] : kNone32;
   }
   const ReverseArcEntry& ReverseEntry(uint32_t e) const { return reverse_entries_[e]; }
 
@@ -212,8 +212,11 @@ class RCell {
 
   uint32_t reverse_progress_ = 0;
   std::vector<ReverseArcEntry> reverse_entries_;
-  // Per walk direction and node: (head, tail).
-  std::vector<std::pair<uint32_t, uint32_t>> reverse_heads_[2];
+  // Per node, the head of its list for each walk direction; a list's
+  // entries lie one after the other.
+  static constexpr uint32_t kOutgoingWalk = 0;
+  static constexpr uint32_t kIncomingWalk = 1;
+  std::vector<std::array<uint32_t, 2>> reverse_heads_;
 
   // One slot per block of the arc-word region, filled on first decode.
   size_t decoded_slots_ = 0;
