@@ -177,6 +177,10 @@ void RoutilePathSearcher::MainLoop() {
     if (!Is(lu, kLeadingBit)) --queued_without_leading_;
     --queued_per_side_[SideOf(lu)];
     ++stats_.labels_settled;
+    // Likely the next label to settle: its label now, its node's records
+    // once u's stall test has run.
+    const uint32_t next = queue_.size() > 0 ? queue_.top_payload() : kNone32;
+    if (next != kNone32) __builtin_prefetch(&labels_[next]);
 
     RCell* cell = graph_->GetCell(lu.node.second);
     if (cell == nullptr || cell->Node(lu.node.first) == nullptr) {
@@ -202,6 +206,10 @@ void RoutilePathSearcher::MainLoop() {
         best_ = Meeting();
         return;
       }
+    }
+    if (next != kNone32) {
+      const RCell* next_cell = graph_->LastCell(labels_[next].node.second);
+      if (next_cell != nullptr) next_cell->PrefetchNode(labels_[next].node.first);
     }
     Relax(u, cell, c_u, Is(labels_[u], kStalledBit));
   }

@@ -65,6 +65,12 @@ class LazyBlockTable {
 
   // The decoded records of block b, or null.
   const void* GetBlock(uint32_t b);
+  // Record i when its block is decoded already, else null; never loads.
+  const void* Peek(uint32_t i) const {
+    const uint32_t b = BlockOf(i);
+    if (b >= blocks_.size() || blocks_[b].first == nullptr) return nullptr;
+    return static_cast<const uint8_t*>(blocks_[b].first) + size_t{i - records_before(b)} * stride_;
+  }
   // Record i, or null. For tables used as stored, *block_end (when given)
   // is the end of the record's block bytes.
   const void* Get(uint32_t i, const uint8_t** block_end = nullptr) {
@@ -135,6 +141,14 @@ class RCell {
   NodeRef ResolveNodeRef(uint32_t node_number);
 
   const NodeRecord* Node(uint32_t i) { return static_cast<const NodeRecord*>(nodes_.Get(i)); }
+  // Starts fetching what walking the arcs of node i reads first (its record
+  // and reverse-index heads) when that is loaded already; loads nothing.
+  void PrefetchNode(uint32_t i) const {
+    const void* record = nodes_.Peek(i);
+    if (record == nullptr) return;
+    __builtin_prefetch(record);
+    if (i < reverse_heads_.size()) __builtin_prefetch(&reverse_heads_[i]);
+  }
   const SegmentRecord* Segment(uint32_t i) {
     return static_cast<const SegmentRecord*>(segments_.Get(i));
   }

@@ -107,6 +107,8 @@ class GlobalRGraph {
     if (cell_id == last_cell_id_ && last_cell_ != nullptr) return last_cell_;
     return FindOrLoadCell(cell_id);
   }
+  // The cell GetCell gave last when it is `cell_id`, else null; loads nothing.
+  RCell* LastCell(uint32_t cell_id) const { return cell_id == last_cell_id_ ? last_cell_ : nullptr; }
   // (x, y) at the slot's tiling level, x in the low half.
   RCell* GetCellContaining(uint64_t point, uint32_t slot);
 
