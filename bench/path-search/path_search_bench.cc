@@ -89,7 +89,7 @@ RouteFixture* MakeCityFixture() {
   for (const auto& cell : city.cells) f->store.AddCell(kDataset, cell, city.block_count);
   f->store.Commit();
   f->refs = city.refs;
-  f->Index(city.nodes, city.arcs, 16);
+  f->Index(city.nodes, city.arcs, 8);
   return f;
 }
 

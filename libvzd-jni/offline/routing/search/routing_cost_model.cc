@@ -24,7 +24,7 @@ bool RoutingCostModel::EndpointCost(int side, RCell* cell, uint32_t node, int32_
   return true;
 }
 
-bool RoutingCostModel::ArcCost(RCell* cell, const ArcFields& arc, int32_t* cost) const {
+bool RoutingCostModel::ArcCostWithEntries(RCell* cell, const ArcFields& arc, int32_t* cost) const {
   int32_t total = static_cast<int32_t>(arc.cost);
   auto apply = [&](uint32_t word) {
     if (!IsCostEntry(word)) return true;

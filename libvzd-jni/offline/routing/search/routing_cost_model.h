@@ -59,7 +59,14 @@ class RoutingCostModel {
   bool EndpointCost(int side, RCell* cell, uint32_t node, int32_t* cost, double f) const;
   // `cell` holds the arc (its shared attribute table is used). False (cost
   // 0xFFFFF) for a forbidden arc.
-  bool ArcCost(RCell* cell, const ArcFields& arc, int32_t* cost) const;
+  bool ArcCost(RCell* cell, const ArcFields& arc, int32_t* cost) const {
+    // Most arcs carry no attribute entry: their base cost, inline.
+    if (!arc.has_dictionary_word && arc.inline_word_count == 0) {
+      *cost = static_cast<int32_t>(arc.cost);
+      return true;
+    }
+    return ArcCostWithEntries(cell, arc, cost);
+  }
   bool ArcCost(const FoundArc& arc, int32_t* cost) const;
   // The cheapest arc of the node in `direction` whose other end is
   // `target`; the first wins ties, forbidden arcs count as 0xFFFFF.
@@ -72,6 +79,8 @@ class RoutingCostModel {
   bool TurnCost(const RGraphSegment& a, const RGraphSegment& b, int32_t* cost = nullptr) const;
 
  private:
+  bool ArcCostWithEntries(RCell* cell, const ArcFields& arc, int32_t* cost) const;
+
   uint32_t mode_;
 };
 
