@@ -265,12 +265,14 @@ TEST(RoutilePathSearcherTest, ASideWithoutUsableEndpointsIsNotFoundAtOnce) {
     const char* what;
     std::vector<NodeRef> origin, destination;
     uint32_t missing;
+    bool searches;
   } cases[] = {
-      {"unusable destination", {Node(0)}, {Node(399)}, 0},
-      {"unusable origin", {Node(399)}, {Node(0)}, 0},
-      {"destination in no cell", {Node(0)}, {Node(0, 9, 9)}, 1},
-      {"destination beyond the node table", {Node(0)}, {Node(400)}, 1},
-      {"no destination references", {Node(0)}, {}, 0},
+      {"unusable destination", {Node(0)}, {Node(399)}, 0, false},
+      {"unusable origin", {Node(399)}, {Node(0)}, 0, false},
+      {"destination in no cell", {Node(0)}, {Node(0, 9, 9)}, 1, false},
+      {"destination beyond the node table", {Node(0)}, {Node(400)}, 1, false},
+      {"no destination references", {Node(0)}, {}, 0, false},
+      {"a usable pair over the same graph", {Node(0)}, {Node(398)}, 0, true},
   };
   for (const Case& c : cases) {
     RoutilePathSearcher s;
@@ -278,23 +280,19 @@ TEST(RoutilePathSearcherTest, ASideWithoutUsableEndpointsIsNotFoundAtOnce) {
     s.AddEndpoint(0, c.origin, 0, 0, 0.0);
     s.AddEndpoint(1, c.destination, 0, 0, 1.0);
     FoundPath p;
-    EXPECT_FALSE(s.Search(&p)) << c.what;
-    EXPECT_TRUE(p.nodes.empty()) << c.what;
-    EXPECT_EQ(s.GetStats()->labels_queued, 0u) << c.what;
-    EXPECT_EQ(s.GetStats()->labels_settled, 0u) << c.what;
+    EXPECT_EQ(s.Search(&p), c.searches) << c.what;
+    EXPECT_EQ(p.nodes.empty(), !c.searches) << c.what;
     EXPECT_EQ(s.GetStats()->missing, c.missing) << c.what;
     EXPECT_EQ(s.GetStats()->searches, 1u) << c.what;
+    if (c.searches) {
+      EXPECT_GT(s.GetStats()->labels_settled, 20u) << c.what;
+      continue;
+    }
+    EXPECT_EQ(s.GetStats()->labels_queued, 0u) << c.what;
+    EXPECT_EQ(s.GetStats()->labels_settled, 0u) << c.what;
     EXPECT_FALSE(s.Search(&p)) << c.what;  // and again, still without searching
     EXPECT_EQ(s.GetStats()->labels_settled, 0u) << c.what;
   }
-  // A usable pair over the same graph does search.
-  RoutilePathSearcher s;
-  s.SetGraph(graph.get());
-  s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
-  s.AddEndpoint(1, {Node(398)}, 0, 0, 1.0);
-  FoundPath p;
-  EXPECT_TRUE(s.Search(&p));
-  EXPECT_GT(s.GetStats()->labels_settled, 20u);
 }
 
 // Node-cost Dijkstra over the same network, cost to the end of `to`.
