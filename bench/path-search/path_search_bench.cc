@@ -44,6 +44,7 @@ struct RouteFixture {
   std::vector<uint32_t> offsets, targets;
   std::vector<int32_t> arc_costs;
   std::vector<std::pair<int, int>> queries;
+  std::vector<int64_t> expected;  // per query, from the arrays
 
   void Index(const std::vector<std::pair<int, int>>& nodes,
              const std::vector<testing_support::TestArc>& arcs, int query_count) {
@@ -64,6 +65,17 @@ struct RouteFixture {
   }
 };
 
+int64_t InMemoryDijkstra(const RouteFixture& f, int from, int to, std::vector<int64_t>* dist,
+                         uint64_t* settled);
+
+void ComputeExpected(RouteFixture* f) {
+  std::vector<int64_t> dist(f->refs.size());
+  uint64_t ignored = 0;
+  for (const auto& q : f->queries) {
+    f->expected.push_back(InMemoryDijkstra(*f, q.first, q.second, &dist, &ignored));
+  }
+}
+
 // One cell holding the flat grid (node and arc costs only).
 RouteFixture* MakeGridFixture() {
   constexpr int kNodesPerBlock = 4096;
@@ -76,7 +88,8 @@ RouteFixture* MakeGridFixture() {
   f->store.AddCell(kDataset, MakeFlatNetwork(1, 1, 10, grid.nodes, grid.arcs, kNodesPerBlock), blocks);
   f->store.Commit();
   for (int i = 0; i < n; ++i) f->refs.push_back({static_cast<uint32_t>(i), PackCellId(0, 1, 1)});
-  f->Index(grid.nodes, grid.arcs, 4);
+  f->Index(grid.nodes, grid.arcs, 2);
+  ComputeExpected(f);
   return f;
 }
 
@@ -90,6 +103,7 @@ RouteFixture* MakeCityFixture() {
   f->store.Commit();
   f->refs = city.refs;
   f->Index(city.nodes, city.arcs, 8);
+  ComputeExpected(f);
   return f;
 }
 
@@ -143,36 +157,35 @@ int64_t RoutileCost(RoutilePathSearcher* s, const RouteFixture& f, int from, int
 
 // Both benchmarks report the time per settled label as their time (one
 // iteration of every query per repetition), and the labels and time per
-// query as counters.
+// query as counters. The 1M grid has two queries (each settles most of the
+// grid), the city eight.
 void ReportPerLabel(benchmark::State& state, double seconds, uint64_t settled, size_t queries) {
   state.SetIterationTime(seconds / double(settled));
   state.counters["labels_settled_per_query"] = double(settled) / double(queries);
   state.counters["ms_per_query"] = 1e3 * seconds / double(queries);
 }
 
-// The routile searcher over the stored graph, cells loaded (a first round
-// of the queries runs untimed and checks the costs against the floor's).
+// The routile searcher over the stored graph, cells loaded by an untimed
+// round of the queries; every query's cost must be the floor's.
 void BM_RoutilePathSearcher(benchmark::State& state, RouteFixture& (*fixture)()) {
   const RouteFixture& f = fixture();
   std::unique_ptr<GlobalRGraph> graph = const_cast<RouteFixture&>(f).store.NewGraphFor(kDataset);
   RoutilePathSearcher s;
   s.SetGraph(graph.get());
-  std::vector<int64_t> dist(f.refs.size());
-  for (const auto& q : f.queries) {
-    uint64_t ignored = 0;
-    if (RoutileCost(&s, f, q.first, q.second, &ignored) !=
-        InMemoryDijkstra(f, q.first, q.second, &dist, &ignored)) {
-      state.SkipWithError("the searcher and the floor disagree");
-      return;
-    }
-  }
+  uint64_t ignored = 0;
+  for (const auto& q : f.queries) RoutileCost(&s, f, q.first, q.second, &ignored);
   for (auto _ : state) {
     uint64_t settled = 0;
+    bool same = true;
     const auto start = std::chrono::steady_clock::now();
-    for (const auto& q : f.queries) {
-      benchmark::DoNotOptimize(RoutileCost(&s, f, q.first, q.second, &settled));
+    for (size_t q = 0; q < f.queries.size(); ++q) {
+      same &= RoutileCost(&s, f, f.queries[q].first, f.queries[q].second, &settled) == f.expected[q];
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!same) {
+      state.SkipWithError("the searcher and the floor disagree");
+      break;
+    }
     ReportPerLabel(state, elapsed.count(), settled, f.queries.size());
   }
 }

@@ -367,6 +367,8 @@ int RoutilePathSearcher::ParentCompare(int64_t p, int64_t q) const {
     if (p_ended && !q_ended) return -1;
     if (q_ended && !p_ended) return 1;
     if (p_ended && q_ended) break;
+    // Chains that meet go on as one to the same end: equal.
+    if (p == q) break;
     const Label& lp = labels_[p];
     const Label& lq = labels_[q];
     if (CostOf(lp) < CostOf(lq)) return 1;
