@@ -344,7 +344,7 @@ void RCell::BuildReverseIndex(uint32_t b) {
         if (t < old_count || t >= new_count) continue;
         // An arc stored as outgoing at its owner comes into t.
         const uint32_t direction = arc < node.end_outgoing ? kIncomingWalk : kOutgoingWalk;
-        found.push_back({(t - old_count) * 2 + direction, {kNone32, base + k, arc, node.end_incoming}});
+        found.push_back({(t - old_count) * 2 + direction, {kNone32, base + k, arc}});
       }
     }
   }

@@ -109,8 +109,7 @@ class LazyBlockTable {
 struct ReverseArcEntry {
   uint32_t next;
   uint32_t owner;
-  const uint8_t* arc;
-  const uint8_t* list_end;  // the end of the owner's arcs
+  const uint8_t* arc;  // checked to lie inside the owner's arcs when indexed
 };
 
 class RCell {

@@ -6,6 +6,12 @@
 
 namespace carmo_vzd_offline {
 namespace routing {
+namespace {
+
+// A long arc with seven inline entries and a shortcut word.
+constexpr int kLongestArcRecord = 8 + 4 * 7 + 4;
+
+}  // namespace
 
 void RGraphArcIterator::Init(RCell* c, uint32_t node, uint32_t dir) {
   cell = c;
@@ -36,7 +42,8 @@ void RGraphArcIterator::Reload() {
     mode = kReverseIndex;
     const ReverseArcEntry& e = cell->ReverseEntry(next_entry);
     arc = e.arc;
-    arc_end = e.list_end;
+    // The record was read whole when it was indexed: its own length bounds it.
+    arc_end = e.arc + ArcRecordLength(e.arc, e.arc + kLongestArcRecord);
     owner = e.owner;
     return;
   }

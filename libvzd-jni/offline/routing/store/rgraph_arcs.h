@@ -35,7 +35,9 @@ struct RGraphArcIterator {
   const uint8_t* packed_end = nullptr;
   uint32_t next_entry = kNone32;
   const uint8_t* arc = nullptr;
-  const uint8_t* arc_end = nullptr;  // end of the arc list holding `arc`
+  // The end of the packed list holding `arc`; in reverse-index mode the end
+  // of the record itself.
+  const uint8_t* arc_end = nullptr;
   uint32_t owner = kNone32;
 
  private:
