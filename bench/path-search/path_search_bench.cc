@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <queue>
@@ -21,117 +22,192 @@ namespace {
 
 using testing_support::MakeFlatNetwork;
 using testing_support::MakeGrid;
+using testing_support::MakeGridCity;
+using testing_support::TestCity;
 using testing_support::TestGraphStore;
 using testing_support::TestGrid;
 
 constexpr int32_t kDataset = 1;
-constexpr int kNodesPerBlock = 4096;
 
-// The grid side: VZD_BENCH_GRID_SIDE (default 1000, about 1M nodes).
+// The flat grid's side: VZD_BENCH_GRID_SIDE (default 1000, about 1M nodes).
 int GridSide() {
   const char* s = getenv("VZD_BENCH_GRID_SIDE");
   return s == nullptr ? 1000 : atoi(s);
 }
 
-// One stored cell holding the grid, and the same grid as CSR arrays.
-struct GridFixture {
-  int side;
-  TestGrid grid;
+// A stored graph, the same network as CSR arrays over global node numbers,
+// and the queries with their costs from the arrays.
+struct RouteFixture {
   TestGraphStore store;
-  std::unique_ptr<GlobalRGraph> graph;
+  std::vector<NodeRef> refs;
+  std::vector<int32_t> node_costs;  // base + penalty
   std::vector<uint32_t> offsets, targets;
   std::vector<int32_t> arc_costs;
   std::vector<std::pair<int, int>> queries;
+  std::vector<int64_t> expected;  // per query, from the arrays
 
-  GridFixture() : side(GridSide()), grid(MakeGrid(side, side, 9, 3)) {
-    const int n = side * side;
-    const int blocks = (n + kNodesPerBlock - 1) / kNodesPerBlock;
-    store.AddDataset(kDataset, 10, blocks);
-    store.AddCell(kDataset, MakeFlatNetwork(1, 1, 10, grid.nodes, grid.arcs, kNodesPerBlock), blocks);
-    store.Commit();
+  void Index(const std::vector<std::pair<int, int>>& nodes,
+             const std::vector<testing_support::TestArc>& arcs, int query_count) {
+    const size_t n = nodes.size();
+    for (const auto& c : nodes) node_costs.push_back(c.first + c.second);
     offsets.assign(n + 1, 0);
-    for (const auto& a : grid.arcs) ++offsets[a.from + 1];
-    for (int i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
-    targets.resize(grid.arcs.size());
-    arc_costs.resize(grid.arcs.size());
+    for (const auto& a : arcs) ++offsets[a.from + 1];
+    for (size_t i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
+    targets.resize(arcs.size());
+    arc_costs.resize(arcs.size());
     std::vector<uint32_t> fill(offsets.begin(), offsets.end() - 1);
-    for (const auto& a : grid.arcs) {
+    for (const auto& a : arcs) {
       targets[fill[a.from]] = a.to;
       arc_costs[fill[a.from]++] = a.cost;
     }
     std::mt19937 rng(11);
-    for (int q = 0; q < 8; ++q) queries.push_back({int(rng() % n), int(rng() % n)});
+    for (int q = 0; q < query_count; ++q) queries.push_back({int(rng() % n), int(rng() % n)});
   }
 };
 
-GridFixture& Grid() {
-  static GridFixture* f = new GridFixture();
+int64_t InMemoryDijkstra(const RouteFixture& f, int from, int to, std::vector<int64_t>* dist,
+                         uint64_t* settled);
+
+void ComputeExpected(RouteFixture* f) {
+  std::vector<int64_t> dist(f->refs.size());
+  uint64_t ignored = 0;
+  for (const auto& q : f->queries) {
+    f->expected.push_back(InMemoryDijkstra(*f, q.first, q.second, &dist, &ignored));
+  }
+}
+
+// One cell holding the flat grid (node and arc costs only).
+RouteFixture* MakeGridFixture() {
+  constexpr int kNodesPerBlock = 4096;
+  auto* f = new RouteFixture();
+  const int side = GridSide();
+  const TestGrid grid = MakeGrid(side, side, 9, 3);
+  const int n = side * side;
+  const int blocks = (n + kNodesPerBlock - 1) / kNodesPerBlock;
+  f->store.AddDataset(kDataset, 10, blocks);
+  f->store.AddCell(kDataset, MakeFlatNetwork(1, 1, 10, grid.nodes, grid.arcs, kNodesPerBlock), blocks);
+  f->store.Commit();
+  for (int i = 0; i < n; ++i) f->refs.push_back({static_cast<uint32_t>(i), PackCellId(0, 1, 1)});
+  f->Index(grid.nodes, grid.arcs, 2);
+  ComputeExpected(f);
+  return f;
+}
+
+// A 160 x 160 grid city in 16 cells: turn costs, restrictions, one-way
+// streets, road classes and turns across cell borders.
+RouteFixture* MakeCityFixture() {
+  auto* f = new RouteFixture();
+  const TestCity city = MakeGridCity(160, 40, 1024, 5);
+  f->store.AddDataset(kDataset, 10, city.block_count);
+  for (const auto& cell : city.cells) f->store.AddCell(kDataset, cell, city.block_count);
+  f->store.Commit();
+  f->refs = city.refs;
+  f->Index(city.nodes, city.arcs, 8);
+  ComputeExpected(f);
+  return f;
+}
+
+RouteFixture& Grid1M() {
+  static RouteFixture* f = MakeGridFixture();
+  return *f;
+}
+RouteFixture& City160() {
+  static RouteFixture* f = MakeCityFixture();
   return *f;
 }
 
-NodeRef GridNode(int i) { return {static_cast<uint32_t>(i), PackCellId(0, 1, 1)}; }
+// The cost of the cheapest route, endpoints at the start of the origin and
+// the end of the destination node; -1 when there is none. Counts the
+// labels it settles.
+int64_t InMemoryDijkstra(const RouteFixture& f, int from, int to, std::vector<int64_t>* dist,
+                         uint64_t* settled) {
+  std::fill(dist->begin(), dist->end(), INT64_MAX);
+  using Item = std::pair<int64_t, uint32_t>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
+  (*dist)[from] = 0;
+  heap.push({0, from});
+  while (!heap.empty()) {
+    const Item it = heap.top();
+    heap.pop();
+    if (it.first != (*dist)[it.second]) continue;
+    ++*settled;
+    const int64_t through = it.first + f.node_costs[it.second];
+    if (it.second == static_cast<uint32_t>(to)) return through;
+    for (uint32_t k = f.offsets[it.second]; k < f.offsets[it.second + 1]; ++k) {
+      const int64_t d = through + f.arc_costs[k];
+      if (d < (*dist)[f.targets[k]]) {
+        (*dist)[f.targets[k]] = d;
+        heap.push({d, f.targets[k]});
+      }
+    }
+  }
+  return -1;
+}
 
-void BM_RoutilePathSearcher(benchmark::State& state) {
-  GridFixture& f = Grid();
-  std::unique_ptr<GlobalRGraph> graph = f.store.NewGraphFor(kDataset);
+int64_t RoutileCost(RoutilePathSearcher* s, const RouteFixture& f, int from, int to,
+                    uint64_t* settled) {
+  s->Reset();
+  s->AddEndpoint(0, {f.refs[from]}, 0, 0, 0.0);
+  s->AddEndpoint(1, {f.refs[to]}, 0, 0, 1.0);
+  FoundPath p;
+  const bool found = s->Search(&p);
+  *settled += s->GetStats()->labels_settled;
+  return found ? int64_t{p.cost} : -1;
+}
+
+// Both benchmarks report the time per settled label as their time (one
+// iteration of every query per repetition), and the labels and time per
+// query as counters. The 1M grid has two queries (each settles most of the
+// grid), the city eight.
+void ReportPerLabel(benchmark::State& state, double seconds, uint64_t settled, size_t queries) {
+  state.SetIterationTime(seconds / double(settled));
+  state.counters["labels_settled_per_query"] = double(settled) / double(queries);
+  state.counters["ms_per_query"] = 1e3 * seconds / double(queries);
+}
+
+// The routile searcher over the stored graph, cells loaded by an untimed
+// round of the queries; every query's cost must be the floor's.
+void BM_RoutilePathSearcher(benchmark::State& state, RouteFixture& (*fixture)()) {
+  const RouteFixture& f = fixture();
+  std::unique_ptr<GlobalRGraph> graph = const_cast<RouteFixture&>(f).store.NewGraphFor(kDataset);
   RoutilePathSearcher s;
   s.SetGraph(graph.get());
-  uint64_t settled = 0, queries = 0;
+  uint64_t ignored = 0;
+  for (const auto& q : f.queries) RoutileCost(&s, f, q.first, q.second, &ignored);
   for (auto _ : state) {
-    for (const auto& q : f.queries) {
-      s.Reset();
-      s.AddEndpoint(0, {GridNode(q.first)}, 0, 0, 0.0);
-      s.AddEndpoint(1, {GridNode(q.second)}, 0, 0, 1.0);
-      FoundPath p;
-      benchmark::DoNotOptimize(s.Search(&p));
-      settled += s.GetStats()->labels_settled;
-      ++queries;
+    uint64_t settled = 0;
+    bool same = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t q = 0; q < f.queries.size(); ++q) {
+      same &= RoutileCost(&s, f, f.queries[q].first, f.queries[q].second, &settled) == f.expected[q];
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!same) {
+      state.SkipWithError("the searcher and the floor disagree");
+      break;
+    }
+    ReportPerLabel(state, elapsed.count(), settled, f.queries.size());
   }
-  state.counters["labels_settled_per_query"] = double(settled) / double(queries);
-  state.counters["ns_per_label"] = benchmark::Counter(
-      double(settled), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["queries_per_s"] = benchmark::Counter(double(queries), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RoutilePathSearcher)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RoutilePathSearcher, grid_1m, &Grid1M)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_RoutilePathSearcher, city_160, &City160)->UseManualTime()->Iterations(1);
 
-// The floor: unidirectional binary-heap Dijkstra over the CSR arrays.
-void BM_InMemoryDijkstra(benchmark::State& state) {
-  GridFixture& f = Grid();
-  const size_t n = f.grid.nodes.size();
-  std::vector<int64_t> dist(n);
-  uint64_t settled = 0, queries = 0;
+// The floor: one-directional binary-heap Dijkstra over the CSR arrays.
+void BM_InMemoryDijkstra(benchmark::State& state, RouteFixture& (*fixture)()) {
+  const RouteFixture& f = fixture();
+  std::vector<int64_t> dist(f.refs.size());
   for (auto _ : state) {
+    uint64_t settled = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (const auto& q : f.queries) {
-      std::fill(dist.begin(), dist.end(), INT64_MAX);
-      using Item = std::pair<int64_t, uint32_t>;
-      std::priority_queue<Item, std::vector<Item>, std::greater<Item>> heap;
-      dist[q.first] = 0;
-      heap.push({0, q.first});
-      while (!heap.empty()) {
-        const Item it = heap.top();
-        heap.pop();
-        if (it.first != dist[it.second]) continue;
-        ++settled;
-        if (it.second == static_cast<uint32_t>(q.second)) break;
-        const int64_t through = it.first + f.grid.nodes[it.second].first;
-        for (uint32_t k = f.offsets[it.second]; k < f.offsets[it.second + 1]; ++k) {
-          const int64_t d = through + f.arc_costs[k];
-          if (d < dist[f.targets[k]]) {
-            dist[f.targets[k]] = d;
-            heap.push({d, f.targets[k]});
-          }
-        }
-      }
-      ++queries;
+      benchmark::DoNotOptimize(InMemoryDijkstra(f, q.first, q.second, &dist, &settled));
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    ReportPerLabel(state, elapsed.count(), settled, f.queries.size());
   }
-  state.counters["labels_settled_per_query"] = double(settled) / double(queries);
-  state.counters["ns_per_label"] = benchmark::Counter(
-      double(settled), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["queries_per_s"] = benchmark::Counter(double(queries), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InMemoryDijkstra)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_InMemoryDijkstra, grid_1m, &Grid1M)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_InMemoryDijkstra, city_160, &City160)->UseManualTime()->Iterations(1);
 
 // ---- Queue trace -------------------------------------------------------------
 // A Dijkstra run over a 300 x 300 grid recorded as insert / change / pop

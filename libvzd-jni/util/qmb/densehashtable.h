@@ -44,10 +44,12 @@ class DenseHashTable {
   }
 
   // The value of `key`, inserted with the empty value when absent.
-  Value& FindOrInsert(const Key& key) {
+  Value& FindOrInsert(const Key& key) { return FindOrInsertHashed(key, hash_(key)); }
+  // The same with the key's hash already at hand (`hash` must be hash(key)).
+  Value& FindOrInsertHashed(const Key& key, size_t hash) {
     ResizeDelta(1);
     size_t first_free = kNotFound;
-    size_t i = Probe(key, &first_free);
+    size_t i = Probe(key, hash, &first_free);
     if (!IsEmpty(i)) return buckets_[i].value;
     if (num_elements_ - num_deleted_ >= max_size()) LOG(FATAL) << "size will exceed max_size";
     if (first_free != kNotFound) {
@@ -62,17 +64,23 @@ class DenseHashTable {
   }
 
   // The value of `key`, or null.
-  const Value* Find(const Key& key) const {
+  const Value* Find(const Key& key) const { return FindHashed(key, hash_(key)); }
+  const Value* FindHashed(const Key& key, size_t hash) const {
     size_t first_free = kNotFound;
-    const size_t i = Probe(key, &first_free);
+    const size_t i = Probe(key, hash, &first_free);
     return IsEmpty(i) ? nullptr : &buckets_[i].value;
   }
+
+  size_t HashOf(const Key& key) const { return static_cast<size_t>(hash_(key)); }
+  // Starts fetching the first bucket a key of this hash probes, for a lookup
+  // soon after (a resize in between only makes the hint useless).
+  void Prefetch(size_t hash) const { __builtin_prefetch(&buckets_[hash & (num_buckets_ - 1)]); }
 
   // Leaves the deleted key in the key's bucket; needs set_deleted_key.
   bool Erase(const Key& key) {
     CHECK(use_deleted_);
     size_t first_free = kNotFound;
-    const size_t i = Probe(key, &first_free);
+    const size_t i = Probe(key, hash_(key), &first_free);
     if (IsEmpty(i)) return false;
     buckets_[i].key = deleted_key_;
     ++num_deleted_;
@@ -124,9 +132,9 @@ class DenseHashTable {
 
   // The bucket holding `key`, or the empty bucket that ends its probe
   // sequence; *first_free is the first deleted bucket passed.
-  size_t Probe(const Key& key, size_t* first_free) const {
+  size_t Probe(const Key& key, size_t hash, size_t* first_free) const {
     const size_t mask = num_buckets_ - 1;
-    size_t i = static_cast<size_t>(hash_(key)) & mask;
+    size_t i = hash & mask;
     for (size_t k = 1;; ++k) {
       if (IsEmpty(i)) return i;
       if (IsDeleted(i)) {

@@ -200,12 +200,16 @@ bool DijkstraPathSearcher::Search(FoundPath* path) {
   ++stats_.searches;
   if (!searched_) {
     searched_ = true;
-    std::vector<uint32_t> heads;
-    for (const auto& e : index_) heads.push_back(e.second);
-    for (uint32_t head : heads) {
-      for (uint32_t l = head; l != kNone32; l = labels_[l].next) Queue(l);
+    // Without a destination (all dropped) nothing can be handed out: growing
+    // the origins would be wasted work.
+    if (!destinations_.empty()) {
+      std::vector<uint32_t> heads;
+      for (const auto& e : index_) heads.push_back(e.second);
+      for (uint32_t head : heads) {
+        for (uint32_t l = head; l != kNone32; l = labels_[l].next) Queue(l);
+      }
+      MainLoop();
     }
-    MainLoop();
   }
   if (heap_.empty()) return false;
   Destination* d = HeapPop();

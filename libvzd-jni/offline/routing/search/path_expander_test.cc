@@ -201,6 +201,28 @@ TEST(DijkstraPathSearcherTest, HandsOutDestinationsInOrderThenFalse) {
   EXPECT_EQ(s.GetStats()->labels_stalled, 0u);
 }
 
+TEST(DijkstraPathSearcherTest, WithoutAUsableDestinationNothingIsSearched) {
+  // 0 -> 1 -> 2 -> 3; node 3 is closed (base cost 0).
+  Graph graph(MakeFlatNetwork(3, 4, 10, {{10, 0}, {10, 0}, {10, 0}, {0, 0}},
+                              {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}}, 4),
+              1);
+  DijkstraPathSearcher s;
+  s.SetGraph(graph.get());
+  s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
+  s.AddEndpoint(1, {Node(3)}, 0, 0, 1.0);
+  FoundPath p;
+  EXPECT_FALSE(s.Search(&p));
+  EXPECT_EQ(s.GetStats()->labels_queued, 0u);
+  EXPECT_EQ(s.GetStats()->labels_settled, 0u);
+  // With a usable destination the same origin is grown.
+  s.Reset();
+  s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
+  s.AddEndpoint(1, {Node(2)}, 0, 0, 1.0);
+  ASSERT_TRUE(s.Search(&p));
+  EXPECT_EQ(p.nodes, (std::vector<NodeRef>{Node(0), Node(1), Node(2)}));
+  EXPECT_GT(s.GetStats()->labels_settled, 0u);
+}
+
 TEST(DijkstraPathSearcherTest, OneNodeAndTheRestriction) {
   Graph graph(MakeFlatNetwork(3, 4, 10, {{10, 0}, {10, 0}, {10, 0}},
                               {{0, 1, 1}, {1, 2, 1}, {0, 2, 9}}, 3),

@@ -134,6 +134,10 @@ void RoutilePathSearcher::BuildOverlapSet() {
 
 bool RoutilePathSearcher::Search(FoundPath* path) {
   ++stats_.searches;
+  // The two sides can only meet when each kept an endpoint; with one side's
+  // endpoints all dropped the search would grow the other side over the
+  // whole graph to find nothing.
+  if (!searched_ && (first_label_[0] == kNone32 || first_label_[1] == kNone32)) searched_ = true;
   if (!searched_) {
     for (int side = 0; side < 2; ++side) {
       for (uint32_t l = first_label_[side]; l != kNone32;) {
@@ -173,6 +177,10 @@ void RoutilePathSearcher::MainLoop() {
     if (!Is(lu, kLeadingBit)) --queued_without_leading_;
     --queued_per_side_[SideOf(lu)];
     ++stats_.labels_settled;
+    // Likely the next label to settle: its label now, its node's records
+    // once u's stall test has run.
+    const uint32_t next = queue_.size() > 0 ? queue_.top_payload() : kNone32;
+    if (next != kNone32) __builtin_prefetch(&labels_[next]);
 
     RCell* cell = graph_->GetCell(lu.node.second);
     if (cell == nullptr || cell->Node(lu.node.first) == nullptr) {
@@ -193,19 +201,23 @@ void RoutilePathSearcher::MainLoop() {
     if (!model_.NodeCost(cell, labels_[u].node.first, &c_u)) continue;
     if (!Is(labels_[u], kStalledBit)) {
       const uint32_t head = ChainHead(labels_[u].node);
-      if (head != kNone32 && labels_[head].next != kNone32) FormMeetings(u, c_u);
+      if (head != kNone32 && labels_[head].next != kNone32) FormMeetings(u, head, c_u);
       if (!StallTest(u, cell)) {
         best_ = Meeting();
         return;
       }
     }
+    if (next != kNone32) {
+      const RCell* next_cell = graph_->LastCell(labels_[next].node.second);
+      if (next_cell != nullptr) next_cell->PrefetchNode(labels_[next].node.first);
+    }
     Relax(u, cell, c_u, Is(labels_[u], kStalledBit));
   }
 }
 
-void RoutilePathSearcher::FormMeetings(uint32_t u, int32_t node_cost) {
+void RoutilePathSearcher::FormMeetings(uint32_t u, uint32_t head, int32_t node_cost) {
   const int side = SideOf(labels_[u]);
-  for (uint32_t l = ChainHead(labels_[u].node); l != kNone32; l = labels_[l].next) {
+  for (uint32_t l = head; l != kNone32; l = labels_[l].next) {
     const Label& other = labels_[l];
     if (SideOf(other) == side || Is(other, kStalledBit)) continue;
     Meeting m;
@@ -223,63 +235,97 @@ void RoutilePathSearcher::FormMeetings(uint32_t u, int32_t node_cost) {
   }
 }
 
+template <typename Visit>
+bool RoutilePathSearcher::ForEachArc(RCell* cell, uint32_t node, uint32_t direction, Visit visit) {
+  // Arcs are decoded a few at a time; the index buckets of their targets in
+  // the same cell are fetched while the earlier ones are worked on.
+  constexpr int kBatch = 8;
+  PendingArc batch[kBatch];
+  RGraphArcIterator it;
+  it.Init(cell, node, direction);
+  while (!it.at_end()) {
+    int n = 0;
+    for (; n < kBatch && !it.at_end(); it.Next()) {
+      PendingArc& a = batch[n];
+      if (!DecodeArcRecord(it.arc, it.arc_end, &a.fields)) continue;
+      a.admitted = Admitted(it, a.fields);
+      a.other_end = it.OtherEnd(a.fields);
+      a.local = a.other_end < cell->local_node_count();
+      if (a.local) {
+        a.hash = index_.HashOf({a.other_end, cell->id()});
+        index_.Prefetch(a.hash);
+      }
+      ++n;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!visit(batch[i])) return false;
+    }
+  }
+  return true;
+}
+
+NodeRef RoutilePathSearcher::Target(RCell* cell, PendingArc* a) {
+  if (a->local) return {a->other_end, cell->id()};
+  const NodeRef target = cell->ResolveNodeRef(a->other_end);
+  a->hash = index_.HashOf(target);
+  return target;
+}
+
 bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell) {
   const int side = SideOf(labels_[u]);
-  RGraphArcIterator it;
-  for (it.Init(cell, labels_[u].node.first, side == 0 ? kIncoming : kOutgoing); !it.at_end();
-       it.Next()) {
-    ArcFields f;
-    if (!DecodeArcRecord(it.arc, it.arc_end, &f) || !Admitted(it, f)) continue;
-    const NodeRef other = cell->ResolveNodeRef(it.OtherEnd());
+  bool read_error = false;
+  ForEachArc(cell, labels_[u].node.first, side == 0 ? kIncoming : kOutgoing, [&](PendingArc& a) {
+    if (!a.admitted) return true;
+    const NodeRef other = Target(cell, &a);
     RCell* other_cell = other.second == kNoCell ? nullptr : graph_->GetCell(other.second);
     if (other_cell == nullptr) {
-      if (!graph_->first_error().ok()) return false;
-      continue;
+      read_error = !graph_->first_error().ok();
+      return !read_error;
     }
-    uint32_t w = ChainHead(other);
+    const uint32_t* head = index_.FindHashed(other, a.hash);
+    uint32_t w = head == nullptr ? kNone32 : *head;
     while (w != kNone32 && (SideOf(labels_[w]) != side || Is(labels_[w], kEndpointBit))) {
       w = labels_[w].next;
     }
-    if (w == kNone32) continue;
+    if (w == kNone32) return true;
     int32_t c_w, arc_cost;
-    if (!model_.NodeCost(other_cell, other.first, &c_w)) continue;
-    if (!model_.ArcCost(cell, f, &arc_cost)) continue;
+    if (!model_.NodeCost(other_cell, other.first, &c_w)) return true;
+    if (!model_.ArcCost(cell, a.fields, &arc_cost)) return true;
     const int32_t s = CostOf(labels_[w]) - (Is(labels_[w], kStalledBit) ? 1 : 0) + c_w + arc_cost;
     if (s < CostOf(labels_[u])) {
       Set(&labels_[u], kStalledBit, true);
       SetCost(&labels_[u], s + 1);
       ++stats_.labels_stalled;
-      return true;
+      return false;
     }
-  }
-  return true;
+    return true;
+  });
+  return !read_error;
 }
 
 void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool pass_on_stall) {
   const int side = SideOf(labels_[u]);
   const bool overlapping = Is(labels_[u], kEndpointBit) && overlap_.count(u) > 0;
   const bool leading = InLeadingBlocks(cell, labels_[u].node.first);
-  RGraphArcIterator it;
-  for (it.Init(cell, labels_[u].node.first, side == 0 ? kOutgoing : kIncoming); !it.at_end();
-       it.Next()) {
-    ArcFields f;
-    if (!DecodeArcRecord(it.arc, it.arc_end, &f)) continue;
-    if (!Admitted(it, f) && !(overlapping && !f.has_shortcut)) continue;
+  ForEachArc(cell, labels_[u].node.first, side == 0 ? kOutgoing : kIncoming, [&](PendingArc& a) {
+    const ArcFields& f = a.fields;
+    if (!a.admitted && !(overlapping && !f.has_shortcut)) return true;
     int32_t arc_cost;
-    if (!model_.ArcCost(cell, f, &arc_cost)) continue;
-    const NodeRef target = cell->ResolveNodeRef(it.OtherEnd());
+    if (!model_.ArcCost(cell, f, &arc_cost)) return true;
+    const NodeRef target = Target(cell, &a);
     RCell* target_cell = target.second == kNoCell ? nullptr : graph_->GetCell(target.second);
     if (target_cell == nullptr || target.first >= target_cell->nodes().record_count()) {
       ++stats_.missing;
-      continue;
+      return true;
     }
-    if (target_cell != cell && !rect_.Intersects(CellRect::FromCellId(*target_cell))) continue;
+    if (target_cell != cell && !rect_.Intersects(CellRect::FromCellId(*target_cell))) return true;
     if (pass_on_stall) {
-      uint32_t w = ChainHead(target);
+      const uint32_t* head = index_.FindHashed(target, a.hash);
+      uint32_t w = head == nullptr ? kNone32 : *head;
       while (w != kNone32 && (SideOf(labels_[w]) != side || Is(labels_[w], kEndpointBit))) {
         w = labels_[w].next;
       }
-      if (w == kNone32) continue;
+      if (w == kNone32) return true;
       const int64_t s = int64_t{CostOf(labels_[u])} - 1 + node_cost + arc_cost;
       Label& lw = labels_[w];
       if (s < CostOf(lw) - (Is(lw, kStalledBit) ? 1 : 0) && s + 1 <= kInfiniteCost) {
@@ -288,29 +334,30 @@ void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool
         if (lw.slot >= 0) queue_.SetPriority(static_cast<uint32_t>(lw.slot), CostOf(lw));
         ++stats_.labels_stalled;
       }
-      continue;
+      return true;
     }
-    uint32_t t = ChainHead(target);
+    uint32_t& head = index_.FindOrInsertHashed(target, a.hash);
+    uint32_t t = head;
     while (t != kNone32 && (SideOf(labels_[t]) != side || Is(labels_[t], kEndpointBit))) {
       t = labels_[t].next;
     }
     if (t == kNone32) {
       t = NewLabel(side, target, kInfiniteCost);
       labels_[t].parent = u;
-      uint32_t& head = index_.FindOrInsert(target);
       labels_[t].next = head;
       head = t;
     }
     // A cost beyond 21 bits would wrap: such a node counts as unreachable.
     const int64_t new_cost = int64_t{CostOf(labels_[u])} + node_cost + arc_cost;
-    if (new_cost > kInfiniteCost) continue;
+    if (new_cost > kInfiniteCost) return true;
     if (UpdateCompare(t, static_cast<int32_t>(new_cost), u) > 0) {
       labels_[t].parent = u;
       SetCost(&labels_[t], static_cast<int32_t>(new_cost));
       Set(&labels_[t], kEndpointBit, false);
       Queue(t, leading);
     }
-  }
+    return true;
+  });
 }
 
 int RoutilePathSearcher::ParentCompare(int64_t p, int64_t q) const {
@@ -320,6 +367,8 @@ int RoutilePathSearcher::ParentCompare(int64_t p, int64_t q) const {
     if (p_ended && !q_ended) return -1;
     if (q_ended && !p_ended) return 1;
     if (p_ended && q_ended) break;
+    // Chains that meet go on as one to the same end: equal.
+    if (p == q) break;
     const Label& lp = labels_[p];
     const Label& lq = labels_[q];
     if (CostOf(lp) < CostOf(lq)) return 1;

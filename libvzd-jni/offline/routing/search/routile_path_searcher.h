@@ -69,7 +69,21 @@ class RoutilePathSearcher : public PathSearcher {
   void Queue(uint32_t l, bool leading);
   void BuildOverlapSet();
   void MainLoop();
-  void FormMeetings(uint32_t u, int32_t node_cost);
+  void FormMeetings(uint32_t u, uint32_t head, int32_t node_cost);
+  // An arc of the node at hand, decoded ahead of its use.
+  struct PendingArc {
+    ArcFields fields;
+    bool admitted;
+    bool local;         // the other end lies in the node's cell
+    uint32_t other_end;  // a node number of the cell
+    size_t hash;        // of the other end's reference, once known
+  };
+  // Calls visit(PendingArc&) for the node's arcs in `direction` that decode,
+  // in iterator order, until it returns false (then false).
+  template <typename Visit>
+  bool ForEachArc(RCell* cell, uint32_t node, uint32_t direction, Visit visit);
+  // The arc's other end, resolved (and hashed) when not in `cell`.
+  NodeRef Target(RCell* cell, PendingArc* a);
   // False when the graph reported a read error.
   bool StallTest(uint32_t u, RCell* cell);
   void Relax(uint32_t u, RCell* cell, int32_t node_cost, bool pass_on_stall);

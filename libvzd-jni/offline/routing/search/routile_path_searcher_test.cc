@@ -253,6 +253,48 @@ TEST(RoutilePathSearcherTest, AGraphReadErrorEndsTheSearch) {
   EXPECT_TRUE(failed_somewhere);
 }
 
+// When every endpoint of one side was dropped the other side has nothing to
+// meet: the search ends before settling a label, where it used to grow the
+// other side over the whole graph.
+TEST(RoutilePathSearcherTest, ASideWithoutUsableEndpointsIsNotFoundAtOnce) {
+  TestGrid g = MakeGrid(20, 20, 9, 5);
+  g.nodes[399] = {0, 0};  // a closed segment: base cost 0
+  StoredGraph stored({MakeFlatNetwork(3, 4, 10, g.nodes, g.arcs, 40)}, 10);
+  std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+  struct Case {
+    const char* what;
+    std::vector<NodeRef> origin, destination;
+    uint32_t missing;
+    bool searches;
+  } cases[] = {
+      {"unusable destination", {Node(0)}, {Node(399)}, 0, false},
+      {"unusable origin", {Node(399)}, {Node(0)}, 0, false},
+      {"destination in no cell", {Node(0)}, {Node(0, 9, 9)}, 1, false},
+      {"destination beyond the node table", {Node(0)}, {Node(400)}, 1, false},
+      {"no destination references", {Node(0)}, {}, 0, false},
+      {"a usable pair over the same graph", {Node(0)}, {Node(398)}, 0, true},
+  };
+  for (const Case& c : cases) {
+    RoutilePathSearcher s;
+    s.SetGraph(graph.get());
+    s.AddEndpoint(0, c.origin, 0, 0, 0.0);
+    s.AddEndpoint(1, c.destination, 0, 0, 1.0);
+    FoundPath p;
+    EXPECT_EQ(s.Search(&p), c.searches) << c.what;
+    EXPECT_EQ(p.nodes.empty(), !c.searches) << c.what;
+    EXPECT_EQ(s.GetStats()->missing, c.missing) << c.what;
+    EXPECT_EQ(s.GetStats()->searches, 1u) << c.what;
+    if (c.searches) {
+      EXPECT_GT(s.GetStats()->labels_settled, 20u) << c.what;
+      continue;
+    }
+    EXPECT_EQ(s.GetStats()->labels_queued, 0u) << c.what;
+    EXPECT_EQ(s.GetStats()->labels_settled, 0u) << c.what;
+    EXPECT_FALSE(s.Search(&p)) << c.what;  // and again, still without searching
+    EXPECT_EQ(s.GetStats()->labels_settled, 0u) << c.what;
+  }
+}
+
 // Node-cost Dijkstra over the same network, cost to the end of `to`.
 int64_t ReferenceCost(const std::vector<std::pair<int, int>>& nodes,
                       const std::vector<TestArc>& arcs, int from, int to) {
@@ -330,6 +372,62 @@ TEST(RoutilePathSearcherPropertyTest, MatchesAPlainDijkstraOnRandomNetworks) {
       EXPECT_EQ(walk, expected) << round << " " << from << " -> " << to;
     }
   }
+}
+
+// The grid city: cells, turns across their borders through external
+// references, turn costs in all three arc formats and forbidden turns.
+TEST(RoutilePathSearcherPropertyTest, MatchesAPlainDijkstraOnAGridCity) {
+  const testing_support::TestCity city = testing_support::MakeGridCity(14, 5, 16, 9);
+  ASSERT_EQ(city.cells.size(), 9u);
+  TestGraphStore store;
+  ASSERT_TRUE(store.AddDataset(kDataset, 10, city.block_count).ok());
+  for (const auto& cell : city.cells) {
+    ASSERT_TRUE(store.AddCell(kDataset, cell, city.block_count).ok());
+  }
+  ASSERT_TRUE(store.Commit().ok());
+  std::unique_ptr<GlobalRGraph> graph = store.NewGraphFor(kDataset);
+  ASSERT_NE(graph, nullptr);
+  // The stored arcs come in all three formats, and some are forbidden.
+  const RoutingCostModel model;
+  int kinds[3] = {0, 0, 0}, forbidden = 0;
+  for (const NodeRef& r : city.refs) {
+    RCell* cell = graph->GetCell(r.second);
+    ASSERT_NE(cell, nullptr);
+    RGraphArcIterator it;
+    for (it.Init(cell, r.first, kOutgoing); !it.at_end(); it.Next()) {
+      ArcFields f;
+      ASSERT_TRUE(DecodeArcRecord(it.arc, it.arc_end, &f));
+      ++kinds[static_cast<int>(f.kind)];
+      int32_t cost;
+      if (!model.ArcCost(cell, f, &cost)) ++forbidden;
+    }
+  }
+  EXPECT_GT(kinds[0], 0);
+  EXPECT_GT(kinds[1], 0);
+  EXPECT_GT(kinds[2], 0);
+  EXPECT_GT(forbidden, 0);
+  RoutilePathSearcher s;
+  s.SetGraph(graph.get());
+  std::mt19937 rng(3);
+  const int n = static_cast<int>(city.refs.size());
+  int found_count = 0;
+  for (int query = 0; query < 60; ++query) {
+    const int from = static_cast<int>(rng() % n), to = static_cast<int>(rng() % n);
+    s.Reset();
+    s.AddEndpoint(0, {city.refs[from]}, 0, 0, 0.0);
+    s.AddEndpoint(1, {city.refs[to]}, 0, 0, 1.0);
+    FoundPath p;
+    const bool found = s.Search(&p);
+    const int64_t expected = ReferenceCost(city.nodes, city.arcs, from, to);
+    ASSERT_EQ(found, expected >= 0) << from << " -> " << to;
+    if (!found) continue;
+    ++found_count;
+    EXPECT_EQ(int64_t{p.cost}, expected) << from << " -> " << to;
+    ASSERT_FALSE(p.nodes.empty());
+    EXPECT_EQ(p.nodes.front(), city.refs[from]);
+    EXPECT_EQ(p.nodes.back(), city.refs[to]);
+  }
+  EXPECT_GT(found_count, 50);
 }
 
 TEST(SearchRectTest, CircularColumnsAndLinearRows) {

@@ -14,16 +14,6 @@ bool IsPenaltyEntry(uint32_t word) { return (word & 1u) != 0; }
 
 }  // namespace
 
-bool RoutingCostModel::NodeCost(RCell* cell, uint32_t node, int32_t* cost) const {
-  const NodeRecord* r = cell == nullptr ? nullptr : cell->Node(node);
-  if (r == nullptr || r->a == 0) {
-    *cost = kInfiniteCost;
-    return false;
-  }
-  *cost = static_cast<int32_t>(r->a) + (mode_ == kRoutingCost ? r->b : 0);
-  return true;
-}
-
 bool RoutingCostModel::EndpointCost(int side, RCell* cell, uint32_t node, int32_t* cost,
                                     double f) const {
   int32_t c;
@@ -34,7 +24,7 @@ bool RoutingCostModel::EndpointCost(int side, RCell* cell, uint32_t node, int32_
   return true;
 }
 
-bool RoutingCostModel::ArcCost(RCell* cell, const ArcFields& arc, int32_t* cost) const {
+bool RoutingCostModel::ArcCostWithEntries(RCell* cell, const ArcFields& arc, int32_t* cost) const {
   int32_t total = static_cast<int32_t>(arc.cost);
   auto apply = [&](uint32_t word) {
     if (!IsCostEntry(word)) return true;

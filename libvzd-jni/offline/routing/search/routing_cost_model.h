@@ -45,13 +45,28 @@ class RoutingCostModel {
   uint32_t mode() const { return mode_; }
 
   // False (cost 0xFFFFF) for a node with base cost 0 or no record.
-  bool NodeCost(RCell* cell, uint32_t node, int32_t* cost) const;
+  bool NodeCost(RCell* cell, uint32_t node, int32_t* cost) const {
+    const NodeRecord* r = cell == nullptr ? nullptr : cell->Node(node);
+    if (r == nullptr || r->a == 0) {
+      *cost = kInfiniteCost;
+      return false;
+    }
+    *cost = static_cast<int32_t>(r->a) + (mode_ == kRoutingCost ? r->b : 0);
+    return true;
+  }
   // Side 0 an origin, 1 a destination, at fraction f along the node;
   // *cost is left alone for an unusable node.
   bool EndpointCost(int side, RCell* cell, uint32_t node, int32_t* cost, double f) const;
   // `cell` holds the arc (its shared attribute table is used). False (cost
   // 0xFFFFF) for a forbidden arc.
-  bool ArcCost(RCell* cell, const ArcFields& arc, int32_t* cost) const;
+  bool ArcCost(RCell* cell, const ArcFields& arc, int32_t* cost) const {
+    // Most arcs carry no attribute entry: their base cost, inline.
+    if (!arc.has_dictionary_word && arc.inline_word_count == 0) {
+      *cost = static_cast<int32_t>(arc.cost);
+      return true;
+    }
+    return ArcCostWithEntries(cell, arc, cost);
+  }
   bool ArcCost(const FoundArc& arc, int32_t* cost) const;
   // The cheapest arc of the node in `direction` whose other end is
   // `target`; the first wins ties, forbidden arcs count as 0xFFFFF.
@@ -64,6 +79,8 @@ class RoutingCostModel {
   bool TurnCost(const RGraphSegment& a, const RGraphSegment& b, int32_t* cost = nullptr) const;
 
  private:
+  bool ArcCostWithEntries(RCell* cell, const ArcFields& arc, int32_t* cost) const;
+
   uint32_t mode_;
 };
 

@@ -425,6 +425,8 @@ void EncodePolylineGroupBlock(const std::vector<const wendric::RoutileMultiPolyl
 
 bool DecodePolylineGroupBlock(const uint8_t* bytes, const uint8_t* end, uint32_t n,
                               std::vector<PolylineGroup>* out) {
+  // No bytes means no groups, whatever count the block table gives.
+  if (bytes == end) return true;
   struct Sizes {
     uint32_t c, p, q;
   };

@@ -241,11 +241,14 @@ TEST(PolylineGroupTest, GroupsRoundTripAndSplitIntoPolylines) {
   groups[1].ToMultiPolyline(&bytes, &counts);
   EXPECT_EQ(bytes, three.bytes_1());
   EXPECT_EQ(counts, (std::vector<int32_t>{2, 1}));
-  for (size_t cut = 0; cut < 3; ++cut) {  // a header cut short
+  for (size_t cut = 1; cut < 3; ++cut) {  // a header cut short
     std::vector<PolylineGroup> g;
     EXPECT_FALSE(DecodePolylineGroupBlock(U(block), U(block) + cut, 2, &g)) << cut;
   }
+  // No bytes means no groups, even with a group count.
   std::vector<PolylineGroup> g;
+  EXPECT_TRUE(DecodePolylineGroupBlock(U(block), U(block), 2, &g));
+  EXPECT_TRUE(g.empty());
   EXPECT_FALSE(DecodePolylineGroupBlock(U(block), End(block) - 1, 2, &g));
   // More polylines than the count list can hold is no block: refused
   // before anything is built for them.

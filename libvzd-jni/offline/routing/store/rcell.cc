@@ -50,10 +50,12 @@ LazyBlockTable::LazyBlockTable(RCell* cell, const MemoryRegionProto& region, uin
   }
 }
 
-uint32_t LazyBlockTable::BlockOf(uint32_t i) const {
-  // Cells hold few blocks and callers walk records in block order.
-  uint32_t b = 0;
-  while (b < blocks_.size() && blocks_[b].second <= i) ++b;
+uint32_t LazyBlockTable::FindBlock(uint32_t i) const {
+  const auto found = std::upper_bound(
+      blocks_.begin(), blocks_.end(), i,
+      [](uint32_t record, const std::pair<const void*, uint32_t>& block) { return record < block.second; });
+  const uint32_t b = static_cast<uint32_t>(found - blocks_.begin());
+  if (b < blocks_.size()) last_block_ = b;
   return b;
 }
 
@@ -83,7 +85,7 @@ const void* LazyBlockTable::GetBlock(uint32_t b) {
   return decoded;
 }
 
-const void* LazyBlockTable::Get(uint32_t i, const uint8_t** block_end) {
+const void* LazyBlockTable::GetAnyBlock(uint32_t i, const uint8_t** block_end) {
   const uint32_t b = BlockOf(i);
   const void* block = GetBlock(b);
   if (block == nullptr) return nullptr;
@@ -324,6 +326,9 @@ void RCell::BuildReverseIndex(uint32_t b) {
   const uint32_t old_count = static_cast<uint32_t>(reverse_heads_.size());
   const uint32_t new_count = std::max(old_count, nodes_.cumulative(b));
   reverse_heads_.resize(new_count, {kNone32, kNone32});
+  // The entries of the nodes covered now, in block and record order of their
+  // owners, each with its list: (target - old_count) * 2 + walk direction.
+  std::vector<std::pair<uint32_t, ReverseArcEntry>> found;
   for (uint32_t block = 0; block <= b; ++block) {
     const NodeRecord* records = static_cast<const NodeRecord*>(nodes_.GetBlock(block));
     if (records == nullptr) continue;
@@ -337,17 +342,26 @@ void RCell::BuildReverseIndex(uint32_t b) {
         if (f.has_shortcut && !f.second_access) continue;
         const uint32_t t = f.other_end;
         if (t < old_count || t >= new_count) continue;
-        const uint32_t e = static_cast<uint32_t>(reverse_entries_.size());
-        reverse_entries_.push_back({kNone32, base + k, arc});
-        auto& list = reverse_heads_[t];
-        if (list.first == kNone32) {
-          list.first = e;
-        } else {
-          reverse_entries_[list.second].next = e;
-        }
-        list.second = e;
+        // An arc stored as outgoing at its owner comes into t.
+        const uint32_t direction = arc < node.end_outgoing ? kIncomingWalk : kOutgoingWalk;
+        found.push_back({(t - old_count) * 2 + direction, {kNone32, base + k, arc}});
       }
     }
+  }
+  // Laid out list by list (a stable counting sort), so that a walk reads
+  // consecutive entries; these lists never grow later.
+  std::vector<uint32_t> start(size_t{new_count - old_count} * 2 + 1, 0);
+  for (const auto& e : found) ++start[e.first + 1];
+  for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  const uint32_t first = static_cast<uint32_t>(reverse_entries_.size());
+  reverse_entries_.resize(first + found.size());
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  for (const auto& e : found) reverse_entries_[first + fill[e.first]++] = e.second;
+  for (uint32_t list = 0; list + 1 < start.size(); ++list) {
+    if (start[list] == start[list + 1]) continue;
+    const uint32_t head = first + start[list], end = first + start[list + 1];
+    for (uint32_t e = head; e + 1 < end; ++e) reverse_entries_[e].next = e + 1;
+    reverse_heads_[old_count + list / 2][list % 2] = head;
   }
   reverse_progress_ = b + 1;
 }

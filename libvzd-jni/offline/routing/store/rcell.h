@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,14 +55,33 @@ class LazyBlockTable {
   uint32_t block_records(uint32_t b) const { return cumulative(b) - records_before(b); }
   uint32_t record_count() const { return blocks_.empty() ? 0 : blocks_.back().second; }
   // The first block whose cumulative count exceeds i; block_count() when none.
-  uint32_t BlockOf(uint32_t i) const;
+  uint32_t BlockOf(uint32_t i) const {
+    // Searches touch the records of a few blocks in turn: try the last one.
+    const uint32_t hint = last_block_;
+    if (hint < blocks_.size() && i < blocks_[hint].second && i >= records_before(hint)) return hint;
+    return FindBlock(i);
+  }
   const MemoryRegionProto& region() const { return *region_; }
 
   // The decoded records of block b, or null.
   const void* GetBlock(uint32_t b);
+  // Record i when its block is decoded already, else null; never loads.
+  const void* Peek(uint32_t i) const {
+    const uint32_t b = BlockOf(i);
+    if (b >= blocks_.size() || blocks_[b].first == nullptr) return nullptr;
+    return static_cast<const uint8_t*>(blocks_[b].first) + size_t{i - records_before(b)} * stride_;
+  }
   // Record i, or null. For tables used as stored, *block_end (when given)
   // is the end of the record's block bytes.
-  const void* Get(uint32_t i, const uint8_t** block_end = nullptr);
+  const void* Get(uint32_t i, const uint8_t** block_end = nullptr) {
+    // The common case inline: a record of the block looked up last.
+    const uint32_t b = last_block_;
+    if (block_end == nullptr && b < blocks_.size() && blocks_[b].first != nullptr &&
+        i < blocks_[b].second && i >= records_before(b)) {
+      return static_cast<const uint8_t*>(blocks_[b].first) + size_t{i - records_before(b)} * stride_;
+    }
+    return GetAnyBlock(i, block_end);
+  }
   const uint8_t* GetRecord1(uint32_t i, const uint8_t** block_end = nullptr) {
     return static_cast<const uint8_t*>(Get(i, block_end));
   }
@@ -73,9 +93,13 @@ class LazyBlockTable {
   void Forget(uint32_t b) { blocks_[b].first = nullptr; }
 
  private:
+  uint32_t FindBlock(uint32_t i) const;
+  const void* GetAnyBlock(uint32_t i, const uint8_t** block_end);
+
   RCell* cell_;
   const MemoryRegionProto* region_;
   uint32_t stride_;
+  mutable uint32_t last_block_ = 0;
   Decoder decoder_;
   std::vector<std::pair<const void*, uint32_t>> blocks_;
   // Per block: its bytes lie past its slice, or its count exceeds them.
@@ -85,7 +109,7 @@ class LazyBlockTable {
 struct ReverseArcEntry {
   uint32_t next;
   uint32_t owner;
-  const uint8_t* arc;
+  const uint8_t* arc;  // checked to lie inside the owner's arcs when indexed
 };
 
 class RCell {
@@ -116,6 +140,14 @@ class RCell {
   NodeRef ResolveNodeRef(uint32_t node_number);
 
   const NodeRecord* Node(uint32_t i) { return static_cast<const NodeRecord*>(nodes_.Get(i)); }
+  // Starts fetching what walking the arcs of node i reads first (its record
+  // and reverse-index heads) when that is loaded already; loads nothing.
+  void PrefetchNode(uint32_t i) const {
+    const void* record = nodes_.Peek(i);
+    if (record == nullptr) return;
+    __builtin_prefetch(record);
+    if (i < reverse_heads_.size()) __builtin_prefetch(&reverse_heads_[i]);
+  }
   const SegmentRecord* Segment(uint32_t i) {
     return static_cast<const SegmentRecord*>(segments_.Get(i));
   }
@@ -128,8 +160,12 @@ class RCell {
   // Reverse arc index: arcs stored at nodes of blocks 0..b naming nodes of
   // the blocks first covered now.
   void BuildReverseIndex(uint32_t b);
-  uint32_t ReverseHead(uint32_t node) const {
-    return node < reverse_heads_.size() ? reverse_heads_[node].first : kNone32;
+  // The first entry naming `node` that a walk in `direction` takes: arcs
+  // stored as incoming at their owner for direction 0, as outgoing for 1.
+  // Each direction has a list of its own, so that a walk never visits the
+  // entries of the other (and never reads their owners' records).
+  uint32_t ReverseHead(uint32_t node, uint32_t direction) const {
+    return node < reverse_heads_.size() ? reverse_heads_[node][direction & 1] : kNone32;
   }
   const ReverseArcEntry& ReverseEntry(uint32_t e) const { return reverse_entries_[e]; }
 
@@ -189,7 +225,11 @@ class RCell {
 
   uint32_t reverse_progress_ = 0;
   std::vector<ReverseArcEntry> reverse_entries_;
-  std::vector<std::pair<uint32_t, uint32_t>> reverse_heads_;  // (head, tail)
+  // Per node, the head of its list for each walk direction; a list's
+  // entries lie one after the other.
+  static constexpr uint32_t kOutgoingWalk = 0;
+  static constexpr uint32_t kIncomingWalk = 1;
+  std::vector<std::array<uint32_t, 2>> reverse_heads_;
 
   // One slot per block of the arc-word region, filled on first decode.
   size_t decoded_slots_ = 0;

@@ -43,6 +43,8 @@ void GlobalRGraph::KeepError(Status s) {
 void GlobalRGraph::Reset() {
   CloseAllDataFiles();
   datasets_.clear();
+  last_cell_id_ = kNoCell;
+  last_cell_ = nullptr;
   cells_.clear();
   slices_.clear();
   stats_ = Stats();
@@ -82,16 +84,20 @@ Status GlobalRGraph::LoadCell(uint32_t cell_id, std::unique_ptr<RCell>* out) {
   return Status();
 }
 
-RCell* GlobalRGraph::GetCell(uint32_t cell_id) {
+RCell* GlobalRGraph::FindOrLoadCell(uint32_t cell_id) {
   auto found = cells_.find(cell_id);
-  if (found != cells_.end()) return found->second.get();
-  std::unique_ptr<RCell> cell;
-  Status s = LoadCell(cell_id, &cell);
-  if (!s.ok()) {
-    KeepError(std::move(s));
-    return nullptr;
+  if (found == cells_.end()) {
+    std::unique_ptr<RCell> cell;
+    Status s = LoadCell(cell_id, &cell);
+    if (!s.ok()) {
+      KeepError(std::move(s));
+      return nullptr;
+    }
+    found = cells_.emplace(cell_id, std::move(cell)).first;
   }
-  return cells_.emplace(cell_id, std::move(cell)).first->second.get();
+  last_cell_id_ = cell_id;
+  last_cell_ = found->second.get();
+  return last_cell_;
 }
 
 RCell* GlobalRGraph::GetCellContaining(uint64_t point, uint32_t slot) {

@@ -102,7 +102,13 @@ class GlobalRGraph {
   common::Status LoadCell(uint32_t cell_id, std::unique_ptr<RCell>* out);
   // The cached cell, loading it on a miss; null when none is stored or the
   // load failed (the failure is kept).
-  RCell* GetCell(uint32_t cell_id);
+  RCell* GetCell(uint32_t cell_id) {
+    // A search asks for the same cell over and over.
+    if (cell_id == last_cell_id_ && last_cell_ != nullptr) return last_cell_;
+    return FindOrLoadCell(cell_id);
+  }
+  // The cell GetCell gave last when it is `cell_id`, else null; loads nothing.
+  RCell* LastCell(uint32_t cell_id) const { return cell_id == last_cell_id_ ? last_cell_ : nullptr; }
   // (x, y) at the slot's tiling level, x in the low half.
   RCell* GetCellContaining(uint64_t point, uint32_t slot);
 
@@ -150,6 +156,11 @@ class GlobalRGraph {
   std::unordered_map<std::string, int> open_files_;
   std::unordered_map<SliceKey, SliceBuffer, SliceKeyHash> slices_;
   std::unordered_map<uint32_t, std::unique_ptr<RCell>> cells_;
+  RCell* FindOrLoadCell(uint32_t cell_id);
+
+  // The cell GetCell gave last.
+  uint32_t last_cell_id_ = kNoCell;
+  RCell* last_cell_ = nullptr;
   Stats stats_;
   uint32_t segment_prefetch_ = 1;
   common::Status first_error_;

@@ -6,6 +6,12 @@
 
 namespace carmo_vzd_offline {
 namespace routing {
+namespace {
+
+// A long arc with seven inline entries and a shortcut word.
+constexpr int kLongestArcRecord = 8 + 4 * 7 + 4;
+
+}  // namespace
 
 void RGraphArcIterator::Init(RCell* c, uint32_t node, uint32_t dir) {
   cell = c;
@@ -19,7 +25,7 @@ void RGraphArcIterator::Init(RCell* c, uint32_t node, uint32_t dir) {
   cursor = dir == kIncoming ? record->end_outgoing : record->first_outgoing;
   packed_end = dir == kIncoming ? record->end_incoming : record->end_outgoing;
   cell->BuildReverseIndex(cell->nodes().BlockOf(node));
-  next_entry = cell->ReverseHead(node);
+  next_entry = cell->ReverseHead(node, dir);
   Reload();
 }
 
@@ -31,20 +37,15 @@ void RGraphArcIterator::Reload() {
     owner = kNone32;
     return;
   }
-  while (next_entry != kNone32) {
+  // The lists hold only entries of the iterator's direction.
+  if (next_entry != kNone32) {
     mode = kReverseIndex;
     const ReverseArcEntry& e = cell->ReverseEntry(next_entry);
-    const NodeRecord* o = cell->Node(e.owner);
-    if (o != nullptr) {
-      const bool outgoing = e.arc < o->end_outgoing;
-      if ((direction == kIncoming) == outgoing) {
-        arc = e.arc;
-        arc_end = o->end_incoming;
-        owner = e.owner;
-        return;
-      }
-    }
-    next_entry = e.next;
+    arc = e.arc;
+    // The record was read whole when it was indexed: its own length bounds it.
+    arc_end = e.arc + ArcRecordLength(e.arc, e.arc + kLongestArcRecord);
+    owner = e.owner;
+    return;
   }
   mode = kEnd;
   arc = nullptr;

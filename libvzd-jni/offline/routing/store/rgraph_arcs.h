@@ -24,6 +24,8 @@ struct RGraphArcIterator {
   // The arc's other end as a node number of the cell: the owner in reverse
   // index mode, else the record's node.
   uint32_t OtherEnd() const;
+  // The same from the current arc's decoded record.
+  uint32_t OtherEnd(const ArcFields& f) const { return mode == kReverseIndex ? owner : f.other_end; }
   bool CurrentIsShortcut() const;
 
   RCell* cell = nullptr;
@@ -33,7 +35,9 @@ struct RGraphArcIterator {
   const uint8_t* packed_end = nullptr;
   uint32_t next_entry = kNone32;
   const uint8_t* arc = nullptr;
-  const uint8_t* arc_end = nullptr;  // end of the arc list holding `arc`
+  // The end of the packed list holding `arc`; in reverse-index mode the end
+  // of the record itself.
+  const uint8_t* arc_end = nullptr;
   uint32_t owner = kNone32;
 
  private:

@@ -178,6 +178,61 @@ TEST_F(RoadTest, NodeNumbersResolveThroughExternalReferences) {
   EXPECT_EQ(cell_->ResolveNodeRef(13), NodeRef(kNone32, kNoCell));
 }
 
+// The stored external-reference table lists the references block by block:
+// the writer numbers them that way, and refuses what it cannot number so.
+TEST(TestGraphWriterTest, ExternalReferencesAreNumberedInBlockOrder) {
+  TestCellBuilder cell(3, 4, 10, 3);
+  TestBlock& b0 = cell.Block(0);
+  b0.AddSegment(b0.AddPolyline({{0, 0}, {0, 10}}));
+  b0.AddSegment(b0.AddPolyline({{0, 10}, {0, 20}}));
+  TestBlock& b1 = cell.Block(1);
+  b1.AddSegment(b1.AddPolyline({{0, 20}, {0, 30}}));
+  // Block 1 has no reference yet: block 0 may still take one, ahead of it.
+  ASSERT_EQ(b0.AddExternalRef(4, 4, 7), 3);
+  ASSERT_EQ(b1.AddExternalRef(5, 4, 8), 4);
+  b0.AddArc(0, 3, true);
+  b1.AddArc(2, 4, true);
+  TestGraphStore store;
+  ASSERT_TRUE(store.AddDataset(kDataset, 10, 2).ok());
+  ASSERT_TRUE(store.AddCell(kDataset, cell.Finish(), 2).ok());
+  ASSERT_TRUE(store.Commit().ok());
+  std::unique_ptr<GlobalRGraph> graph = store.NewGraphFor(kDataset);
+  ASSERT_NE(graph, nullptr);
+  RCell* c = graph->GetCell(PackCellId(0, 3, 4));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->ResolveNodeRef(3), NodeRef(7, PackCellId(0, 4, 4)));
+  EXPECT_EQ(c->ResolveNodeRef(4), NodeRef(8, PackCellId(0, 5, 4)));
+}
+
+TEST(TestGraphWriterDeathTest, RefusesWhatItWouldMisnumber) {
+  auto two_blocks = [](TestCellBuilder* cell) {
+    TestBlock& b0 = cell->Block(0);
+    b0.AddSegment(b0.AddPolyline({{0, 0}, {0, 10}}));
+    TestBlock& b1 = cell->Block(1);
+    b1.AddSegment(b1.AddPolyline({{0, 10}, {0, 20}}));
+    b1.AddExternalRef(4, 4, 0);
+    return &b0;
+  };
+  EXPECT_DEATH(
+      {
+        TestCellBuilder cell(3, 4, 10, 2);
+        two_blocks(&cell)->AddExternalRef(4, 4, 1);
+      },
+      "external reference");
+  EXPECT_DEATH(
+      {
+        TestCellBuilder cell(3, 4, 10, 2);
+        two_blocks(&cell)->AddPolyline({{1, 1}, {2, 2}});
+      },
+      "polyline");
+  EXPECT_DEATH(
+      {
+        TestCellBuilder cell(3, 4, 10, 2);
+        two_blocks(&cell)->AddSegment(0);
+      },
+      "segment");
+}
+
 TEST_F(RoadTest, ArcsOfTheNodeThenThoseNamingItElsewhere) {
   // 7's own incoming arc, then 5's outgoing arc to 7; 4's arc "from 7"
   // is an incoming arc of 4 and so an outgoing one of 7.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <random>
+#include <unordered_map>
 
+#include "base/logging.h"
 #include "offline/routing/store/cell_records.h"
 #include "offline/routing/store/rgraph_segment.h"
 #include "offline/search/index/prefix_varint.h"
@@ -19,6 +21,7 @@ using common::Status;
 
 int TestBlock::AddPolyline(const std::vector<LatLngE5>& points, bool same_group,
                            int country_index) {
+  cell_->CheckLastBlock(this, "polyline");
   if (!same_group || groups_.empty()) groups_.emplace_back();
   groups_.back().push_back(points);
   routile_->add_shared_segments()->set_country_index(country_index);
@@ -34,6 +37,7 @@ void TestBlock::SetFeatureId(int polyline, uint64_t a, uint64_t b) {
 }
 
 int TestBlock::AddSegment(int polyline, bool reversed, bool twin) {
+  cell_->CheckLastBlock(this, "segment");
   wendric::RoutileSegment* s = routile_->add_segments();
   s->set_shared_segment_index(polyline);
   s->set_reversed(reversed);
@@ -93,10 +97,12 @@ void TestBlock::SetNoteSets(int segment, int type_1, int type_22, int other) {
 
 int TestBlock::AddExternalRef(int x, int y, int node_index) {
   wendric::RoutileExternalRef* e = routile_->add_external_refs();
+  cell_->CheckNoLaterExternalRefs(this);
   e->mutable_cell_id()->set_x(x);
   e->mutable_cell_id()->set_y(y);
   e->set_node_index(node_index);
-  return cell_->cell_.header().local_node_count() + cell_->external_refs_++;
+  // The stored table holds the blocks' references in block order.
+  return cell_->cell_.header().local_node_count() + cell_->ExternalRefsUpTo(this) - 1;
 }
 
 void TestBlock::AddCountry(const std::string& code) {
@@ -142,6 +148,31 @@ TestBlock& TestCellBuilder::Block(int number) {
   r->mutable_header()->set_block_number(number);
   blocks_.emplace_back(new TestBlock(this, r, segments_, polylines_));
   return *blocks_.back();
+}
+
+void TestCellBuilder::CheckLastBlock(const TestBlock* block, const char* what) const {
+  CHECK(blocks_.back().get() == block)
+      << "a " << what << " added to a block after a later one was made would be misnumbered";
+}
+
+void TestCellBuilder::CheckNoLaterExternalRefs(const TestBlock* block) const {
+  bool later = false;
+  for (const auto& b : blocks_) {
+    if (later) {
+      CHECK(b->routile_->external_refs_size() == 0)
+          << "an external reference added to a block after a later block's would be misnumbered";
+    }
+    later = later || b.get() == block;
+  }
+}
+
+int TestCellBuilder::ExternalRefsUpTo(const TestBlock* block) const {
+  int n = 0;
+  for (const auto& b : blocks_) {
+    n += b->routile_->external_refs_size();
+    if (b.get() == block) break;
+  }
+  return n;
 }
 
 const wendric::RoutilesForCell& TestCellBuilder::Finish() {
@@ -283,6 +314,173 @@ TestGrid MakeGrid(int width, int height, int max_cost, uint32_t seed) {
     }
   }
   return g;
+}
+
+// ---- Grid city ----------------------------------------------------------------------------
+
+namespace {
+
+// Directions from an intersection: east, north, west, south (a left turn
+// is the next one, a right turn the previous one).
+constexpr int kRowStep[4] = {0, 1, 0, -1};
+constexpr int kColumnStep[4] = {1, 0, -1, 0};
+
+struct CityTurn {
+  int from;  // global node numbers
+  int to;
+  int base;
+  std::vector<std::pair<int, bool>> entries;  // (value, penalty)
+  int routing_cost;                           // -1: forbidden
+};
+
+class CityLayout {
+ public:
+  CityLayout(int side, int cell_side) : side_(side), cell_side_(cell_side) {
+    cells_per_row_ = (side + cell_side - 1) / cell_side;
+  }
+  bool Street(int r, int c, int d) const {
+    const int r2 = r + kRowStep[d], c2 = c + kColumnStep[d];
+    if (r2 < 0 || r2 >= side_ || c2 < 0 || c2 >= side_) return false;
+    // One-way rows and columns, alternating in direction.
+    if (kRowStep[d] == 0 && r % 4 == 2) return d == ((r / 4) % 2 == 0 ? 0 : 2);
+    if (kColumnStep[d] == 0 && c % 4 == 2) return d == ((c / 4) % 2 == 0 ? 1 : 3);
+    return true;
+  }
+  // 0 arterial, 1 collector, 2 residential.
+  static int RoadClass(int r, int c, int d) {
+    const int line = kRowStep[d] == 0 ? r : c;
+    return line % 8 == 0 ? 0 : line % 4 == 0 ? 1 : 2;
+  }
+  int CellOf(int r, int c) const { return (r / cell_side_) * cells_per_row_ + c / cell_side_; }
+  int cell_count() const { return cells_per_row_ * cells_per_row_; }
+  int CellX(int cell) const { return 1 + cell % cells_per_row_; }
+  int CellY(int cell) const { return 1 + cell / cells_per_row_; }
+  // The intersections of a cell, row by row.
+  template <typename Visit>
+  void ForEachIntersection(int cell, Visit visit) const {
+    const int r0 = (cell / cells_per_row_) * cell_side_, c0 = (cell % cells_per_row_) * cell_side_;
+    for (int r = r0; r < std::min(side_, r0 + cell_side_); ++r) {
+      for (int c = c0; c < std::min(side_, c0 + cell_side_); ++c) visit(r, c);
+    }
+  }
+
+ private:
+  int side_;
+  int cell_side_;
+  int cells_per_row_;
+};
+
+}  // namespace
+
+TestCity MakeGridCity(int side, int cell_side, int nodes_per_block, uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto draw = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  const CityLayout layout(side, cell_side);
+  TestCity city;
+  // Number the streets cell by cell.
+  std::vector<int> node_of(static_cast<size_t>(side) * side * 4, -1);
+  std::vector<int> cell_nodes(layout.cell_count(), 0);
+  std::vector<std::pair<int, int>> ends;  // per node: (start, end) intersections
+  for (int cell = 0; cell < layout.cell_count(); ++cell) {
+    layout.ForEachIntersection(cell, [&](int r, int c) {
+      for (int d = 0; d < 4; ++d) {
+        if (!layout.Street(r, c, d)) continue;
+        const int id = static_cast<int>(city.refs.size());
+        node_of[(r * side + c) * 4 + d] = id;
+        city.refs.push_back({static_cast<uint32_t>(cell_nodes[cell]++),
+                             PackCellId(0, layout.CellX(cell), layout.CellY(cell))});
+        const int road_class = CityLayout::RoadClass(r, c, d);
+        const int base = road_class == 0 ? 3 + draw(3) : road_class == 1 ? 6 + draw(4) : 10 + draw(11);
+        city.nodes.push_back({base, road_class == 2 ? draw(3) : 0});
+        ends.push_back({r * side + c, (r + kRowStep[d]) * side + c + kColumnStep[d]});
+      }
+    });
+  }
+  // The turns, and per node the turns leaving and entering it.
+  std::vector<CityTurn> turns;
+  std::vector<std::vector<int>> leaving(city.refs.size()), entering(city.refs.size());
+  for (int from = 0; from < static_cast<int>(city.refs.size()); ++from) {
+    const int r = ends[from].second / side, c = ends[from].second % side;
+    const int r0 = ends[from].first / side, c0 = ends[from].first % side;
+    int d = 0;
+    while (r0 + kRowStep[d] != r || c0 + kColumnStep[d] != c) ++d;
+    for (int d2 = 0; d2 < 4; ++d2) {
+      if (d2 == (d + 2) % 4 || !layout.Street(r, c, d2)) continue;
+      CityTurn t;
+      t.from = from;
+      t.to = node_of[(r * side + c) * 4 + d2];
+      if (d2 == d) {
+        t.base = draw(9) == 0 ? 256 + draw(64) : 1 + draw(2);
+      } else if (d2 == (d + 3) % 4) {
+        t.base = 2 + draw(3);
+        t.entries = {{3, false}};
+      } else if (draw(13) == 0) {
+        t.base = 4;
+        t.entries = {{0, false}};
+      } else {
+        t.base = 4 + draw(4);
+        t.entries = {{5, false}, {2, true}};
+      }
+      t.routing_cost = t.base;
+      for (const auto& e : t.entries) t.routing_cost = e.first == 0 ? -1 : t.routing_cost + e.first;
+      if (t.routing_cost >= 0) city.arcs.push_back({t.from, t.to, t.routing_cost});
+      const int index = static_cast<int>(turns.size());
+      leaving[from].push_back(index);
+      if (city.refs[t.to].second != city.refs[from].second) entering[t.to].push_back(index);
+      turns.push_back(std::move(t));
+    }
+  }
+  // The cells: nodes in blocks, then their arcs.
+  for (int cell = 0; cell < layout.cell_count(); ++cell) {
+    city.block_count = std::max(city.block_count,
+                                (cell_nodes[cell] + nodes_per_block - 1) / nodes_per_block);
+  }
+  std::vector<int> first_node(layout.cell_count() + 1, 0);
+  for (int cell = 0; cell < layout.cell_count(); ++cell) {
+    first_node[cell + 1] = first_node[cell] + cell_nodes[cell];
+  }
+  for (int cell = 0; cell < layout.cell_count(); ++cell) {
+    const uint32_t id = PackCellId(0, layout.CellX(cell), layout.CellY(cell));
+    TestCellBuilder builder(layout.CellX(cell), layout.CellY(cell), 10, cell_nodes[cell]);
+    std::unordered_map<int, int> external;  // global node -> number in this cell
+    for (int first = 0, block = 0; first < cell_nodes[cell]; first += nodes_per_block, ++block) {
+      TestBlock& b = builder.Block(block);
+      const int end = std::min(cell_nodes[cell], first + nodes_per_block);
+      // The number of `node` as seen from this cell.
+      auto number_of = [&](int node) {
+        if (city.refs[node].second == id) return static_cast<int>(city.refs[node].first);
+        auto found = external.find(node);
+        if (found != external.end()) return found->second;
+        const NodeRef& ref = city.refs[node];
+        const int n = b.AddExternalRef(CellX(ref.second), CellY(ref.second),
+                                       static_cast<int>(ref.first));
+        external.emplace(node, n);
+        return n;
+      };
+      auto add_turn = [&](const CityTurn& t, int at, int other, bool outgoing) {
+        wendric::RoutileArc* arc = b.AddArc(at, number_of(other), outgoing, t.base);
+        if (outgoing && city.refs[other].second == id) TestBlock::SetAdmittedFromOtherEnd(arc);
+        for (const auto& e : t.entries) {
+          TestBlock::AddAttributeEntry(arc, kCostAdjustmentKind, e.first, e.second);
+        }
+      };
+      for (int local = first; local < end; ++local) {
+        const int node = first_node[cell] + local;
+        const int r0 = ends[node].first / side, c0 = ends[node].first % side;
+        const int r1 = ends[node].second / side, c1 = ends[node].second % side;
+        const int p = b.AddPolyline({{r0 * 50, c0 * 50}, {r1 * 50, c1 * 50}});
+        b.AddSegment(p);
+        b.SetNodeCost(local, city.nodes[node].first, city.nodes[node].second);
+      }
+      for (int local = first; local < end; ++local) {
+        const int node = first_node[cell] + local;
+        for (int t : leaving[node]) add_turn(turns[t], local, turns[t].to, true);
+        for (int t : entering[node]) add_turn(turns[t], local, turns[t].from, false);
+      }
+    }
+    city.cells.push_back(builder.Finish());
+  }
+  return city;
 }
 
 // ---- Spatial index ------------------------------------------------------------------------

@@ -68,7 +68,9 @@ class TestBlock {
   int AddNoteSet(std::initializer_list<int> notes);
   // Note sets of a segment: type-1 notes, type-22 notes, all others.
   void SetNoteSets(int segment, int type_1, int type_22, int other);
-  // Node number of the block's i-th external reference.
+  // The node number of a new external reference to node `node_index` of
+  // cell (x, y). The stored table lists the references block by block, so
+  // once a later block has one, adding one here is a fatal error.
   int AddExternalRef(int x, int y, int node_index);
   void AddCountry(const std::string& code);
   // Marks a segment as not preferred as an endpoint.
@@ -100,6 +102,8 @@ class TestCellBuilder {
  public:
   TestCellBuilder(int x, int y, int level, int local_node_count);
   // Blocks in increasing order; a block number skipped stays empty.
+  // Segments and polylines are numbered cell-wide in block order: only the
+  // block made last may take new ones (anything else is a fatal error).
   TestBlock& Block(int number);
   wendric::RoutileCellHeader* header() { return cell_.mutable_header(); }
   int segment_count() const { return segments_; }
@@ -108,11 +112,15 @@ class TestCellBuilder {
 
  private:
   friend class TestBlock;
+  void CheckLastBlock(const TestBlock* block, const char* what) const;
+  void CheckNoLaterExternalRefs(const TestBlock* block) const;
+  // External references of the blocks up to and including `block`.
+  int ExternalRefsUpTo(const TestBlock* block) const;
+
   wendric::RoutilesForCell cell_;
   std::vector<std::unique_ptr<TestBlock>> blocks_;
   int segments_ = 0;
   int polylines_ = 0;
-  int external_refs_ = 0;
 };
 
 // A network of one cell: node i costs nodes[i] (base, penalty); every arc
@@ -133,6 +141,28 @@ struct TestGrid {
   std::vector<TestArc> arcs;
 };
 TestGrid MakeGrid(int width, int height, int max_cost, uint32_t seed);
+
+// A side x side grid of intersections split into square cells of
+// `cell_side` intersections (cell (i, j) at x = 1 + i, y = 1 + j, level 10).
+// A graph node is a directed street between neighbouring intersections and
+// lies in the cell of its start; every fourth row and column in between is
+// one-way; three road classes price the nodes. An arc is a turn onto a
+// street leaving the node's end (no U-turns): straight ahead in the short
+// arc format (some, past a traffic light, dear enough for the medium one),
+// right turns with one cost entry, left turns with a cost and a penalty
+// entry (the long format), and some left turns forbidden. A turn into
+// another cell goes through an external reference and is also stored as an
+// incoming arc at its target, so that both directions see it.
+struct TestCity {
+  std::vector<wendric::RoutilesForCell> cells;
+  int block_count = 0;  // of every cell
+  // The same network over global node numbers (in cell order): node costs
+  // (base, penalty) and the arcs' routing costs, forbidden arcs left out.
+  std::vector<NodeRef> refs;
+  std::vector<std::pair<int, int>> nodes;
+  std::vector<TestArc> arcs;
+};
+TestCity MakeGridCity(int side, int cell_side, int nodes_per_block, uint32_t seed);
 
 // A segment as a spatial index lists it, and a reference to an index block
 // of another cell.
