@@ -1,7 +1,8 @@
 // Long queries through a loaded generation over the region fixture: search
 // and suggest of queries of 25 to 1,250 words and of 10,000 characters, in
 // four shapes. Each reports its peak heap growth ("peak_MB") beside its
-// time; a query of any length must stay within 50 ms and 64 MB.
+// time; a query of any length must stay within 50 ms and 64 MB, and costs
+// about what the words it reads cost alone.
 //
 // Shapes: 0 a repeated stop word ("the"), 1 a repeated place name
 // ("springfield"), 2 random lower-case words, 3 a repeated address
@@ -16,6 +17,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "offline/search/service/testing/loaded_region.h"
 
@@ -70,13 +72,15 @@ LoadedRegion& GetRegion() {
 
 // `words` words of the shape, or as many as fill `characters` (cut there).
 std::string LongQuery(int shape, int words, size_t characters = std::string::npos) {
-  static const char* const kRepeated[] = {"the", "springfield", nullptr, "12 oak avenue springfield"};
+  static const std::vector<std::vector<std::string>> kRepeated = {
+      {"the"}, {"springfield"}, {}, {"12", "oak", "avenue", "springfield"}};
+  const std::vector<std::string>& repeated = kRepeated[shape];
   std::mt19937 random(7);
   std::string query;
   for (int i = 0; i < words || (words < 0 && query.size() < characters); ++i) {
     if (!query.empty()) query += ' ';
-    if (kRepeated[shape] != nullptr) {
-      query += kRepeated[shape];
+    if (!repeated.empty()) {
+      query += repeated[i % repeated.size()];
       continue;
     }
     const int letters = 2 + static_cast<int>(random() % 8);
@@ -135,20 +139,26 @@ void WordArgs(benchmark::internal::Benchmark* b) {
   }
 }
 
+// The floor of a long query: the words that are read, alone.
+void BM_QueryOfTheReadWords(benchmark::State& state) {
+  Search(state, LongQuery(state.range(0), static_cast<int>(kMaxReadingTokens)));
+}
+BENCHMARK(BM_QueryOfTheReadWords)->DenseRange(0, 3)->MinTime(0.05)->Unit(benchmark::kMillisecond);
+
 void BM_LongQuerySearch(benchmark::State& state) {
   Search(state, LongQuery(state.range(0), state.range(1)));
 }
-BENCHMARK(BM_LongQuerySearch)->Apply(WordArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongQuerySearch)->Apply(WordArgs)->MinTime(0.05)->Unit(benchmark::kMillisecond);
 
 void BM_LongQuerySearch10k(benchmark::State& state) {
   Search(state, LongQuery(state.range(0), -1, kLongQueryCharacters));
 }
-BENCHMARK(BM_LongQuerySearch10k)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongQuerySearch10k)->DenseRange(0, 3)->MinTime(0.05)->Unit(benchmark::kMillisecond);
 
 void BM_LongQuerySuggest10k(benchmark::State& state) {
   Suggest(state, LongQuery(state.range(0), -1, kLongQueryCharacters));
 }
-BENCHMARK(BM_LongQuerySuggest10k)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongQuerySuggest10k)->DenseRange(0, 3)->MinTime(0.05)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace search
