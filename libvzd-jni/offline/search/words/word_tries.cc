@@ -48,14 +48,14 @@ std::unique_ptr<Trie> OpenImage(const unsigned char* data, size_t size) {
 // Walking a block trie's bit streams costs microseconds per lookup, and every
 // query looks its words up many times; the decoded table answers the same
 // questions by hashing and binary search.
-const WordTable* Decode(const unsigned char* data, size_t size) {
-  auto* table = new WordTable();
+WordTable Decode(const unsigned char* data, size_t size) {
+  WordTable table;
   std::unique_ptr<Trie> image = OpenImage(data, size);
   std::unique_ptr<Trie::Iterator> it = image == nullptr ? nullptr : image->NewIterator("");
   for (; it != nullptr && !it->Done(); it->Next()) {
-    table->positions.emplace(it->key(), table->keys.size());
-    table->keys.push_back(it->key());
-    table->values.push_back(it->value().ToString());
+    table.positions.emplace(it->key(), table.keys.size());
+    table.keys.push_back(it->key());
+    table.values.push_back(it->value().ToString());
   }
   return table;
 }
@@ -135,51 +135,55 @@ class WordTableTrie : public Trie {
   const WordTable* table_;
 };
 
-std::unique_ptr<Trie> OpenTable(const WordTable* table) { return std::make_unique<WordTableTrie>(table); }
+struct Image {
+  const unsigned char* data;
+  size_t size;
+};
+
+Image ImageOf(WordTrie which) {
+  switch (which) {
+    case WordTrie::kVisibleType:
+      return {kVisibleTypeTrie, kVisibleTypeTrieSize};
+    case WordTrie::kDirectional:
+      return {kDirectionalTrie, kDirectionalTrieSize};
+    case WordTrie::kPremise:
+      return {kPremiseTrie, kPremiseTrieSize};
+    case WordTrie::kStreetNumId:
+      return {kStreetNumIdTrie, kStreetNumIdTrieSize};
+    case WordTrie::kNearMe:
+      return {kNearMeTrie, kNearMeTrieSize};
+    case WordTrie::kStopword:
+      return {kStopwordTrie, kStopwordTrieSize};
+  }
+  return {nullptr, 0};
+}
+
+constexpr WordTrie kWordTries[] = {WordTrie::kVisibleType, WordTrie::kDirectional, WordTrie::kPremise,
+                                   WordTrie::kStreetNumId, WordTrie::kNearMe,      WordTrie::kStopword};
+
+// Every table, decoded at the first use of any (a few thousand entries), and
+// kept for the process: tries may be opened until it ends.
+std::unique_ptr<Trie> OpenTable(WordTrie which) {
+  static const std::vector<WordTable>* const tables = [] {
+    auto* decoded = new std::vector<WordTable>();
+    for (WordTrie t : kWordTries) decoded->push_back(Decode(ImageOf(t).data, ImageOf(t).size));
+    return decoded;
+  }();
+  return std::make_unique<WordTableTrie>(&(*tables)[static_cast<size_t>(which)]);
+}
 
 }  // namespace
 
-std::unique_ptr<Trie> MakeVisibleTypeTrie() {
-  static const WordTable* table = Decode(kVisibleTypeTrie, kVisibleTypeTrieSize);
-  return OpenTable(table);
-}
-std::unique_ptr<Trie> MakeDirectionalTrie() {
-  static const WordTable* table = Decode(kDirectionalTrie, kDirectionalTrieSize);
-  return OpenTable(table);
-}
-std::unique_ptr<Trie> MakePremiseTrie() {
-  static const WordTable* table = Decode(kPremiseTrie, kPremiseTrieSize);
-  return OpenTable(table);
-}
-std::unique_ptr<Trie> MakeStreetNumIdTrie() {
-  static const WordTable* table = Decode(kStreetNumIdTrie, kStreetNumIdTrieSize);
-  return OpenTable(table);
-}
-std::unique_ptr<Trie> MakeNearMeTrie() {
-  static const WordTable* table = Decode(kNearMeTrie, kNearMeTrieSize);
-  return OpenTable(table);
-}
-std::unique_ptr<Trie> MakeStopwordTrie() {
-  static const WordTable* table = Decode(kStopwordTrie, kStopwordTrieSize);
-  return OpenTable(table);
-}
+std::unique_ptr<Trie> MakeVisibleTypeTrie() { return OpenTable(WordTrie::kVisibleType); }
+std::unique_ptr<Trie> MakeDirectionalTrie() { return OpenTable(WordTrie::kDirectional); }
+std::unique_ptr<Trie> MakePremiseTrie() { return OpenTable(WordTrie::kPremise); }
+std::unique_ptr<Trie> MakeStreetNumIdTrie() { return OpenTable(WordTrie::kStreetNumId); }
+std::unique_ptr<Trie> MakeNearMeTrie() { return OpenTable(WordTrie::kNearMe); }
+std::unique_ptr<Trie> MakeStopwordTrie() { return OpenTable(WordTrie::kStopword); }
 
 std::unique_ptr<Trie> OpenWordTrieImageForTest(WordTrie which) {
-  switch (which) {
-    case WordTrie::kVisibleType:
-      return OpenImage(kVisibleTypeTrie, kVisibleTypeTrieSize);
-    case WordTrie::kDirectional:
-      return OpenImage(kDirectionalTrie, kDirectionalTrieSize);
-    case WordTrie::kPremise:
-      return OpenImage(kPremiseTrie, kPremiseTrieSize);
-    case WordTrie::kStreetNumId:
-      return OpenImage(kStreetNumIdTrie, kStreetNumIdTrieSize);
-    case WordTrie::kNearMe:
-      return OpenImage(kNearMeTrie, kNearMeTrieSize);
-    case WordTrie::kStopword:
-      return OpenImage(kStopwordTrie, kStopwordTrieSize);
-  }
-  return nullptr;
+  const Image image = ImageOf(which);
+  return OpenImage(image.data, image.size);
 }
 
 }  // namespace search

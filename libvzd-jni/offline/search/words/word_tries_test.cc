@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "offline/search/index/testing/trie_files.h"
 #include "offline/search/proto/search_internal_protos.sx.h"
 
 namespace carmo_vzd_offline {
@@ -58,25 +59,6 @@ TEST(WordTriesTest, EveryTableOpensWithAllItsEntries) {
   }
 }
 
-struct Found {
-  bool found = false;
-  std::string completion;
-  bool has_value = false;
-  std::string value;
-  bool operator==(const Found& o) const {
-    return found == o.found && completion == o.completion && has_value == o.has_value && value == o.value;
-  }
-};
-
-Found Ask(const Trie& trie, const std::string& key) {
-  Found out;
-  std::unique_ptr<MemBlock> value;
-  out.found = trie.FindPrefix(key, &out.completion, &value);
-  out.has_value = value != nullptr;
-  if (value) out.value = value->AsStringPiece().ToString();
-  return out;
-}
-
 std::vector<std::string> Keys(const Trie& trie, const std::string& prefix) {
   std::vector<std::string> keys;
   for (auto it = trie.NewIterator(prefix); !it->Done(); it->Next()) {
@@ -112,8 +94,8 @@ TEST(WordTriesTest, TablesAnswerAsTheirStoredImages) {
     // The questions cover every kind of answer.
     size_t found = 0, completed = 0, without_value = 0;
     for (const std::string& key : asked) {
-      const Found expected = Ask(*image, key);
-      EXPECT_EQ(Ask(*trie, key), expected) << static_cast<int>(t.which) << " '" << key << "'";
+      const TrieAnswer expected = FindAnswer(*image, key);
+      EXPECT_EQ(FindAnswer(*trie, key), expected) << static_cast<int>(t.which) << " '" << key << "'";
       found += expected.found;
       completed += expected.found && !expected.completion.empty();
       without_value += expected.found && !expected.has_value;
