@@ -59,14 +59,6 @@ TEST(WordTriesTest, EveryTableOpensWithAllItsEntries) {
   }
 }
 
-std::vector<std::string> Keys(const Trie& trie, const std::string& prefix) {
-  std::vector<std::string> keys;
-  for (auto it = trie.NewIterator(prefix); !it->Done(); it->Next()) {
-    keys.push_back(it->key() + "=" + it->value().ToString());
-  }
-  return keys;
-}
-
 // The opened tables answer every prefix question exactly as the stored
 // images do: each key, each of its prefixes, extensions and near misses.
 TEST(WordTriesTest, TablesAnswerAsTheirStoredImages) {
@@ -104,7 +96,8 @@ TEST(WordTriesTest, TablesAnswerAsTheirStoredImages) {
     EXPECT_GT(completed, 0u);
     EXPECT_GT(without_value, 0u);
     for (const std::string& prefix : {"", "a", "s", "st", "in d", "\xd1", "zzzz"}) {
-      EXPECT_EQ(Keys(*trie, prefix), Keys(*image, prefix)) << static_cast<int>(t.which) << " '" << prefix << "'";
+      EXPECT_EQ(EntryTexts(*trie, prefix), EntryTexts(*image, prefix))
+          << static_cast<int>(t.which) << " '" << prefix << "'";
     }
   }
 }
