@@ -134,14 +134,19 @@ void BM_GetFeatureMemo(benchmark::State& state) {
 }
 BENCHMARK(BM_GetFeatureMemo);
 
+// Two open tiles in turn, one local number at a time: the features of one
+// number share a slot of the cache's recent features, so each read is a
+// read from its open tile.
 void BM_GetFeatureCachedTile(benchmark::State& state) {
   auto cache = SharedTiles().MakeCache();
   LocalDocId local = 1;
+  TileId tile = 0;
   for (auto _ : state) {
-    auto f = cache->GetFeature(MakeDocId(MakeShardTile(0, 0), local));
+    auto f = cache->GetFeature(MakeDocId(MakeShardTile(0, tile), local));
     if (!f.ok()) std::abort();
     benchmark::DoNotOptimize(f);
-    local = local % kFeatures + 1;
+    tile ^= 1;
+    if (tile == 0) local = local % kFeatures + 1;
   }
 }
 BENCHMARK(BM_GetFeatureCachedTile);

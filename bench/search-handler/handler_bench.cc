@@ -4,7 +4,7 @@
 // index: the query built from the same tokens and its documents walked,
 // without candidate areas, scoring, formatting or the response.
 //
-// Queries: 0 "xbcd" (100 kiosks), 1 "kiosk" (every kiosk).
+// Queries: 0 "xbcd" (100 kiosks), 1 "kiosk" (every kiosk), 2 "qqqq" (nothing).
 // Each benchmark reports the median and the 99th percentile of its
 // iterations in microseconds.
 #include <benchmark/benchmark.h>
@@ -17,39 +17,20 @@
 #include <vector>
 
 #include "offline/search/query/query_builder.h"
-#include "offline/search/service/search_handler_impl.h"
-#include "offline/search/service/testing/stored_region.h"
-#include "shared/viewport/camera_generator_impl.h"
+#include "offline/search/service/testing/loaded_region.h"
 
 namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
 constexpr int kKiosksPerTile = 25000;
-const char* const kQueries[] = {"xbcd", "kiosk"};
+const char* const kQueries[] = {"xbcd", "kiosk", "qqqq"};
 
-struct Generation {
-  std::unique_ptr<StoredRegion> region;
-  std::unique_ptr<Tokenizer> tokenizer = MakeFliskTokenizer();
-  carmo_shared::viewport::CameraGeneratorImpl cameras;
-  std::unique_ptr<carmo::quality::scoring::viewport::CompactModel> model =
-      carmo::quality::scoring::viewport::LoadCompactModel();
-  std::unique_ptr<SearchHandlerImpl> handler;
-};
-
-Generation& GetGeneration() {
-  static Generation* g = [] {
-    auto* made = new Generation();
-    auto region = StoredRegion::Create(kKiosksPerTile);
-    if (!region.ok()) abort();
-    made->region = std::move(region).value();
-    made->handler = std::make_unique<SearchHandlerImpl>(made->tokenizer.get(), &made->cameras, made->model.get());
-    if (!made->handler->LoadShards(made->region->SecureFiles(), made->region->BulkFiles(),
-                                   made->region->descriptor())
-             .ok()) {
-      abort();
-    }
-    return made;
+LoadedRegion& GetGeneration() {
+  static LoadedRegion* g = [] {
+    auto made = LoadedRegion::Create(kKiosksPerTile);
+    if (!made.ok()) abort();
+    return std::move(made).value().release();
   }();
   return *g;
 }
@@ -78,7 +59,7 @@ void RunTimed(benchmark::State& state, const Body& body) {
 }
 
 void BM_HandlerSearch(benchmark::State& state) {
-  Generation& g = GetGeneration();
+  LoadedRegion& g = GetGeneration();
   vzd::TarvexSearchRequestProto request;
   request.set_query(kQueries[state.range(0)]);
   *request.mutable_camera() = WideSpringfieldCamera();
@@ -92,10 +73,10 @@ void BM_HandlerSearch(benchmark::State& state) {
   });
   state.counters["places"] = places;
 }
-BENCHMARK(BM_HandlerSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandlerSearch)->DenseRange(0, 2)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 
 void BM_HandlerSuggest(benchmark::State& state) {
-  Generation& g = GetGeneration();
+  LoadedRegion& g = GetGeneration();
   vzd::TarvexSuggestRequestProto request;
   request.set_query(kQueries[state.range(0)]);
   *request.mutable_camera() = WideSpringfieldCamera();
@@ -109,10 +90,10 @@ void BM_HandlerSuggest(benchmark::State& state) {
   });
   state.counters["entries"] = entries;
 }
-BENCHMARK(BM_HandlerSuggest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandlerSuggest)->DenseRange(0, 2)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 
 void BM_BareQueryIteration(benchmark::State& state) {
-  Generation& g = GetGeneration();
+  LoadedRegion& g = GetGeneration();
   const std::unique_ptr<QueryBuilder> builder =
       MakeQueryBuilder(&g.handler->inverted_index(), g.handler->feature_source());
   const std::string query = kQueries[state.range(0)];
@@ -126,7 +107,7 @@ void BM_BareQueryIteration(benchmark::State& state) {
   });
   state.counters["docs"] = static_cast<double>(docs);
 }
-BENCHMARK(BM_BareQueryIteration)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareQueryIteration)->DenseRange(0, 2)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace search

@@ -1,6 +1,8 @@
 // FindFeatureById over the two-shard test region (hexadecimal terms for large
 // ids, confirmed hashed pairs for small ones) against a std::unordered_map
-// from feature id to document.
+// from feature id to document: as the service runs it, over a loaded
+// generation (index blocks through the generation's block cache, tiles in its
+// tile cache), and over the index files read directly.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "offline/search/query/positions.h"
 #include "offline/search/query/testing/region_search.h"
+#include "offline/search/service/testing/loaded_region.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -33,7 +36,32 @@ Region* OpenRegion() {
   return region;
 }
 
+LoadedRegion* OpenGeneration() {
+  static LoadedRegion* loaded = [] {
+    auto made = LoadedRegion::Create();
+    if (!made.ok()) abort();
+    return std::move(made).value().release();
+  }();
+  return loaded;
+}
+
 void BM_FindFeatureById(benchmark::State& state) {
+  Region* r = OpenRegion();
+  LoadedRegion* g = OpenGeneration();
+  size_t i = 0;
+  for (auto _ : state) {
+    DocId doc = 0;
+    if (!FindFeatureById(g->handler->inverted_index(), g->handler->feature_source(), r->ids[i++ % r->ids.size()],
+                         &doc)
+             .ok()) {
+      abort();
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+}
+BENCHMARK(BM_FindFeatureById);
+
+void BM_FindFeatureByIdFromFiles(benchmark::State& state) {
   Region* r = OpenRegion();
   size_t i = 0;
   for (auto _ : state) {
@@ -42,7 +70,7 @@ void BM_FindFeatureById(benchmark::State& state) {
     benchmark::DoNotOptimize(doc);
   }
 }
-BENCHMARK(BM_FindFeatureById);
+BENCHMARK(BM_FindFeatureByIdFromFiles);
 
 void BM_FeatureIdMap(benchmark::State& state) {
   Region* r = OpenRegion();

@@ -3,10 +3,11 @@
 namespace carmo_vzd_offline {
 namespace search {
 
-std::string DocIdText(DocId doc) {
-  return std::to_string(doc >> 48) + ":" + std::to_string((doc >> 32) & 0xFFFF) + ":" +
-         std::to_string(LocalDocIdOf(doc));
+std::string ShardTileText(ShardTile shard_tile) {
+  return std::to_string(shard_tile >> 16) + ":" + std::to_string(shard_tile & 0xFFFF);
 }
+
+std::string DocIdText(DocId doc) { return ShardTileText(ShardTileOf(doc)) + ":" + std::to_string(LocalDocIdOf(doc)); }
 
 }  // namespace search
 }  // namespace carmo_vzd_offline

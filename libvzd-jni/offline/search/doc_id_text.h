@@ -1,4 +1,4 @@
-// The text form of a document id, for debug output.
+// The text forms of a document id and of a shard tile, for debug output.
 #ifndef VZD_OFFLINE_SEARCH_DOC_ID_TEXT_H_
 #define VZD_OFFLINE_SEARCH_DOC_ID_TEXT_H_
 
@@ -11,6 +11,8 @@ namespace search {
 
 // Shard, tile and local document id in decimal, joined by ":" ("3:17:42").
 std::string DocIdText(DocId doc);
+// Shard and tile in decimal, joined by ":" ("3:17").
+std::string ShardTileText(ShardTile shard_tile);
 
 }  // namespace search
 }  // namespace carmo_vzd_offline

@@ -49,6 +49,11 @@ TEST(ServiceHelpersTest, Clamp01) {
 TEST(ServiceHelpersTest, Texts) {
   EXPECT_EQ(DocIdText((uint64_t{3} << 48) | (uint64_t{17} << 32) | 42), "3:17:42");
   EXPECT_EQ(DocIdText(~uint64_t{0}), "65535:65535:4294967295");
+  EXPECT_EQ(DocIdText(0), "0:0:0");
+  EXPECT_EQ(ShardTileText(MakeShardTile(3, 17)), "3:17");
+  EXPECT_EQ(ShardTileText(MakeShardTile(0, 65535)), "0:65535");
+  EXPECT_EQ(ShardTileText(MakeShardTile(65535, 0)), "65535:0");
+  EXPECT_EQ(ShardTileText(ShardTileOf((uint64_t{3} << 48) | (uint64_t{17} << 32) | 42)), "3:17");
   EXPECT_EQ(MakeCountryTerm("AU"), "country:AU");
   EXPECT_EQ(MakeCountryTerm(""), "country:");
   EXPECT_EQ(MakeStreetLanguageTerm("en"), "street_language:en");

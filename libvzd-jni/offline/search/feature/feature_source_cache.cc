@@ -64,6 +64,7 @@ FeatureSourceCache::~FeatureSourceCache() {
     cache_->Clear();
   }
   last_feature_.reset();
+  for (auto& recent : recent_features_) recent.reset();
 }
 
 StatusOr<std::shared_ptr<FeatureSource>> FeatureSourceCache::GetTileSource(DocId doc_id) {
@@ -86,8 +87,20 @@ StatusOr<std::shared_ptr<FeatureSource>> FeatureSourceCache::GetTileSource(DocId
 StatusOr<std::shared_ptr<const Feature>> FeatureSourceCache::GetFeature(DocId doc_id) {
   ::base::MutexLock lock(&mu_);
   if (last_feature_ != nullptr && last_feature_->GetDocId() == doc_id) return last_feature_;
+  // A recent feature of a tile still open is the one its source would give
+  // again; looking the tile up keeps the tiles' order of use as it was.
+  std::shared_ptr<const Feature>& recent = recent_features_[doc_id % kRecentFeatures];
+  if (recent != nullptr && recent->GetDocId() == doc_id) {
+    const ShardTile key = ShardTileOf(doc_id);
+    if (std::shared_ptr<FeatureSource>* cached = cache_->Lookup(key)) {
+      cache_->Release(key, cached);
+      last_feature_ = recent;
+      return last_feature_;
+    }
+  }
   VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
   VZD_ASSIGN_OR_RETURN(last_feature_, source->GetFeature(doc_id));
+  recent = last_feature_;
   return last_feature_;
 }
 

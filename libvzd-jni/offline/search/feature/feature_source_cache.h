@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,10 @@ class ShardTileLRUCache : public SimpleLRUCache<ShardTile, std::shared_ptr<Featu
 
 // Every operation holds the mutex for its whole duration. A failed tile
 // open caches nothing. GetFeature remembers the feature it returned last
-// and returns that object again for the same DocId.
+// and returns that object again for the same DocId; it also keeps the last
+// kRecentFeatures features it read (one per slot), which it returns again
+// while their tile stays open: a request reads each candidate's feature
+// several times, in turn with the others.
 class FeatureSourceCache : public FeatureSource {
  public:
   FeatureSourceCache(std::unique_ptr<FeatureSourceFactory> factory, std::unique_ptr<ShardTileLRUCache> cache,
@@ -72,6 +76,8 @@ class FeatureSourceCache : public FeatureSource {
   std::unique_ptr<ShardTileLRUCache> cache_;
   std::unique_ptr<ShardTileFileMapper> file_mapper_;
   std::shared_ptr<const Feature> last_feature_;
+  static constexpr size_t kRecentFeatures = 256;
+  std::array<std::shared_ptr<const Feature>, kRecentFeatures> recent_features_;
 };
 
 }  // namespace search

@@ -112,6 +112,28 @@ TEST_F(FeatureSourceCacheTest, TheSameDocIdReturnsTheSameFeatureWithoutOpeningTh
   EXPECT_EQ(1, created_);
 }
 
+TEST_F(FeatureSourceCacheTest, FeaturesReadInTurnAreReadOnceWhileTheirTileIsOpen) {
+  const DocId a = MakeDocId(MakeShardTile(0, 3), 2);
+  const DocId b = MakeDocId(MakeShardTile(0, 4), 1);
+  auto first = cache_->GetFeature(a).value();
+  auto other = cache_->GetFeature(b).value();
+  auto again = cache_->GetFeature(a).value();
+  EXPECT_EQ(first.get(), again.get());
+  EXPECT_NE(first.get(), other.get());
+  EXPECT_EQ(401, other->GetFprint());
+  EXPECT_EQ(2u, mapper_->opened.size());
+  // Served again, tile 3 became the most recent: 69 other tiles keep it.
+  for (int t = 5; t < 5 + 69; ++t) Fprint(t % kTiles, 1);
+  EXPECT_EQ(first.get(), cache_->GetFeature(a).value().get());
+  // Once its tile has left the cache, the feature is read from a new open.
+  for (int t = 5; t < 5 + 70; ++t) Fprint(t % kTiles, 1);
+  const size_t opened = mapper_->opened.size();
+  auto reopened = cache_->GetFeature(a).value();
+  EXPECT_NE(first.get(), reopened.get());
+  EXPECT_EQ(302, reopened->GetFprint());
+  EXPECT_EQ(opened + 1, mapper_->opened.size());
+}
+
 TEST_F(FeatureSourceCacheTest, TheLeastRecentlyUsedTileLeavesAtThe71st) {
   for (int t = 0; t < 70; ++t) EXPECT_EQ(100 * t + 1, Fprint(t, 1));
   EXPECT_EQ(70, created_);

@@ -1,7 +1,10 @@
 // The reader of one shard's stored index file.
 #include <functional>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "offline/common/encryption/decryptor_factory.h"
 #include "offline/common/encryption/encrypted_reader.h"
@@ -24,6 +27,53 @@ struct TermValueEntry {
   size_t size;
 };
 
+// Where the posting lists of a term's value lie, remembered by term: finding
+// them walks every list of the value (a cell term's lists hold thousands of
+// documents), and requests over the same area ask for the same terms again.
+// The index file does not change under its reader, so a value of the same
+// length has its lists in the same places.
+class TermValuePlaces {
+ public:
+  struct Place {
+    TileId tile;
+    SectionId section;
+    size_t offset;
+    size_t size;
+  };
+
+  // The entries of the value of `key`, when they are remembered.
+  bool Find(const std::string& key, StringPiece value, std::vector<TermValueEntry>* out) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = places_.find(key);
+    if (found == places_.end() || found->second.value_size != value.size()) return false;
+    out->clear();
+    for (const Place& p : found->second.places) {
+      out->push_back({p.tile, p.section, value.data() + p.offset, p.size});
+    }
+    return true;
+  }
+
+  void Remember(const std::string& key, StringPiece value, const std::vector<TermValueEntry>& entries) {
+    Remembered remembered{value.size(), {}};
+    for (const TermValueEntry& e : entries) {
+      remembered.places.push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A bound on the memory; the terms of the next requests come back.
+    if (places_.size() >= kMaxTerms) places_.clear();
+    places_[key] = std::move(remembered);
+  }
+
+ private:
+  static constexpr size_t kMaxTerms = 4096;
+  struct Remembered {
+    size_t value_size;
+    std::vector<Place> places;
+  };
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Remembered> places_;
+};
+
 // The pieces of the posting lists of one (section, tile).
 struct Accumulator {
   std::string bytes;
@@ -42,7 +92,7 @@ class InvertedIndexImpl : public InvertedIndex {
     std::string suffix;
     std::unique_ptr<MemBlock> block;
     if (!trie_->FindPrefix(term, &suffix, &block)) return true;
-    return ExtractTermResults(suffix, std::move(block), sections, out);
+    return ExtractTermResults(term, suffix, std::move(block), sections, out);
   }
 
   bool GetPrefixIterators(const std::string& prefix, const std::vector<std::string>& sections,
@@ -65,7 +115,7 @@ class InvertedIndexImpl : public InvertedIndex {
     std::unique_ptr<MemBlock> found;
     if (!trie_->FindPrefix(term, &suffix, &found)) return true;
     std::shared_ptr<MemBlock> block = std::move(found);
-    return ExtractTermResults(suffix, block, sections, term_out) &&
+    return ExtractTermResults(term, suffix, block, sections, term_out) &&
            ExtractPrefixResults(suffix, block, prefix, sections, prefix_out);
   }
 
@@ -133,6 +183,14 @@ class InvertedIndexImpl : public InvertedIndex {
     return true;
   }
 
+  // ParseTermValue of the value of `key`, through the remembered places.
+  bool ParseTermValueOf(const std::string& key, StringPiece value, std::vector<TermValueEntry>* out) const {
+    if (places_.Find(key, value, out)) return true;
+    if (!ParseTermValue(value, out)) return false;
+    places_.Remember(key, value, *out);
+    return true;
+  }
+
   bool IsKnown(TileId tile, SectionId section) const { return layout_->IsKnown(tile, section); }
 
   std::function<bool(SectionId)> RequestedSections(const std::vector<std::string>& names) const {
@@ -154,12 +212,12 @@ class InvertedIndexImpl : public InvertedIndex {
     }
   }
 
-  bool ExtractTermResults(const std::string& suffix, std::shared_ptr<MemBlock> block,
+  bool ExtractTermResults(const std::string& term, const std::string& suffix, std::shared_ptr<MemBlock> block,
                           const std::vector<std::string>& sections, std::vector<Match>* out) const {
     if (!suffix.empty() || block == nullptr) return true;
     const auto requested = RequestedSections(sections);
     std::vector<TermValueEntry> entries;
-    if (!ParseTermValue(block->AsStringPiece(), &entries)) return false;
+    if (!ParseTermValueOf(term, block->AsStringPiece(), &entries)) return false;
     Collection collection;
     for (const TermValueEntry& e : entries) {
       if (layout_->IsPrefixSection(e.section) || !requested(e.section)) continue;
@@ -180,7 +238,7 @@ class InvertedIndexImpl : public InvertedIndex {
     if (block != nullptr &&
         TermValueHeaderContains(block->data(), block->data() + block->length(), is_prefix_section)) {
       // The key found carries the union over its strict extensions.
-      if (!ParseTermValue(block->AsStringPiece(), &entries)) return false;
+      if (!ParseTermValueOf(prefix + suffix, block->AsStringPiece(), &entries)) return false;
       for (const TermValueEntry& e : entries) {
         if (layout_->IsPrefixSection(e.section)) {
           const SectionId root = layout_->root_of[e.section];
@@ -194,7 +252,7 @@ class InvertedIndexImpl : public InvertedIndex {
       if (it == nullptr) return false;
       for (; !it->Done(); it->Next()) {
         if (it->key() == prefix) continue;
-        if (!ParseTermValue(it->value(), &entries)) return false;
+        if (!ParseTermValueOf(it->key(), it->value(), &entries)) return false;
         for (const TermValueEntry& e : entries) {
           if (!layout_->IsRootSection(e.section) || !requested(e.section)) continue;
           collection[e.section][e.tile].bytes.append(e.data, e.size);
@@ -235,6 +293,7 @@ class InvertedIndexImpl : public InvertedIndex {
   uint16_t shard_;
   std::unique_ptr<InvertedIndexLayout> layout_;
   std::unique_ptr<Trie> trie_;
+  mutable TermValuePlaces places_;
 };
 
 }  // namespace

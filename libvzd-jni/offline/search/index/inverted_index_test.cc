@@ -145,6 +145,40 @@ TEST(InvertedIndexTest, PrefixSectionsAnswerWithoutWalking) {
   EXPECT_EQ((std::vector<std::string>{"street: 0/1 0/2 0/3 0/6 1/4"}), Describe(&prefixes));
 }
 
+// Lookups remember where a value's lists lie: every answer of an index that
+// has answered everything before is the answer of a fresh index.
+TEST(InvertedIndexTest, RepeatedLookupsAnswerAsTheFirst) {
+  const std::vector<TestPosting> postings = {
+      {"ab", 0, 2, {1}},  {"ab", 0, 3, {2, 3, 6}}, {"ab", 1, 3, {4}}, {"abc", 0, 2, {2}},
+      {"abd", 0, 2, {3}}, {"abd", 1, 2, {4}},      {"abd", 0, 0, {8}}, {"b", 5, 2, {7, 9}},
+  };
+  const struct {
+    bool prefix;
+    const char* key;
+    std::vector<std::string> sections;
+  } lookups[] = {
+      {true, "a", {}},  {false, "ab", {}}, {true, "ab", {}},   {false, "abd", {"name"}}, {true, "ab", {"street"}},
+      {false, "abd", {}}, {true, "abd", {}}, {false, "b", {}}, {true, "", {}},           {false, "abc", {}},
+  };
+  const auto ask = [](const InvertedIndex& index, bool prefix, const std::string& key,
+                      const std::vector<std::string>& sections) {
+    return prefix ? Prefixes(index, key, sections) : Terms(index, key, sections);
+  };
+  std::unique_ptr<InvertedIndex> warm = Open(postings);
+  ASSERT_NE(nullptr, warm);
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& l : lookups) {
+      std::unique_ptr<InvertedIndex> fresh = Open(postings);
+      const std::vector<std::string> expected = ask(*fresh, l.prefix, l.key, l.sections);
+      EXPECT_EQ(ask(*warm, l.prefix, l.key, l.sections), expected) << round << " " << l.prefix << " " << l.key;
+    }
+  }
+  std::vector<Match> terms, prefixes;
+  ASSERT_TRUE(warm->GetTermAndPrefixIterators("ab", "ab", {}, &terms, &prefixes));
+  EXPECT_EQ((std::vector<std::string>{"street: 0/1"}), Describe(&terms));
+  EXPECT_EQ((std::vector<std::string>{"street: 0/2 0/3 0/6 1/4"}), Describe(&prefixes));
+}
+
 TEST(InvertedIndexTest, GetDocumentOrdersSectionsAndTokens) {
   std::unique_ptr<InvertedIndex> index = Open({
       {"main", 1, 0, {2, 4}, {0.3f, 0.8f}},

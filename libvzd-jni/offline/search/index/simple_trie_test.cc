@@ -20,14 +20,6 @@ std::unique_ptr<Trie> Open(const std::string& block) {
   return trie.ok() ? std::move(trie).value() : nullptr;
 }
 
-std::vector<std::string> Entries(const Trie& trie, const std::string& prefix) {
-  std::vector<std::string> seen;
-  for (auto it = trie.NewIterator(prefix); !it->Done(); it->Next()) {
-    seen.push_back(it->key() + "=" + it->value().ToString());
-  }
-  return seen;
-}
-
 TEST(SimpleTrieTest, WriterMakesTheGoldenBlock) {
   EXPECT_EQ("04 33 31 32 32 A5 30 31 FB 18 51 32 27 01",
             HexBytes(WriteSimpleTrie({{"abc", "1"}, {"abd", "22"}, {"ab", "3"}})));
@@ -36,7 +28,7 @@ TEST(SimpleTrieTest, WriterMakesTheGoldenBlock) {
 TEST(SimpleTrieTest, AnswersLookupsAndIteration) {
   std::unique_ptr<Trie> trie = Open(WriteSimpleTrie({{"abc", "x"}, {"abd", "y"}, {"ab", "z"}}));
   ASSERT_NE(nullptr, trie);
-  EXPECT_EQ((std::vector<std::string>{"abc=x", "abd=y", "ab=z"}), Entries(*trie, ""));
+  EXPECT_EQ((std::vector<std::string>{"abc=x", "abd=y", "ab=z"}), EntryTexts(*trie, ""));
 
   struct Case {
     std::string key;
@@ -52,8 +44,8 @@ TEST(SimpleTrieTest, AnswersLookupsAndIteration) {
   EXPECT_TRUE(none->Done());
   EXPECT_EQ("", none->key());
   EXPECT_EQ(nullptr, none->value().data());
-  EXPECT_EQ((std::vector<std::string>{"abd=y"}), Entries(*trie, "abd"));
-  EXPECT_EQ((std::vector<std::string>{"abc=x", "abd=y", "ab=z"}), Entries(*trie, "a"));
+  EXPECT_EQ((std::vector<std::string>{"abd=y"}), EntryTexts(*trie, "abd"));
+  EXPECT_EQ((std::vector<std::string>{"abc=x", "abd=y", "ab=z"}), EntryTexts(*trie, "a"));
 }
 
 TEST(SimpleTrieTest, EmptyValueIsANonNullView) {
@@ -65,7 +57,7 @@ TEST(SimpleTrieTest, EmptyValueIsANonNullView) {
   EXPECT_EQ("a", it->key());
   EXPECT_NE(nullptr, it->value().data());
   EXPECT_EQ(0u, it->value().size());
-  EXPECT_EQ((std::vector<std::string>{"a=", "bc=v", "bd=w"}), Entries(*trie, ""));
+  EXPECT_EQ((std::vector<std::string>{"a=", "bc=v", "bd=w"}), EntryTexts(*trie, ""));
   std::unique_ptr<MemBlock> value;
   ASSERT_TRUE(trie->FindPrefix("a", nullptr, &value));
   ASSERT_NE(nullptr, value);
@@ -101,7 +93,7 @@ TEST(SimpleTrieTest, DamagedValuesAreNotReturned) {
   ASSERT_NE(nullptr, trie);
   std::unique_ptr<MemBlock> value;
   EXPECT_FALSE(trie->FindPrefix("abd", nullptr, &value));
-  EXPECT_EQ((std::vector<std::string>{"abc=2"}), Entries(*trie, ""));
+  EXPECT_EQ((std::vector<std::string>{"abc=2"}), EntryTexts(*trie, ""));
 }
 
 }  // namespace

@@ -196,18 +196,36 @@ class OrDocIterator : public DocIterator {
     }
     Settle();
   }
+  // Only the children before the target move: the ones at the current
+  // document, then the heap's top while it lies before the target. Moving
+  // every child and rebuilding the heap cost the number of children per
+  // call, and an area's restriction has dozens of children and is skipped
+  // once per document of the query.
   void SkipTo(DocId target) override {
     if (done_ || target <= doc_id_) return;
-    for (size_t k = 0; k < heap_.size();) {
-      heap_[k]->SkipTo(target);
-      if (heap_[k]->done()) {
-        heap_[k] = heap_.back();
+    while (boundary_ < heap_.size()) {
+      DocIterator* child = heap_[boundary_];
+      child->SkipTo(target);
+      if (child->done()) {
+        heap_[boundary_] = heap_.back();
         heap_.pop_back();
       } else {
-        ++k;
+        ++boundary_;
+        std::push_heap(heap_.begin(), heap_.begin() + boundary_, Later);
       }
     }
-    Rebuild();
+    while (!heap_.empty() && heap_[0]->doc_id() < target) {
+      std::pop_heap(heap_.begin(), heap_.end(), Later);
+      DocIterator* child = heap_.back();
+      child->SkipTo(target);
+      if (child->done()) {
+        heap_.pop_back();
+      } else {
+        std::push_heap(heap_.begin(), heap_.end(), Later);
+      }
+    }
+    boundary_ = heap_.size();
+    Settle();
   }
   double Prescore() override {
     double best = 0.0;

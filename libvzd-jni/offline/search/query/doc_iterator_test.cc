@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -204,6 +205,46 @@ TEST(DocIteratorTest, AndOrMatchSetIntersectionAndMerge) {
         }
       }
     }
+  }
+}
+
+// An OR of many children skipped far and near: at every stop the document is
+// the least at or after the target, and the prescore the best of the
+// children standing on it.
+TEST(DocIteratorTest, OrOfManyChildrenSkipsAsTheMergedSet) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 100; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 40);
+    std::map<DocId, double> best;
+    std::vector<std::unique_ptr<DocIterator>> children;
+    for (int k = 0; k < n; ++k) {
+      std::set<DocId> docs;
+      const int size = static_cast<int>(rng() % 30);
+      for (int d = 0; d < size; ++d) docs.insert(1 + rng() % 500);
+      std::vector<double> prescores;
+      for (DocId d : docs) {
+        prescores.push_back(static_cast<double>(rng() % 1000) / 1000);
+        best[d] = std::max(best.count(d) != 0 ? best[d] : 0.0, prescores.back());
+      }
+      children.push_back(Term(std::vector<DocId>(docs.begin(), docs.end()), prescores));
+    }
+    auto disj = MakeOrDocIterator(std::move(children));
+    auto expect = best.begin();
+    while (!disj->done()) {
+      ASSERT_NE(expect, best.end());
+      ASSERT_EQ(disj->doc_id(), expect->first);
+      EXPECT_EQ(disj->Prescore(), expect->second) << disj->doc_id();
+      const DocId at = disj->doc_id();
+      if (rng() % 4 == 0) {
+        disj->Next();
+        ++expect;
+      } else {
+        const DocId target = at + (rng() % 3 == 0 ? 1 + rng() % 100 : rng() % 3);
+        disj->SkipTo(target);
+        expect = best.lower_bound(std::max(target, at));
+      }
+    }
+    EXPECT_EQ(expect, best.end());
   }
 }
 

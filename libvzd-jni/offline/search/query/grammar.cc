@@ -1,7 +1,6 @@
 #include "offline/search/query/grammar.h"
 
-#include <map>
-#include <tuple>
+#include <vector>
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -143,11 +142,11 @@ class SeqMatcher : public RuleMatcher {
   SeqMatcher(const RuleMatcher* first, const RuleMatcher* second) : first_(first), second_(second) {}
   SetResult Match(const Query& query, MatchCache* cache) const override {
     std::vector<std::shared_ptr<MatchSet>> sets;
-    for (const auto& split : query.Splits()) {
-      SetResult left = cache->Match(first_, split.first);
+    for (int32_t k = query.begin() + 1; k < query.end(); ++k) {
+      SetResult left = cache->Match(first_, Query(query.tokens(), query.begin(), k));
       if (!left.ok()) return std::move(left).status();
       if (left.value() == nullptr) continue;
-      SetResult right = cache->Match(second_, split.second);
+      SetResult right = cache->Match(second_, Query(query.tokens(), k, query.end()));
       if (!right.ok()) return std::move(right).status();
       sets.push_back(Product(std::move(left).value(), std::move(right).value()));
     }
@@ -178,11 +177,11 @@ class StarMatcher : public RuleMatcher {
     SetResult whole = cache->Match(inner_, query);
     if (!whole.ok()) return std::move(whole).status();
     sets.push_back(std::move(whole).value());
-    for (const auto& split : query.Splits()) {
-      SetResult left = cache->Match(inner_, split.first);
+    for (int32_t k = query.begin() + 1; k < query.end(); ++k) {
+      SetResult left = cache->Match(inner_, Query(query.tokens(), query.begin(), k));
       if (!left.ok()) return std::move(left).status();
       if (left.value() == nullptr) continue;
-      SetResult rest = cache->Match(this, split.second);
+      SetResult rest = cache->Match(this, Query(query.tokens(), k, query.end()));
       if (!rest.ok()) return std::move(rest).status();
       sets.push_back(Product(std::move(left).value(), std::move(rest).value()));
     }
@@ -234,21 +233,71 @@ class IfElseMatcher : public RuleMatcher {
   const RuleMatcher* else_rule_;
 };
 
+// An open-addressing table keyed by (rule, begin, end): a match asks it about
+// the cube of the token count times, so it must cost a few instructions.
 class MatchCacheImpl : public MatchCache {
  public:
+  MatchCacheImpl() : slots_(kInitialSlots) {}
+
   SetResult Match(const RuleMatcher* rule, const Query& query) override {
-    Key key(rule, query.begin(), query.end());
-    auto found = sets_.find(key);
-    if (found != sets_.end()) return found->second;
+    const Key key{rule, query.begin(), query.end()};
+    const size_t found = Find(key);
+    if (slots_[found].key.rule != nullptr) return slots_[found].set;
     SetResult set = rule->Match(query, this);
     if (!set.ok()) return set;
-    sets_.emplace(key, set.value());
+    // The rule's own match may have filled and grown the table.
+    Insert(key, set.value());
     return set;
   }
 
  private:
-  using Key = std::tuple<const RuleMatcher*, int32_t, int32_t>;
-  std::map<Key, std::shared_ptr<MatchSet>> sets_;
+  struct Key {
+    const RuleMatcher* rule;
+    int32_t begin;
+    int32_t end;
+    bool operator==(const Key& other) const {
+      return rule == other.rule && begin == other.begin && end == other.end;
+    }
+  };
+  struct Slot {
+    Key key{nullptr, 0, 0};
+    std::shared_ptr<MatchSet> set;
+  };
+  static constexpr size_t kInitialSlots = 1024;
+
+  static size_t Hash(const Key& key) {
+    uint64_t h = reinterpret_cast<uintptr_t>(key.rule);
+    h ^= (static_cast<uint64_t>(static_cast<uint32_t>(key.begin)) << 32) | static_cast<uint32_t>(key.end);
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+  // The slot of the key, or the empty slot where it would go.
+  size_t Find(const Key& key) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = Hash(key) & mask;
+    while (slots_[i].key.rule != nullptr && !(slots_[i].key == key)) i = (i + 1) & mask;
+    return i;
+  }
+  void Insert(const Key& key, std::shared_ptr<MatchSet> set) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Slot& slot = slots_[Find(key)];
+    slot.key = key;
+    slot.set = std::move(set);
+    ++used_;
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (Slot& slot : old) {
+      if (slot.key.rule == nullptr) continue;
+      Slot& moved = slots_[Find(slot.key)];
+      moved.key = slot.key;
+      moved.set = std::move(slot.set);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "offline/search/query/query_builder.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <utility>
@@ -128,7 +129,8 @@ class QueryBuilderImpl : public QueryBuilder {
           {{rel_geo, kAnyNumber}, {stopword, kAnyNumber}, {rel_street_address, kOptional}, {postal, kOptional}});
       root = g.Or({root, g.Seq({cat, location}), g.Seq({location, cat}), g.Seq({cat, near_me})});
     }
-    common::StatusOr<std::vector<Reading>> readings = g.Match(root, grammar::Query(&tokens));
+    const int32_t read = static_cast<int32_t>(std::min(tokens.size(), kMaxReadingTokens));
+    common::StatusOr<std::vector<Reading>> readings = g.Match(root, grammar::Query(&tokens, 0, read));
     if (!readings.ok()) return std::move(readings).status();
     if (readings->empty()) return std::unique_ptr<Query>(new EmptyQuery());
     return MakeQueryFromFragment(MakeQueryFragmentFromReadings(*readings), features_);

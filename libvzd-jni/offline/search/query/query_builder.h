@@ -35,11 +35,18 @@ class Query {
   virtual common::StatusOr<QueryAssignments> GetAssignments(DocId doc) = 0;
 };
 
+// Only this many leading tokens of a request take part in its readings; the
+// rest of a longer query is left out. Matching costs about the cube of the
+// tokens it reads, and this keeps the grammar's worst case within a few
+// milliseconds whatever the request holds.
+constexpr size_t kMaxReadingTokens = 12;
+
 class QueryBuilder {
  public:
   virtual ~QueryBuilder() = default;
   // No tokens or no reading gives a query without documents (not an error);
-  // a failing grammar match is returned.
+  // a failing grammar match is returned. Tokens past kMaxReadingTokens are
+  // not read.
   virtual common::StatusOr<std::unique_ptr<Query>> Build(const std::vector<QueryToken>& tokens,
                                                          const std::string& language, const std::string& region,
                                                          bool with_categories) = 0;

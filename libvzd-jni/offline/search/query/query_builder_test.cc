@@ -107,6 +107,32 @@ TEST_F(QueryBuilderTest, AreaNameFindsItsDocument) {
   EXPECT_EQ(walked[0], "0:0:1: *DOC(0:0:1, springfield)");
 }
 
+// The words of `text` repeated `times` times, joined by spaces.
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += (i == 0 ? "" : " ") + text;
+  return out;
+}
+
+TEST_F(QueryBuilderTest, OnlyTheLeadingTokensAreRead) {
+  const std::string read = "springfield " + Repeated("the", kMaxReadingTokens - 1);
+  std::unique_ptr<Query> cut = Build(read);
+  ASSERT_NE(cut, nullptr);
+  const std::vector<std::string> expected = Walk(cut.get());
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(expected[0].rfind("0:0:1: *DOC(0:0:1, springfield)", 0), 0u) << expected[0];
+  // Words past the budget, however many, change nothing.
+  for (const std::string& rest : {std::string("qqqq"), Repeated("qqqq springfield", 2000)}) {
+    std::unique_ptr<Query> query = Build(read + " " + rest);
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(Walk(query.get()), expected) << rest.size();
+  }
+  // A word that reads as nothing within the budget still spoils the reading.
+  std::unique_ptr<Query> spoiled = Build(Repeated("the", kMaxReadingTokens - 1) + " qqqq springfield");
+  ASSERT_NE(spoiled, nullptr);
+  EXPECT_TRUE(spoiled->GetDocIterator()->done());
+}
+
 TEST_F(QueryBuilderTest, CategoriesAreLookedUpOnlyWhenAllowed) {
   ASSERT_NE(Build("park"), nullptr);
   EXPECT_EQ(index_->sections.count("cat"), 0u);

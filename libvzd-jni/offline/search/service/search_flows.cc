@@ -82,6 +82,11 @@ StatusOr<std::unique_ptr<ScoredAssignmentIterator>> SearchHandlerImpl::RunIndexQ
   StatusOr<std::unique_ptr<Query>> query = query_builder_->Build(
       tokens, language.language, language.region, language.context->category_search());
   if (!query.ok()) return std::move(query).status();
+  // A query without documents has no candidate in any area, so the areas'
+  // index lookups (most of a request's cost) are left out.
+  if ((*query)->GetDocIterator()->done()) {
+    return ScoreCandidates(query->get(), suggest, scorer, scored_assignments_filter_.get(), {});
+  }
   StatusOr<std::vector<CandidateArea>> areas = CandidateAreas(*inverted_index_, camera, device, kCandidateQuota);
   if (!areas.ok()) return std::move(areas).status();
   const std::vector<DocId> candidates = SelectCandidatesByArea(query->get(), AreaQuotas(*areas));

@@ -4,9 +4,11 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "offline/search/index/testing/trie_files.h"
 #include "offline/search/proto/search_internal_protos.sx.h"
 
 namespace carmo_vzd_offline {
@@ -54,6 +56,49 @@ TEST(WordTriesTest, EveryTableOpensWithAllItsEntries) {
     std::unique_ptr<Trie> trie = t.make();
     ASSERT_NE(trie, nullptr) << t.name;
     EXPECT_EQ(CountEntries(*trie), t.entries) << t.name;
+  }
+}
+
+// The opened tables answer every prefix question exactly as the stored
+// images do: each key, each of its prefixes, extensions and near misses.
+TEST(WordTriesTest, TablesAnswerAsTheirStoredImages) {
+  const struct {
+    WordTrie which;
+    std::unique_ptr<Trie> (*make)();
+  } tables[] = {
+      {WordTrie::kVisibleType, MakeVisibleTypeTrie}, {WordTrie::kDirectional, MakeDirectionalTrie},
+      {WordTrie::kPremise, MakePremiseTrie},         {WordTrie::kStreetNumId, MakeStreetNumIdTrie},
+      {WordTrie::kNearMe, MakeNearMeTrie},           {WordTrie::kStopword, MakeStopwordTrie},
+  };
+  for (const auto& t : tables) {
+    const std::unique_ptr<Trie> image = OpenWordTrieImageForTest(t.which);
+    const std::unique_ptr<Trie> trie = t.make();
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(trie, nullptr);
+    std::set<std::string> asked = {"", "zzzz", "\xff", "nearby", " ", "a b c d"};
+    for (auto it = image->NewIterator(""); !it->Done(); it->Next()) {
+      const std::string& key = it->key();
+      for (size_t n = 0; n <= key.size(); ++n) asked.insert(key.substr(0, n));
+      asked.insert(key + "a");
+      asked.insert(key + " ");
+      if (!key.empty()) asked.insert(key.substr(0, key.size() - 1) + "\xff");
+    }
+    // The questions cover every kind of answer.
+    size_t found = 0, completed = 0, without_value = 0;
+    for (const std::string& key : asked) {
+      const TrieAnswer expected = FindAnswer(*image, key);
+      EXPECT_EQ(FindAnswer(*trie, key), expected) << static_cast<int>(t.which) << " '" << key << "'";
+      found += expected.found;
+      completed += expected.found && !expected.completion.empty();
+      without_value += expected.found && !expected.has_value;
+    }
+    EXPECT_GE(found, CountEntries(*image));
+    EXPECT_GT(completed, 0u);
+    EXPECT_GT(without_value, 0u);
+    for (const std::string& prefix : {"", "a", "s", "st", "in d", "\xd1", "zzzz"}) {
+      EXPECT_EQ(EntryTexts(*trie, prefix), EntryTexts(*image, prefix))
+          << static_cast<int>(t.which) << " '" << prefix << "'";
+    }
   }
 }
 

@@ -67,6 +67,15 @@ inline TrieAnswer FindAnswer(const Trie& trie, const std::string& key) {
   return a;
 }
 
+// "key=value" of every entry that begins with prefix, in the trie's order.
+inline std::vector<std::string> EntryTexts(const Trie& trie, const std::string& prefix) {
+  std::vector<std::string> seen;
+  for (auto it = trie.NewIterator(prefix); !it->Done(); it->Next()) {
+    seen.push_back(it->key() + "=" + it->value().ToString());
+  }
+  return seen;
+}
+
 inline std::unique_ptr<common::Reader> MakeStringReader(std::string bytes) {
   return std::make_unique<common::StringReader>(std::make_unique<StringDataMemBlock>(std::move(bytes)));
 }
