@@ -1,5 +1,5 @@
-// The float matrix multiply against its ceilings: mode 0 next to a direct
-// Eigen product of the same shapes (the dispatch's own cost), the machine's
+// The float matrix multiply against its ceilings: mode 0 next to OpenBLAS
+// sgemm on one thread and a direct Eigen product of the same shapes, the machine's
 // float multiply-add peak, and, for the matrix-vector product, the memory
 // bandwidth of reading B once (a memcpy of B's bytes); and split products
 // next to unsplit ones from 100,000 multiply-adds up, to show where the
@@ -13,6 +13,7 @@
 
 #include <Eigen/Core>
 
+#include "blas_peer.h"
 #include "copy_baseline.h"
 #include "research/sorvik/learning/nelvo/matmul.h"
 #include "research/sorvik/learning/nelvo/settings.h"
@@ -94,6 +95,20 @@ void BM_DirectEigen(benchmark::State& state) {
   SetFlops(state, m, n, k);
 }
 BENCHMARK(BM_DirectEigen)->Apply(GemmShapes);
+
+void BM_BlasSgemm(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1)),
+            k = static_cast<int>(state.range(2));
+  Operands o(m, n, k);
+  for (auto _ : state) {
+    nelvo_bench::BlasProductABt(m, n, k, o.a.data(), o.b.data(), o.c.data());
+    const float* const result = o.c.data();
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+  }
+  SetFlops(state, m, n, k);
+}
+BENCHMARK(BM_BlasSgemm)->Apply(GemmShapes);
 
 // The matrix-vector product reads B (1000 x 1024 floats) once: its ceiling is
 // the memory bandwidth.
