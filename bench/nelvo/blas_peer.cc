@@ -3,13 +3,20 @@
 #include <cblas.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace nelvo_bench {
+namespace {
+
+// One thread from the start: OpenBLAS's idle workers would otherwise spin
+// beside every benchmark of the binary.
+const bool kOneThread = [] {
+  openblas_set_num_threads(1);
+  return true;
+}();
+
+}  // namespace
 
 void BlasProductABt(int m, int n, int k, const float* a, const float* b, float* c) {
-  static std::once_flag once;
-  std::call_once(once, [] { openblas_set_num_threads(1); });
   cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, m, n, k, 1.0f, a, k, b, k, 0.0f, c, n);
 }
 
