@@ -52,13 +52,12 @@
 
 namespace sorvik {
 namespace nelvo {
+namespace {
+#include "research/sorvik/learning/nelvo/eigen_product_body.h"
+}  // namespace
 
 void EigenGemmAvx2Fma(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c) {
-  using RowMajor = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-  Eigen::Map<const RowMajor> a_map(a, m, k);
-  Eigen::Map<const RowMajor> b_map(b, n, k);
-  Eigen::Map<RowMajor> c_map(c, m, n);
-  c_map.noalias() = a_map * b_map.transpose();
+  EigenGemm(m, n, k, a, b, c);
 }
 
 }  // namespace nelvo

@@ -1,5 +1,6 @@
 #include "research/sorvik/learning/nelvo/float_kernels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -9,37 +10,37 @@ namespace sorvik {
 namespace nelvo {
 namespace {
 
-void EigenGemm(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c) {
-  using RowMajor = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
-  Eigen::Map<const RowMajor> a_map(a, m, k);
-  Eigen::Map<const RowMajor> b_map(b, n, k);
-  Eigen::Map<RowMajor> c_map(c, m, n);
-  c_map.noalias() = a_map * b_map.transpose();
+#include "research/sorvik/learning/nelvo/eigen_product_body.h"
+
+// Four running sums over a[l..] and b[l..], each taking every fourth
+// element with fused steps while at least four remain, joined as
+// (s0 + s1) + (s2 + s3); l moves past them.
+template <class Index>
+float FourRunningSums(const float* a, const float* b, Index k, Index* l) {
+  float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+  Index i = *l;
+  for (; k - i >= 4; i += 4) {
+    s0 = std::fma(a[i], b[i], s0);
+    s1 = std::fma(a[i + 1], b[i + 1], s1);
+    s2 = std::fma(a[i + 2], b[i + 2], s2);
+    s3 = std::fma(a[i + 3], b[i + 3], s3);
+  }
+  *l = i;
+  return (s0 + s1) + (s2 + s3);
 }
 
 // The dot product of the plain modes: a head up to B's next 16-byte
 // boundary (all of it below 6 elements), four interleaved running sums, and
 // a tail of 0 to 3 elements; every step after the first product is fused.
 float PlainDot(const float* a, const float* b, int32_t k) {
-  int32_t head = k;
-  if (k >= 6) {
-    const uintptr_t misalignment = reinterpret_cast<uintptr_t>(b) & 0xf;
-    head = misalignment == 0 ? 0 : static_cast<int32_t>((16 - misalignment) / sizeof(float));
-  }
+  const int32_t head = k >= 6 ? static_cast<int32_t>(ElementsBeforeBoundary(b)) : k;
   float sum = 0.0f;
   int32_t l = 0;
   if (head > 0) {
     sum = a[0] * b[0];
     for (l = 1; l < head; ++l) sum = std::fma(a[l], b[l], sum);
   }
-  float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
-  for (; k - l >= 4; l += 4) {
-    s0 = std::fma(a[l], b[l], s0);
-    s1 = std::fma(a[l + 1], b[l + 1], s1);
-    s2 = std::fma(a[l + 2], b[l + 2], s2);
-    s3 = std::fma(a[l + 3], b[l + 3], s3);
-  }
-  sum = sum + ((s0 + s1) + (s2 + s3));
+  sum = sum + FourRunningSums(a, b, k, &l);
   for (; l < k; ++l) sum = std::fma(a[l], b[l], sum);
   return sum;
 }
@@ -113,19 +114,10 @@ float AddDot(const float* w, const float* x, int64_t c, float sum) {
     for (int64_t i = 0; i < c; ++i) sum = std::fma(w[i], x[i], sum);
     return sum;
   }
-  const uintptr_t misalignment = reinterpret_cast<uintptr_t>(x) & 0xf;
-  int64_t head = misalignment == 0 ? 0 : static_cast<int64_t>((16 - misalignment) / sizeof(float));
-  if (head > c) head = c;
+  const int64_t head = std::min(ElementsBeforeBoundary(x), c);
   int64_t i = 0;
   for (; i < head; ++i) sum = std::fma(w[i], x[i], sum);
-  float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
-  for (; c - i >= 4; i += 4) {
-    s0 = std::fma(w[i], x[i], s0);
-    s1 = std::fma(w[i + 1], x[i + 1], s1);
-    s2 = std::fma(w[i + 2], x[i + 2], s2);
-    s3 = std::fma(w[i + 3], x[i + 3], s3);
-  }
-  sum += (s0 + s1) + (s2 + s3);
+  sum += FourRunningSums(w, x, c, &i);
   for (; i < c; ++i) sum = std::fma(w[i], x[i], sum);
   return sum;
 }

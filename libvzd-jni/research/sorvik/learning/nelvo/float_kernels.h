@@ -50,6 +50,13 @@ const FloatKernels& ActiveFloatKernels();
 // operator may run meanwhile.
 void SetFloatKernels(const FloatKernels* kernels);
 
+// The elements before p's next 16-byte boundary (0 to 3): the head of the
+// plain and locally connected dot products.
+inline int64_t ElementsBeforeBoundary(const float* p) {
+  const uintptr_t misalignment = reinterpret_cast<uintptr_t>(p) & 0xf;
+  return misalignment == 0 ? 0 : static_cast<int64_t>((16 - misalignment) / sizeof(float));
+}
+
 // The x86-64 forms, defined only there.
 void EigenGemmAvx2Fma(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c);
 extern const FloatKernels kAvx2FmaFloatKernels;

@@ -67,11 +67,7 @@ NELVO_AVX2_FMA void PlainGemm(int32_t m, int32_t n, int32_t k, const float* a, c
   float dots[kRows];
   for (int32_t j = 0; j < n; ++j) {
     const float* b_row = b + static_cast<int64_t>(j) * k;
-    int32_t head = k;
-    if (k >= 6) {
-      const uintptr_t misalignment = reinterpret_cast<uintptr_t>(b_row) & 0xf;
-      head = misalignment == 0 ? 0 : static_cast<int32_t>((16 - misalignment) / sizeof(float));
-    }
+    const int32_t head = k >= 6 ? static_cast<int32_t>(ElementsBeforeBoundary(b_row)) : k;
     int32_t i = 0;
     for (; m - i >= kRows; i += kRows) {
       PlainDots<kRows>(a + static_cast<int64_t>(i) * k, k, b_row, k, head, dots);
@@ -233,9 +229,7 @@ NELVO_AVX2_FMA float AddDot(const float* w, const float* x, int64_t c, float sum
     for (int64_t i = 0; i < c; ++i) sum = Fma(w[i], x[i], sum);
     return sum;
   }
-  const uintptr_t misalignment = reinterpret_cast<uintptr_t>(x) & 0xf;
-  int64_t head = misalignment == 0 ? 0 : static_cast<int64_t>((16 - misalignment) / sizeof(float));
-  if (head > c) head = c;
+  const int64_t head = ElementsBeforeBoundary(x) < c ? ElementsBeforeBoundary(x) : c;
   int64_t i = 0;
   for (; i < head; ++i) sum = Fma(w[i], x[i], sum);
   __m128 s = _mm_setzero_ps();

@@ -135,6 +135,22 @@ OperatorProto Window(const char* type, const WindowCase& c) {
   return proto;
 }
 
+// One window operator of the case on inputs, filters of `filter` shape and
+// `biases` values made from consecutive seeds.
+std::function<std::vector<float>()> WindowOperator(const char* type, const WindowCase& c,
+                                                   testing::Shape filter, int biases,
+                                                   uint32_t* seed) {
+  const auto x = Mixed(size_t(c.in.batch) * c.in.height * c.in.width * c.in.depth, (*seed)++);
+  const auto f = Mixed(size_t(filter.batch) * filter.height * filter.width * filter.depth, (*seed)++);
+  const auto bias = Mixed(size_t(biases), (*seed)++);
+  return [=] {
+    OperatorCall call(Window(type, c));
+    call.In(c.in, x).In(filter, f).In({1, 1, 1, biases}, bias);
+    call.Compute();
+    return call.OutValues();
+  };
+}
+
 TEST_F(FloatKernelsTest, DepthwiseConvolutionsMatch) {
   using P = Local2DConnection;
   const WindowCase cases[] = {
@@ -155,16 +171,8 @@ TEST_F(FloatKernelsTest, DepthwiseConvolutionsMatch) {
   uint32_t seed = 100;
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const int m = c.multiplier, d = c.in.depth * m;
-    const auto x = Mixed(size_t(c.in.batch) * c.in.height * c.in.width * c.in.depth, seed++);
-    const auto f = Mixed(size_t(c.kh) * c.kw * d, seed++);
-    const auto bias = Mixed(size_t(d), seed++);
-    ExpectSameBits([&] {
-      OperatorCall call(Window("DepthwiseConv", c));
-      call.In(c.in, x).In({1, c.kh, c.kw, d}, f).In({1, 1, 1, d}, bias);
-      call.Compute();
-      return call.OutValues();
-    });
+    const int d = c.in.depth * c.multiplier;
+    ExpectSameBits(WindowOperator("DepthwiseConv", c, {1, c.kh, c.kw, d}, d, &seed));
   }
 }
 
@@ -187,15 +195,8 @@ TEST_F(FloatKernelsTest, LocallyConnectedLayersMatch) {
     const int out_w = c.padding == P::SAME ? (c.in.width + c.stride - 1) / c.stride
                                            : (c.in.width - c.kw) / c.stride + 1;
     const int filters = out_h * out_w * 3;  // 3 output channels
-    const auto x = Mixed(size_t(c.in.batch) * c.in.height * c.in.width * c.in.depth, seed++);
-    const auto f = Mixed(size_t(filters) * c.kh * c.kw * c.in.depth, seed++);
-    const auto bias = Mixed(size_t(filters), seed++);
-    ExpectSameBits([&] {
-      OperatorCall call(Window("LocallyConnected", c));
-      call.In(c.in, x).In({filters, c.kh, c.kw, c.in.depth}, f).In({1, 1, 1, filters}, bias);
-      call.Compute();
-      return call.OutValues();
-    });
+    ExpectSameBits(
+        WindowOperator("LocallyConnected", c, {filters, c.kh, c.kw, c.in.depth}, filters, &seed));
   }
 }
 
