@@ -39,7 +39,7 @@ void PackLhs(PackedSide& side, const MatrixView<const uint8_t, Order>& lhs) {
 // running machine's kernel (8-wide runs on x86 with AVX2).
 template <typename Format>
 bool WidenedRhsPairs() {
-  return FamilyOf<Format>::kValue == Family12x8 && SelectedWideRhsKernel12x8() != nullptr;
+  return FamilyOf<Format>::kValue == Family12x8 && SelectedWideRhsPath() != nullptr;
 }
 
 template <typename Format, MapOrder Order>
@@ -49,7 +49,7 @@ void PackRhs(PackedSide& side, const MatrixView<const uint8_t, Order>& rhs) {
                                         SideSource<kOrder>{rhs.data, rhs.cols, rhs.rows, rhs.stride});
   if (side.widened_pairs) {
     const uint64_t bytes = PackedSide::packed_bytes(side.l2_width, side.l2_depth);
-    x86::WidenRhsPairs(side.data(), static_cast<int64_t>(bytes / 16), side.widened());
+    SelectedWideRhsPath()->widen(side.data(), static_cast<int64_t>(bytes / 16), side.widened());
   }
 }
 

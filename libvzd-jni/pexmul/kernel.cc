@@ -83,12 +83,15 @@ Kernel12x8Fn SelectedKernel12x8() {
   return PortableKernel12x8;
 }
 
-Kernel12x8Fn SelectedWideRhsKernel12x8() {
+const WideRhsPath* SelectedWideRhsPath() {
+  static const WideRhsPath kPairs = {x86::WidenRhsPairs, x86::Kernel12x8WideRhsAvx2, false};
+  static const WideRhsPath kSignedQuads = {x86::WidenRhsSignedQuads,
+                                           x86::Kernel12x8SignedQuadRhsAvxVnni, true};
   switch (SelectedPath()) {
     case KernelPath::Avx2:
-      return x86::Kernel12x8WideRhsAvx2;
+      return &kPairs;
     case KernelPath::AvxVnni:
-      return x86::Kernel12x8WideRhsAvxVnni;
+      return &kSignedQuads;
     case KernelPath::Neon:
     case KernelPath::Portable:
       break;

@@ -171,6 +171,49 @@ __attribute__((target("avx2"))) inline void Kernel12x8WideRhsBody(int32_t* dst, 
   StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
+// The signed-quad form (WidenRhsSignedQuads): VPDPBUSD sums four products
+// of unsigned LHS bytes and signed RHS bytes per 32-bit lane; the RHS holds
+// b - 128, so the kernel sums a * (b - 128) and the caller adds back 128
+// times each row's LHS sum: sum a * b, also when wrapping.
+__attribute__((target("avx2"))) inline __m256i AddByteQuads(__m256i acc, __m256i unsigned_bytes,
+                                                           __m256i signed_bytes) {
+  asm("%{vex%} vpdpbusd %2, %1, %0" : "+x"(acc) : "x"(unsigned_bytes), "x"(signed_bytes));
+  return acc;
+}
+
+template <bool kSecondPair>
+__attribute__((target("avx2"))) inline void LhsQuad(const uint8_t* l, __m256i* top, __m256i* bottom) {
+  const __m256i bottom_order = _mm256_setr_epi8(
+      0, 4, 8, 12, 0, 4, 8, 12, 1, 5, 9, 13, 1, 5, 9, 13,
+      2, 6, 10, 14, 2, 6, 10, 14, 3, 7, 11, 15, 3, 7, 11, 15);
+  const __m128i first = PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l)));
+  const __m128i second =
+      kSecondPair ? PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l + 24)))
+                  : _mm_setzero_si128();
+  *top = _mm256_set_m128i(_mm_unpackhi_epi16(first, second), _mm_unpacklo_epi16(first, second));
+  const __m128i low_rows = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + 16));
+  const __m128i high_rows =
+      kSecondPair ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + 40)) : _mm_setzero_si128();
+  *bottom = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_unpacklo_epi64(low_rows, high_rows)),
+                                bottom_order);
+}
+
+template <bool kSecondPair>
+__attribute__((target("avx2"))) inline void AccumulateSignedQuad(Accumulators12x8& acc, const uint8_t* l,
+                                                                const uint8_t* r) {
+  __m256i top, bottom;
+  LhsQuad<kSecondPair>(l, &top, &bottom);
+  for (int j = 0; j < 8; ++j) {
+    int32_t col;
+    std::memcpy(&col, r + 4 * j, 4);
+    acc.top[j] = AddByteQuads(acc.top[j], top, _mm256_set1_epi32(col));
+  }
+  for (int k = 0; k < 4; ++k) {
+    const __m256i cols = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + 8 * k)));
+    acc.bottom[k] = AddByteQuads(acc.bottom[k], bottom, cols);
+  }
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void WidenRhsPairs(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
@@ -189,6 +232,32 @@ __attribute__((target("avx2"))) void Kernel12x8WideRhsAvxVnni(int32_t* dst, int6
                                                               const uint8_t* lhs, const uint8_t* wide_rhs,
                                                               int64_t start_depth, int64_t run_depth) {
   Kernel12x8WideRhsBody<true>(dst, dst_col_stride, lhs, wide_rhs, start_depth, run_depth);
+}
+
+__attribute__((target("avx2"))) void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs,
+                                                         uint8_t* wide) {
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  for (int64_t q = 0; 2 * q < pairs; ++q) {
+    const __m128i first = PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 32 * q)));
+    const __m128i second =
+        2 * q + 1 < pairs
+            ? PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 32 * q + 16)))
+            : _mm_setzero_si128();
+    uint8_t* out = wide + 64 * q;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(_mm_unpacklo_epi16(first, second), flip));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_xor_si128(_mm_unpackhi_epi16(first, second), flip));
+  }
+}
+
+__attribute__((target("avx2"))) void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride,
+                                                                    const uint8_t* lhs, const uint8_t* quad_rhs,
+                                                                    int64_t start_depth, int64_t run_depth) {
+  Accumulators12x8 acc = ZeroAccumulators();
+  const int64_t pairs = run_depth / 2;
+  int64_t q = 0;
+  for (; 2 * q + 2 <= pairs; ++q) AccumulateSignedQuad<true>(acc, lhs + 48 * q, quad_rhs + 64 * q);
+  if (2 * q < pairs) AccumulateSignedQuad<false>(acc, lhs + 48 * q, quad_rhs + 64 * q);
+  StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
 __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
@@ -525,6 +594,42 @@ void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth) {
   PortableKernel12x1(dst, lhs, rhs, start_depth, run_depth);
+}
+
+void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
+  for (int64_t p = 0; p < pairs; ++p) {
+    for (int j = 0; j < 8; ++j) {
+      const uint8_t* cell = packed + 16 * p + 8 * (j / 4) + j % 4;
+      uint8_t* word = wide + 64 * (p / 2) + 4 * j + 2 * (p % 2);
+      word[0] = cell[0] ^ 0x80;
+      word[1] = cell[4] ^ 0x80;
+      if (p % 2 == 0) word[2] = word[3] = 0x80;
+    }
+  }
+}
+
+void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                                    const uint8_t* quad_rhs, int64_t start_depth,
+                                    int64_t run_depth) {
+  uint32_t acc[8][12] = {};
+  for (int64_t p = 0; p < run_depth / 2; ++p) {
+    for (int col = 0; col < 8; ++col) {
+      for (int j = 0; j < 2; ++j) {
+        const uint32_t b = static_cast<uint32_t>(int32_t{static_cast<int8_t>(
+            quad_rhs[64 * (p / 2) + 4 * col + 2 * (p % 2) + j])});
+        for (int row = 0; row < 12; ++row) {
+          acc[col][row] += uint32_t{lhs[24 * p + (row / 4) * 8 + j * 4 + row % 4]} * b;
+        }
+      }
+    }
+  }
+  for (int col = 0; col < 8; ++col) {
+    int32_t* out = dst + col * dst_col_stride;
+    for (int row = 0; row < 12; ++row) {
+      const uint32_t prior = start_depth != 0 ? static_cast<uint32_t>(out[row]) : 0;
+      out[row] = static_cast<int32_t>(acc[col][row] + prior);
+    }
+  }
 }
 
 void PackRegisterBlock12Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {

@@ -32,6 +32,17 @@ void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* 
                            const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth);
 void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                               const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth);
+// The RHS of an 8-column run for VPDPBUSD, four depths per 32-bit word: the
+// depth pairs 2q and 2q + 1 become 32 bytes at wide + 64 * q (twice the
+// packed offset, as WidenRhsPairs), word j holding column j's four depths
+// as b - 128 in signed bytes; an odd last pair is followed by byte 0's.
+void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide);
+// The 12x8 kernel over such a run with VPDPBUSD (call only when
+// HasAvxVnni()): the contract of the portable kernel, except that it sums
+// a * (b - 128); the caller adds 128 times each LHS row's sum.
+void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                                    const uint8_t* quad_rhs, int64_t start_depth,
+                                    int64_t run_depth);
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth);
 

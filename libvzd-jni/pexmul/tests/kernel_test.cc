@@ -43,23 +43,44 @@ struct Kernel1 {
 };
 
 // The kernels the product runs on x86, over the RHS run widened first.
-template <Kernel12x8Fn WideRhsKernel>
+template <RhsWideningFn Widen, Kernel12x8Fn WideRhsKernel>
 void WidenThenRun(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                   int64_t start_depth, int64_t run_depth) {
   std::vector<uint8_t> wide(16 * run_depth);
-  x86::WidenRhsPairs(rhs, run_depth / 2, wide.data());
+  Widen(rhs, run_depth / 2, wide.data());
   WideRhsKernel(dst, dst_col_stride, lhs, wide.data(), start_depth, run_depth);
+}
+
+// The signed-quad kernel sums a * (b - 128); the product then adds 128 times
+// each LHS row's sum (compute.h), and so does this wrapper, for its run.
+void SignedQuadsThenAddBack(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                            const uint8_t* rhs, int64_t start_depth, int64_t run_depth) {
+  std::vector<uint8_t> wide(16 * run_depth);
+  x86::WidenRhsSignedQuads(rhs, run_depth / 2, wide.data());
+  x86::Kernel12x8SignedQuadRhsAvxVnni(dst, dst_col_stride, lhs, wide.data(), start_depth, run_depth);
+  uint32_t row_sums[12] = {};
+  for (int64_t p = 0; p < run_depth / 2; ++p) {
+    for (int i = 0; i < 24; ++i) row_sums[(i / 8) * 4 + i % 4] += lhs[24 * p + i];
+  }
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 12; ++i) {
+      int32_t& out = dst[i + j * dst_col_stride];
+      out = static_cast<int32_t>(static_cast<uint32_t>(out) + (row_sums[i] << 7));
+    }
+  }
 }
 
 std::vector<Kernel8> Kernels12x8() {
   std::vector<Kernel8> k = {{"portable", PortableKernel12x8}, {"neon", neon::Kernel12x8}};
   if (x86::HasAvx2()) {
     k.push_back({"avx2", x86::Kernel12x8Avx2});
-    k.push_back({"avx2 widened rhs", WidenThenRun<x86::Kernel12x8WideRhsAvx2>});
+    k.push_back({"avx2 widened rhs", WidenThenRun<x86::WidenRhsPairs, x86::Kernel12x8WideRhsAvx2>});
   }
   if (x86::HasAvxVnni()) {
     k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
-    k.push_back({"avxvnni widened rhs", WidenThenRun<x86::Kernel12x8WideRhsAvxVnni>});
+    k.push_back({"avxvnni widened rhs",
+                 WidenThenRun<x86::WidenRhsPairs, x86::Kernel12x8WideRhsAvxVnni>});
+    k.push_back({"avxvnni signed quads", SignedQuadsThenAddBack});
   }
   return k;
 }
