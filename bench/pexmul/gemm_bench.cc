@@ -3,6 +3,8 @@
 // u8s8s32 product and Eigen's float product (eigen_peer.cc, built for the
 // instruction set the library picks at run time) on the same shapes, all on
 // one thread, plus multi-thread scaling.
+// Every benchmark runs at least 0.05 s per repetition (MinTime), which keeps
+// the binary short under five repetitions.
 #include <benchmark/benchmark.h>
 
 #include <dnnl.h>
@@ -127,12 +129,12 @@ void ThreadScaling(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_QuantizedGemm)->Apply(LayoutsAndSizes)->ArgNames({"layout", "size", "threads"});
-BENCHMARK(BM_QuantizedGemm)->Apply(ThreadScaling)->ArgNames({"layout", "size", "threads"})->UseRealTime();
-BENCHMARK(BM_QuantizedGemv)->Arg(256)->Arg(1024);
-BENCHMARK(BM_QuantizedGemmOneRow)->Arg(1024);
-BENCHMARK(BM_OnednnU8s8s32)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(BM_QuantizedGemm)->Apply(LayoutsAndSizes)->ArgNames({"layout", "size", "threads"})->MinTime(0.05);
+BENCHMARK(BM_QuantizedGemm)->Apply(ThreadScaling)->ArgNames({"layout", "size", "threads"})->UseRealTime()->MinTime(0.05);
+BENCHMARK(BM_QuantizedGemv)->Arg(256)->Arg(1024)->MinTime(0.05);
+BENCHMARK(BM_QuantizedGemmOneRow)->Arg(1024)->MinTime(0.05);
+BENCHMARK(BM_OnednnU8s8s32)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->MinTime(0.05);
 BENCHMARK_TEMPLATE(BM_EigenPeer, pexmul_bench::EigenFloatGemm)
-    ->Name("BM_EigenFloatGemm")->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
+    ->Name("BM_EigenFloatGemm")->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->MinTime(0.05);
 BENCHMARK_TEMPLATE(BM_EigenPeer, pexmul_bench::EigenFloatGemmOneRow)
-    ->Name("BM_EigenFloatGemmOneRow")->Arg(1024);
+    ->Name("BM_EigenFloatGemmOneRow")->Arg(1024)->MinTime(0.05);

@@ -1,5 +1,7 @@
 // The 12x8 kernel alone over one packed run pair, per implementation, in
 // Gop/s: the part of the product that the integer multiply-add peak bounds.
+// Every benchmark runs at least 0.05 s per repetition (MinTime), which keeps
+// the binary short under five repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -80,10 +82,10 @@ void BM_Kernel12x8SignedQuadRhsAvxVnni(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::PortableKernel12x8)->Arg(512);
-BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::neon::Kernel12x8)->Arg(512);
-BENCHMARK(BM_Kernel12x8Avx2)->Arg(512);
-BENCHMARK(BM_Kernel12x8AvxVnni)->Arg(512);
-BENCHMARK(BM_Kernel12x8WideRhsAvx2)->Arg(512);
-BENCHMARK(BM_Kernel12x8WideRhsAvxVnni)->Arg(512);
-BENCHMARK(BM_Kernel12x8SignedQuadRhsAvxVnni)->Arg(512);
+BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::PortableKernel12x8)->Arg(512)->MinTime(0.05);
+BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::neon::Kernel12x8)->Arg(512)->MinTime(0.05);
+BENCHMARK(BM_Kernel12x8Avx2)->Arg(512)->MinTime(0.05);
+BENCHMARK(BM_Kernel12x8AvxVnni)->Arg(512)->MinTime(0.05);
+BENCHMARK(BM_Kernel12x8WideRhsAvx2)->Arg(512)->MinTime(0.05);
+BENCHMARK(BM_Kernel12x8WideRhsAvxVnni)->Arg(512)->MinTime(0.05);
+BENCHMARK(BM_Kernel12x8SignedQuadRhsAvxVnni)->Arg(512)->MinTime(0.05);
