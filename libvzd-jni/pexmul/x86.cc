@@ -564,13 +564,18 @@ void WidenRhsPairs(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
   }
 }
 
-void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
-                           const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth) {
+namespace {
+
+// The 12x8 product over a widened RHS run whose byte for column col at
+// depth 2 * p + j (as a 32-bit term) b_at gives.
+template <class RhsTerm>
+void WideRhsKernelPortable(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                           int64_t start_depth, int64_t run_depth, RhsTerm b_at) {
   uint32_t acc[8][12] = {};
   for (int64_t p = 0; p < run_depth / 2; ++p) {
     for (int col = 0; col < 8; ++col) {
       for (int j = 0; j < 2; ++j) {
-        const uint32_t b = wide_rhs[32 * p + 4 * col + 2 * j];
+        const uint32_t b = b_at(p, col, j);
         for (int row = 0; row < 12; ++row) {
           acc[col][row] += uint32_t{lhs[24 * p + (row / 4) * 8 + j * 4 + row % 4]} * b;
         }
@@ -584,6 +589,16 @@ void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* 
       out[row] = static_cast<int32_t>(acc[col][row] + prior);
     }
   }
+}
+
+}  // namespace
+
+void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                           const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth) {
+  WideRhsKernelPortable(dst, dst_col_stride, lhs, start_depth, run_depth,
+                        [&](int64_t p, int col, int j) -> uint32_t {
+                          return wide_rhs[32 * p + 4 * col + 2 * j];
+                        });
 }
 
 void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
@@ -611,25 +626,11 @@ void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
 void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                                     const uint8_t* quad_rhs, int64_t start_depth,
                                     int64_t run_depth) {
-  uint32_t acc[8][12] = {};
-  for (int64_t p = 0; p < run_depth / 2; ++p) {
-    for (int col = 0; col < 8; ++col) {
-      for (int j = 0; j < 2; ++j) {
-        const uint32_t b = static_cast<uint32_t>(int32_t{static_cast<int8_t>(
-            quad_rhs[64 * (p / 2) + 4 * col + 2 * (p % 2) + j])});
-        for (int row = 0; row < 12; ++row) {
-          acc[col][row] += uint32_t{lhs[24 * p + (row / 4) * 8 + j * 4 + row % 4]} * b;
-        }
-      }
-    }
-  }
-  for (int col = 0; col < 8; ++col) {
-    int32_t* out = dst + col * dst_col_stride;
-    for (int row = 0; row < 12; ++row) {
-      const uint32_t prior = start_depth != 0 ? static_cast<uint32_t>(out[row]) : 0;
-      out[row] = static_cast<int32_t>(acc[col][row] + prior);
-    }
-  }
+  WideRhsKernelPortable(dst, dst_col_stride, lhs, start_depth, run_depth,
+                        [&](int64_t p, int col, int j) -> uint32_t {
+                          const uint8_t byte = quad_rhs[64 * (p / 2) + 4 * col + 2 * (p % 2) + j];
+                          return static_cast<uint32_t>(int32_t{static_cast<int8_t>(byte)});
+                        });
 }
 
 void PackRegisterBlock12Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, int32_t* sums) {
