@@ -80,6 +80,31 @@ void BM_Kernel12x8SignedQuadRhsAvxVnni(benchmark::State& state) {
       state);
 }
 
+// The octet kernel reads both sides widened (once per packed block each).
+void BM_Kernel12x8SignedOctetsAvx512Vnni(benchmark::State& state) {
+  if (!pexmul::x86::HasAvx512Vnni()) {
+    state.SkipWithError("no AVX-512 VNNI");
+    return;
+  }
+  const int64_t depth = state.range(0);
+  std::mt19937 rng(1);
+  std::vector<uint8_t> lhs(12 * depth), rhs(8 * depth);
+  for (auto& x : lhs) x = static_cast<uint8_t>(rng());
+  for (auto& x : rhs) x = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> wide_lhs(24 * depth), wide_rhs(16 * depth);
+  pexmul::x86::WidenLhsSignedOctets(lhs.data(), depth / 2, wide_lhs.data());
+  pexmul::x86::WidenRhsSignedOctets(rhs.data(), depth / 2, wide_rhs.data());
+  std::vector<int32_t> dst(96);
+  for (auto _ : state) {
+    pexmul::x86::Kernel12x8SignedOctetsAvx512Vnni(dst.data(), 12, wide_lhs.data(), wide_rhs.data(),
+                                                  0, depth);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["Gop/s"] = benchmark::Counter(2.0 * 96 * depth * 1e-9,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::PortableKernel12x8)->Arg(512)->MinTime(0.05);
@@ -89,3 +114,4 @@ BENCHMARK(BM_Kernel12x8AvxVnni)->Arg(512)->MinTime(0.05);
 BENCHMARK(BM_Kernel12x8WideRhsAvx2)->Arg(512)->MinTime(0.05);
 BENCHMARK(BM_Kernel12x8WideRhsAvxVnni)->Arg(512)->MinTime(0.05);
 BENCHMARK(BM_Kernel12x8SignedQuadRhsAvxVnni)->Arg(512)->MinTime(0.05);
+BENCHMARK(BM_Kernel12x8SignedOctetsAvx512Vnni)->Arg(512)->MinTime(0.05);

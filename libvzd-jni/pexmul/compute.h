@@ -44,7 +44,8 @@ inline void ComputeDepthRun(ComputeState& state, int32_t start_row, int32_t star
   int32_t* dst = state.result.data() + (int64_t{start_col} * l2_rows + start_row);
   if (state.rhs.widened_pairs) {
     // Widened once at packing for all row blocks; only the x86 kernels read it.
-    SelectedWideRhsPath()->kernel(dst, l2_rows, state.lhs.current(), state.rhs.widened_current(),
+    const uint8_t* lhs = state.lhs.widened_pairs ? state.lhs.widened_current() : state.lhs.current();
+    SelectedWideRhsPath()->kernel(dst, l2_rows, lhs, state.rhs.widened_current(),
                                 start_depth, run_depth);
     return;
   }

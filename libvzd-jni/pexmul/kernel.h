@@ -37,14 +37,16 @@ using Kernel12x8Fn = void (*)(int32_t*, int64_t, const uint8_t*, const uint8_t*,
 using Kernel12x1Fn = void (*)(int32_t*, const uint8_t*, const uint8_t*, int64_t, int64_t);
 Kernel12x8Fn SelectedKernel12x8();
 // How the x86 kernels read the packed RHS of 8-column runs: the form it is
-// widened to once per packed block, the 12x8 kernel over that form, and
-// whether that kernel sums a * (b - 128) (unsigned by signed byte
-// products) instead of a * b, so that 128 times each LHS row's sum must be
-// added to the block once all its depths are in. Null where the running
-// machine keeps the RHS 8-bit.
+// widened to once per packed block, the same for the LHS of 12-row runs
+// (null: the kernel reads the packed LHS), the 12x8 kernel over those
+// forms, and whether that kernel sums a * (b - 128) (unsigned by signed
+// byte products) instead of a * b, so that 128 times each LHS row's sum
+// must be added to the block once all its depths are in. Null where the
+// running machine keeps the RHS 8-bit.
 using RhsWideningFn = void (*)(const uint8_t* packed, int64_t pairs, uint8_t* wide);
 struct WideRhsPath {
   RhsWideningFn widen;
+  RhsWideningFn widen_lhs;
   Kernel12x8Fn kernel;
   bool rhs_minus_128;
 };

@@ -33,9 +33,9 @@ struct PackedSide {
   Allocator::BlockHandle sums_handle;
   int32_t position;
   // With widened pairs the data block holds, after the packed bytes, the
-  // depth pairs of 8-wide runs again in the selected kernel's form
-  // (SelectedWideRhsPath: 16-bit values or signed quads), at twice the
-  // packed offset.
+  // depth pairs of the runs again in the selected kernel's form
+  // (SelectedWideRhsPath: 16-bit values, signed quads or octets), at twice
+  // the packed offset.
   bool widened_pairs;
 
   // Reserves the data and then the sums block; the allocator must be open.
