@@ -269,31 +269,45 @@ __attribute__((target("avx2"))) void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst
   StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
-void WidenRhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
+namespace {
+
+// One quad's words (column j's four depths as b - 128) of `pairs` (0 to 2)
+// packed pairs: columns 0-3 in *low, 4-7 in *high; 0x80 for depths past
+// the last pair.
+__attribute__((target("avx2"))) inline void SignedQuadWords(const uint8_t* packed, int64_t pairs,
+                                                           __m128i* low, __m128i* high) {
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i first =
+      pairs >= 1 ? PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed)))
+                 : _mm_setzero_si128();
+  const __m128i second =
+      pairs >= 2 ? PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 16)))
+                 : _mm_setzero_si128();
+  *low = _mm_xor_si128(_mm_unpacklo_epi16(first, second), flip);
+  *high = _mm_xor_si128(_mm_unpackhi_epi16(first, second), flip);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void WidenRhsSignedOctets(const uint8_t* packed, int64_t pairs,
+                                                          uint8_t* wide) {
   for (int64_t o = 0; 4 * o < pairs; ++o) {
-    // The two quads' words (column j's four depths as b - 128; 0x80 for
-    // depths past the last pair).
-    uint8_t words[2][8][4];
-    std::memset(words, 0x80, sizeof words);
-    for (int64_t p = 4 * o; p < std::min(pairs, 4 * o + 4); ++p) {
-      for (int j = 0; j < 8; ++j) {
-        const uint8_t* cell = packed + 16 * p + 8 * (j / 4) + j % 4;
-        uint8_t* word = words[(p / 2) % 2][j] + 2 * (p % 2);
-        word[0] = cell[0] ^ 0x80;
-        word[1] = cell[4] ^ 0x80;
-      }
-    }
-    uint8_t* out = wide + 128 * o;
-    for (int j = 0; j < 8; ++j) {
-      std::memcpy(out + 8 * j, words[0][j], 4);
-      std::memcpy(out + 8 * j + 4, words[1][j], 4);
-    }
-    for (int k = 0; k < 4; ++k) {
-      std::memcpy(out + 64 + 16 * k, words[0][2 * k], 4);
-      std::memcpy(out + 64 + 16 * k + 4, words[0][2 * k + 1], 4);
-      std::memcpy(out + 64 + 16 * k + 8, words[1][2 * k], 4);
-      std::memcpy(out + 64 + 16 * k + 12, words[1][2 * k + 1], 4);
-    }
+    const int64_t left = pairs - 4 * o;
+    __m128i a_low, a_high, b_low, b_high;
+    SignedQuadWords(packed + 64 * o, std::min<int64_t>(left, 2), &a_low, &a_high);
+    SignedQuadWords(packed + 64 * o + 32, std::max<int64_t>(std::min<int64_t>(left - 2, 2), 0), &b_low,
+                    &b_high);
+    __m128i* out = reinterpret_cast<__m128i*>(wide + 128 * o);
+    // Per column, its word of quad 0 then of quad 1.
+    _mm_storeu_si128(out + 0, _mm_unpacklo_epi32(a_low, b_low));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(a_low, b_low));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(a_high, b_high));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(a_high, b_high));
+    // Per column pair, both words of quad 0, then of quad 1.
+    _mm_storeu_si128(out + 4, _mm_unpacklo_epi64(a_low, b_low));
+    _mm_storeu_si128(out + 5, _mm_unpackhi_epi64(a_low, b_low));
+    _mm_storeu_si128(out + 6, _mm_unpacklo_epi64(a_high, b_high));
+    _mm_storeu_si128(out + 7, _mm_unpackhi_epi64(a_high, b_high));
   }
 }
 
