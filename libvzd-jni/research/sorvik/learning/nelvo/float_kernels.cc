@@ -126,8 +126,9 @@ const FloatKernels kPortable = {"portable", &EigenGemm,        &PlainGemm,
                                 &PixelsMultiplierOne, &RowAnyMultiplier, &AddDot};
 
 const FloatKernels* Widest() {
-  const FloatKernels* avx2 = Avx2FmaFloatKernels();
-  return avx2 != nullptr ? avx2 : &kPortable;
+  if (const FloatKernels* avx512 = Avx512FloatKernels()) return avx512;
+  if (const FloatKernels* avx2 = Avx2FmaFloatKernels()) return avx2;
+  return &kPortable;
 }
 
 std::atomic<const FloatKernels*> replacement{nullptr};
@@ -143,6 +144,16 @@ const FloatKernels* Avx2FmaFloatKernels() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   }();
   return runs ? &kAvx2FmaFloatKernels : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+const FloatKernels* Avx512FloatKernels() {
+#if defined(__x86_64__)
+  static const bool runs = Avx2FmaFloatKernels() != nullptr && __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512dq");
+  return runs ? &kAvx512FloatKernels : nullptr;
 #else
   return nullptr;
 #endif

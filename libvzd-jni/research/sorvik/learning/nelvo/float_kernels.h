@@ -1,7 +1,8 @@
 // The float inner loops of the products and window operators, in one form
 // per instruction set: portable C++ everywhere (fused steps through fmaf,
-// which is one instruction on aarch64) and, on x86-64, AVX2 with FMA. The
-// runtime picks the widest form the processor runs, once.
+// which is one instruction on aarch64) and, on x86-64, AVX2 with FMA (with
+// the Eigen product also built for AVX-512 where the processor has it).
+// The runtime picks the widest form the processor runs, once.
 //
 // Every form gives the bits of the portable one: hardware FMA rounds as
 // fmaf and each output keeps its summation order; only the lanes that
@@ -44,6 +45,9 @@ struct FloatKernels {
 const FloatKernels& PortableFloatKernels();
 // The AVX2 and FMA form; null off x86-64 or on a processor without them.
 const FloatKernels* Avx2FmaFloatKernels();
+// The same loops with the Eigen product built for AVX-512 (F, DQ); null
+// where the processor lacks them.
+const FloatKernels* Avx512FloatKernels();
 // The form in use: the one SetFloatKernels gave, else the widest one.
 const FloatKernels& ActiveFloatKernels();
 // Replaces the choice (kept, not copied; null restores it), for tests; no
@@ -59,7 +63,9 @@ inline int64_t ElementsBeforeBoundary(const float* p) {
 
 // The x86-64 forms, defined only there.
 void EigenGemmAvx2Fma(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c);
+void EigenGemmAvx512(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c);
 extern const FloatKernels kAvx2FmaFloatKernels;
+extern const FloatKernels kAvx512FloatKernels;
 
 }  // namespace nelvo
 }  // namespace sorvik

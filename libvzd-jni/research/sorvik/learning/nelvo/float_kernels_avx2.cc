@@ -243,6 +243,8 @@ NELVO_AVX2_FMA float AddDot(const float* w, const float* x, int64_t c, float sum
 
 const FloatKernels kAvx2FmaFloatKernels = {"avx2-fma", &EigenGemmAvx2Fma, &PlainGemm,
                                            &PixelsMultiplierOne, &RowAnyMultiplier, &AddDot};
+const FloatKernels kAvx512FloatKernels = {"avx512", &EigenGemmAvx512, &PlainGemm,
+                                          &PixelsMultiplierOne, &RowAnyMultiplier, &AddDot};
 
 }  // namespace nelvo
 }  // namespace sorvik

@@ -1,8 +1,9 @@
-// The AVX2 and FMA form of the float kernels against the portable one, bit
-// for bit, through the operators that use them (sizes with vector tails,
-// odd channel counts, every alignment of the dot products' heads, signed
-// zeros and mixed magnitudes), and the form's Eigen product against the
-// double product. Skipped where the processor runs only the portable form.
+// The wide forms of the float kernels (AVX2 and FMA, and AVX-512 for the
+// Eigen product) against the portable one, bit for bit, through the
+// operators that use them (sizes with vector tails, odd channel counts,
+// every alignment of the dot products' heads, signed zeros and mixed
+// magnitudes), and the forms' Eigen products against the double product.
+// Skipped where the processor runs only the portable form.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -60,33 +61,39 @@ std::vector<float> Mixed(size_t n, uint32_t seed) {
 class FloatKernelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wide_ = Avx2FmaFloatKernels();
-    if (wide_ == nullptr) GTEST_SKIP() << "the processor runs only the portable form";
+    for (const FloatKernels* form : {Avx2FmaFloatKernels(), Avx512FloatKernels()}) {
+      if (form != nullptr) wide_.push_back(form);
+    }
+    if (wide_.empty()) GTEST_SKIP() << "the processor runs only the portable form";
   }
   void TearDown() override {
     SetFloatKernels(nullptr);
     matmul_mode = 0;
     num_threads_override = 0;
   }
-  // `run` under the portable form, then under the wide one.
+  // `run` under the portable form, then under each wide one.
   void ExpectSameBits(const std::function<std::vector<float>()>& run) {
     SetFloatKernels(&PortableFloatKernels());
     const std::vector<float> portable = run();
-    SetFloatKernels(wide_);
-    const std::vector<float> wide = run();
+    for (const FloatKernels* form : wide_) {
+      SetFloatKernels(form);
+      const std::vector<float> wide = run();
+      EXPECT_TRUE(SameBits(portable, wide)) << form->name;
+    }
     SetFloatKernels(nullptr);
-    EXPECT_TRUE(SameBits(portable, wide));
   }
 
-  const FloatKernels* wide_ = nullptr;
+  std::vector<const FloatKernels*> wide_;  // the forms the processor runs, widest last
 };
 
-TEST_F(FloatKernelsTest, TheWideFormIsChosen) {
-  EXPECT_EQ(std::string(ActiveFloatKernels().name), "avx2-fma");
+TEST_F(FloatKernelsTest, TheWidestFormIsChosen) {
+  const std::string widest = wide_.back()->name;
+  EXPECT_EQ(widest, Avx512FloatKernels() != nullptr ? "avx512" : "avx2-fma");
+  EXPECT_EQ(std::string(ActiveFloatKernels().name), widest);
   SetFloatKernels(&PortableFloatKernels());
   EXPECT_EQ(std::string(ActiveFloatKernels().name), "portable");
   SetFloatKernels(nullptr);
-  EXPECT_EQ(std::string(ActiveFloatKernels().name), "avx2-fma");
+  EXPECT_EQ(std::string(ActiveFloatKernels().name), widest);
 }
 
 // The plain modes' loops: heads of every length (B's rows start at each
@@ -200,10 +207,10 @@ TEST_F(FloatKernelsTest, LocallyConnectedLayersMatch) {
   }
 }
 
-// The wide Eigen product rounds as its instruction set does: a float
-// product within the bound of the double one, over the coefficient-wise
-// (small), matrix-vector and blocked shapes; mode 0 runs it.
-TEST_F(FloatKernelsTest, TheWideEigenProductIsAFloatProduct) {
+// The wide Eigen products round as their instruction sets do: float
+// products within the bound of the double one, over the coefficient-wise
+// (small), matrix-vector and blocked shapes; mode 0 runs the widest.
+TEST_F(FloatKernelsTest, TheWideEigenProductsAreFloatProducts) {
   struct Shape {
     int m, n, k;
   };
@@ -215,8 +222,11 @@ TEST_F(FloatKernelsTest, TheWideEigenProductIsAFloatProduct) {
     testing::FillRandom(a.data(), int64_t(a.size()), seed++);
     testing::FillRandom(b.data(), int64_t(b.size()), seed++);
     std::vector<float> wide(size_t(s.m) * s.n), mode0(wide.size());
-    wide_->eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), wide.data());
-    testing::ExpectNearDoubleProduct(a.data(), b.data(), wide.data(), s.m, s.n, s.k);
+    for (const FloatKernels* form : wide_) {
+      SCOPED_TRACE(form->name);
+      form->eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), wide.data());
+      testing::ExpectNearDoubleProduct(a.data(), b.data(), wide.data(), s.m, s.n, s.k);
+    }
     num_threads_override = 1;
     MatMul(Operand(s.m, s.k, a.data()), Operand(s.n, s.k, b.data()),
            Operand(s.m, s.n, mode0.data()));
