@@ -1,9 +1,11 @@
-// The float matrix multiply against its ceilings: mode 0 next to a direct
-// Eigen product of the same shapes (the dispatch's own cost), the machine's
+// The float matrix multiply against its ceilings: mode 0 next to OpenBLAS
+// sgemm on one thread and a direct Eigen product of the same shapes, the machine's
 // float multiply-add peak, and, for the matrix-vector product, the memory
 // bandwidth of reading B once (a memcpy of B's bytes); and split products
 // next to unsplit ones from 100,000 multiply-adds up, to show where the
 // two-thread pool pays.
+// Every benchmark runs at least 0.05 s per repetition (MinTime), which keeps
+// the binary short under five repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include <Eigen/Core>
 
+#include "blas_peer.h"
 #include "copy_baseline.h"
 #include "research/sorvik/learning/nelvo/matmul.h"
 #include "research/sorvik/learning/nelvo/settings.h"
@@ -76,7 +79,7 @@ void RunMatMul(benchmark::State& state, int32_t threads) {
 }
 
 void BM_MatMulMode0(benchmark::State& state) { RunMatMul(state, 1); }
-BENCHMARK(BM_MatMulMode0)->Apply(GemmShapes);
+BENCHMARK(BM_MatMulMode0)->Apply(GemmShapes)->MinTime(0.05);
 
 void BM_DirectEigen(benchmark::State& state) {
   const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1)),
@@ -93,14 +96,28 @@ void BM_DirectEigen(benchmark::State& state) {
   }
   SetFlops(state, m, n, k);
 }
-BENCHMARK(BM_DirectEigen)->Apply(GemmShapes);
+BENCHMARK(BM_DirectEigen)->Apply(GemmShapes)->MinTime(0.05);
+
+void BM_BlasSgemm(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1)),
+            k = static_cast<int>(state.range(2));
+  Operands o(m, n, k);
+  for (auto _ : state) {
+    nelvo_bench::BlasProductABt(m, n, k, o.a.data(), o.b.data(), o.c.data());
+    const float* const result = o.c.data();
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+  }
+  SetFlops(state, m, n, k);
+}
+BENCHMARK(BM_BlasSgemm)->Apply(GemmShapes)->MinTime(0.05);
 
 // The matrix-vector product reads B (1000 x 1024 floats) once: its ceiling is
 // the memory bandwidth.
 void BM_GemvBandwidthBaseline(benchmark::State& state) {
   orv_bench::CopyBaseline(state, std::string(size_t{1000} * 1024 * sizeof(float), '\1'));
 }
-BENCHMARK(BM_GemvBandwidthBaseline);
+BENCHMARK(BM_GemvBandwidthBaseline)->MinTime(0.05);
 
 // Split (thread count 2) against unsplit from the threshold up; m x n x k
 // multiply-adds: 1e5, 1e6, 1e7, 1e8.
@@ -109,9 +126,9 @@ void SplitShapes(benchmark::internal::Benchmark* b) {
       ->Args({400, 250, 1000})->Args({1, 1000, 1000});
 }
 void BM_MatMulUnsplit(benchmark::State& state) { RunMatMul(state, 1); }
-BENCHMARK(BM_MatMulUnsplit)->Apply(SplitShapes)->UseRealTime();
+BENCHMARK(BM_MatMulUnsplit)->Apply(SplitShapes)->UseRealTime()->MinTime(0.05);
 void BM_MatMulSplit(benchmark::State& state) { RunMatMul(state, 2); }
-BENCHMARK(BM_MatMulSplit)->Apply(SplitShapes)->UseRealTime();
+BENCHMARK(BM_MatMulSplit)->Apply(SplitShapes)->UseRealTime()->MinTime(0.05);
 
 // The machine's float multiply-add ceiling on one core: 12 independent
 // fused chains, 2 operations per lane and step.
@@ -163,7 +180,7 @@ void BM_FloatMultiplyAddPeak(benchmark::State& state) {
   state.counters["GFLOP/s"] = benchmark::Counter(2.0 * kLanes * 12 * double(iterations) * 1e-9,
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_FloatMultiplyAddPeak);
+BENCHMARK(BM_FloatMultiplyAddPeak)->MinTime(0.05);
 #endif
 
 }  // namespace

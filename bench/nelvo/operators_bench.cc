@@ -2,8 +2,10 @@
 // to a memcpy of their bytes; softmax and the logistic next to a plain expf
 // loop over the same values; the scatter poolings next to a naive gather
 // over the same windows; an LSTM step next to its eight Eigen products alone;
-// a convolution next to the bare product of its im2col shape and a depthwise
-// convolution next to the memcpy of its bytes.
+// a convolution next to im2col plus OpenBLAS and a depthwise convolution
+// next to the memcpy of its bytes.
+// Every benchmark runs at least 0.05 s per repetition (MinTime), which keeps
+// the binary short under five repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,10 +19,12 @@
 
 #include <Eigen/Core>
 
+#include "blas_peer.h"
 #include "copy_baseline.h"
 #include "research/sorvik/learning/nelvo/matmul.h"
 #include "research/sorvik/learning/nelvo/nelvo_util.h"
 #include "research/sorvik/learning/nelvo/registry.h"
+#include "research/sorvik/learning/nelvo/settings.h"
 
 namespace sorvik {
 namespace nelvo {
@@ -90,18 +94,18 @@ void BM_ElementWise(benchmark::State& state, const char* type, int inputs) {
   if (inputs == 2) b.In(Holder(1, 1, 1, kDepth, 2));
   b.Run(state, kBytes);
 }
-BENCHMARK_CAPTURE(BM_ElementWise, Copy, "Copy", 1);
-BENCHMARK_CAPTURE(BM_ElementWise, Relu, "Relu", 1);
-BENCHMARK_CAPTURE(BM_ElementWise, Relu6, "Relu6", 1);
-BENCHMARK_CAPTURE(BM_ElementWise, Softsign, "SoftsignActivation", 1);
-BENCHMARK_CAPTURE(BM_ElementWise, Logistic, "LogisticActivation", 1);
-BENCHMARK_CAPTURE(BM_ElementWise, Tanh, "TanhActivation", 1);
-BENCHMARK_CAPTURE(BM_ElementWise, AddPerChannel, "Add", 2);
+BENCHMARK_CAPTURE(BM_ElementWise, Copy, "Copy", 1)->MinTime(0.05);
+BENCHMARK_CAPTURE(BM_ElementWise, Relu, "Relu", 1)->MinTime(0.05);
+BENCHMARK_CAPTURE(BM_ElementWise, Relu6, "Relu6", 1)->MinTime(0.05);
+BENCHMARK_CAPTURE(BM_ElementWise, Softsign, "SoftsignActivation", 1)->MinTime(0.05);
+BENCHMARK_CAPTURE(BM_ElementWise, Logistic, "LogisticActivation", 1)->MinTime(0.05);
+BENCHMARK_CAPTURE(BM_ElementWise, Tanh, "TanhActivation", 1)->MinTime(0.05);
+BENCHMARK_CAPTURE(BM_ElementWise, AddPerChannel, "Add", 2)->MinTime(0.05);
 
 void BM_MemcpyOfTheSameBytes(benchmark::State& state) {
   orv_bench::CopyBaseline(state, std::string(static_cast<size_t>(kBytes), '\1'));
 }
-BENCHMARK(BM_MemcpyOfTheSameBytes);
+BENCHMARK(BM_MemcpyOfTheSameBytes)->MinTime(0.05);
 
 // The floor of the exponentials: expf once per value.
 void BM_ScalarExpfLoop(benchmark::State& state) {
@@ -114,7 +118,7 @@ void BM_ScalarExpfLoop(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
-BENCHMARK(BM_ScalarExpfLoop);
+BENCHMARK(BM_ScalarExpfLoop)->MinTime(0.05);
 
 // Softmax over the same count: 128 positions of 1024 classes.
 void BM_Softmax(benchmark::State& state) {
@@ -122,7 +126,7 @@ void BM_Softmax(benchmark::State& state) {
   b.In(Holder(128, 1, 1, 1024, 4));
   b.Run(state, kBytes);
 }
-BENCHMARK(BM_Softmax);
+BENCHMARK(BM_Softmax)->MinTime(0.05);
 
 OperatorProto Pool(const char* type) {
   OperatorProto proto = Type(type);
@@ -140,8 +144,8 @@ void BM_Pool(benchmark::State& state, const char* type) {
   b.In(Holder(1, kPoolSide, kPoolSide, kPoolDepth, 5));
   b.Run(state, int64_t{kPoolSide} * kPoolSide * kPoolDepth * 4);
 }
-BENCHMARK_CAPTURE(BM_Pool, Max, "MaxPool");
-BENCHMARK_CAPTURE(BM_Pool, Average, "AveragePool");
+BENCHMARK_CAPTURE(BM_Pool, Max, "MaxPool")->MinTime(0.05);
+BENCHMARK_CAPTURE(BM_Pool, Average, "AveragePool")->MinTime(0.05);
 
 // The same maxima gathered window by window.
 void BM_NaiveGatherMaxPool(benchmark::State& state) {
@@ -172,38 +176,48 @@ void BM_NaiveGatherMaxPool(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kPoolSide} * kPoolSide * kPoolDepth * 4);
 }
-BENCHMARK(BM_NaiveGatherMaxPool);
+BENCHMARK(BM_NaiveGatherMaxPool)->MinTime(0.05);
 
-// A 3 x 3 SAME convolution of 1 x 32 x 32 x 16 into 32 channels against the
-// bare product of its im2col shape (1024 patches of 144 values by 32
-// filters): the difference is the gathering of the patches.
-constexpr int kConvSide = 32, kConvIn = 16, kConvOut = 32, kConvK = 9 * kConvIn;
-constexpr int64_t kConvFlops = int64_t{2} * kConvSide * kConvSide * kConvK * kConvOut;
+// A 3 x 3 SAME convolution against im2col plus OpenBLAS sgemm on the same
+// item and filters, both on one thread. Args: side, input depth, filters.
+void ConvShapes(benchmark::internal::Benchmark* b) {
+  b->Args({32, 16, 32})->Args({28, 128, 128})->ArgNames({"side", "in", "out"})->UseRealTime();
+}
+
+void SetConvFlops(benchmark::State& state) {
+  const double side = double(state.range(0));
+  state.counters["flops"] =
+      benchmark::Counter(2.0 * side * side * 9 * double(state.range(1)) * double(state.range(2)),
+                         benchmark::Counter::kIsIterationInvariantRate);
+}
 
 void BM_Conv3x3(benchmark::State& state) {
+  const int side = int(state.range(0)), in = int(state.range(1)), filters = int(state.range(2));
   OperatorProto proto = Type("Conv");
   proto.MutableExtension(Local2DConnection::ext)->set_padding(Local2DConnection::SAME);
   Bench b(proto);
-  b.In(Holder(1, kConvSide, kConvSide, kConvIn, 40));
-  b.In(Holder(kConvOut, 3, 3, kConvIn, 41));
+  b.In(Holder(1, side, side, in, 40));
+  b.In(Holder(filters, 3, 3, in, 41));
+  num_threads_override = 1;
   b.Run(state, 0);
-  state.counters["flops"] = benchmark::Counter(double(kConvFlops), benchmark::Counter::kIsIterationInvariantRate);
+  num_threads_override = 0;
+  SetConvFlops(state);
 }
-BENCHMARK(BM_Conv3x3)->UseRealTime();
+BENCHMARK(BM_Conv3x3)->Apply(ConvShapes)->MinTime(0.05);
 
-void BM_ConvShapeBareGemm(benchmark::State& state) {
-  const std::vector<float> a = Random(size_t(kConvSide) * kConvSide * kConvK, 42);
-  const std::vector<float> w = Random(size_t(kConvOut) * kConvK, 43);
-  std::vector<float> c(size_t(kConvSide) * kConvSide * kConvOut);
+void BM_Im2colBlasConv3x3(benchmark::State& state) {
+  const int side = int(state.range(0)), in = int(state.range(1)), filters = int(state.range(2));
+  const std::vector<float> x = Random(size_t(side) * side * in, 40);
+  const std::vector<float> w = Random(size_t(filters) * 9 * in, 41);
+  std::vector<float> patches, out(size_t(side) * side * filters);
   for (auto _ : state) {
-    FloatGemmEigen(false, true, true, kConvSide * kConvSide, kConvOut, kConvK, 1.0f, a.data(),
-                   kConvK, w.data(), kConvK, 0.0f, c.data(), kConvOut);
-    benchmark::DoNotOptimize(c.data());
+    nelvo_bench::BlasConv3x3(side, in, filters, x.data(), w.data(), &patches, out.data());
+    benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.counters["flops"] = benchmark::Counter(double(kConvFlops), benchmark::Counter::kIsIterationInvariantRate);
+  SetConvFlops(state);
 }
-BENCHMARK(BM_ConvShapeBareGemm)->UseRealTime();
+BENCHMARK(BM_Im2colBlasConv3x3)->Apply(ConvShapes)->MinTime(0.05);
 
 // A 3 x 3 depthwise convolution over the 512 KiB tensor against a memcpy of
 // its bytes (BM_MemcpyOfTheSameBytes).
@@ -215,7 +229,7 @@ void BM_DepthwiseConv3x3(benchmark::State& state) {
   b.In(Holder(1, 3, 3, kDepth, 45));
   b.Run(state, kBytes);
 }
-BENCHMARK(BM_DepthwiseConv3x3);
+BENCHMARK(BM_DepthwiseConv3x3)->MinTime(0.05);
 
 // An LSTM cell of 256 cells over 128 inputs, 4 sequences.
 constexpr int kInputs = 128, kCells = 256, kBatch = 4;
@@ -234,7 +248,7 @@ void BM_LstmStep(benchmark::State& state) {
   b.out(1)->Reset(Holder(kBatch, 1, 1, kCells, 31)->GetTensor<float>().Clone());
   b.Run(state, 0);
 }
-BENCHMARK(BM_LstmStep);
+BENCHMARK(BM_LstmStep)->MinTime(0.05);
 
 void BM_LstmEightProductsAlone(benchmark::State& state) {
   const Eigen::MatrixXf x = Eigen::MatrixXf::Random(kInputs, kBatch);
@@ -251,7 +265,7 @@ void BM_LstmEightProductsAlone(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_LstmEightProductsAlone);
+BENCHMARK(BM_LstmEightProductsAlone)->MinTime(0.05);
 
 }  // namespace
 }  // namespace nelvo

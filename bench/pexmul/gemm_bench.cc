@@ -1,34 +1,24 @@
 // Full 8-bit products (pack, kernel, unpack) through the public entry, per
-// layout and size, in Gop/s (2 x m x n x k operations), next to Eigen's
-// float product on the same shapes, plus multi-thread scaling. Built twice:
-// for the baseline instruction set, and (x86) with AVX2 and FMA so that
-// Eigen uses the instructions the library picks at run time.
+// layout and size, in Gop/s (2 x m x n x k operations), next to oneDNN's
+// u8s8s32 product and Eigen's float product (eigen_peer.cc, built for the
+// instruction set the library picks at run time) on the same shapes, all on
+// one thread, plus multi-thread scaling.
+// Every benchmark runs at least 0.05 s per repetition (MinTime), which keeps
+// the binary short under five repetitions.
 #include <benchmark/benchmark.h>
 
-#include <Eigen/Core>
+#include <dnnl.h>
+#include <omp.h>
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "eigen_peer.h"
 #include "pexmul/kernel.h"
 #include "pexmul/pexmul.h"
 
 namespace {
-
-#ifdef __AVX2__
-// Runs before every other initializer of the binary and is itself built for
-// the baseline instruction set, so that a machine without AVX2 gets a message
-// instead of an illegal instruction.
-__attribute__((constructor(101), target("arch=x86-64"))) void RequireAvx2() {
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
-    std::fputs("this benchmark binary needs AVX2 and FMA; skipped\n", stderr);
-    std::_Exit(0);
-  }
-}
-#endif
 
 std::vector<uint8_t> Bytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -95,30 +85,34 @@ void BM_QuantizedGemmOneRow(benchmark::State& state) {
   state.SetLabel(pexmul::SelectedKernelPath());
 }
 
-void BM_EigenFloatGemmOneRow(benchmark::State& state) {
-  const int size = static_cast<int>(state.range(0));
-  Eigen::RowVectorXf a = Eigen::RowVectorXf::Random(size);
-  Eigen::MatrixXf b = Eigen::MatrixXf::Random(size, size);
-  Eigen::RowVectorXf c(size);
+// oneDNN's 8-bit product on the same square shape: unsigned A, signed B,
+// 32-bit results (no requantization), row-major, one thread.
+void BM_OnednnU8s8s32(benchmark::State& state) {
+  const int64_t size = state.range(0);
+  const auto a = Bytes(size_t(size) * size, 1);
+  const auto b = Bytes(size_t(size) * size, 2);
+  std::vector<int32_t> c(size_t(size) * size);
+  const int32_t c_offset = 0;
+  omp_set_num_threads(1);
   for (auto _ : state) {
-    c.noalias() = a * b;
-    benchmark::DoNotOptimize(c.data());
-    benchmark::ClobberMemory();
-  }
-  SetOps(state, 1, size, size);
-}
-
-void BM_EigenFloatGemm(benchmark::State& state) {
-  const int size = static_cast<int>(state.range(0));
-  Eigen::MatrixXf a = Eigen::MatrixXf::Random(size, size);
-  Eigen::MatrixXf b = Eigen::MatrixXf::Random(size, size);
-  Eigen::MatrixXf c(size, size);
-  for (auto _ : state) {
-    c.noalias() = a * b;
+    dnnl_gemm_u8s8s32('N', 'N', 'F', size, size, size, 1.0f, a.data(), size, 0,
+                      reinterpret_cast<const int8_t*>(b.data()), size, 0, 0.0f, c.data(), size,
+                      &c_offset);
     benchmark::DoNotOptimize(c.data());
     benchmark::ClobberMemory();
   }
   SetOps(state, size, size, size);
+}
+
+// Eigen's float products, where the processor runs the instructions they
+// were built for.
+template <void (*Product)(benchmark::State&)>
+void BM_EigenPeer(benchmark::State& state) {
+  if (!pexmul_bench::EigenPeerRuns()) {
+    state.SkipWithError("the Eigen peer needs AVX2 and FMA");
+    return;
+  }
+  Product(state);
 }
 
 void LayoutsAndSizes(benchmark::internal::Benchmark* b) {
@@ -135,9 +129,12 @@ void ThreadScaling(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_QuantizedGemm)->Apply(LayoutsAndSizes)->ArgNames({"layout", "size", "threads"});
-BENCHMARK(BM_QuantizedGemm)->Apply(ThreadScaling)->ArgNames({"layout", "size", "threads"})->UseRealTime();
-BENCHMARK(BM_QuantizedGemv)->Arg(256)->Arg(1024);
-BENCHMARK(BM_QuantizedGemmOneRow)->Arg(1024);
-BENCHMARK(BM_EigenFloatGemm)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(BM_EigenFloatGemmOneRow)->Arg(1024);
+BENCHMARK(BM_QuantizedGemm)->Apply(LayoutsAndSizes)->ArgNames({"layout", "size", "threads"})->MinTime(0.05);
+BENCHMARK(BM_QuantizedGemm)->Apply(ThreadScaling)->ArgNames({"layout", "size", "threads"})->UseRealTime()->MinTime(0.05);
+BENCHMARK(BM_QuantizedGemv)->Arg(256)->Arg(1024)->MinTime(0.05);
+BENCHMARK(BM_QuantizedGemmOneRow)->Arg(1024)->MinTime(0.05);
+BENCHMARK(BM_OnednnU8s8s32)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->MinTime(0.05);
+BENCHMARK_TEMPLATE(BM_EigenPeer, pexmul_bench::EigenFloatGemm)
+    ->Name("BM_EigenFloatGemm")->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->MinTime(0.05);
+BENCHMARK_TEMPLATE(BM_EigenPeer, pexmul_bench::EigenFloatGemmOneRow)
+    ->Name("BM_EigenFloatGemmOneRow")->Arg(1024)->MinTime(0.05);

@@ -2,6 +2,8 @@
 // integer multiply-add they are built on, with enough independent
 // accumulators to hide its latency, counted as 2 operations per 8-bit
 // product summed.
+// Every benchmark runs at least 0.05 s per repetition (MinTime), which keeps
+// the binary short under five repetitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -42,7 +44,7 @@ void BM_IntegerMultiplyAddPeak(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_IntegerMultiplyAddPeak);
+BENCHMARK(BM_IntegerMultiplyAddPeak)->MinTime(0.05);
 
 #elif defined(__aarch64__)
 #include <arm_neon.h>
@@ -74,6 +76,6 @@ void BM_IntegerMultiplyAddPeak(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_IntegerMultiplyAddPeak);
+BENCHMARK(BM_IntegerMultiplyAddPeak)->MinTime(0.05);
 
 #endif

@@ -44,12 +44,23 @@ inline void ComputeDepthRun(ComputeState& state, int32_t start_row, int32_t star
   int32_t* dst = state.result.data() + (int64_t{start_col} * l2_rows + start_row);
   if (state.rhs.widened_pairs) {
     // Widened once at packing for all row blocks; only the x86 kernels read it.
-    SelectedWideRhsKernel12x8()(dst, l2_rows, state.lhs.current(), state.rhs.widened_current(),
+    const uint8_t* lhs = state.lhs.widened_pairs ? state.lhs.widened_current() : state.lhs.current();
+    SelectedWideRhsPath()->kernel(dst, l2_rows, lhs, state.rhs.widened_current(),
                                 start_depth, run_depth);
     return;
   }
   state.kernel.Run(dst, 1, l2_rows, state.lhs.current(), state.rhs.current(), start_depth,
                    run_depth);
+}
+
+// After kernels that summed a * (b - 128): 128 times each row's LHS sum
+// (over every depth of the block) onto that row of columns 0 .. n-1, in
+// wrapping 32-bit arithmetic as the kernels sum.
+inline void AddBackRhsOffset(int32_t* acc, int32_t rows, int32_t n, const int32_t* lhs_sums) {
+  for (int32_t c = 0; c < n; ++c) {
+    uint32_t* column = reinterpret_cast<uint32_t*>(acc) + int64_t{c} * rows;
+    for (int32_t r = 0; r < rows; ++r) column[r] += static_cast<uint32_t>(lhs_sums[r]) << 7;
+  }
 }
 
 // Result columns 0 .. n-1 of the accumulator block against packed RHS
@@ -69,6 +80,9 @@ void ComputeBlock(ComputeState& state, int32_t f, int32_t n) {
         }
       }
     }
+  }
+  if (state.rhs.widened_pairs && SelectedWideRhsPath()->rhs_minus_128) {
+    AddBackRhsOffset(state.result.data(), bs.l2_rows, n, state.lhs.sums());
   }
 }
 

@@ -33,13 +33,21 @@ void PackLhs(PackedSide& side, const MatrixView<const uint8_t, Order>& lhs) {
   constexpr SideOrder kOrder = LhsSideOrder<Order>();
   PackSide<Format::Lhs::kWidth, kOrder>(side,
                                         SideSource<kOrder>{lhs.data, lhs.rows, lhs.cols, lhs.stride});
+  if (side.widened_pairs) {
+    const uint64_t bytes = PackedSide::packed_bytes(side.l2_width, side.l2_depth);
+    SelectedWideRhsPath()->widen_lhs(side.data(), static_cast<int64_t>(bytes / 24), side.widened());
+  }
 }
 
 // Whether the packed RHS of this format also holds its pairs widened for the
-// running machine's kernel (8-wide runs on x86 with AVX2).
+// running machine's kernel (8-wide runs on x86 with AVX2), and the LHS too.
 template <typename Format>
 bool WidenedRhsPairs() {
-  return FamilyOf<Format>::kValue == Family12x8 && SelectedWideRhsKernel12x8() != nullptr;
+  return FamilyOf<Format>::kValue == Family12x8 && SelectedWideRhsPath() != nullptr;
+}
+template <typename Format>
+bool WidenedLhsPairs() {
+  return WidenedRhsPairs<Format>() && SelectedWideRhsPath()->widen_lhs != nullptr;
 }
 
 template <typename Format, MapOrder Order>
@@ -49,7 +57,7 @@ void PackRhs(PackedSide& side, const MatrixView<const uint8_t, Order>& rhs) {
                                         SideSource<kOrder>{rhs.data, rhs.cols, rhs.rows, rhs.stride});
   if (side.widened_pairs) {
     const uint64_t bytes = PackedSide::packed_bytes(side.l2_width, side.l2_depth);
-    x86::WidenRhsPairs(side.data(), static_cast<int64_t>(bytes / 16), side.widened());
+    SelectedWideRhsPath()->widen(side.data(), static_cast<int64_t>(bytes / 16), side.widened());
   }
 }
 
@@ -72,7 +80,8 @@ void SerialGemm(ExecutionContext* context, const KernelBase& kernel,
   const BlockSizes bs = BlockSizesFor<Format>(rows, cols, depth, 1);
 
   Allocator& allocator = context->allocator;
-  PackedSide packed_lhs(&allocator, bs.l1_rows, bs.l1_depth, bs.l2_rows, bs.l2_depth);
+  PackedSide packed_lhs(&allocator, bs.l1_rows, bs.l1_depth, bs.l2_rows, bs.l2_depth,
+                        WidenedLhsPairs<Format>());
   PackedSide packed_rhs(&allocator, bs.l1_cols, bs.l1_depth, bs.l2_cols, bs.l2_depth,
                         WidenedRhsPairs<Format>());
   AccumulatorBlock acc(&allocator, &bs);
@@ -127,7 +136,8 @@ class GemmWithPackedRhsTask : public Task {
     const BlockSizes bs = BlockSizesFor<Format>(rows, cols, depth, 1);
 
     Allocator& allocator = *local_allocator;
-    PackedSide packed_lhs(&allocator, bs.l1_rows, bs.l1_depth, bs.l2_rows, bs.l2_depth);
+    PackedSide packed_lhs(&allocator, bs.l1_rows, bs.l1_depth, bs.l2_rows, bs.l2_depth,
+                          WidenedLhsPairs<Format>());
     AccumulatorBlock acc(&allocator, &bs);
     allocator.Commit();
     ComputeState state{kernel, bs, acc, packed_lhs, packed_rhs};

@@ -51,12 +51,13 @@ void PortableKernel12x1(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs,
 
 namespace {
 
-enum class KernelPath { Portable, Neon, Avx2, AvxVnni };
+enum class KernelPath { Portable, Neon, Avx2, AvxVnni, Avx512Vnni };
 
 KernelPath ChooseKernelPath() {
 #if defined(__aarch64__)
   return KernelPath::Neon;
 #else
+  if (x86::HasAvx512Vnni() && x86::HasAvxVnni()) return KernelPath::Avx512Vnni;
   if (x86::HasAvxVnni()) return KernelPath::AvxVnni;
   return x86::HasAvx2() ? KernelPath::Avx2 : KernelPath::Portable;
 #endif
@@ -76,6 +77,7 @@ Kernel12x8Fn SelectedKernel12x8() {
     case KernelPath::Avx2:
       return x86::Kernel12x8Avx2;
     case KernelPath::AvxVnni:
+    case KernelPath::Avx512Vnni:
       return x86::Kernel12x8AvxVnni;
     case KernelPath::Portable:
       break;
@@ -83,12 +85,20 @@ Kernel12x8Fn SelectedKernel12x8() {
   return PortableKernel12x8;
 }
 
-Kernel12x8Fn SelectedWideRhsKernel12x8() {
+const WideRhsPath* SelectedWideRhsPath() {
+  static const WideRhsPath kPairs = {x86::WidenRhsPairs, nullptr, x86::Kernel12x8WideRhsAvx2,
+                                     false};
+  static const WideRhsPath kSignedQuads = {x86::WidenRhsSignedQuads, nullptr,
+                                           x86::Kernel12x8SignedQuadRhsAvxVnni, true};
+  static const WideRhsPath kSignedOctets = {x86::WidenRhsSignedOctets, x86::WidenLhsSignedOctets,
+                                            x86::Kernel12x8SignedOctetsAvx512Vnni, true};
   switch (SelectedPath()) {
     case KernelPath::Avx2:
-      return x86::Kernel12x8WideRhsAvx2;
+      return &kPairs;
     case KernelPath::AvxVnni:
-      return x86::Kernel12x8WideRhsAvxVnni;
+      return &kSignedQuads;
+    case KernelPath::Avx512Vnni:
+      return &kSignedOctets;
     case KernelPath::Neon:
     case KernelPath::Portable:
       break;
@@ -102,6 +112,7 @@ Kernel12x1Fn SelectedKernel12x1() {
       return neon::Kernel12x1;
     case KernelPath::Avx2:
     case KernelPath::AvxVnni:
+    case KernelPath::Avx512Vnni:
       return x86::Kernel12x1Avx2;
     case KernelPath::Portable:
       break;
@@ -117,6 +128,8 @@ const char* SelectedKernelPath() {
       return "avx2";
     case KernelPath::AvxVnni:
       return "avxvnni";
+    case KernelPath::Avx512Vnni:
+      return "avx512vnni";
     case KernelPath::Portable:
       break;
   }

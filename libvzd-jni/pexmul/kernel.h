@@ -36,9 +36,21 @@ void PortableKernel12x1(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs,
 using Kernel12x8Fn = void (*)(int32_t*, int64_t, const uint8_t*, const uint8_t*, int64_t, int64_t);
 using Kernel12x1Fn = void (*)(int32_t*, const uint8_t*, const uint8_t*, int64_t, int64_t);
 Kernel12x8Fn SelectedKernel12x8();
-// The 12x8 kernel over RHS runs widened by x86::WidenRhsPairs, or null where
-// the running machine keeps the RHS 8-bit.
-Kernel12x8Fn SelectedWideRhsKernel12x8();
+// How the x86 kernels read the packed RHS of 8-column runs: the form it is
+// widened to once per packed block, the same for the LHS of 12-row runs
+// (null: the kernel reads the packed LHS), the 12x8 kernel over those
+// forms, and whether that kernel sums a * (b - 128) (unsigned by signed
+// byte products) instead of a * b, so that 128 times each LHS row's sum
+// must be added to the block once all its depths are in. Null where the
+// running machine keeps the RHS 8-bit.
+using RhsWideningFn = void (*)(const uint8_t* packed, int64_t pairs, uint8_t* wide);
+struct WideRhsPath {
+  RhsWideningFn widen;
+  RhsWideningFn widen_lhs;
+  Kernel12x8Fn kernel;
+  bool rhs_minus_128;
+};
+const WideRhsPath* SelectedWideRhsPath();
 Kernel12x1Fn SelectedKernel12x1();
 // Names the implementation behind the two functions above, for benchmarks.
 const char* SelectedKernelPath();

@@ -32,9 +32,10 @@ struct PackedSide {
   Allocator::BlockHandle data_handle;
   Allocator::BlockHandle sums_handle;
   int32_t position;
-  // With widened pairs the data block holds, after the packed bytes, each
-  // 16-byte depth pair of an 8-wide run again as 32 bytes of 16-bit values
-  // (x86::WidenRhsPairs), at twice the packed offset.
+  // With widened pairs the data block holds, after the packed bytes, the
+  // depth pairs of the runs again in the selected kernel's form
+  // (SelectedWideRhsPath: 16-bit values, signed quads or octets), at twice
+  // the packed offset.
   bool widened_pairs;
 
   // Reserves the data and then the sums block; the allocator must be open.

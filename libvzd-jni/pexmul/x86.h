@@ -15,6 +15,8 @@ namespace x86 {
 bool HasAvx2();
 // True when it also runs the AVX-VNNI pair multiply-add (VPDPWSSD).
 bool HasAvxVnni();
+// True when it runs AVX-512 (F, BW) with its VNNI byte dot products.
+bool HasAvx512Vnni();
 
 // Same contract as the portable kernels; call only when HasAvx2().
 void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
@@ -32,6 +34,38 @@ void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* 
                            const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth);
 void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                               const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth);
+// The RHS of an 8-column run for VPDPBUSD, four depths per 32-bit word: the
+// depth pairs 2q and 2q + 1 become 32 bytes at wide + 64 * q (twice the
+// packed offset, as WidenRhsPairs), word j holding column j's four depths
+// as b - 128 in signed bytes; an odd last pair is followed by byte 0's.
+void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide);
+// The 12x8 kernel over such a run with VPDPBUSD (call only when
+// HasAvxVnni()): the contract of the portable kernel, except that it sums
+// a * (b - 128); the caller adds 128 times each LHS row's sum.
+void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                                    const uint8_t* quad_rhs, int64_t start_depth,
+                                    int64_t run_depth);
+// The RHS of an 8-column run for 512-bit VPDPBUSD, eight depths (two quads)
+// per 128 bytes at wide + 128 * o (twice the packed offset of pair 4 * o):
+// first, per column j, its word of quad 0 then of quad 1 (8 bytes); then,
+// per column pair k, the words of columns 2k and 2k + 1 of quad 0, then of
+// quad 1 (16 bytes). Words as WidenRhsSignedQuads (b - 128; 0x80 past the
+// last pair).
+void WidenRhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide);
+// The LHS of a 12-row run in the operand form of the octet kernel, once per
+// packed block: per eight depths (pairs 4o .. 4o + 3), 192 bytes at
+// wide + 192 * o (twice the packed offset), of which the first 64 hold the
+// rows 0-7 words (row r's four depths of quad 0, then of quad 1, ...) and
+// the next 64 the rows 8-11 words (row 8 quad 0 twice, row 8 quad 1 twice,
+// row 9 ...); depths past the last pair are 0. Call only when
+// HasAvx512Vnni().
+void WidenLhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide);
+// The 12x8 kernel with 512-bit VPDPBUSD over a widened LHS run and an
+// octet RHS run (call only when HasAvx512Vnni()); sums a * (b - 128) as
+// Kernel12x8SignedQuadRhsAvxVnni.
+void Kernel12x8SignedOctetsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* wide_lhs,
+                                      const uint8_t* octet_rhs, int64_t start_depth,
+                                      int64_t run_depth);
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth);
 

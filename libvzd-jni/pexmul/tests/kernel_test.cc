@@ -43,23 +43,56 @@ struct Kernel1 {
 };
 
 // The kernels the product runs on x86, over the RHS run widened first.
-template <Kernel12x8Fn WideRhsKernel>
+template <RhsWideningFn Widen, Kernel12x8Fn WideRhsKernel>
 void WidenThenRun(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                   int64_t start_depth, int64_t run_depth) {
   std::vector<uint8_t> wide(16 * run_depth);
-  x86::WidenRhsPairs(rhs, run_depth / 2, wide.data());
+  Widen(rhs, run_depth / 2, wide.data());
   WideRhsKernel(dst, dst_col_stride, lhs, wide.data(), start_depth, run_depth);
+}
+
+// The signed kernels sum a * (b - 128); the product then adds 128 times
+// each LHS row's sum (compute.h), and so does this wrapper, for its run.
+// WidenLhs, when not null, gives the LHS form the kernel reads.
+template <RhsWideningFn Widen, RhsWideningFn WidenLhs, Kernel12x8Fn SignedKernel>
+void SignedThenAddBack(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                       const uint8_t* rhs, int64_t start_depth, int64_t run_depth) {
+  std::vector<uint8_t> wide(128 * (run_depth / 8 + 1));  // whole octets
+  Widen(rhs, run_depth / 2, wide.data());
+  std::vector<uint8_t> wide_lhs(192 * (run_depth / 8 + 1));
+  if (WidenLhs != nullptr) WidenLhs(lhs, run_depth / 2, wide_lhs.data());
+  SignedKernel(dst, dst_col_stride, WidenLhs != nullptr ? wide_lhs.data() : lhs, wide.data(),
+               start_depth, run_depth);
+  uint32_t row_sums[12] = {};
+  for (int64_t p = 0; p < run_depth / 2; ++p) {
+    for (int i = 0; i < 24; ++i) row_sums[(i / 8) * 4 + i % 4] += lhs[24 * p + i];
+  }
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 12; ++i) {
+      int32_t& out = dst[i + j * dst_col_stride];
+      out = static_cast<int32_t>(static_cast<uint32_t>(out) + (row_sums[i] << 7));
+    }
+  }
 }
 
 std::vector<Kernel8> Kernels12x8() {
   std::vector<Kernel8> k = {{"portable", PortableKernel12x8}, {"neon", neon::Kernel12x8}};
   if (x86::HasAvx2()) {
     k.push_back({"avx2", x86::Kernel12x8Avx2});
-    k.push_back({"avx2 widened rhs", WidenThenRun<x86::Kernel12x8WideRhsAvx2>});
+    k.push_back({"avx2 widened rhs", WidenThenRun<x86::WidenRhsPairs, x86::Kernel12x8WideRhsAvx2>});
   }
   if (x86::HasAvxVnni()) {
     k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
-    k.push_back({"avxvnni widened rhs", WidenThenRun<x86::Kernel12x8WideRhsAvxVnni>});
+    k.push_back({"avxvnni widened rhs",
+                 WidenThenRun<x86::WidenRhsPairs, x86::Kernel12x8WideRhsAvxVnni>});
+    k.push_back({"avxvnni signed quads",
+                 SignedThenAddBack<x86::WidenRhsSignedQuads, nullptr,
+                                   x86::Kernel12x8SignedQuadRhsAvxVnni>});
+  }
+  if (x86::HasAvx512Vnni()) {
+    k.push_back({"avx512vnni signed octets",
+                 SignedThenAddBack<x86::WidenRhsSignedOctets, x86::WidenLhsSignedOctets,
+                                   x86::Kernel12x8SignedOctetsAvx512Vnni>});
   }
   return k;
 }
@@ -75,9 +108,11 @@ struct DepthCase {
   int lo;  // smallest byte value; 255 gives all-255 operands
 };
 // 256 and 258: one whole stretch of the AVX2 kernel's widening pass, and one
-// more depth pair after it.
-const std::vector<DepthCase> kDepthCases = {{2, 1, 0},     {16, 2, 255}, {16, 3, 0},   {256, 6, 0},
-                                            {258, 7, 200}, {512, 4, 0},  {1008, 5, 200}};
+// more depth pair after it; 6 and 12: three pairs, alone or after a whole
+// octet of depths.
+const std::vector<DepthCase> kDepthCases = {{2, 1, 0},     {6, 8, 200},  {12, 9, 0},   {16, 2, 255},
+                                            {16, 3, 0},    {256, 6, 0},  {258, 7, 200}, {512, 4, 0},
+                                            {1008, 5, 200}};
 
 TEST(KernelTest, Family0MatchesTheDefinitionOnEveryPath) {
   for (const Kernel8& kernel : Kernels12x8()) {
@@ -223,16 +258,19 @@ TEST(KernelTest, NamesStayWhicheverPathRuns) {
 namespace pexmul {
 namespace {
 
-// Each target runs its own vector kernels: NEON on 64-bit ARM, AVX-VNNI or
-// AVX2 on x86-64 processors that have them.
+// Each target runs its own vector kernels: NEON on 64-bit ARM, AVX-512 VNNI,
+// AVX-VNNI or AVX2 on x86-64 processors that have them.
 TEST(SelectedKernelTest, TargetRunsItsVectorKernels) {
 #if defined(__aarch64__)
   EXPECT_STREQ("neon", SelectedKernelPath());
   EXPECT_EQ(&neon::Kernel12x8, SelectedKernel12x8());
   EXPECT_EQ(&neon::Kernel12x1, SelectedKernel12x1());
 #elif defined(__x86_64__)
-  EXPECT_STREQ(x86::HasAvxVnni() ? "avxvnni" : x86::HasAvx2() ? "avx2" : "portable",
-               SelectedKernelPath());
+  const char* widest = x86::HasAvx512Vnni() && x86::HasAvxVnni() ? "avx512vnni"
+                       : x86::HasAvxVnni()                         ? "avxvnni"
+                       : x86::HasAvx2()                            ? "avx2"
+                                                                   : "portable";
+  EXPECT_STREQ(widest, SelectedKernelPath());
 #else
   EXPECT_STREQ("portable", SelectedKernelPath());
 #endif

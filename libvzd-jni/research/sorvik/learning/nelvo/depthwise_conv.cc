@@ -2,8 +2,8 @@
 #include "research/sorvik/learning/nelvo/depthwise_conv.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "research/sorvik/learning/nelvo/float_kernels.h"
 #include "research/sorvik/learning/nelvo/nelvo_util.h"
 #include "research/sorvik/learning/nelvo/operator_registration.h"
 
@@ -16,44 +16,6 @@ constexpr char kDepthwiseConvSource[] = "research/sorvik/learning/nelvo/depthwis
 const OperatorRegistration kRegistration({
     {"DepthwiseConv", &NewOperator<DepthwiseConv>},
 });
-
-// One filter row of one output pixel, multiplier 1: channel vectors of the
-// row's taps, from tap kx0 to kx1 - 1, folded into `acc` five, three, then
-// one tap at a time.
-void RowMultiplierOne(const float* x, const float* w, int64_t d, int32_t taps, float* acc) {
-  int32_t t = 0;
-  for (; taps - t >= 5; t += 5) {
-    for (int64_t c = 0; c < d; ++c) {
-      float s = x[t * d + c] * w[t * d + c];
-      for (int32_t j = 1; j < 5; ++j) s = std::fma(x[(t + j) * d + c], w[(t + j) * d + c], s);
-      acc[c] += s;
-    }
-  }
-  for (; taps - t >= 3; t += 3) {
-    for (int64_t c = 0; c < d; ++c) {
-      float s = x[t * d + c] * w[t * d + c];
-      for (int32_t j = 1; j < 3; ++j) s = std::fma(x[(t + j) * d + c], w[(t + j) * d + c], s);
-      acc[c] += s;
-    }
-  }
-  for (; t < taps; ++t) {
-    for (int64_t c = 0; c < d; ++c) acc[c] = std::fma(x[t * d + c], w[t * d + c], acc[c]);
-  }
-}
-
-// Any multiplier: input channel c against its m filter values.
-void RowAnyMultiplier(const float* x, const float* w, int64_t c_in, int32_t m, int32_t taps,
-                      float* acc) {
-  const int64_t d = c_in * m;
-  for (int32_t t = 0; t < taps; ++t) {
-    const float* xt = x + t * c_in;
-    const float* wt = w + t * d;
-    for (int64_t c = 0; c < c_in; ++c) {
-      const float v = xt[c];
-      for (int32_t j = 0; j < m; ++j) acc[c * m + j] = std::fma(v, wt[c * m + j], acc[c * m + j]);
-    }
-  }
-}
 
 }  // namespace
 
@@ -105,6 +67,7 @@ void DepthwiseConv::Compute(const std::vector<const GenericTensor*>& in,
   const float* x = input.data();
   const float* f = filter_in.data();
   float* o = output->data();
+  const FloatKernels& kernels = ActiveFloatKernels();
   for (int64_t b = 0; b < input.batch(); ++b) {
     for (int64_t oy = 0; oy < oh; ++oy) {
       const int64_t y0 = oy * s - pad_top;
@@ -113,17 +76,33 @@ void DepthwiseConv::Compute(const std::vector<const GenericTensor*>& in,
         const int64_t x0 = ox * s - pad_left;
         const int64_t kx0 = std::max<int64_t>(0, -x0), kx1 = std::min<int64_t>(kw, w - x0);
         float* acc = o + ((b * oh + oy) * ow + ox) * d;
-        std::fill(acc, acc + d, 0.0f);
-        if (kx1 <= kx0) continue;
+        if (kx1 <= kx0 || ky1 <= ky0) {  // the window misses the image
+          std::fill(acc, acc + d, 0.0f);
+          continue;
+        }
         const int32_t taps = static_cast<int32_t>(kx1 - kx0);
-        for (int64_t ky = ky0; ky < ky1; ++ky) {
-          const float* xr = x + ((b * h + y0 + ky) * w + x0 + kx0) * c_in;
-          const float* wr = f + (ky * kw + kx0) * d;
-          if (m == 1) {
-            RowMultiplierOne(xr, wr, d, taps, acc);
-          } else {
-            RowAnyMultiplier(xr, wr, c_in, m, taps, acc);
+        const float* xr = x + ((b * h + y0 + ky0) * w + x0 + kx0) * c_in;
+        const float* wr = f + (ky0 * kw + kx0) * d;
+        if (m == 1) {
+          // The following pixels whose windows cover the same taps go along.
+          int64_t run = 1;
+          while (ox + run < ow) {
+            const int64_t next_x0 = (ox + run) * s - pad_left;
+            if (std::max<int64_t>(0, -next_x0) != kx0 ||
+                std::min<int64_t>(kw, w - next_x0) != kx1) {
+              break;
+            }
+            ++run;
           }
+          kernels.depthwise_pixels_multiplier_one(xr, s * c_in, w * c_in, wr, kw * d, ky1 - ky0, d,
+                                                  taps, run, acc);
+          ox += run - 1;
+          continue;
+        }
+        std::fill(acc, acc + d, 0.0f);
+        for (int64_t r = 0; r < ky1 - ky0; ++r) {
+          kernels.depthwise_row_any_multiplier(xr + r * w * c_in, wr + r * kw * d, c_in, m, taps,
+                                               acc);
         }
       }
     }

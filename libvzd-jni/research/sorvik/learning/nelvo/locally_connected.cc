@@ -1,9 +1,9 @@
 // The operator set's fifth registration initialiser (link order).
 #include "research/sorvik/learning/nelvo/locally_connected.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "research/sorvik/learning/nelvo/float_kernels.h"
 #include "research/sorvik/learning/nelvo/nelvo_util.h"
 #include "research/sorvik/learning/nelvo/operator_registration.h"
 
@@ -16,30 +16,6 @@ constexpr char kLocallyConnectedSource[] = "research/sorvik/learning/nelvo/local
 const OperatorRegistration kRegistration({
     {"LocallyConnected", &NewOperator<LocallyConnected>},
 });
-
-// sum + the dot product of c values: up to 5 channels one at a time; else a
-// head up to x's next 16-byte boundary, four partial sums, and a tail.
-float AddDot(const float* w, const float* x, int64_t c, float sum) {
-  if (c <= 5) {
-    for (int64_t i = 0; i < c; ++i) sum = std::fma(w[i], x[i], sum);
-    return sum;
-  }
-  const uintptr_t misalignment = reinterpret_cast<uintptr_t>(x) & 0xf;
-  int64_t head = misalignment == 0 ? 0 : static_cast<int64_t>((16 - misalignment) / sizeof(float));
-  if (head > c) head = c;
-  int64_t i = 0;
-  for (; i < head; ++i) sum = std::fma(w[i], x[i], sum);
-  float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
-  for (; c - i >= 4; i += 4) {
-    s0 = std::fma(w[i], x[i], s0);
-    s1 = std::fma(w[i + 1], x[i + 1], s1);
-    s2 = std::fma(w[i + 2], x[i + 2], s2);
-    s3 = std::fma(w[i + 3], x[i + 3], s3);
-  }
-  sum += (s0 + s1) + (s2 + s3);
-  for (; i < c; ++i) sum = std::fma(w[i], x[i], sum);
-  return sum;
-}
 
 }  // namespace
 
@@ -90,6 +66,7 @@ void LocallyConnected::Compute(const std::vector<const GenericTensor*>& in,
   const float* f = filter_in.data();
   const float* bv = bias.data();
   float* o = output->data();
+  const auto add_dot = ActiveFloatKernels().locally_connected_add_dot;
   for (int64_t b = 0; b < tensor_in.batch(); ++b) {
     for (int64_t oy = 0; oy < oh; ++oy) {
       for (int64_t ox = 0; ox < ow; ++ox) {
@@ -103,7 +80,7 @@ void LocallyConnected::Compute(const std::vector<const GenericTensor*>& in,
             for (int64_t kx = 0; kx < kw; ++kx) {
               const int64_t ix = ox * s - pad_left + kx;
               if (ix < 0 || ix >= w) continue;
-              sum = AddDot(f + ((n * kh + ky) * kw + kx) * c, x + ((b * h + iy) * w + ix) * c, c,
+              sum = add_dot(f + ((n * kh + ky) * kw + kx) * c, x + ((b * h + iy) * w + ix) * c, c,
                            sum);
             }
           }
