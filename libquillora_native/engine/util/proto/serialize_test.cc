@@ -91,6 +91,28 @@ TEST_F(SerializeTest, Base64RoundTripsEveryLength) {
   }
 }
 
+// Groups are decoded four characters at a time: a fault or an "=" at any
+// position of a long text, in any place of its group, is still seen.
+TEST_F(SerializeTest, Base64DecodeSeesEveryPositionOfALongText) {
+  std::string bytes;
+  for (int n = 0; n < 48; ++n) bytes += static_cast<char>(n * 53 + 5);
+  const std::string text = Encode(bytes);  // 64 characters, no padding
+  for (size_t at = 0; at < text.size(); ++at) {
+    for (const char bad : {'*', '-', '\0', '{', '\x80'}) {
+      std::string faulty = text;
+      faulty[at] = bad;
+      std::string out = "unchanged";
+      EXPECT_FALSE(Base64Decode(faulty, &out)) << at << " " << int{bad};
+      EXPECT_EQ(out, "unchanged");
+    }
+    std::string cut = text;
+    cut[at] = '=';
+    std::string out;
+    ASSERT_TRUE(Base64Decode(cut, &out)) << at;
+    EXPECT_EQ(out, bytes.substr(0, at / 4 * 3 + (at % 4 > 0 ? at % 4 - 1 : 0))) << at;
+  }
+}
+
 TEST_F(SerializeTest, ProtoTextRoundTripAndFailures) {
   proto::AffineTransform transform;
   transform.set_tx(3.5f);
