@@ -307,6 +307,20 @@ constexpr std::array<uint16_t, 256> MakeTagTable() {
 
 constexpr std::array<uint16_t, 256> kTagTable = MakeTagTable();
 constexpr uint32_t kWordMask[] = {0, 0xff, 0xffff, 0xffffff, 0xffffffff};
+
+// Per tag byte, the distance to the next tag: the tag and its extra bytes,
+// plus the bytes of a short literal. Read beside the tag table, it keeps the
+// chain from one tag to the next as short as two loads and an add.
+constexpr std::array<uint8_t, 256> MakeAdvanceTable() {
+  std::array<uint8_t, 256> advance{};
+  for (int tag = 0; tag < 256; ++tag) {
+    const uint32_t entry = kTagTable[tag];
+    const bool short_literal = (tag & 3) == kLiteral && tag < (60 << 2);
+    advance[tag] = static_cast<uint8_t>(1 + (entry >> 11) + (short_literal ? (entry & 0xff) : 0));
+  }
+  return advance;
+}
+constexpr std::array<uint8_t, 256> kAdvance = MakeAdvanceTable();
 // Per tag byte, the mask of its extra bytes in a 32-bit load: read beside
 // the tag table rather than after it.
 constexpr std::array<uint32_t, 256> MakeTrailerMasks() {
@@ -418,7 +432,7 @@ class Decoder {
       // road: no room checks, and literals and copies alike move 16 bytes
       // at once (more only when longer), with their source and advance
       // chosen without a branch, since which kind comes next is hard to
-      // predict. The pieces are 8 bytes: a load of recent output then mostly
+      // predict; the next tag is found from this one by table lookups alone. The pieces are 8 bytes: a load of recent output then mostly
       // sits inside one earlier store, which the processor forwards without
       // a stall. Long literals, copies closer than 8 bytes and invalid
       // offsets leave for the general road below, one element at a time.
@@ -426,7 +440,6 @@ class Decoder {
              static_cast<size_t>(op_limit - op) >= kSlop) {
         const uint8_t tag = static_cast<uint8_t>(*ip);
         const uint32_t entry = kTagTable[tag];
-        const uint32_t extra = entry >> 11;
         const size_t length = entry & 0xff;
         const size_t offset = (entry & 0x700) + (Load32(ip + 1) & kTrailerMask[tag]);
         // All ones for a literal, else zero; selections are masked so that
@@ -445,7 +458,7 @@ class Decoder {
           for (size_t i = 16; i < length; i += 8) Store64(op + i, Load64(src + i));
         }
         op += length;
-        ip += 1 + extra + (length & literal);
+        ip += kAdvance[tag];
       }
       if (static_cast<size_t>(ip_limit - ip) < kMaxHeaderBytes) {
         ip_ = ip;
