@@ -51,11 +51,14 @@ class Writer {
     std::memcpy(p_, &v, 8);
     p_ += 8;
   }
+  void Raw(const void* data, size_t n) {
+    std::memcpy(p_, data, n);
+    p_ += n;
+  }
   void Bytes(uint32_t field, const void* data, size_t n) {
     Tag(field, kLengthDelimited);
     Varint(n);
-    std::memcpy(p_, data, n);
-    p_ += n;
+    Raw(data, n);
   }
 
  private:
