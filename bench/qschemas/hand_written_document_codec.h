@@ -16,18 +16,9 @@ namespace document_floor {
 namespace w = orv_bench::wire;
 using w::Reader;
 using w::VarintSize;
+using w::BitsFloat;
+using w::FloatBits;
 using w::Writer;
-
-inline uint32_t FloatBits(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  return bits;
-}
-inline float BitsFloat(uint32_t bits) {
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
 
 struct Lod {
   float coverage = 0;

@@ -31,17 +31,6 @@ struct Flat {
   int32_t l = 0;
 };
 
-inline uint32_t FloatBits(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  return bits;
-}
-inline uint64_t DoubleBits(double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  return bits;
-}
-
 inline size_t Size(const Flat& m) {
   // Negative int32 values are written as 64-bit varints (10 bytes).
   return 1 + VarintSize(static_cast<uint64_t>(static_cast<int64_t>(m.a))) + 1 +
@@ -67,9 +56,9 @@ inline void Serialize(const Flat& m, std::string* out) {
   o.Tag(6, w::kFixed64);
   o.Fixed64(m.f);
   o.Tag(7, w::kFixed32);
-  o.Fixed32(FloatBits(m.g));
+  o.Fixed32(w::FloatBits(m.g));
   o.Tag(8, w::kFixed64);
-  o.Fixed64(DoubleBits(m.h));
+  o.Fixed64(w::DoubleBits(m.h));
   o.Tag(9, w::kVarint);
   o.Varint(m.i ? 1 : 0);
   o.Bytes(10, m.j.data(), m.j.size());
@@ -88,16 +77,8 @@ inline bool Parse(Reader r, Flat* m) {
       case (4 << 3) | w::kVarint: m->d = w::UnZigZag32(static_cast<uint32_t>(r.Varint())); break;
       case (5 << 3) | w::kFixed32: m->e = r.Fixed32(); break;
       case (6 << 3) | w::kFixed64: m->f = r.Fixed64(); break;
-      case (7 << 3) | w::kFixed32: {
-        const uint32_t bits = r.Fixed32();
-        std::memcpy(&m->g, &bits, 4);
-        break;
-      }
-      case (8 << 3) | w::kFixed64: {
-        const uint64_t bits = r.Fixed64();
-        std::memcpy(&m->h, &bits, 8);
-        break;
-      }
+      case (7 << 3) | w::kFixed32: m->g = w::BitsFloat(r.Fixed32()); break;
+      case (8 << 3) | w::kFixed64: m->h = w::BitsDouble(r.Fixed64()); break;
       case (9 << 3) | w::kVarint: m->i = r.Varint() != 0; break;
       case (10 << 3) | w::kLengthDelimited: r.String(&m->j); break;
       case (11 << 3) | w::kLengthDelimited: r.String(&m->k); break;
