@@ -29,26 +29,18 @@ inline uint32_t ZigZag32(int32_t v) {
   return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31);
 }
 inline int32_t UnZigZag32(uint32_t v) { return static_cast<int32_t>((v >> 1) ^ (0u - (v & 1))); }
-inline uint32_t FloatBits(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  return bits;
+// The bits of a float or double and back (as fixed32 and fixed64 carry them).
+template <typename To, typename From>
+To BitCast(From v) {
+  static_assert(sizeof(To) == sizeof(From), "same size");
+  To out;
+  std::memcpy(&out, &v, sizeof(out));
+  return out;
 }
-inline float BitsFloat(uint32_t bits) {
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
-inline uint64_t DoubleBits(double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  return bits;
-}
-inline double BitsDouble(uint64_t bits) {
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
+inline uint32_t FloatBits(float v) { return BitCast<uint32_t>(v); }
+inline float BitsFloat(uint32_t bits) { return BitCast<float>(bits); }
+inline uint64_t DoubleBits(double v) { return BitCast<uint64_t>(v); }
+inline double BitsDouble(uint64_t bits) { return BitCast<double>(bits); }
 
 // Appends to a buffer sized beforehand; `p` is the write position.
 class Writer {
