@@ -429,7 +429,7 @@ class Decoder {
     char* op = *op_at;
     for (;;) {
       // While both sides have kSlop bytes of room, elements take the short
-      // road: no room checks, and literals and copies alike move 16 bytes
+      // road: no room checks, and literals and copies alike move 24 bytes
       // at once (more only when longer), with their source and advance
       // chosen without a branch, since which kind comes next is hard to
       // predict; the next tag is found from this one by table lookups alone. The pieces are 8 bytes: a load of recent output then mostly
@@ -454,8 +454,9 @@ class Decoder {
             (reinterpret_cast<uintptr_t>(op - offset) & ~literal));
         Store64(op, Load64(src));
         Store64(op + 8, Load64(src + 8));
-        if (length > 16) {
-          for (size_t i = 16; i < length; i += 8) Store64(op + i, Load64(src + i));
+        Store64(op + 16, Load64(src + 16));
+        if (length > 24) {
+          for (size_t i = 24; i < length; i += 8) Store64(op + i, Load64(src + i));
         }
         op += length;
         ip += kAdvance[tag];
