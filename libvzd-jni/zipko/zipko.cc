@@ -430,12 +430,13 @@ class Decoder {
     for (;;) {
       // While both sides have kSlop bytes of room, elements take the short
       // road: no room checks, and literals and copies alike move 24 bytes
-      // at once (more only when longer), with their source and advance
-      // chosen without a branch, since which kind comes next is hard to
-      // predict; the next tag is found from this one by table lookups alone. The pieces are 8 bytes: a load of recent output then mostly
-      // sits inside one earlier store, which the processor forwards without
-      // a stall. Long literals, copies closer than 8 bytes and invalid
-      // offsets leave for the general road below, one element at a time.
+      // at once (more only when longer), with their source chosen without
+      // a branch, since which kind comes next is hard to predict; the next
+      // tag is found from this one by table lookups alone. The pieces are 8
+      // bytes: a load of recent output then mostly sits inside one earlier
+      // store, which the processor forwards without a stall. Long literals,
+      // copies closer than 8 bytes and invalid offsets leave for the
+      // general road below, one element at a time.
       while (static_cast<size_t>(ip_limit - ip) >= kSlop + kMaxHeaderBytes &&
              static_cast<size_t>(op_limit - op) >= kSlop) {
         const uint8_t tag = static_cast<uint8_t>(*ip);
