@@ -65,15 +65,11 @@ std::string Base64Encode(const char* data, uint32_t length) {
   return out;
 }
 
-bool Base64Decode(const std::string& text, std::string* out) {
-  size_t end = text.find('=');
-  if (end == std::string::npos) end = text.size();
-  // Every 4 values give 3 bytes; k leftover values give k - 1.
-  const size_t full = end / 4;
-  const size_t rest = end % 4;
-  std::string bytes(full * 3 + (rest > 0 ? rest - 1 : 0), '\0');
-  char* o = bytes.empty() ? nullptr : &bytes[0];
-  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+namespace {
+
+// Decodes `full` groups of four values and `rest` more into `o`; false at
+// the first character outside the alphabet.
+bool DecodeValues(const unsigned char* in, size_t full, size_t rest, char* o) {
   for (size_t group = 0; group < full; ++group, in += 4, o += 3) {
     const uint32_t bits = GroupBits(in, 4);
     if (bits & kNotInAlphabet) return false;
@@ -87,6 +83,31 @@ bool Base64Decode(const std::string& text, std::string* out) {
     const char last[2] = {static_cast<char>(bits >> 16), static_cast<char>(bits >> 8)};
     for (size_t k = 0; k + 1 < rest; ++k) *o++ = last[k];
   }
+  return true;
+}
+
+// Short texts decode on the stack and are copied into the caller's string,
+// which then keeps its storage: no allocation for them once it has grown.
+constexpr size_t kStackBytes = 768;
+
+}  // namespace
+
+bool Base64Decode(const std::string& text, std::string* out) {
+  size_t end = text.find('=');
+  if (end == std::string::npos) end = text.size();
+  // Every 4 values give 3 bytes; k leftover values give k - 1.
+  const size_t full = end / 4;
+  const size_t rest = end % 4;
+  const size_t size = full * 3 + (rest > 0 ? rest - 1 : 0);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  if (size <= kStackBytes) {
+    char bytes[kStackBytes];
+    if (!DecodeValues(in, full, rest, bytes)) return false;
+    if (out != nullptr) out->assign(bytes, size);
+    return true;
+  }
+  std::string bytes(size, '\0');
+  if (!DecodeValues(in, full, rest, &bytes[0])) return false;
   if (out != nullptr) out->swap(bytes);
   return true;
 }

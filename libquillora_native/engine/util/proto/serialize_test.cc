@@ -113,6 +113,29 @@ TEST_F(SerializeTest, Base64DecodeSeesEveryPositionOfALongText) {
   }
 }
 
+// Short results are decoded on the stack, longer ones into a new string:
+// both sides of the border decode, fail and stop at "=" alike.
+TEST_F(SerializeTest, Base64DecodeAroundTheStackBufferSize) {
+  for (const size_t n : {766, 767, 768, 769, 770, 3000}) {
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) bytes += static_cast<char>(i * 29 + 3);
+    const std::string text = Encode(bytes);
+    std::string out = "unchanged";
+    ASSERT_TRUE(Base64Decode(text, &out)) << n;
+    EXPECT_EQ(out, bytes) << n;
+    std::string unpadded = text.substr(0, text.find('='));
+    ASSERT_TRUE(Base64Decode(unpadded, &out)) << n;
+    EXPECT_EQ(out, bytes) << n;
+    std::string faulty = unpadded;
+    faulty.back() = '*';
+    out = "unchanged";
+    EXPECT_FALSE(Base64Decode(faulty, &out)) << n;
+    EXPECT_EQ(out, "unchanged") << n;
+    ASSERT_TRUE(Base64Decode(text.substr(0, 1024) + "=" + faulty, &out)) << n;
+    EXPECT_EQ(out, bytes.substr(0, 768)) << n;
+  }
+}
+
 TEST_F(SerializeTest, ProtoTextRoundTripAndFailures) {
   proto::AffineTransform transform;
   transform.set_tx(3.5f);
