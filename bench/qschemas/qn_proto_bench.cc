@@ -9,6 +9,7 @@
 #include "benchmark/benchmark.h"
 #include "copy_baseline.h"
 #include "hand_written_document_codec.h"
+#include "wire_floor_bench.h"
 #include "proto/document.sx.h"
 #include "proto/export.sx.h"
 
@@ -88,46 +89,6 @@ document_floor::Outline MakePlainOutline() {
   return outline;
 }
 
-// The hand-written codec must produce and accept exactly the generated
-// code's bytes, or the pair compares different work.
-template <typename T, typename Plain>
-bool SameBytes(benchmark::State& state, const T& message, const Plain& plain) {
-  std::string ours;
-  document_floor::Serialize(plain, &ours);
-  Plain back;
-  if (ours != message.SerializeAsString() ||
-      !document_floor::Parse(orv_bench::wire::Reader(ours.data(), ours.size()), &back)) {
-    state.SkipWithError("the hand-written codec does not match the message's bytes");
-    return false;
-  }
-  return true;
-}
-
-template <typename T, typename Plain>
-void FloorParse(benchmark::State& state, const T& message, const Plain& plain) {
-  if (!SameBytes(state, message, plain)) return;
-  const std::string bytes = message.SerializeAsString();
-  Plain parsed;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        document_floor::Parse(orv_bench::wire::Reader(bytes.data(), bytes.size()), &parsed));
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
-}
-
-template <typename T, typename Plain>
-void FloorSerialize(benchmark::State& state, const T& message, const Plain& plain) {
-  if (!SameBytes(state, message, plain)) return;
-  std::string out;
-  for (auto _ : state) {
-    document_floor::Serialize(plain, &out);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * out.size());
-}
-
 template <typename T>
 void Parse(benchmark::State& state, const T& message) {
   const std::string bytes = message.SerializeAsString();
@@ -183,16 +144,16 @@ void BM_MemcpyStrokeOutline100kFloats(benchmark::State& state) {
 }
 
 void BM_WireFloorParseSnapshot1000Strokes(benchmark::State& state) {
-  FloorParse(state, Snapshot(), PlainSnapshot());
+  orv_bench::WireFloorParse(state, Snapshot().SerializeAsString(), PlainSnapshot());
 }
 void BM_WireFloorSerializeSnapshot1000Strokes(benchmark::State& state) {
-  FloorSerialize(state, Snapshot(), PlainSnapshot());
+  orv_bench::WireFloorSerialize(state, Snapshot().SerializeAsString(), PlainSnapshot());
 }
 void BM_WireFloorParseStrokeOutline100kFloats(benchmark::State& state) {
-  FloorParse(state, Outline(), PlainOutline());
+  orv_bench::WireFloorParse(state, Outline().SerializeAsString(), PlainOutline());
 }
 void BM_WireFloorSerializeStrokeOutline100kFloats(benchmark::State& state) {
-  FloorSerialize(state, Outline(), PlainOutline());
+  orv_bench::WireFloorSerialize(state, Outline().SerializeAsString(), PlainOutline());
 }
 
 BENCHMARK(BM_WireFloorParseSnapshot1000Strokes);

@@ -12,6 +12,7 @@
 #include "benchmark/benchmark.h"
 #include "copy_baseline.h"
 #include "hand_written_codec.h"
+#include "wire_floor_bench.h"
 #include "serix/io/gzip_stream.h"
 #include "serix/io/zero_copy_stream_impl_lite.h"
 #include "serix/repeated_field.h"
@@ -117,45 +118,14 @@ serix_floor::Floats MakePlainFloats() {
   return m;
 }
 
-// The hand-written codec must produce and accept exactly the generated
-// code's bytes, or the pair compares different work.
-template <typename M, typename Plain>
-bool SameBytes(benchmark::State& state, M (*make)(), Plain (*plain)()) {
-  std::string ours;
-  serix_floor::Serialize(plain(), &ours);
-  Plain back;
-  if (ours != make().SerializeAsString() ||
-      !serix_floor::Parse(orv_bench::wire::Reader(ours.data(), ours.size()), &back)) {
-    state.SkipWithError("the hand-written codec does not match the message's bytes");
-    return false;
-  }
-  return true;
-}
-
 template <typename M, typename Plain>
 void BM_WireFloorParse(benchmark::State& state, M (*make)(), Plain (*plain)()) {
-  if (!SameBytes(state, make, plain)) return;
-  const std::string bytes = make().SerializeAsString();
-  Plain message;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        serix_floor::Parse(orv_bench::wire::Reader(bytes.data(), bytes.size()), &message));
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+  orv_bench::WireFloorParse(state, make().SerializeAsString(), plain());
 }
 
 template <typename M, typename Plain>
 void BM_WireFloorSerialize(benchmark::State& state, M (*make)(), Plain (*plain)()) {
-  if (!SameBytes(state, make, plain)) return;
-  const Plain message = plain();
-  std::string out;
-  for (auto _ : state) {
-    serix_floor::Serialize(message, &out);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * out.size());
+  orv_bench::WireFloorSerialize(state, make().SerializeAsString(), plain());
 }
 
 BENCHMARK_CAPTURE(BM_WireFloorParse, flat, &MakeFlat, &MakePlainFlat);
