@@ -4,6 +4,9 @@
 # binary writes Google Benchmark JSON to bench-results/NAME.json.
 #   BENCH_REPETITIONS=N   repetitions per benchmark (default 5); the table
 #                         reads their medians
+#   BENCH_MIN_TIME=S      least seconds per repetition (default 0.05, which
+#                         keeps the whole run within minutes; benchmarks that
+#                         set their own minimum keep it)
 #   BENCH_ONLY="a b"      run only these binaries (names in build/bench/bench)
 # Extra arguments go to every benchmark binary (for example
 # --benchmark_filter=Hash).
@@ -17,12 +20,14 @@ phase "configure" cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release 
 phase "build" cmake --build build/bench -j"${BENCH_JOBS:-4}"
 mkdir -p bench-results
 repetitions=${BENCH_REPETITIONS:-5}
+min_time=${BENCH_MIN_TIME:-0.05}
 only=" ${BENCH_ONLY:-} "
 
 failed=()
 ran=()
+durations=()
 run_benchmarks() {
-  local b name
+  local b name start
   for b in build/bench/bench/*; do
     # The directory also holds CMake's own folders: run regular executables only.
     [ -f "$b" ] && [ -x "$b" ] || continue
@@ -30,13 +35,20 @@ run_benchmarks() {
     if [ "$only" != "  " ] && [[ "$only" != *" $name "* ]]; then continue; fi
     echo "== $name"
     ran+=("$name")
+    # A binary that dies must not leave an older run's results to the table.
+    rm -f "bench-results/$name.json"
+    start=$SECONDS
     # A failing binary is reported at the end; the others still run.
-    "$b" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    "$b" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
+      --benchmark_report_aggregates_only=true \
       --benchmark_out="bench-results/$name.json" --benchmark_out_format=json "$@" ||
       failed+=("$name")
+    durations+=("$((SECONDS - start)) $name")
   done
 }
 phase "run benchmarks" run_benchmarks "$@"
+echo "== slowest binaries (seconds)"
+printf '%s\n' "${durations[@]}" | sort -rn | sed -n '1,10s/^/  /p'
 # Only this run's results: bench-results may hold older ones of other binaries.
 phase "ratio table" python3 bench/ratio_table.py bench/baselines.tsv bench-results "${ran[@]}"
 if [ "${#failed[@]}" -gt 0 ]; then

@@ -8,7 +8,9 @@ Usage: ratio_table.py BASELINES.tsv RESULTS_DIR [BINARY...]
 BASELINES.tsv holds one pair per line: binary, a regular expression that
 matches whole benchmark names, and the baseline's name with \\1.. standing
 for the groups of the match. Lines starting with # are comments. A benchmark
-that several lines match gets a row for each baseline.
+that several lines match gets a row for each baseline. A result file that
+cannot be read (for example one cut short by a crashing binary) is reported
+on the table and skipped.
 """
 import json
 import os
@@ -30,13 +32,28 @@ def read_pairs(path):
     return pairs
 
 
+class DamagedResults(Exception):
+    pass
+
+
 def read_medians(path):
     """Median real time (ns) per benchmark; a run without repetitions gives
-    its single iteration result instead."""
-    with open(path, encoding="utf-8") as f:
-        report = json.load(f)
+    its single iteration result instead. Raises DamagedResults when the file
+    is not a whole Google Benchmark report."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            report = json.load(f)
+        return medians_of(report)
+    except (OSError, UnicodeDecodeError, ValueError, KeyError, TypeError, AttributeError) as e:
+        raise DamagedResults(f"{type(e).__name__}: {e}") from e
+
+
+def medians_of(report):
     medians, singles = {}, {}
-    for b in report.get("benchmarks", []):
+    benchmarks = report.get("benchmarks", [])
+    if not isinstance(benchmarks, list):
+        raise TypeError("\"benchmarks\" is not a list")
+    for b in benchmarks:
         if b.get("error_occurred"):
             continue
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
@@ -55,14 +72,18 @@ def main():
         sys.exit(__doc__)
     pairs = read_pairs(sys.argv[1])
     wanted = set(sys.argv[3:])
-    rows = []
+    rows, damaged = [], []
     for binary in sorted({p[0] for p in pairs}):
         if wanted and binary not in wanted:
             continue
         path = os.path.join(sys.argv[2], binary + ".json")
         if not os.path.exists(path):
             continue
-        medians = read_medians(path)
+        try:
+            medians = read_medians(path)
+        except DamagedResults as e:
+            damaged.append((binary, path, str(e)))
+            continue
         for name in sorted(medians):
             for pair_binary, pattern, replacement in pairs:
                 if pair_binary != binary:
@@ -71,10 +92,12 @@ def main():
                 if not m:
                     continue
                 baseline = m.expand(replacement)
-                if baseline in medians:
+                if medians.get(baseline, 0) > 0:
                     rows.append((binary, name, baseline, medians[name] / medians[baseline]))
     print()
     print("== ratio to baseline (median time of ours / median time of baseline; < 1 is faster)")
+    for binary, path, reason in damaged:
+        print(f"  {binary}: damaged result file {path} ({reason}), skipped")
     if not rows:
         print("  no benchmark with a baseline ran")
         return

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ python3 binutils ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzma-dev libicu-dev icu-devtools libeigen3-dev libglu1-mesa-dev
-  libboost-dev libglm-dev libsimde-dev nettle-dev liblz4-dev libpcre2-dev
+  libboost-dev libglm-dev libsimde-dev libssl-dev liblz4-dev libpcre2-dev
   libopenblas-dev libdnnl-dev  # peers of the benchmarks only
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless junit4

@@ -212,12 +212,12 @@ void BM_RawZlibInflate(benchmark::State& state) {
   Label(state, "zlib inflate into one buffer", f.gz.size());
 }
 
-BENCHMARK(BM_ResourceStreamEndToEnd)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PartVerifySha256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PartDecryptCtr)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PartInflateGzipStream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PartsInSequence)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawZlibInflate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ResourceStreamEndToEnd)->Unit(benchmark::kMillisecond)->MinTime(0.25);
+BENCHMARK(BM_PartVerifySha256)->Unit(benchmark::kMillisecond)->MinTime(0.25);
+BENCHMARK(BM_PartDecryptCtr)->Unit(benchmark::kMillisecond)->MinTime(0.25);
+BENCHMARK(BM_PartInflateGzipStream)->Unit(benchmark::kMillisecond)->MinTime(0.25);
+BENCHMARK(BM_PartsInSequence)->Unit(benchmark::kMillisecond)->MinTime(0.25);
+BENCHMARK(BM_RawZlibInflate)->Unit(benchmark::kMillisecond)->MinTime(0.25);
 
 }  // namespace
 }  // namespace common

@@ -1,8 +1,8 @@
 // MB/s of AES-128-CTR, AES-128-GCM and SHA-256 on the portable and the
-// instruction path, next to memcpy and nettle over the same buffers.
+// instruction path, next to memcpy and OpenSSL over the same buffers.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
-#include <cstring>
 #include <vector>
 
 #include "copy_baseline.h"
@@ -11,13 +11,6 @@
 #include "crypto/cpu.h"
 #include "crypto/digest/digest.h"
 #include "crypto/testing/cpu_override.h"
-
-#if ORV_BENCH_WITH_NETTLE
-#include <nettle/aes.h>
-#include <nettle/ctr.h>
-#include <nettle/gcm.h>
-#include <nettle/sha2.h>
-#endif
 
 namespace velcrypt {
 namespace {
@@ -34,7 +27,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
   }
 }
 
-void NettleSizes(benchmark::internal::Benchmark* b) {
+void PeerSizes(benchmark::internal::Benchmark* b) {
   for (int size : {64, 1024, 16384, 1 << 20}) b->Arg(size);
 }
 
@@ -54,7 +47,7 @@ void BM_Memcpy(benchmark::State& state) {
   const std::vector<uint8_t> in(state.range(0), 1);
   orv_bench::CopyBaseline(state, in.data(), in.size());
 }
-BENCHMARK(BM_Memcpy)->Apply(NettleSizes);
+BENCHMARK(BM_Memcpy)->Apply(PeerSizes);
 
 void BM_AesCtr(benchmark::State& state) {
   if (!SelectPath(state, kCpuAesInstructions)) return;
@@ -106,50 +99,67 @@ void BM_Sha256(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha256)->Apply(Sizes);
 
-#if ORV_BENCH_WITH_NETTLE
-void BM_NettleAesCtr(benchmark::State& state) {
+// OpenSSL's EVP over the same buffers, with its contexts set up outside the
+// timed loop as ours are.
+void BM_OpensslAesCtr(benchmark::State& state) {
   std::vector<uint8_t> buffer(state.range(0), 7);
-  aes128_ctx aes;
-  aes128_set_encrypt_key(&aes, kKey);
-  uint8_t counter[16];
-  std::memcpy(counter, kNonce, 16);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_ctr(), nullptr, kKey, kNonce);
   for (auto _ : state) {
-    ctr_crypt(&aes, reinterpret_cast<nettle_cipher_func*>(aes128_encrypt), 16, counter,
-              buffer.size(), buffer.data(), buffer.data());
+    int n = 0;
+    if (EVP_EncryptUpdate(ctx, buffer.data(), &n, buffer.data(), static_cast<int>(buffer.size())) != 1) {
+      state.SkipWithError("EVP_EncryptUpdate failed");
+      break;
+    }
     benchmark::DoNotOptimize(buffer.data());
   }
+  EVP_CIPHER_CTX_free(ctx);
   SetBytes(state);
 }
-BENCHMARK(BM_NettleAesCtr)->Apply(NettleSizes);
+BENCHMARK(BM_OpensslAesCtr)->Apply(PeerSizes);
 
-void BM_NettleAesGcmSeal(benchmark::State& state) {
+void BM_OpensslAesGcmSeal(benchmark::State& state) {
   std::vector<uint8_t> in(state.range(0), 7), out(state.range(0) + 16);
-  gcm_aes128_ctx gcm;
-  gcm_aes128_set_key(&gcm, kKey);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_gcm(), nullptr, kKey, nullptr);
   for (auto _ : state) {
-    gcm_aes128_set_iv(&gcm, 12, kNonce);
-    gcm_aes128_encrypt(&gcm, in.size(), out.data(), in.data());
-    gcm_aes128_digest(&gcm, 16, out.data() + in.size());
+    int n = 0, tail = 0;
+    const bool sealed =
+        EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, kNonce) == 1 &&
+        EVP_EncryptUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx, out.data() + n, &tail) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, 16, out.data() + in.size()) == 1;
+    if (!sealed) {
+      state.SkipWithError("EVP AES-128-GCM seal failed");
+      break;
+    }
     benchmark::DoNotOptimize(out.data());
   }
+  EVP_CIPHER_CTX_free(ctx);
   SetBytes(state);
 }
-BENCHMARK(BM_NettleAesGcmSeal)->Apply(NettleSizes);
+BENCHMARK(BM_OpensslAesGcmSeal)->Apply(PeerSizes);
 
-void BM_NettleSha256(benchmark::State& state) {
+void BM_OpensslSha256(benchmark::State& state) {
   std::vector<uint8_t> in(state.range(0), 7);
   uint8_t digest[32];
+  EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   for (auto _ : state) {
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    sha256_update(&ctx, in.size(), in.data());
-    sha256_digest(&ctx, 32, digest);
+    unsigned int n = 0;
+    if (EVP_DigestInit_ex2(ctx, sha256, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx, in.data(), in.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx, digest, &n) != 1) {
+      state.SkipWithError("EVP SHA-256 failed");
+      break;
+    }
     benchmark::DoNotOptimize(digest);
   }
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(sha256);
   SetBytes(state);
 }
-BENCHMARK(BM_NettleSha256)->Apply(NettleSizes);
-#endif  // ORV_BENCH_WITH_NETTLE
+BENCHMARK(BM_OpensslSha256)->Apply(PeerSizes);
 
 }  // namespace
 }  // namespace velcrypt

@@ -1,6 +1,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -87,23 +91,39 @@ void BM_FindEndpoints(benchmark::State& state) {
 }
 BENCHMARK(BM_FindEndpoints)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the nearest segment by projecting onto every polyline.
-void BM_BruteForceScan(benchmark::State& state) {
+// The baseline: the same roads, already unpacked, in the dependency R-tree of
+// their boxes (radians); nearest boxes first, each road projected, until the
+// next box is farther than the nearest road found.
+void BM_RTreeNearestRoad(benchmark::State& state) {
+  namespace bg = boost::geometry;
+  namespace bgi = boost::geometry::index;
+  using Point = bg::model::point<double, 2, bg::cs::cartesian>;
+  using Box = bg::model::box<Point>;
   DenseCell& c = Cell();
   std::vector<SpherixPolyline> lines;
+  std::vector<std::pair<Box, size_t>> boxes;
   for (const auto& road : c.roads) {
     std::vector<SpherixLatLng> v;
-    for (const LatLngE5& e5 : road) v.emplace_back(E5ToRadians(e5.first), E5ToRadians(e5.second));
+    Box box = bg::make_inverse<Box>();
+    for (const LatLngE5& e5 : road) {
+      v.emplace_back(E5ToRadians(e5.first), E5ToRadians(e5.second));
+      bg::expand(box, Point(E5ToRadians(e5.first), E5ToRadians(e5.second)));
+    }
+    boxes.emplace_back(box, lines.size());
     lines.emplace_back(v);
   }
+  const bgi::rtree<std::pair<Box, size_t>, bgi::quadratic<16>> tree(boxes.begin(), boxes.end());
   uint64_t positions = 0;
   for (auto _ : state) {
     for (const WaypointPosition& p : c.positions) {
+      const Point at(p.latitude, p.longitude);
       const SpherixPoint point = SpherixLatLng(p.latitude, p.longitude).ToPoint();
       double best = 10;
-      for (const SpherixPolyline& line : lines) {
+      for (auto it = tree.qbegin(bgi::nearest(at, static_cast<unsigned>(boxes.size())));
+           it != tree.qend(); ++it) {
+        if (bg::distance(at, it->first) > best) break;
         int next = 0;
-        best = std::min(best, SpherixPoint::Angle(point, line.Project(point, &next)));
+        best = std::min(best, SpherixPoint::Angle(point, lines[it->second].Project(point, &next)));
       }
       benchmark::DoNotOptimize(best);
       ++positions;
@@ -112,7 +132,7 @@ void BM_BruteForceScan(benchmark::State& state) {
   state.counters["ns_per_position"] = benchmark::Counter(
       double(positions), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BruteForceScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RTreeNearestRoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace routing

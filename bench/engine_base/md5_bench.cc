@@ -1,20 +1,11 @@
-// MD5 throughput, and the system's md5sum run over the same bytes for
-// comparison (timed as a whole process, so its start-up is included; the
-// input is large enough for that to be small).
+// MD5 throughput against OpenSSL's EVP MD5 over the same bytes in memory.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <openssl/evp.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "engine/util/md5/md5.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,24 +24,8 @@ const std::vector<uint8_t>& Data() {
   return data;
 }
 
-// The same bytes in a file for md5sum; removed at exit.
-const std::string& DataFile() {
-  static const std::string path = [] {
-    char name[] = "/tmp/engine_base_md5_bench_XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) return std::string();
-    const std::vector<uint8_t>& d = Data();
-    size_t written = 0;
-    while (written < d.size()) {
-      const ssize_t n = write(fd, d.data() + written, d.size() - written);
-      if (n <= 0) break;
-      written += static_cast<size_t>(n);
-    }
-    close(fd);
-    std::atexit([] { unlink(DataFile().c_str()); });
-    return written == d.size() ? std::string(name) : std::string();
-  }();
-  return path;
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
 }
 
 void BM_Md5(benchmark::State& state) {
@@ -63,8 +38,32 @@ void BM_Md5(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
-BENCHMARK(BM_Md5)->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
+BENCHMARK(BM_Md5)->Apply(Sizes);
 BENCHMARK(BM_Md5)->Arg(kLargeInput)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The digest fetched and its context made once, outside the timed loop.
+void BM_OpensslMd5(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  const std::vector<uint8_t>& data = Data();
+  uint8_t digest[EVP_MAX_MD_SIZE];
+  EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  for (auto _ : state) {
+    unsigned int n = 0;
+    if (md5 == nullptr || EVP_DigestInit_ex2(ctx, md5, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx, data.data(), size) != 1 ||
+        EVP_DigestFinal_ex(ctx, digest, &n) != 1) {
+      state.SkipWithError("EVP MD5 failed");
+      break;
+    }
+    benchmark::DoNotOptimize(digest);
+  }
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(md5);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_OpensslMd5)->Apply(Sizes);
+BENCHMARK(BM_OpensslMd5)->Arg(kLargeInput)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Md5IncrementalSmallPieces(benchmark::State& state) {
   const size_t piece = static_cast<size_t>(state.range(0));
@@ -79,37 +78,5 @@ void BM_Md5IncrementalSmallPieces(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize);
 }
 BENCHMARK(BM_Md5IncrementalSmallPieces)->Arg(4)->Arg(16);
-
-// The system's md5sum over the same 64 MiB, one process per iteration.
-void BM_SystemMd5sum(benchmark::State& state) {
-  const std::string& path = DataFile();
-  if (path.empty() || access("/usr/bin/md5sum", X_OK) != 0) {
-    state.SkipWithError("md5sum or the data file is not available");
-    return;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  char program[] = "/usr/bin/md5sum";
-  std::string file = path;
-  char* argv[] = {program, &file[0], nullptr};
-  for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
-      state.SkipWithError("cannot start md5sum");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("md5sum failed");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kLargeInput));
-}
-BENCHMARK(BM_SystemMd5sum)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

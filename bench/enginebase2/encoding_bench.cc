@@ -1,8 +1,11 @@
-// Base64 of collaboration-layer texts, against a plain copy of the same bytes.
+// Base64 of collaboration-layer texts, against a plain copy of the same bytes
+// and against OpenSSL's EVP block coder (which writes into a buffer the
+// caller sized, where ours returns a new string).
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/util/proto/serialize.h"
 
@@ -45,6 +48,36 @@ void BM_CopyBaseline(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CopyBaseline)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+void BM_OpensslBase64Encode(benchmark::State& state) {
+  const std::string bytes = Bytes(static_cast<size_t>(state.range(0)));
+  std::vector<unsigned char> text(4 * ((bytes.size() + 2) / 3) + 1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EVP_EncodeBlock(text.data(),
+                                             reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             static_cast<int>(bytes.size())));
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpensslBase64Encode)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+void BM_OpensslBase64Decode(benchmark::State& state) {
+  const std::string bytes = Bytes(static_cast<size_t>(state.range(0)));
+  const std::string text =
+      quillora::util::Base64Encode(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  std::vector<unsigned char> out(text.size() / 4 * 3);
+  for (auto _ : state) {
+    if (EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                        static_cast<int>(text.size())) < 0) {
+      state.SkipWithError("EVP_DecodeBlock failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpensslBase64Decode)->Arg(64)->Arg(4096)->Arg(1 << 20);
 
 void BM_TransformRoundTrip(benchmark::State& state) {
   quillora::proto::AffineTransform t;

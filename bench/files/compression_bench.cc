@@ -1,10 +1,13 @@
 // Compression and decompression speed of the block compressor on generated
 // text-like and random data and on real files (text from /usr/share/doc, a
-// shared library of the system), beside LZ4 and a plain memcpy.
+// shared library of the system), beside LZ4, a plain memcpy and the walk over
+// the compressed elements alone (the format's own floor).
 #include <dlfcn.h>
 #include <string.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +155,60 @@ void BM_Lz4Uncompress(benchmark::State& state) {
 }
 BENCHMARK(BM_Lz4Uncompress)->Apply(Kinds);
 #endif
+
+// The floor of the format: the serial walk from tag to tag (each element's
+// header and literal bytes skipped), moving no bytes. A decoder cannot start
+// an element before it knows where the previous one ends. Returns the
+// number of elements, or -1 for input this walk does not understand.
+int64_t WalkTags(const std::string& packed) {
+  const auto* ip = reinterpret_cast<const uint8_t*>(packed.data());
+  const uint8_t* const end = ip + packed.size();
+  while (ip < end && *ip >= 128) ++ip;  // the length preamble
+  ++ip;
+  // Bytes from one tag to the next for every tag but the long literals.
+  static const std::array<uint8_t, 256> kStep = [] {
+    std::array<uint8_t, 256> step{};
+    for (int tag = 0; tag < 256; ++tag) {
+      static const uint8_t kExtra[4] = {0, 1, 2, 4};
+      step[tag] = static_cast<uint8_t>(1 + kExtra[tag & 3] + ((tag & 3) == 0 ? (tag >> 2) + 1 : 0));
+    }
+    return step;
+  }();
+  int64_t elements = 0;
+  while (ip < end) {
+    const uint8_t tag = *ip;
+    if (tag < 0xf0 || (tag & 3) != 0) {
+      ip += kStep[tag];
+    } else {  // a literal whose length follows in 1-4 bytes
+      const int bytes = (tag >> 2) - 59;
+      if (end - ip < 1 + bytes) return -1;
+      uint32_t length = 0;
+      for (int i = bytes; i > 0; --i) length = (length << 8) | ip[i];
+      ip += 1 + bytes + length + 1;
+    }
+    ++elements;
+  }
+  return ip == end ? elements : -1;
+}
+
+void BM_ZipkoTagWalk(benchmark::State& state) {
+  if (!HaveInput(state)) return;
+  const std::string& in = Input(static_cast<int>(state.range(0)));
+  std::string packed;
+  zipko::CompressToString(in.data(), in.size(), &packed);
+  int64_t elements = 0;
+  for (auto _ : state) {
+    elements = WalkTags(packed);
+    benchmark::DoNotOptimize(elements);
+  }
+  if (elements < 0) state.SkipWithError("the tag walk lost its way");
+  state.counters["elements"] = static_cast<double>(elements);
+  state.counters["ns_per_element"] = benchmark::Counter(
+      static_cast<double>(elements) * state.iterations(),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(KindName(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ZipkoTagWalk)->Apply(Kinds);
 
 void BM_Memcpy(benchmark::State& state) {
   if (!HaveInput(state)) return;

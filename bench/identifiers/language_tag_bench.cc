@@ -1,10 +1,13 @@
-// Converting a language tag: a precached tag, a tag the cache holds, and a tag
-// seen for the first time (a full parse), each against ICU's
-// Locale::forLanguageTag on the same tags.
+// Converting a language tag: a tag seen for the first time (a full parse)
+// against ICU's Locale::forLanguageTag on the same tag; a precached tag and a
+// tag the cache holds against the floor of their lookups (a hash-map hit, and
+// a hash-map miss followed by a locked hit).
 #include <benchmark/benchmark.h>
 #include <unicode/locid.h>
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "i18n/identifiers/languagecodeconverter.h"
@@ -62,6 +65,37 @@ void BM_IcuPrecachedTag(benchmark::State& state) { IcuForLanguageTag(state, kPre
 BENCHMARK(BM_IcuPrecachedTag);
 void BM_IcuCachedTag(benchmark::State& state) { IcuForLanguageTag(state, kCached); }
 BENCHMARK(BM_IcuCachedTag);
+
+// Maps keyed like the converter's caches, holding a few hundred tags.
+using TagMap = std::unordered_map<std::string, const void*>;
+
+TagMap MapOfTags(const std::string& present) {
+  TagMap map;
+  for (int i = 0; i < 300; ++i) map["xx-" + std::to_string(i)] = &map;
+  map[present] = &map;
+  return map;
+}
+
+void BM_HashMapHit(benchmark::State& state) {
+  const std::string tag = kPrecached;
+  const TagMap map = MapOfTags(tag);
+  for (auto _ : state) benchmark::DoNotOptimize(map.find(tag)->second);
+}
+BENCHMARK(BM_HashMapHit);
+
+void BM_HashMapMissThenLockedHit(benchmark::State& state) {
+  const std::string tag = kCached;
+  const TagMap precache = MapOfTags("en-US");
+  const TagMap cache = MapOfTags(tag);
+  std::mutex mutex;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(precache.find(tag) == precache.end());
+    std::lock_guard<std::mutex> lock(mutex);
+    benchmark::DoNotOptimize(cache.find(tag)->second);
+  }
+}
+BENCHMARK(BM_HashMapMissThenLockedHit);
+
 void BM_IcuFullParseTag(benchmark::State& state) {
   IcuForLanguageTag(state, "sr-Latn-RS-u-nu-latn-x-r0-17");
 }

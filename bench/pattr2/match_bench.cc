@@ -1,4 +1,4 @@
-// Scan throughput over 1-64 MiB of text that holds no match (the whole text
+// Scan throughput over 1-32 MiB of text that holds no match (the whole text
 // is read), per-match cost of each capture engine, and linear time on
 // patterns that make backtracking engines exponential or cubic.
 // GCC's own <regex> trips its maybe-uninitialized warning when instantiated.
@@ -61,7 +61,7 @@ void BM_ScanPattr(benchmark::State& state) {
   SetScanCounters(state, size);
   state.SetLabel(kScanPatterns[state.range(0)]);
 }
-BENCHMARK(BM_ScanPattr)->ArgsProduct({{0, 1, 2}, {1, 8, 64}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPattr)->ArgsProduct({{0, 1, 2}, {1, 8, 32}})->Unit(benchmark::kMillisecond);
 
 void BM_ScanMemchr(benchmark::State& state) {
   size_t size = static_cast<size_t>(state.range(0)) << 20;
@@ -72,7 +72,7 @@ void BM_ScanMemchr(benchmark::State& state) {
   }
   SetScanCounters(state, size);
 }
-BENCHMARK(BM_ScanMemchr)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanMemchr)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // std::regex is far slower; 1 MiB shows the ratio.
 void BM_ScanStdRegex(benchmark::State& state) {
@@ -121,7 +121,7 @@ void BM_ScanPcre2(benchmark::State& state) {
   SetScanCounters(state, size);
   state.SetLabel(kScanPatterns[state.range(0)]);
 }
-BENCHMARK(BM_ScanPcre2)->ArgsProduct({{0, 1, 2}, {1, 8, 64}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPcre2)->ArgsProduct({{0, 1, 2}, {1, 8, 32}})->Unit(benchmark::kMillisecond);
 
 void BM_ScanPcre2Jit(benchmark::State& state) {
   size_t size = static_cast<size_t>(state.range(1)) << 20;
@@ -135,7 +135,7 @@ void BM_ScanPcre2Jit(benchmark::State& state) {
   SetScanCounters(state, size);
   state.SetLabel(kScanPatterns[state.range(0)]);
 }
-BENCHMARK(BM_ScanPcre2Jit)->ArgsProduct({{0, 1, 2}, {1, 8, 64}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanPcre2Jit)->ArgsProduct({{0, 1, 2}, {1, 8, 32}})->Unit(benchmark::kMillisecond);
 #endif
 
 // Nanoseconds per match with three groups, engine by engine, on the

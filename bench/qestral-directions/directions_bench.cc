@@ -1,7 +1,8 @@
-// Throughput of the directions and place messages against memcpy of the
-// same bytes: serializing a directions response of 3 trips with 500 steps
-// each, parsing a search response of 10 places with their details; and the
-// compact polyline codec writing and reading 100,000 points.
+// Throughput of the directions and place messages against a hand-written
+// codec of the same bytes (the floor of the wire format) and memcpy of them:
+// serializing a directions response of 3 trips with 500 steps each, parsing
+// a search response of 10 places with their details; and the compact
+// polyline codec writing and reading 100,000 points.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "benchmark/benchmark.h"
 #include "copy_baseline.h"
+#include "wire_tree.h"
 #include "wireless/qestral/proto/compact_polyline.h"
 #include "wireless/qestral/proto/directions_wrappers.sx.h"
 #include "wireless/qestral/proto/search.sx.h"
@@ -115,6 +117,101 @@ const ::vzd::TarvexSearchResponseProto& TenPlaces() {
   return *response;
 }
 
+// Which fields of the messages are messages, as the schemas declare them.
+namespace shapes {
+using orv_bench::wire::Shape;
+const Shape kLeaf;
+const Shape kDuration, kLatLng, kLocation;
+const Shape kCamera{{{1, &kLocation}, {2, &kLeaf}, {3, &kLeaf}}, {}};
+const Shape kTextBox{{{7, &kDuration}}, {}};
+const Shape kRenderable{{{2, &kTextBox}}, {}};
+const Shape kNotice{{{10, &kLatLng}, {11, &kLatLng}, {20, &kRenderable}, {21, &kRenderable},
+                     {24, &kRenderable}, {26, &kRenderable}},
+                    {}};
+const Shape kDrivingSummary{{{1, &kDuration}, {4, &kDuration}, {6, &kDuration}}, {}};
+const Shape kSummary{{{3, &kLeaf}, {4, &kDuration}, {10, &kNotice}, {11, &kDrivingSummary},
+                      {15, &kRenderable}},
+                     {}};
+const Shape kCannedMessage{{{1, &kLeaf}, {2, &kLeaf}, {3, &kLeaf}}, {}};
+const Shape kSpokenGuidance{{{1, &kCannedMessage}}, {}};
+const Shape kGuidanceWithDistance{{{2, &kSpokenGuidance}}, {}};
+const Shape kGuidanceEvent{{{9, &kGuidanceWithDistance}}, {}};
+const Shape kStep{{{1, &kSummary}, {12, &kLeaf}, {13, &kLeaf}, {15, &kGuidanceEvent},
+                   {19, &kLeaf}, {22, &kLeaf}},
+                  {}};
+const Shape kStepGroup{{{1, &kSummary}, {2, &kStep}}, {}};
+const Shape kDestination{{{1, &kLeaf}, {4, &kNotice}}, {}};
+const Shape kPath{{{1, &kSummary}, {2, &kStepGroup}, {5, &kDestination}, {6, &kLatLng}}, {}};
+const Shape kTrip{{{1, &kSummary}, {2, &kPath}, {10, &kDuration}, {14, &kDuration},
+                   {15, &kDuration}, {16, &kNotice}},
+                  {}};
+const Shape kCompactPolyline{{}, {1, 2}};
+const Shape kDirections{{{1, &kLeaf}, {2, &kTrip}, {5, &kLeaf}, {8, &kCompactPolyline},
+                         {23, &kLeaf}, {26, &kNotice}},
+                        {}};
+const Shape kDirectionsResponse{{{1, &kDirections}, {3, &kCamera}}, {}};
+const Shape kDirectionsResponseProto{{{1, &kDirectionsResponse}}, {}};
+
+const Shape kSummaryQuote{{{4, &kSummaryQuote}}, {}};
+const Shape kEditorialSummaries{{{1, &kSummaryQuote}, {2, &kSummaryQuote}, {3, &kSummaryQuote}},
+                                {}};
+const Shape kEstablishmentInfo{{{3, &kLeaf}, {9, &kLeaf}, {12, &kEditorialSummaries}}, {}};
+const Shape kPlace{{{1, &kLocation}, {6, &kEstablishmentInfo}, {15, &kCamera}, {19, &kLeaf},
+                    {25, &kLeaf}, {32, &kLeaf}, {61, &kLeaf}, {80, &kLeaf},
+                    {83, &kEditorialSummaries}},
+                   {}};
+const Shape kSearchResponse{{{1, &kPlace}, {3, &kCamera}, {17, &kDirectionsResponseProto},
+                             {18, &kCamera}},
+                            {}};
+}  // namespace shapes
+
+// The tree of the message's fields and its flattened form, checked to write
+// the same bytes back.
+bool TreeOf(benchmark::State& state, const std::string& bytes, const orv_bench::wire::Shape& shape,
+            std::vector<orv_bench::wire::Field>* fields, orv_bench::wire::FlatMessage* flat) {
+  std::string again;
+  if (orv_bench::wire::ParseFields(orv_bench::wire::Reader(bytes.data(), bytes.size()), shape,
+                                   fields)) {
+    orv_bench::wire::Flatten(*fields, flat);
+    orv_bench::wire::SerializeFlat(*flat, &again);
+  }
+  if (again != bytes) {
+    state.SkipWithError("the hand-written codec does not match the message's bytes");
+    return false;
+  }
+  return true;
+}
+
+void BM_WireFloorSerializeDirections3Trips500Steps(benchmark::State& state) {
+  std::vector<orv_bench::wire::Field> fields;
+  orv_bench::wire::FlatMessage flat;
+  if (!TreeOf(state, DirectionsResponse().SerializeAsString(), shapes::kDirectionsResponseProto,
+              &fields, &flat)) {
+    return;
+  }
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    orv_bench::wire::SerializeFlat(flat, &out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * out.size());
+}
+
+void BM_WireFloorParseTenPlaceResponse(benchmark::State& state) {
+  const std::string bytes = TenPlaces().SerializeAsString();
+  std::vector<orv_bench::wire::Field> fields;
+  orv_bench::wire::FlatMessage flat;
+  if (!TreeOf(state, bytes, shapes::kSearchResponse, &fields, &flat)) return;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(orv_bench::wire::ParseFields(
+        orv_bench::wire::Reader(bytes.data(), bytes.size()), shapes::kSearchResponse, &fields));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
+}
+
 void BM_SerializeDirections3Trips500Steps(benchmark::State& state) {
   const auto& response = DirectionsResponse();
   std::string out;
@@ -181,6 +278,8 @@ void BM_ReadCompactPolyline100kPoints(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPolylinePoints);
 }
 
+BENCHMARK(BM_WireFloorSerializeDirections3Trips500Steps);
+BENCHMARK(BM_WireFloorParseTenPlaceResponse);
 BENCHMARK(BM_SerializeDirections3Trips500Steps);
 BENCHMARK(BM_MemcpyDirections3Trips500Steps);
 BENCHMARK(BM_ParseTenPlaceResponse);

@@ -1,7 +1,11 @@
-// Hit-test indices: bulk-loading an R-tree against sorting the same boxes,
-// a query against a scan of every triangle, a tap on a scene of 10k
-// elements, and tracing a 4096 x 4096 texture against its grown mask alone.
+// Hit-test indices: bulk-loading an R-tree against sorting the same boxes and
+// against the bare dependency R-tree loading them, a query against the same
+// query on the bare dependency R-tree, a tap on a scene of 10k elements, and
+// tracing a 4096 x 4096 texture against its grown mask alone.
 #include <benchmark/benchmark.h>
+
+#include <boost/function_output_iterator.hpp>
+#include <boost/geometry/index/rtree.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/geometry/spatial/boost_adapters.h"
 #include "engine/geometry/spatial/rtree.h"
 #include "engine/geometry/spatial/testing/triangle_meshes.h"
 #include "engine/geometry/spatial/texture_outline.h"
@@ -69,6 +74,28 @@ void BM_SortBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_SortBoxes)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
 
+namespace bgi = boost::geometry::index;
+// The index's own tree type and values, without the meshes around them.
+using BoxedTriangle = std::pair<rect, Triangle>;
+using BareTree = bgi::rtree<BoxedTriangle, bgi::linear<16, 4>>;
+
+std::vector<BoxedTriangle> Boxed(const std::vector<Triangle>& triangles) {
+  std::vector<BoxedTriangle> out;
+  out.reserve(triangles.size());
+  for (const Triangle& t : triangles) out.emplace_back(t.Envelope(), t);
+  return out;
+}
+
+void BM_BareRTreeBuild(benchmark::State& state) {
+  const std::vector<BoxedTriangle> values = Boxed(Scatter(static_cast<int>(state.range(0)), 1));
+  for (auto _ : state) {
+    BareTree tree(values.begin(), values.end());
+    benchmark::DoNotOptimize(tree.size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BareRTreeBuild)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMicrosecond);
+
 std::vector<rect> Queries() {
   std::mt19937 random(2);
   std::uniform_real_distribution<float> at(0.0f, 4000.0f);
@@ -88,25 +115,28 @@ void BM_RTreeIntersects(benchmark::State& state) {
 }
 BENCHMARK(BM_RTreeIntersects)->Arg(1000)->Arg(20000);
 
-void BM_BruteForceIntersects(benchmark::State& state) {
-  const std::vector<Triangle> triangles = Scatter(static_cast<int>(state.range(0)), 3);
+// The floor of a query: the same tree asked directly for the triangles whose
+// box meets the query box, each tested exactly until one is hit.
+void BM_BareRTreeIntersects(benchmark::State& state) {
+  const std::vector<BoxedTriangle> values = Boxed(Scatter(static_cast<int>(state.range(0)), 3));
+  const BareTree tree(values.begin(), values.end());
   const std::vector<rect> queries = Queries();
+  const auto discard = boost::make_function_output_iterator([](const BoxedTriangle&) {});
   size_t i = 0;
   for (auto _ : state) {
     const rect& r = queries[i++ & 1023];
     const Triangle a{r.LeftBottom(), r.RightBottom(), r.LeftTop()};
     const Triangle b{r.RightBottom(), r.RightTop(), r.LeftTop()};
     bool hit = false;
-    for (const Triangle& t : triangles) {
-      if (a.Intersects(t) || b.Intersects(t)) {
-        hit = true;
-        break;
-      }
-    }
+    const auto exact = [&](const BoxedTriangle& v) {
+      if (!hit) hit = a.Intersects(v.second) || b.Intersects(v.second);
+      return false;
+    };
+    tree.query(bgi::intersects(r) && bgi::satisfies(exact), discard);
     benchmark::DoNotOptimize(hit);
   }
 }
-BENCHMARK(BM_BruteForceIntersects)->Arg(1000)->Arg(20000);
+BENCHMARK(BM_BareRTreeIntersects)->Arg(1000)->Arg(20000);
 
 // A tap on 10k overlapping quads, most of them missed.
 void BM_TopElementIntersecting(benchmark::State& state) {

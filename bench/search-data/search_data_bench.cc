@@ -1,6 +1,7 @@
 // StoreResource of a 64 MiB resource stored as received (verify, encrypt in
-// 4080-byte GCM chunks, write, sync, record) against its floor: the resource
-// stream read to its end, then one write and fsync of the same bytes.
+// 4080-byte GCM chunks, write, sync the directory, record) against its floor:
+// the resource stream read to its end, then one write of the same bytes and
+// the same directory sync (the store does not fsync the file itself).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ void BM_StoreResource(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreResource)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReadThenWriteAndSync(benchmark::State& state) {
+void BM_ReadThenWriteAndSyncDirectory(benchmark::State& state) {
   const Fixture& f = TheFixture();
   ScopedTempDir out;
   const std::string path = out.Join("copy");
@@ -80,15 +81,17 @@ void BM_ReadThenWriteAndSync(benchmark::State& state) {
     while (stream.Next(&data, &size)) bytes.append(static_cast<const char*>(data), size);
     if (!stream.status().ok() || bytes.size() != kPayloadSize) state.SkipWithError("read failed");
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        fsync(fd) != 0) {
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
       state.SkipWithError("write failed");
     }
     if (fd >= 0) close(fd);
+    const int dir = open(out.path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir < 0 || fsync(dir) != 0) state.SkipWithError("directory sync failed");
+    if (dir >= 0) close(dir);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPayloadSize);
 }
-BENCHMARK(BM_ReadThenWriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadThenWriteAndSyncDirectory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace search

@@ -1,6 +1,7 @@
 // Parse and serialize throughput of flat, nested and packed messages against
-// memcpy of the same bytes; repeated-field appends against std::vector; the
-// gzip stream against raw zlib inflate.
+// a hand-written decoder and encoder of the same messages (the floor of the
+// wire format) and memcpy of the same bytes; repeated-field appends against
+// std::vector; the gzip stream against raw zlib inflate.
 #include <zlib.h>
 
 #include <cstring>
@@ -10,6 +11,8 @@
 #include "bench_messages.sx.h"
 #include "benchmark/benchmark.h"
 #include "copy_baseline.h"
+#include "hand_written_codec.h"
+#include "wire_floor_bench.h"
 #include "serix/io/gzip_stream.h"
 #include "serix/io/zero_copy_stream_impl_lite.h"
 #include "serix/repeated_field.h"
@@ -77,6 +80,60 @@ template <typename M>
 void BM_Memcpy(benchmark::State& state, M (*make)()) {
   orv_bench::CopyBaseline(state, make().SerializeAsString());
 }
+
+serix_floor::Flat MakePlainFlat() {
+  serix_floor::Flat m;
+  m.a = 123456;
+  m.b = -9876543210LL;
+  m.c = 42;
+  m.d = -17;
+  m.e = 0xdeadbeef;
+  m.f = 0x0123456789abcdefULL;
+  m.g = 3.25f;
+  m.h = -1.5e100;
+  m.i = true;
+  m.j = "a string of moderate length";
+  m.k = std::string(40, '\x7f');
+  m.l = -1;
+  return m;
+}
+
+void FillPlain(serix_floor::Tree* node, int depth, int fanout) {
+  node->value = depth;
+  node->label = "node";
+  if (depth == 0) return;
+  node->children.resize(fanout);
+  for (auto& child : node->children) FillPlain(&child, depth - 1, fanout);
+}
+
+serix_floor::Tree MakePlainTree() {
+  serix_floor::Tree tree;
+  FillPlain(&tree, 6, 4);
+  return tree;
+}
+
+serix_floor::Floats MakePlainFloats() {
+  serix_floor::Floats m;
+  for (int i = 0; i < (1 << 20) / 4; ++i) m.values.push_back(static_cast<float>(i) * 0.5f);
+  return m;
+}
+
+template <typename M, typename Plain>
+void BM_WireFloorParse(benchmark::State& state, M (*make)(), Plain (*plain)()) {
+  orv_bench::WireFloorParse(state, make().SerializeAsString(), plain());
+}
+
+template <typename M, typename Plain>
+void BM_WireFloorSerialize(benchmark::State& state, M (*make)(), Plain (*plain)()) {
+  orv_bench::WireFloorSerialize(state, make().SerializeAsString(), plain());
+}
+
+BENCHMARK_CAPTURE(BM_WireFloorParse, flat, &MakeFlat, &MakePlainFlat);
+BENCHMARK_CAPTURE(BM_WireFloorSerialize, flat, &MakeFlat, &MakePlainFlat);
+BENCHMARK_CAPTURE(BM_WireFloorParse, tree, &MakeTree, &MakePlainTree);
+BENCHMARK_CAPTURE(BM_WireFloorSerialize, tree, &MakeTree, &MakePlainTree);
+BENCHMARK_CAPTURE(BM_WireFloorParse, packed_floats_1mib, &MakeFloats, &MakePlainFloats);
+BENCHMARK_CAPTURE(BM_WireFloorSerialize, packed_floats_1mib, &MakeFloats, &MakePlainFloats);
 
 BENCHMARK_CAPTURE(BM_Parse, flat, &MakeFlat);
 BENCHMARK_CAPTURE(BM_Serialize, flat, &MakeFlat);

@@ -308,6 +308,28 @@ constexpr std::array<uint16_t, 256> MakeTagTable() {
 constexpr std::array<uint16_t, 256> kTagTable = MakeTagTable();
 constexpr uint32_t kWordMask[] = {0, 0xff, 0xffff, 0xffffff, 0xffffffff};
 
+// Per tag byte, the distance to the next tag: the tag and its extra bytes,
+// plus the bytes of a short literal. Read beside the tag table, it keeps the
+// chain from one tag to the next as short as two loads and an add.
+constexpr std::array<uint8_t, 256> MakeAdvanceTable() {
+  std::array<uint8_t, 256> advance{};
+  for (int tag = 0; tag < 256; ++tag) {
+    const uint32_t entry = kTagTable[tag];
+    const bool short_literal = (tag & 3) == kLiteral && tag < (60 << 2);
+    advance[tag] = static_cast<uint8_t>(1 + (entry >> 11) + (short_literal ? (entry & 0xff) : 0));
+  }
+  return advance;
+}
+constexpr std::array<uint8_t, 256> kAdvance = MakeAdvanceTable();
+// Per tag byte, the mask of its extra bytes in a 32-bit load: read beside
+// the tag table rather than after it.
+constexpr std::array<uint32_t, 256> MakeTrailerMasks() {
+  std::array<uint32_t, 256> masks{};
+  for (int tag = 0; tag < 256; ++tag) masks[tag] = kWordMask[kTagTable[tag] >> 11];
+  return masks;
+}
+constexpr std::array<uint32_t, 256> kTrailerMask = MakeTrailerMasks();
+
 // The longest element header: a tag and four bytes.
 constexpr size_t kMaxHeaderBytes = 5;
 // Room on both sides for the decoder's wide moves: a copy or literal of up
@@ -407,43 +429,38 @@ class Decoder {
     char* op = *op_at;
     for (;;) {
       // While both sides have kSlop bytes of room, elements take the short
-      // road: no room checks, pieces of 16 that may run past the element.
+      // road: no room checks, and literals and copies alike move 24 bytes
+      // at once (more only when longer), with their source chosen without
+      // a branch, since which kind comes next is hard to predict; the next
+      // tag is found from this one by table lookups alone. The pieces are 8
+      // bytes: a load of recent output then mostly sits inside one earlier
+      // store, which the processor forwards without a stall. Long literals,
+      // copies closer than 8 bytes and invalid offsets leave for the
+      // general road below, one element at a time.
       while (static_cast<size_t>(ip_limit - ip) >= kSlop + kMaxHeaderBytes &&
              static_cast<size_t>(op_limit - op) >= kSlop) {
-        const uint8_t tag = static_cast<uint8_t>(*ip++);
-        if ((tag & 3) == kLiteral) {
-          if (tag >= (60 << 2)) {
-            --ip;
-            break;  // a long literal: the general road below
-          }
-          const size_t length = (tag >> 2) + 1u;
-          memcpy(op, ip, 16);
-          for (size_t i = 16; i < length; i += 16) memcpy(op + i, ip + i, 16);
-          op += length;
-          ip += length;
-          continue;
-        }
+        const uint8_t tag = static_cast<uint8_t>(*ip);
         const uint32_t entry = kTagTable[tag];
-        const uint32_t extra = entry >> 11;
-        const size_t offset = (entry & 0x700) + (Load32(ip) & kWordMask[extra]);
-        ip += extra;
         const size_t length = entry & 0xff;
-        if (offset - 1 >= static_cast<size_t>(op - base)) {
-          *op_at = op;
-          ip_ = ip;
-          return;  // offset 0 (wrapped around) or before the output start
-        }
-        const char* src = op - offset;
-        if (offset >= 8) {
-          // 8-byte pieces: a load of recent output then mostly sits inside
-          // one earlier store, which the processor forwards without a stall.
-          Store64(op, Load64(src));
-          Store64(op + 8, Load64(src + 8));
-          for (size_t i = 16; i < length; i += 8) Store64(op + i, Load64(src + i));
-        } else {
-          CopyWithinOutput(op, offset, length, op_limit);
+        const size_t offset = (entry & 0x700) + (Load32(ip + 1) & kTrailerMask[tag]);
+        // All ones for a literal, else zero; selections are masked so that
+        // the compiler keeps them free of branches.
+        const size_t literal = 0 - static_cast<size_t>((tag & 3) == kLiteral);
+        const size_t produced = static_cast<size_t>(op - base);
+        const size_t long_literal = static_cast<size_t>(tag >= (60 << 2));
+        const size_t bad_copy = static_cast<size_t>(offset < 8) | static_cast<size_t>(offset > produced);
+        if (__builtin_expect(((long_literal & literal) | (bad_copy & ~literal)) != 0, 0)) break;
+        const char* src = reinterpret_cast<const char*>(
+            (reinterpret_cast<uintptr_t>(ip + 1) & literal) |
+            (reinterpret_cast<uintptr_t>(op - offset) & ~literal));
+        Store64(op, Load64(src));
+        Store64(op + 8, Load64(src + 8));
+        Store64(op + 16, Load64(src + 16));
+        if (length > 24) {
+          for (size_t i = 24; i < length; i += 8) Store64(op + i, Load64(src + i));
         }
         op += length;
+        ip += kAdvance[tag];
       }
       if (static_cast<size_t>(ip_limit - ip) < kMaxHeaderBytes) {
         ip_ = ip;

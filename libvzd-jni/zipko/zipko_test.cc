@@ -173,12 +173,33 @@ TEST(ZipkoFormatTest, GoldenDecoderInputs) {
 }
 
 // Every malformed stream is refused, read from a buffer of its exact size.
+// A 60-byte literal, `copy` (a copy element), a 100-byte literal: the copy
+// sits far enough from both ends for the decoder's short road. The preamble
+// claims the length a valid copy of `copy_length` would give.
+std::string BetweenLongLiterals(const std::string& copy, size_t copy_length) {
+  const size_t length = 160 + copy_length;
+  std::string s = Bytes({static_cast<int>(length | 0x80), static_cast<int>(length >> 7)});
+  s.push_back(static_cast<char>(59 << 2));
+  s += RandomBytes(60, 1);
+  s += copy;
+  s += Bytes({60 << 2, 99});
+  s += RandomBytes(100, 2);
+  return s;
+}
+
 TEST(ZipkoFormatTest, MalformedStreamsAreRefused) {
   struct Case {
     const char* name;
     std::string compressed;
   };
   const Case cases[] = {
+      {"copy with offset 0, far from the ends", BetweenLongLiterals(Bytes({0x02 | (7 << 2), 0, 0}), 8)},
+      {"copy from 61 bytes back, far from the ends",
+       BetweenLongLiterals(Bytes({0x02 | (7 << 2), 61, 0}), 8)},
+      {"copy from far before the output, far from the ends",
+       BetweenLongLiterals(Bytes({0x02 | (7 << 2), 0xff, 0xff}), 8)},
+      {"1-byte-offset copy from before the output, far from the ends",
+       BetweenLongLiterals(Bytes({0x01 | (1 << 5), 0x00}), 4)},
       {"empty buffer", ""},
       {"preamble cut off", Bytes({0x80})},
       {"preamble's fifth byte is 16", Bytes({0x80, 0x80, 0x80, 0x80, 0x10})},
@@ -219,7 +240,8 @@ TEST(ZipkoFormatTest, MalformedStreamsAreRefused) {
 // Each copy either ends the output (no room for wide stores past it) or is
 // followed by a literal (room for them).
 TEST(ZipkoFormatTest, CopiesMatchAByteByByteCopy) {
-  for (size_t tail : {0, 40}) {
+  // A tail of 100 bytes leaves the decoder room for its short road.
+  for (size_t tail : {0, 40, 100}) {
     for (size_t offset = 1; offset <= 40; ++offset) {
       for (size_t length = 1; length <= 64; ++length) {
         const std::string head = RandomBytes(offset, static_cast<uint32_t>(offset));
@@ -233,7 +255,10 @@ TEST(ZipkoFormatTest, CopiesMatchAByteByByteCopy) {
         stream.push_back(static_cast<char>((offset - 1) << 2));
         stream += head;
         stream += Bytes({static_cast<int>(2 | ((length - 1) << 2)), static_cast<int>(offset), 0});
-        if (tail > 0) {
+        if (tail > 60) {  // the length in one extra byte
+          stream += Bytes({60 << 2, static_cast<int>(tail - 1)});
+          stream += trailer;
+        } else if (tail > 0) {
           stream.push_back(static_cast<char>((tail - 1) << 2));
           stream += trailer;
         }

@@ -23,6 +23,25 @@ constexpr DecodeTable MakeWebSafeTable() {
 constexpr DecodeTable kWebSafe = MakeWebSafeTable();
 
 inline int ValueOf(char c) { return kWebSafe.value[static_cast<unsigned char>(c)]; }
+
+// The same values shifted into their place in a group of four characters;
+// every other byte has bits above the group's 24, so one OR of four lookups
+// assembles a group and tells whether all four were alphabet characters.
+struct GroupTables {
+  uint32_t shifted[4][256];
+};
+constexpr uint32_t kNotInAlphabet = 0xFF000000u;
+constexpr GroupTables MakeGroupTables() {
+  GroupTables t{};
+  for (int position = 0; position < 4; ++position) {
+    for (int c = 0; c < 256; ++c) {
+      const int v = kWebSafe.value[c];
+      t.shifted[position][c] = v < 0 ? kNotInAlphabet : static_cast<uint32_t>(v) << (18 - 6 * position);
+    }
+  }
+  return t;
+}
+constexpr GroupTables kWebSafeGroups = MakeGroupTables();
 inline bool IsPad(char c) { return c == '=' || c == '.'; }
 
 }  // namespace
@@ -78,6 +97,20 @@ int64_t WebSafeBase64DecodeInto(const char* src, size_t n, char* dest, size_t ro
   int in_group = 0;
   int pads = 0;
   for (size_t i = 0; i < n; ++i) {
+    if (in_group == 0 && pads == 0) {
+      // Whole groups of four alphabet characters, the common case.
+      const auto* in = reinterpret_cast<const unsigned char*>(src);
+      while (n - i >= 4 && room - out >= 3) {
+        const uint32_t bits = kWebSafeGroups.shifted[0][in[i]] | kWebSafeGroups.shifted[1][in[i + 1]] |
+                              kWebSafeGroups.shifted[2][in[i + 2]] | kWebSafeGroups.shifted[3][in[i + 3]];
+        if (bits & kNotInAlphabet) break;
+        dest[out++] = static_cast<char>(bits >> 16);
+        dest[out++] = static_cast<char>(bits >> 8);
+        dest[out++] = static_cast<char>(bits);
+        i += 4;
+      }
+      if (i == n) break;
+    }
     const char c = src[i];
     if (c == '\0') break;  // a zero byte ends the input
     const int v = ValueOf(c);

@@ -78,4 +78,38 @@ TEST(Base64Test, DecodeWebSafe) {
   }
 }
 
+// Whole groups are decoded at once: white space, a zero byte, a bad
+// character or pad characters at any position of a long text, in any place of
+// its group, give what they give in a short one.
+TEST(Base64Test, DecodeWebSafeAtEveryPositionOfALongText) {
+  std::string bytes;
+  for (int n = 0; n < 48; ++n) bytes += static_cast<char>(n * 53 + 5);
+  std::string text;
+  ovra::EncodeWebSafeBase64(bytes.data(), static_cast<int64_t>(bytes.size()), &text);
+  ASSERT_EQ(64u, text.size());
+  const auto decode = [](const std::string& t, std::string* out) {
+    return ovra::DecodeWebSafeBase64(t.data(), static_cast<int64_t>(t.size()), out);
+  };
+  for (size_t at = 0; at <= text.size(); ++at) {
+    std::string out;
+    for (const char* space : {" ", "\n", " \t "}) {
+      EXPECT_TRUE(decode(text.substr(0, at) + space + text.substr(at), &out)) << at;
+      EXPECT_EQ(bytes, out) << at;
+    }
+    // One character left before the zero byte carries no whole byte.
+    const bool whole = at % 4 != 1;
+    EXPECT_EQ(whole, decode(text.substr(0, at) + std::string(1, '\0') + "*junk", &out)) << at;
+    const size_t kept = at / 4 * 3 + (at % 4 > 0 ? at % 4 - 1 : 0);
+    EXPECT_EQ(whole ? bytes.substr(0, kept) : "", out) << at;
+    if (at == text.size()) continue;
+    std::string faulty = text;
+    faulty[at] = '*';
+    out = "junk";
+    EXPECT_FALSE(decode(faulty, &out)) << at;
+    EXPECT_EQ("", out);
+    // A pad ends the data: what follows must be pad characters or spaces.
+    EXPECT_FALSE(decode(text.substr(0, at) + "=" + text.substr(at), &out)) << at;
+  }
+}
+
 }  // namespace

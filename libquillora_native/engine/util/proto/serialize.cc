@@ -1,6 +1,7 @@
 #include "engine/util/proto/serialize.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/util/dbg/log.h"
 #include "engine/util/math/element_transform.h"
@@ -11,14 +12,32 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// The 6-bit value of an alphabet character, or -1.
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+// For each position in a group of four characters, the 6-bit value of every
+// character shifted into its place in the group's 24 bits; characters outside
+// the alphabet (including '=') have bits above the 24, so one OR of the four
+// lookups both assembles a group and tells whether it was valid.
+struct DecodeTables {
+  uint32_t shifted[4][256];
+};
+constexpr uint32_t kNotInAlphabet = 0xFF000000u;
+
+constexpr DecodeTables MakeDecodeTables() {
+  DecodeTables t{};
+  for (int position = 0; position < 4; ++position) {
+    for (int c = 0; c < 256; ++c) t.shifted[position][c] = kNotInAlphabet;
+    for (int value = 0; value < 64; ++value) {
+      t.shifted[position][static_cast<unsigned char>(kAlphabet[value])] =
+          static_cast<uint32_t>(value) << (18 - 6 * position);
+    }
+  }
+  return t;
+}
+constexpr DecodeTables kDecode = MakeDecodeTables();
+
+inline uint32_t GroupBits(const unsigned char* in, int count) {
+  uint32_t bits = 0;
+  for (int k = 0; k < count; ++k) bits |= kDecode.shifted[k][in[k]];
+  return bits;
 }
 
 }  // namespace
@@ -46,32 +65,49 @@ std::string Base64Encode(const char* data, uint32_t length) {
   return out;
 }
 
+namespace {
+
+// Decodes `full` groups of four values and `rest` more into `o`; false at
+// the first character outside the alphabet.
+bool DecodeValues(const unsigned char* in, size_t full, size_t rest, char* o) {
+  for (size_t group = 0; group < full; ++group, in += 4, o += 3) {
+    const uint32_t bits = GroupBits(in, 4);
+    if (bits & kNotInAlphabet) return false;
+    o[0] = static_cast<char>(bits >> 16);
+    o[1] = static_cast<char>(bits >> 8);
+    o[2] = static_cast<char>(bits);
+  }
+  if (rest > 0) {  // the missing values count as zeros
+    const uint32_t bits = GroupBits(in, static_cast<int>(rest));
+    if (bits & kNotInAlphabet) return false;
+    const char last[2] = {static_cast<char>(bits >> 16), static_cast<char>(bits >> 8)};
+    for (size_t k = 0; k + 1 < rest; ++k) *o++ = last[k];
+  }
+  return true;
+}
+
+// Short texts decode on the stack and are copied into the caller's string,
+// which then keeps its storage: no allocation for them once it has grown.
+constexpr size_t kStackBytes = 768;
+
+}  // namespace
+
 bool Base64Decode(const std::string& text, std::string* out) {
   size_t end = text.find('=');
   if (end == std::string::npos) end = text.size();
   // Every 4 values give 3 bytes; k leftover values give k - 1.
   const size_t full = end / 4;
   const size_t rest = end % 4;
-  std::string bytes(full * 3 + (rest > 0 ? rest - 1 : 0), '\0');
-  char* o = bytes.empty() ? nullptr : &bytes[0];
-  unsigned group[4] = {0, 0, 0, 0};
-  for (size_t i = 0; i < end; ++i) {
-    const int value = Base64Value(text[i]);
-    if (value < 0) return false;
-    group[i % 4] = static_cast<unsigned>(value);
-    if (i % 4 == 3) {
-      *o++ = static_cast<char>((group[0] << 2) | (group[1] >> 4));
-      *o++ = static_cast<char>(((group[1] & 15) << 4) | (group[2] >> 2));
-      *o++ = static_cast<char>(((group[2] & 3) << 6) | group[3]);
-    }
+  const size_t size = full * 3 + (rest > 0 ? rest - 1 : 0);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  if (size <= kStackBytes) {
+    char bytes[kStackBytes];
+    if (!DecodeValues(in, full, rest, bytes)) return false;
+    if (out != nullptr) out->assign(bytes, size);
+    return true;
   }
-  if (rest > 0) {
-    for (size_t k = rest; k < 4; ++k) group[k] = 0;
-    const char last[3] = {static_cast<char>((group[0] << 2) | (group[1] >> 4)),
-                          static_cast<char>(((group[1] & 15) << 4) | (group[2] >> 2)),
-                          static_cast<char>(((group[2] & 3) << 6) | group[3])};
-    for (size_t k = 0; k + 1 < rest; ++k) *o++ = last[k];
-  }
+  std::string bytes(size, '\0');
+  if (!DecodeValues(in, full, rest, &bytes[0])) return false;
   if (out != nullptr) out->swap(bytes);
   return true;
 }

@@ -91,6 +91,51 @@ TEST_F(SerializeTest, Base64RoundTripsEveryLength) {
   }
 }
 
+// Groups are decoded four characters at a time: a fault or an "=" at any
+// position of a long text, in any place of its group, is still seen.
+TEST_F(SerializeTest, Base64DecodeSeesEveryPositionOfALongText) {
+  std::string bytes;
+  for (int n = 0; n < 48; ++n) bytes += static_cast<char>(n * 53 + 5);
+  const std::string text = Encode(bytes);  // 64 characters, no padding
+  for (size_t at = 0; at < text.size(); ++at) {
+    for (const char bad : {'*', '-', '\0', '{', '\x80'}) {
+      std::string faulty = text;
+      faulty[at] = bad;
+      std::string out = "unchanged";
+      EXPECT_FALSE(Base64Decode(faulty, &out)) << at << " " << int{bad};
+      EXPECT_EQ(out, "unchanged");
+    }
+    std::string cut = text;
+    cut[at] = '=';
+    std::string out;
+    ASSERT_TRUE(Base64Decode(cut, &out)) << at;
+    EXPECT_EQ(out, bytes.substr(0, at / 4 * 3 + (at % 4 > 0 ? at % 4 - 1 : 0))) << at;
+  }
+}
+
+// Short results are decoded on the stack, longer ones into a new string:
+// both sides of the border decode, fail and stop at "=" alike.
+TEST_F(SerializeTest, Base64DecodeAroundTheStackBufferSize) {
+  for (const size_t n : {766, 767, 768, 769, 770, 3000}) {
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) bytes += static_cast<char>(i * 29 + 3);
+    const std::string text = Encode(bytes);
+    std::string out = "unchanged";
+    ASSERT_TRUE(Base64Decode(text, &out)) << n;
+    EXPECT_EQ(out, bytes) << n;
+    std::string unpadded = text.substr(0, text.find('='));
+    ASSERT_TRUE(Base64Decode(unpadded, &out)) << n;
+    EXPECT_EQ(out, bytes) << n;
+    std::string faulty = unpadded;
+    faulty.back() = '*';
+    out = "unchanged";
+    EXPECT_FALSE(Base64Decode(faulty, &out)) << n;
+    EXPECT_EQ(out, "unchanged") << n;
+    ASSERT_TRUE(Base64Decode(text.substr(0, 1024) + "=" + faulty, &out)) << n;
+    EXPECT_EQ(out, bytes.substr(0, 768)) << n;
+  }
+}
+
 TEST_F(SerializeTest, ProtoTextRoundTripAndFailures) {
   proto::AffineTransform transform;
   transform.set_tx(3.5f);
