@@ -3,9 +3,10 @@
 // to completion (back cleared, every stroke drawn, resolved, shown), against
 // the same quads drawn by a lean per-element loop through the same double
 // buffer, and by one batched draw. The direct renderer draws the same 10k to
-// the screen, against the lean loop there. A 4096 x 4096 export against a
-// bare read-back of that size. Every frame ends with glFinish, so the GL work
-// is inside the timing. Mesa's surfaceless EGL, a clock that stands still.
+// the screen, against the lean loop there. A 4096 x 4096 export (render
+// targets kept from the last one) against a bare read-back of that size.
+// Every frame ends with glFinish, so the GL work is inside the timing.
+// Mesa's surfaceless EGL, a clock that stands still.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -180,12 +181,15 @@ void BM_LeanPerElementScreenFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_LeanPerElementScreenFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// As the engine exports: one exporter, its render targets kept between
+// exports.
 void BM_Export4096(benchmark::State& state) {
   Scene& scene = SceneOf(0);
+  ImageExporter exporter;
   for (auto _ : state) {
     ExportedImage image;
-    ImageExporter::Render(4096, rect::FromCorners({0, 0}, {100, 100}), 0, scene.resources,
-                          nullptr, scene.clock, *scene.graph, true, &image);
+    exporter.Export(4096, rect::FromCorners({0, 0}, {100, 100}), 0, scene.resources, nullptr,
+                    scene.clock, *scene.graph, true, &image);
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.SetBytesProcessed(state.iterations() * 4096LL * 4096 * 4);
