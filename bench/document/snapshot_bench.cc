@@ -1,10 +1,15 @@
 // Writing and reading a 10k-element snapshot through a document, against a
-// plain serialize and parse of the same snapshot message.
+// plain serialize and parse of the same snapshot message. The strokes are
+// real one-quad strokes, so reading takes the path documents take and no
+// element is refused.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "engine/public/testing/stroke_bundle.h"
 #include "geo/render/kavri/base/stringprintf.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
@@ -17,20 +22,33 @@ constexpr int kElements = 10000;
 
 std::shared_ptr<SingleUserDocument> FilledDocument() {
   auto document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
+  const proto::ElementBundle stroke = quillora::testing::StrokeBundle(
+      "", rect::FromPoints(0, 0, 6, 6), glm::vec4(0, 0, 0.5f, 0.5f));
   for (int i = 0; i < kElements; ++i) {
-    proto::ElementBundle bundle;
+    proto::ElementBundle bundle = stroke;
     bundle.set_uuid(StringPrintf("0a1b2c3d-0000-4000-8000-%012x", i));
     bundle.mutable_transform()->set_tx(static_cast<float>(i));
-    proto::Stroke* stroke = bundle.mutable_element()->mutable_stroke();
-    stroke->mutable_lod()->Add()->set_ctm_blob(std::string(200, 'x'));
-    for (int p = 0; p < 20; ++p) stroke->add_x(p);
-    document->Add(bundle, "");
+    if (!document->Add(bundle, "")) {
+      std::fprintf(stderr, "snapshot benchmark: element %d refused\n", i);
+      std::abort();
+    }
   }
   return document;
 }
 
+// Built once for all benchmarks and repetitions.
+SingleUserDocument& Filled() {
+  static const auto document = FilledDocument();
+  return *document;
+}
+
+const proto::Snapshot& FilledSnapshot() {
+  static const proto::Snapshot* snapshot = new proto::Snapshot(Filled().GetSnapshot(false));
+  return *snapshot;
+}
+
 void BM_DocumentWritesSnapshot(benchmark::State& state) {
-  const auto document = FilledDocument();
+  SingleUserDocument* document = &Filled();
   for (auto _ : state) {
     benchmark::DoNotOptimize(document->GetSnapshot(false).SerializeAsString());
   }
@@ -38,13 +56,13 @@ void BM_DocumentWritesSnapshot(benchmark::State& state) {
 BENCHMARK(BM_DocumentWritesSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_PlainSerialize(benchmark::State& state) {
-  const proto::Snapshot snapshot = FilledDocument()->GetSnapshot(false);
+  const proto::Snapshot& snapshot = FilledSnapshot();
   for (auto _ : state) benchmark::DoNotOptimize(snapshot.SerializeAsString());
 }
 BENCHMARK(BM_PlainSerialize)->Unit(benchmark::kMillisecond);
 
 void BM_DocumentReadsSnapshot(benchmark::State& state) {
-  const std::string bytes = FilledDocument()->GetSnapshot(false).SerializeAsString();
+  const std::string bytes = FilledSnapshot().SerializeAsString();
   for (auto _ : state) {
     proto::Snapshot snapshot;
     snapshot.ParseFromString(bytes);
@@ -55,7 +73,7 @@ void BM_DocumentReadsSnapshot(benchmark::State& state) {
 BENCHMARK(BM_DocumentReadsSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_PlainParse(benchmark::State& state) {
-  const std::string bytes = FilledDocument()->GetSnapshot(false).SerializeAsString();
+  const std::string bytes = FilledSnapshot().SerializeAsString();
   for (auto _ : state) {
     proto::Snapshot snapshot;
     benchmark::DoNotOptimize(snapshot.ParseFromString(bytes));

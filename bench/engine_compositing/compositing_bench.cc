@@ -1,9 +1,19 @@
-// A frame of the triple-buffered renderer over 10 000 elements, out of time
-// (it draws the front and one step of the back), against the direct renderer
-// drawing all of them; a 4096 x 4096 export against a bare read-back of that
-// size. Runs on Mesa's surfaceless EGL with a clock that stands still.
+// Full redraws of 1k, 10k and 50k small strokes, as a camera change over the
+// whole scene needs them: the triple-buffered renderer invalidated and run
+// to completion (back cleared, every stroke drawn, resolved, shown), against
+// the same quads drawn by a lean per-element loop through the same double
+// buffer, and by one batched draw. The direct renderer draws the same 10k to
+// the screen, against the lean loop there. A 4096 x 4096 export (render
+// targets kept from the last one) against a bare read-back of that size.
+// Every frame ends with glFinish, so the GL work is inside the timing.
+// Mesa's surfaceless EGL, a clock that stands still.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,34 +23,56 @@
 #include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/rendering/compositing/triple_buffered_renderer.h"
 #include "engine/rendering/export/image_exporter.h"
-#include "engine/settings/flags.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
 #include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
+#include "engine/settings/flags.h"
 #include "gl/egl_test_context.h"
+#include "quad_floors.h"
 
 namespace quillora {
 namespace {
 
 constexpr int kScreen = 512;
+const glm::vec4 kColor(1, 0, 0, 1);  // the fixture's quads
 
+orv_testing::EglTestContext& Gl() {
+  static orv_testing::EglTestContext* gl = [] {
+    auto* context = new orv_testing::EglTestContext();
+    if (!context->Create(kScreen, kScreen)) {
+      std::fprintf(stderr, "compositing benchmark: %s\n", context->error().c_str());
+      std::abort();
+    }
+    return context;
+  }();
+  return *gl;
+}
+
+// `elements` 4 x 4 quads spread over the screen (overlapping when many), all
+// visible; the scene graph with them and the floors' copies of them. Built
+// once per size and kept for every run and repetition.
 struct Scene {
-  bool Create(int elements) {
-    if (!gl.Create(kScreen, kScreen)) return false;
+  explicit Scene(int elements) {
+    Gl();
     auto platform = std::make_shared<testing::RecordingPlatform>();
     resources = std::make_shared<GLResourceManager>(platform,
                                                     std::make_shared<testing::FakeFrameEndSource>());
+    frames = std::make_shared<FrameState>(platform, std::make_shared<GLHost>());
+    const size_t heap_before = mallinfo2().uordblks;
     graph = std::make_shared<SceneGraph>(std::make_shared<GLHost>(),
                                          std::make_shared<testing::ExactIndexFactory>());
-    frames = std::make_shared<FrameState>(platform, std::make_shared<GLHost>());
+    std::vector<rect> quads;
     for (int i = 0; i < elements; ++i) {
-      const float x = float(i % 100) * 5, y = float(i / 100) * 5;
-      testing::AddQuad(graph.get(), "e" + std::to_string(i),
-                       rect::FromCorners({x, y}, {x + 4, y + 4}));
+      const float x = static_cast<float>((i * 7) % (kScreen - 4));
+      const float y = static_cast<float>((i * 13) % (kScreen - 4));
+      quads.push_back(rect::FromCorners({x, y}, {x + 4, y + 4}));
+      testing::AddQuad(graph.get(), "e" + std::to_string(i), quads.back());
     }
+    heap_per_stroke =
+        elements == 0 ? 0 : static_cast<double>(mallinfo2().uordblks - heap_before) / elements;
+    floors = std::make_unique<bench::QuadFloors>(resources, quads, kColor);
     camera.SetScreenDim({kScreen, kScreen});
     camera.SetWorldWindow(rect::FromCorners({0, 0}, {kScreen, kScreen}));
-    return true;
   }
   SceneRendererDeps Deps() {
     auto engine = std::make_shared<GLHost>();
@@ -48,56 +80,116 @@ struct Scene {
             graph, clock, resources};
   }
 
-  orv_testing::EglTestContext gl;
   std::shared_ptr<GLResourceManager> resources;
   std::shared_ptr<SceneGraph> graph;
   std::shared_ptr<FrameState> frames;
   std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
   Camera camera;
+  double heap_per_stroke = 0;  // scene graph, meshes and their buffers
+  std::unique_ptr<bench::QuadFloors> floors;
 };
 
-void BM_TripleBufferedFrame10k(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Create(10000)) return state.SkipWithError(scene.gl.error().c_str());
+Scene& SceneOf(int elements) {
+  static std::map<int, std::unique_ptr<Scene>>* scenes = new std::map<int, std::unique_ptr<Scene>>();
+  std::unique_ptr<Scene>& scene = (*scenes)[elements];
+  if (scene == nullptr) scene = std::make_unique<Scene>(elements);
+  return *scene;
+}
+
+void BindScreen() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, kScreen, kScreen);
+}
+
+void BM_FullRedraw(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Scene& scene = SceneOf(n);
   TripleBufferedRenderer renderer(scene.Deps());
   renderer.Resize({kScreen, kScreen});
+  size_t short_passes = 0;
   for (auto _ : state) {
+    renderer.Invalidate();
     scene.frames->FrameStart(0);
-    renderer.Update(Timer(scene.clock, -1.0), scene.camera, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, kScreen, kScreen);
+    renderer.Update(Timer(scene.clock, 1e9), scene.camera, 0);  // the clock stands still
+    BindScreen();
     renderer.Draw(scene.camera, 0);
     scene.frames->FrameEnd(scene.camera);
-    if (renderer.front_valid() && renderer.cursor() == renderer.back_list().size()) {
-      renderer.Invalidate();  // keep it busy: every frame has back work
-    }
+    glFinish();
+    short_passes += renderer.last_step_draws() != static_cast<size_t>(n) || !renderer.front_valid();
   }
-  glFinish();
-  state.SetItemsProcessed(state.iterations());
+  if (short_passes != 0) state.SkipWithError("a frame did not redraw every stroke");
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["heap_bytes_per_stroke"] = scene.heap_per_stroke;
 }
-BENCHMARK(BM_TripleBufferedFrame10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRedraw)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-void BM_DirectFrame10k(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Create(10000)) return state.SkipWithError(scene.gl.error().c_str());
+// The renderer's own plumbing around the lean loop: clear the back, draw,
+// resolve, show.
+template <bool kBatched>
+void BM_BufferedFloor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Scene& scene = SceneOf(n);
+  DoubleBuffer buffers(scene.clock, scene.resources);
+  buffers.Resize({kScreen, kScreen});
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (auto _ : state) {
+    buffers.ClearBack(scene.camera);
+    if (kBatched) {
+      scene.floors->DrawBatched(scene.camera);
+    } else {
+      scene.floors->DrawEach(scene.camera);
+    }
+    buffers.Resolve();
+    BindScreen();
+    buffers.BlitFrontToWindow(scene.camera, BlitFilter{0});
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK_TEMPLATE(BM_BufferedFloor, false)
+    ->Name("BM_LeanPerElementFloor")
+    ->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_BufferedFloor, true)
+    ->Name("BM_BatchedDrawFloor")
+    ->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_DirectFrame(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Scene& scene = SceneOf(n);
   DirectRenderer renderer(scene.Deps());
   for (auto _ : state) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, kScreen, kScreen);
+    BindScreen();
     renderer.Draw(scene.camera, 0);
+    glFinish();
   }
-  glFinish();
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_DirectFrame10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+void BM_LeanPerElementScreenFloor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Scene& scene = SceneOf(n);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (auto _ : state) {
+    BindScreen();
+    scene.floors->DrawEach(scene.camera);
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LeanPerElementScreenFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// As the engine exports: one exporter, its render targets kept between
+// exports.
 void BM_Export4096(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Create(0)) return state.SkipWithError(scene.gl.error().c_str());
+  Scene& scene = SceneOf(0);
+  ImageExporter exporter;
   for (auto _ : state) {
     ExportedImage image;
-    ImageExporter::Render(4096, rect::FromCorners({0, 0}, {100, 100}), 0, scene.resources,
-                          nullptr, scene.clock, *scene.graph, true, &image);
+    exporter.Export(4096, rect::FromCorners({0, 0}, {100, 100}), 0, scene.resources, nullptr,
+                    scene.clock, *scene.graph, true, &image);
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.SetBytesProcessed(state.iterations() * 4096LL * 4096 * 4);
@@ -105,8 +197,7 @@ void BM_Export4096(benchmark::State& state) {
 BENCHMARK(BM_Export4096)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPixels4096(benchmark::State& state) {
-  Scene scene;
-  if (!scene.Create(0)) return state.SkipWithError(scene.gl.error().c_str());
+  SceneOf(0);
   GLuint fbo = 0, tex = 0;
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -3,8 +3,7 @@
 // (RefreshVBO). Runs on Mesa's surfaceless EGL.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <map>
 
 #include "engine/geometry/mesh/gl/vbo.h"
 #include "engine/geometry/mesh/mesh.h"
@@ -20,15 +19,20 @@ void AppendSegment(Mesh* m) {
   m->Append(quad);
 }
 
-Mesh Start(int vertices) {
-  Mesh m;
-  while (static_cast<int>(m.verts.size()) < vertices) AppendSegment(&m);
-  m.GenVBO(GL_DYNAMIC_DRAW);
-  return m;
+// The stroke of `vertices` vertices, built once per size for every run.
+const Mesh& Start(int vertices) {
+  static std::map<int, Mesh>* starts = new std::map<int, Mesh>();
+  auto it = starts->find(vertices);
+  if (it == starts->end()) {
+    Mesh m;
+    while (static_cast<int>(m.verts.size()) < vertices) AppendSegment(&m);
+    it = starts->emplace(vertices, m).first;
+  }
+  return it->second;
 }
 
 // range(0): vertices the stroke starts with; it grows by 4 per frame for 256
-// frames, then starts again (untimed).
+// frames, then starts again from a copy of the start (untimed).
 template <bool kTail>
 void BM_GrowingStroke(benchmark::State& state) {
   orv_testing::EglTestContext gl;
@@ -36,13 +40,15 @@ void BM_GrowingStroke(benchmark::State& state) {
     state.SkipWithError(gl.error().c_str());
     return;
   }
-  const int start = static_cast<int>(state.range(0));
-  Mesh m = Start(start);
+  const Mesh& start = Start(static_cast<int>(state.range(0)));
+  Mesh m = start;
+  m.GenVBO(GL_DYNAMIC_DRAW);
   int frames = 0;
   for (auto _ : state) {
     if (++frames == 256) {
       state.PauseTiming();
-      m = Start(start);
+      m = start;
+      m.GenVBO(GL_DYNAMIC_DRAW);
       frames = 0;
       state.ResumeTiming();
     }

@@ -40,7 +40,7 @@ bool EglTestContext::Fail(const std::string& what) {
   return false;
 }
 
-bool EglTestContext::Create(int width, int height) {
+bool EglTestContext::Create(int width, int height, int depth_bits) {
   width_ = width;
   height_ = height;
   const char* client_ext = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -61,7 +61,7 @@ bool EglTestContext::Create(int width, int height) {
   const EGLint config_attribs[] = {
       EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
       EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-      EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 16,
+      EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, depth_bits,
       EGL_NONE};
   EGLint count = 0;
   if (!eglChooseConfig(display_, config_attribs, &config_, 1, &count)) {

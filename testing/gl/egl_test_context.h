@@ -21,10 +21,11 @@ class EglTestContext {
   EglTestContext(const EglTestContext&) = delete;
   EglTestContext& operator=(const EglTestContext&) = delete;
 
-  // Opens the display, picks an RGBA8 GLES2 config with a depth buffer and a
-  // pbuffer of the given size and makes a context current on this thread. On
-  // failure returns false and says why in error().
-  bool Create(int width, int height);
+  // Opens the display, picks an RGBA8 GLES2 config with a depth buffer of at
+  // least `depth_bits` (0: none) and a pbuffer of the given size and makes a
+  // context current on this thread. On failure returns false and says why in
+  // error().
+  bool Create(int width, int height, int depth_bits = 16);
 
   // Reads the whole pbuffer as tightly packed RGBA bytes, bottom row first.
   std::vector<uint8_t> ReadPixels() const;

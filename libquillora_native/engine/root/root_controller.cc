@@ -203,8 +203,8 @@ void RootController::ExportImage(uint32_t max_dimension_px, bool render_backgrou
   rect bounds =
       page_bounds_->HasPage() ? page_bounds_->EffectivePageRect() : graph_->ContentBounds();
   if (bounds.Area() == 0.0f) bounds = camera_->VisibleWorldRect();
-  ImageExporter::Render(max_dimension_px, bounds, frame_state_->GetFrameTime(), resources_,
-                        page_bounds_, clock_, *graph_, render_background, out);
+  exporter_.Export(max_dimension_px, bounds, frame_state_->GetFrameTime(), resources_,
+                   page_bounds_, clock_, *graph_, render_background, out);
 }
 
 bool RootController::EditToolRequest() {

@@ -90,6 +90,7 @@ class RootController {
   std::shared_ptr<RootRenderer> root_renderer_;
   std::shared_ptr<WallClockInterface> clock_;
   std::shared_ptr<UpdateLoop> update_loop_;
+  ImageExporter exporter_;  // keeps the last export's render targets
 };
 
 }  // namespace quillora

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/util/dbg/log.h"
@@ -58,10 +59,13 @@ void RootRenderer::Draw(double frame_time) {
   if (has_page) {
     const rect screen = camera_->ConvertRect(page_bounds_->EffectivePageRect(),
                                              CoordType::WorldPosition, CoordType::ScreenPosition);
-    const float left = ClampScissorCoordinate(screen.Left());
-    const float bottom = ClampScissorCoordinate(screen.Bottom());
-    const float width = std::max(0.f, ClampScissorCoordinate(screen.Right()) - left);
-    const float height = std::max(0.f, ClampScissorCoordinate(screen.Top()) - bottom);
+    // Outward to whole pixels: a camera fitted to the page gives edges a
+    // rounding error inside the screen's, and truncating them would leave
+    // the last column or row in the out-of-bounds colour.
+    const float left = std::floor(ClampScissorCoordinate(screen.Left()));
+    const float bottom = std::floor(ClampScissorCoordinate(screen.Bottom()));
+    const float width = std::max(0.f, std::ceil(ClampScissorCoordinate(screen.Right())) - left);
+    const float height = std::max(0.f, std::ceil(ClampScissorCoordinate(screen.Top())) - bottom);
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom), static_cast<GLsizei>(width),
               static_cast<GLsizei>(height));

@@ -167,8 +167,88 @@ TEST_F(RootTest, NewRootRendererClearsToTheOutOfBoundsGrey) {
   Draw();
   EXPECT_EQ(host_->bind_screen_count, 1);
   EXPECT_EQ(services().Get<RootRenderer>()->out_of_bounds_color(), glm::vec4(0.8f, 0.8f, 0.8f, 1));
-  EXPECT_THAT(Pixel(5, 95), ElementsAre(204, 204, 204, 255));
+  // The page ends 45% into row 95: the scissor takes the whole row.
+  EXPECT_THAT(Pixel(5, 95), ElementsAre(250, 250, 250, 255));
+  EXPECT_THAT(Pixel(5, 97), ElementsAre(204, 204, 204, 255));
 }
+
+// A camera fitted to the page shows the page colour (250) on every pixel,
+// on either screen orientation and whether or not the surface has a depth
+// buffer, through either scene renderer. A narrower page (the camera fitted
+// around it) shows exactly the page colour or the out-of-bounds grey (204).
+struct PageFillCase {
+  int width;
+  int height;
+  int depth_bits;
+  RenderingStrategy strategy;
+  int page_width;  // 0: the screen's
+};
+
+class PageFillTest : public RootTest, public ::testing::WithParamInterface<PageFillCase> {
+ protected:
+  PageFillTest() {
+    width_ = GetParam().width;
+    height_ = GetParam().height;
+    depth_bits_ = GetParam().depth_bits;
+  }
+};
+
+TEST_P(PageFillTest, PixelsShowThePageColourExactly) {
+  const PageFillCase& c = GetParam();
+  GLint depth = -1;
+  glGetIntegerv(GL_DEPTH_BITS, &depth);
+  ASSERT_EQ(depth == 0, c.depth_bits == 0);
+  MakeEngine(c.strategy);
+  if (c.page_width != 0) {
+    proto::Command command;
+    *command.mutable_page_bounds() = ProtoRect(0, 0, c.page_width, height_);
+    engine_->handleCommand(command);
+  }
+  for (int i = 0; i < 5; ++i) Draw();  // the triple-buffered front is complete
+  const std::vector<uint8_t> pixels = gl_.ReadPixels();
+  int page = 0, grey = 0, other = 0;
+  std::string first;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const uint8_t* p = &pixels[(static_cast<size_t>(y) * width_ + x) * 4];
+      const bool opaque_grey = p[0] == p[1] && p[1] == p[2] && p[3] == 255;
+      if (opaque_grey && p[0] == 250) {
+        ++page;
+      } else if (opaque_grey && p[0] == 204) {
+        ++grey;
+      } else if (other++ == 0) {
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) +
+                " " + std::to_string(p[3]);
+      }
+    }
+  }
+  EXPECT_EQ(other, 0) << first;
+  if (c.page_width == 0) {
+    EXPECT_EQ(grey, 0);
+  } else {
+    EXPECT_GT(grey, 0);
+    EXPECT_GE(page, c.page_width * height_);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreensAndSurfaces, PageFillTest,
+    ::testing::Values(PageFillCase{240, 320, 16, RenderingStrategy::TripleBuffered, 0},
+                      PageFillCase{320, 240, 16, RenderingStrategy::TripleBuffered, 0},
+                      PageFillCase{240, 320, 16, RenderingStrategy::Direct, 0},
+                      PageFillCase{320, 240, 0, RenderingStrategy::TripleBuffered, 0},
+                      PageFillCase{100, 100, 0, RenderingStrategy::Direct, 0},
+                      PageFillCase{320, 240, 0, RenderingStrategy::TripleBuffered, 200},
+                      PageFillCase{320, 240, 0, RenderingStrategy::Direct, 200},
+                      PageFillCase{320, 240, 16, RenderingStrategy::TripleBuffered, 200}),
+    [](const ::testing::TestParamInfo<PageFillCase>& info) {
+      const PageFillCase& c = info.param;
+      return std::to_string(c.width) + "x" + std::to_string(c.height) + "Depth" +
+             std::to_string(c.depth_bits) +
+             (c.strategy == RenderingStrategy::Direct ? "Direct" : "TripleBuffered") + "Page" +
+             std::to_string(c.page_width);
+    });
 
 class BridgeTest : public RootTest {
  protected:

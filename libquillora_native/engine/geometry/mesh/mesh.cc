@@ -1,5 +1,6 @@
 #include "engine/geometry/mesh/mesh.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -17,6 +18,12 @@ std::unique_ptr<TextureInfo> CopyTexture(const std::unique_ptr<TextureInfo>& t) 
 }
 
 const rect kUnitSquare = rect::FromCorners({0.0f, 0.0f}, {1.0f, 1.0f});
+
+// Room for `size` elements, at least doubling the capacity when it grows.
+template <typename T>
+void ReserveGrowing(std::vector<T>* v, size_t size) {
+  if (v->capacity() < size) v->reserve(std::max(size, 2 * v->capacity()));
+}
 
 }  // namespace
 
@@ -52,12 +59,14 @@ void Mesh::Clear() {
 void Mesh::Append(const Mesh& other) {
   const size_t c = verts.size();
   const glm::mat4 t = glm::inverse(object_matrix) * other.object_matrix;
-  verts.reserve(c + other.verts.size());
+  // Geometric growth: a live line appends one segment per frame, and an
+  // exact reserve would copy the whole mesh at every append.
+  ReserveGrowing(&verts, c + other.verts.size());
   for (const vertex& v : other.verts) {
     verts.push_back(v);
     verts.back().position = TransformPoint(t, v.position);
   }
-  idx.reserve(idx.size() + other.idx.size());
+  ReserveGrowing(&idx, idx.size() + other.idx.size());
   for (uint16_t k : other.idx) idx.push_back(static_cast<uint16_t>(k + c));
 }
 

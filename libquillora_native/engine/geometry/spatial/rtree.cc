@@ -79,6 +79,8 @@ void RTree::Build(const std::vector<Mesh>& meshes) {
       const geometry::Triangle triangle{view.Vertex(t, 0).position, view.Vertex(t, 1).position,
                                         view.Vertex(t, 2).position};
       values.emplace_back(triangle.Envelope(), triangle);
+      const glm::vec2 a = triangle.p1 - triangle.p0, b = triangle.p2 - triangle.p0;
+      has_area_ = has_area_ || a.x * b.y - a.y * b.x != 0.0f;
     }
     std::vector<glm::vec2> mesh_positions;
     mesh.GetPositions(&mesh_positions);

@@ -36,6 +36,7 @@ class RTree : public SpatialIndex {
   // The outline carried by `m`, grown by its tolerance; repeated for an
   // equal matrix from the cache.
   rect Bounds(const glm::mat4& m) override;
+  bool HasArea() const override { return has_area_; }
   // Three vertices per triangle, red at half opacity, indices 0, 1, 2, ...
   Mesh DebugMesh() override;
 
@@ -53,6 +54,7 @@ class RTree : public SpatialIndex {
   std::unique_ptr<Tree> tree_;
   std::vector<glm::vec2> outline_;  // a closed ring
   float outline_tolerance_ = 0.0f;
+  bool has_area_ = false;
   std::optional<std::pair<glm::mat4, rect>> bounds_cache_;
   uint32_t bounds_computations_ = 0;
 };

@@ -19,6 +19,9 @@ class SpatialIndex {
   virtual bool Intersects(const rect& r, const glm::mat4& m) const = 0;
   // The axis-aligned rect of the element carried by `m`.
   virtual rect Bounds(const glm::mat4& m) = 0;
+  // Whether some indexed triangle has an area, so that any rect holding the
+  // bounds surely touches the element; false when unknown.
+  virtual bool HasArea() const { return false; }
   // What is indexed, drawable for debugging.
   virtual Mesh DebugMesh() = 0;
 };

@@ -86,9 +86,12 @@ class EngineTest : public ::testing::Test {
  protected:
   static constexpr int kSize = 100;
 
-  void SetUp() override { ASSERT_TRUE(gl_.Create(kSize, kSize)) << gl_.error(); }
+  void SetUp() override {
+    ASSERT_TRUE(gl_.Create(width_, height_, depth_bits_)) << gl_.error();
+  }
 
-  // An engine on a kSize x kSize screen showing world (0, 0)-(kSize, kSize).
+  // An engine on a width_ x height_ screen (kSize x kSize unless a test
+  // changes them before SetUp) showing world (0, 0)-(width_, height_).
   void MakeEngine(RenderingStrategy strategy = RenderingStrategy::Direct,
                   std::shared_ptr<Document> document = nullptr) {
     if (document == nullptr) {
@@ -96,13 +99,13 @@ class EngineTest : public ::testing::Test {
     }
     auto definitions = DefaultServiceDefinitions(strategy);
     definitions->Add(std::make_unique<ExistingServiceDefinition<WallClockInterface>>(clock_));
-    engine_ = std::make_unique<QEngine>(host_, Viewport(kSize, kSize, 160), 7, std::move(document),
+    engine_ = std::make_unique<QEngine>(host_, Viewport(width_, height_, 160), 7, std::move(document),
                                         std::move(definitions));
     proto::Command command;
-    *command.mutable_page_bounds() = ProtoRect(0, 0, kSize, kSize);
+    *command.mutable_page_bounds() = ProtoRect(0, 0, width_, height_);
     engine_->handleCommand(command);
     command.Clear();
-    *command.mutable_camera_position() = ProtoRect(0, 0, kSize, kSize);
+    *command.mutable_camera_position() = ProtoRect(0, 0, width_, height_);
     engine_->handleCommand(command);
   }
 
@@ -133,10 +136,13 @@ class EngineTest : public ::testing::Test {
   // RGBA of the pixel at (x, y), y counted from the bottom.
   std::vector<int> Pixel(int x, int y) const {
     const std::vector<uint8_t> pixels = gl_.ReadPixels();
-    const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
+    const size_t at = (static_cast<size_t>(y) * width_ + x) * 4;
     return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
   }
 
+  int width_ = kSize;
+  int height_ = kSize;
+  int depth_bits_ = 16;
   orv_testing::EglTestContext gl_;
   std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
   std::shared_ptr<RecordingHost> host_ = std::make_shared<RecordingHost>();

@@ -15,8 +15,11 @@ void DirectRenderer::Draw(const Camera& camera, double draw_time) {
   SpatialQuery query = VisibleRegionQuery(camera);
   query.visibility_filter = 3;
   visible_ = graph_->ElementsIntersecting(query);
-  for (const ElementId id : visible_) {
-    element_renderer_.Draw(id, *graph_, camera, draw_time, glm::mat4(1.0f));
+  {
+    const ElementRenderer::Run run(element_renderer_);
+    for (const ElementId id : visible_) {
+      element_renderer_.Draw(id, *graph_, camera, draw_time, glm::mat4(1.0f));
+    }
   }
   for (const auto& drawable : graph_->Drawables()) drawable->Draw(camera, draw_time);
 }

@@ -93,14 +93,19 @@ size_t SinglePartitionRenderer::DrawToBack(const Timer& timer, const SceneGraph&
   buffers_.BindBack();
   size_t passed = 0;
   float cost = 0;
-  while (cursor_ < data_.ids.size()) {
-    const ElementId id = data_.ids[cursor_];
-    if (element_renderer_.Draw(id, graph, back_camera_, back_frame_time_, glm::mat4(1.0f))) {
-      cost += ElementDrawCost(ElementScreenFraction(graph, back_camera_, id));
+  {
+    const ElementRenderer::Run run(element_renderer_);
+    while (cursor_ < data_.ids.size()) {
+      const ElementId id = data_.ids[cursor_];
+      float fraction = 0;
+      if (element_renderer_.Draw(id, graph, back_camera_, back_frame_time_, glm::mat4(1.0f),
+                                 &fraction)) {
+        cost += ElementDrawCost(fraction);
+      }
+      ++cursor_;
+      ++passed;
+      if (cost > 2 && timer.TimeRemaining() < 0) break;
     }
-    ++cursor_;
-    ++passed;
-    if (cost > 2 && timer.TimeRemaining() < 0) break;
   }
   draw_watch_.Pause();
   return passed;

@@ -88,8 +88,11 @@ void TripleBufferedRenderer::Draw(const Camera& camera, double draw_time) {
   if (front_valid_ || buffers_.front().fbo() == 0) buffers_.BlitFrontToWindow(camera, effect);
   draw_order_.assign(new_elements_.begin(), new_elements_.end());
   graph_->element_index().Sort(draw_order_.begin(), draw_order_.end());
-  for (const ElementId id : draw_order_) {
-    element_renderer_.Draw(id, *graph_, camera, back_frame_time_, glm::mat4(1.0f));
+  {
+    const ElementRenderer::Run run(element_renderer_);
+    for (const ElementId id : draw_order_) {
+      element_renderer_.Draw(id, *graph_, camera, back_frame_time_, glm::mat4(1.0f));
+    }
   }
   for (const auto& drawable : graph_->Drawables()) drawable->Draw(camera, draw_time);
 }
@@ -167,11 +170,14 @@ bool TripleBufferedRenderer::DrawToBack(const Timer& timer, const Camera& camera
     back_started_ = true;
     progressed = back_list_.empty();
   }
+  const ElementRenderer::Run run(element_renderer_);
   float cost = 0;
   while (cursor_ < back_list_.size()) {
     const ElementId id = back_list_[cursor_];
-    if (element_renderer_.Draw(id, *graph_, *back_camera_, back_frame_time_, glm::mat4(1.0f))) {
-      cost += ElementDrawCost(ElementScreenFraction(*graph_, *back_camera_, id));
+    float fraction = 0;
+    if (element_renderer_.Draw(id, *graph_, *back_camera_, back_frame_time_, glm::mat4(1.0f),
+                               &fraction)) {
+      cost += ElementDrawCost(fraction);
       ++last_step_draws_;
     }
     ++cursor_;

@@ -45,6 +45,16 @@ void ImageExporter::Render(uint32_t max_px, const rect& bounds, FrameTimeS time,
                            std::shared_ptr<PageBounds> page_bounds,
                            std::shared_ptr<WallClockInterface> clock, SceneGraph& graph,
                            bool draw_background, ExportedImage* out) {
+  ImageExporter exporter;
+  exporter.Export(max_px, bounds, time, std::move(resources), std::move(page_bounds),
+                  std::move(clock), graph, draw_background, out);
+}
+
+void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
+                           std::shared_ptr<GLResourceManager> resources,
+                           std::shared_ptr<PageBounds> page_bounds,
+                           std::shared_ptr<WallClockInterface> clock, SceneGraph& graph,
+                           bool draw_background, ExportedImage* out) {
   *out = ExportedImage();
   uint32_t width = 0, height = 0;
   if (max_px == 0 || !ExportImageSize(1, bounds, &width, &height)) {
@@ -70,7 +80,14 @@ void ImageExporter::Render(uint32_t max_px, const rect& bounds, FrameTimeS time,
   Camera camera;
   camera.SetScreenDim(glm::vec2(width, height));
   camera.SetWorldWindow(bounds);
-  auto partition = std::make_unique<SinglePartitionRenderer>(clock, resources);
+  if (partition_ == nullptr || resources_ != resources || clock_ != clock) {
+    target_.reset();
+    partition_ = std::make_unique<SinglePartitionRenderer>(clock, resources);
+    target_ = std::make_unique<RenderTarget>(resources, false);
+    resources_ = resources;
+    clock_ = clock;
+  }
+  SinglePartitionRenderer* partition = partition_.get();
 
   Fingerprinter fingerprinter;
   PartitionData data;
@@ -89,7 +106,7 @@ void ImageExporter::Render(uint32_t max_px, const rect& bounds, FrameTimeS time,
     partition->Update(Timer(clock, 1.0), camera, graph, time);
   }
 
-  RenderTarget target(resources, false);
+  RenderTarget& target = *target_;
   camera.FlipY();
   target.GenBuffers(glm::ivec2(width, height));
   target.Clear(camera, glm::vec4(0.0f));

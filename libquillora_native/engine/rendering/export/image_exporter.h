@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/rendering/compositing/render_target.h"
+#include "engine/rendering/compositing/single_partition_renderer.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/renderers/mesh_renderer.h"
 #include "engine/scene/graph/scene_graph.h"
@@ -30,12 +32,29 @@ bool ExportImageSize(uint32_t max_px, const rect& bounds, uint32_t* width, uint3
 class ImageExporter {
  public:
   // Blocks until every element in view is drawn. Bounds of no or non-finite
-  // area give an empty image.
+  // area give an empty image. Makes its render targets for this call only.
   static void Render(uint32_t max_px, const rect& bounds, FrameTimeS time,
                      std::shared_ptr<GLResourceManager> resources,
                      std::shared_ptr<PageBounds> page_bounds,
                      std::shared_ptr<WallClockInterface> clock, SceneGraph& graph,
                      bool draw_background, ExportedImage* out);
+
+  // The same, drawing into the render targets of this exporter's last
+  // export, made again only for another size, clock or resource manager:
+  // a 4096-pixel export otherwise spends most of its time allocating and
+  // zero-filling them. Every pixel is cleared and drawn anew. GL thread;
+  // the targets live until the exporter goes.
+  void Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
+              std::shared_ptr<GLResourceManager> resources,
+              std::shared_ptr<PageBounds> page_bounds,
+              std::shared_ptr<WallClockInterface> clock, SceneGraph& graph, bool draw_background,
+              ExportedImage* out);
+
+ private:
+  std::shared_ptr<GLResourceManager> resources_;
+  std::shared_ptr<WallClockInterface> clock_;
+  std::unique_ptr<SinglePartitionRenderer> partition_;
+  std::unique_ptr<RenderTarget> target_;
 };
 
 }  // namespace quillora

@@ -145,6 +145,37 @@ TEST_F(ImageExporterTest, OversizedRequestIsClampedWithAWarning) {
   EXPECT_EQ(lines[0].text, "Requested image size was larger than max texture size");
 }
 
+// One exporter reused: each export shows the scene as it is then, pixel for
+// pixel what a fresh export gives, after the scene, the bounds, the size and
+// the background changed in between; nothing of an earlier export stays.
+TEST_F(ImageExporterTest, AReusedExporterLeavesNoStalePixels) {
+  ImageExporter reused;
+  const auto export_both = [&](uint32_t max_px, const rect& bounds, bool background) {
+    ExportedImage again;
+    reused.Export(max_px, bounds, 0, resources_, nullptr, clock_, *graph_, background, &again);
+    const ExportedImage fresh = Export(max_px, bounds, background);
+    EXPECT_EQ(again.widthPx, fresh.widthPx);
+    EXPECT_EQ(again.heightPx, fresh.heightPx);
+    EXPECT_EQ(again.fingerprint, fresh.fingerprint);
+    EXPECT_TRUE(again.pixels == fresh.pixels);
+    return again;
+  };
+  const rect all = rect::FromCorners({0, 0}, {64, 64});
+  const ElementId red = Quad("a", rect::FromCorners({0, 0}, {40, 40}), {1, 0, 0, 1});
+  const ExportedImage first = export_both(64, all, true);
+  EXPECT_EQ(At(first, 10, 60), std::vector<uint8_t>({255, 0, 0, 255}));
+
+  graph_->RemoveElements(std::vector<ElementId>{red}, SourceDetails::FromEngine());
+  Quad("b", rect::FromCorners({30, 30}, {60, 60}), {0, 0, 0.5f, 0.5f});
+  const ExportedImage second = export_both(64, all, false);
+  EXPECT_EQ(At(second, 10, 60), std::vector<uint8_t>({0, 0, 0, 0}));  // the red is gone
+  EXPECT_NE(first.pixels, second.pixels);
+
+  export_both(32, rect::FromCorners({20, 20}, {84, 52}), false);  // another size
+  const ExportedImage back = export_both(64, all, false);
+  EXPECT_EQ(back.pixels, second.pixels);
+}
+
 TEST_F(ImageExporterTest, BoundsWithoutAreaGiveAnEmptyImage) {
   ReportCapture capture;
   Quad("a", rect::FromCorners({0, 0}, {8, 8}), {0, 0, 1, 1});

@@ -23,6 +23,26 @@ class ElementRenderer {
   // after the element's own.
   bool Draw(ElementId id, const SceneGraph& graph, const Camera& camera, FrameTimeS time,
             const glm::mat4& transform) const;
+  // The same, and when drawn `screen_fraction` gets ElementScreenFraction
+  // (graph, camera, id), found with the same lookups as the mesh.
+  bool Draw(ElementId id, const SceneGraph& graph, const Camera& camera, FrameTimeS time,
+            const glm::mat4& transform, float* screen_fraction) const;
+
+  // Draws of one renderer while a Run lives share the program and the
+  // uniforms that do not change (MeshRenderer::BeginRun); nothing else may
+  // draw meanwhile.
+  class Run {
+   public:
+    explicit Run(const ElementRenderer& renderer) : renderer_(renderer) {
+      renderer_.mesh_renderer_.BeginRun();
+    }
+    ~Run() { renderer_.mesh_renderer_.EndRun(); }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+   private:
+    const ElementRenderer& renderer_;
+  };
 
  private:
   MeshRenderer mesh_renderer_;
@@ -31,6 +51,8 @@ class ElementRenderer {
 // The element's world width over the camera's visible world width, in
 // [1e-7, 1].
 float ElementScreenFraction(const SceneGraph& graph, const Camera& camera, ElementId id);
+// The same from the element's world bounds.
+float ScreenFractionOf(const rect& world_bounds, const Camera& camera);
 
 }  // namespace quillora
 

@@ -19,6 +19,7 @@ MeshRenderer::MeshRenderer(const Services& services)
           services.GetShared(std::type_index(typeid(GLResourceManager))))) {}
 
 void MeshRenderer::Draw(const Camera& camera, const Mesh& mesh, FrameTimeS time) const {
+  if (in_run_) packed_.EndRun(&run_);
   if (mesh.shader_hint.erase) {
     if (gl_resources_->background_state->HasImage()) {
       textured_eraser_.Use(camera);
@@ -45,9 +46,24 @@ void MeshRenderer::Draw(const Camera& camera, const Mesh& mesh, FrameTimeS time)
 }
 
 void MeshRenderer::Draw(const Camera& camera, const OptimizedMesh& mesh, FrameTimeS) const {
+  if (in_run_) {
+    packed_.Draw(camera, mesh, &run_);
+    return;
+  }
   packed_.Use(camera, mesh);
   packed_.Draw(mesh);
   packed_.Remove(mesh);
+}
+
+void MeshRenderer::BeginRun() const {
+  if (in_run_) packed_.EndRun(&run_);
+  in_run_ = true;
+}
+
+void MeshRenderer::EndRun() const {
+  if (!in_run_) return;
+  packed_.EndRun(&run_);
+  in_run_ = false;
 }
 
 }  // namespace quillora

@@ -31,6 +31,13 @@ class MeshRenderer {
   // Through PackedVertShader; the time is not used.
   void Draw(const Camera& camera, const OptimizedMesh& mesh, FrameTimeS time) const;
 
+  // Packed meshes drawn between BeginRun and EndRun keep the program bound
+  // and set only the uniforms that change from one to the next, as long as
+  // nothing else touches GL in between; the pixels are those of separate
+  // draws. A Mesh drawn within the run ends what the run holds first.
+  void BeginRun() const;
+  void EndRun() const;
+
   // Debug switches and colours, reset by the line tool at each line; no draw
   // reads them.
   bool debug_triangles = false;
@@ -46,6 +53,8 @@ class MeshRenderer {
   TexturedEraserShader textured_eraser_;
   VertTexturedShader vert_textured_;
   PackedVertShader packed_;
+  mutable bool in_run_ = false;
+  mutable PackedVertShader::Run run_;
 };
 
 }  // namespace quillora

@@ -98,6 +98,10 @@ void PackedVertShader::Use(const Camera& camera, const OptimizedMesh& mesh) cons
   const Shader& s = GetShader(mesh);
   s.Use();
   s.SetMatrix("view", camera.world_to_ndc());
+  SetBackground(s, mesh);
+}
+
+void PackedVertShader::SetBackground(const Shader& s, const OptimizedMesh& mesh) const {
   if (!UsesBackgroundTexture(mesh)) return;
   BackgroundImage* image_background = nullptr;
   QN_EXPECT(gl_resources_->background_state->GetImage(&image_background));
@@ -107,11 +111,20 @@ void PackedVertShader::Use(const Camera& camera, const OptimizedMesh& mesh) cons
 }
 
 void PackedVertShader::Draw(const OptimizedMesh& mesh) const {
-  const Shader& s = GetShader(mesh);
+  DrawWith(GetShader(mesh), mesh, nullptr);
+}
+
+void PackedVertShader::DrawWith(const Shader& s, const OptimizedMesh& mesh, Run* run) const {
   if (s.HasUniform("sourcecolor")) {
     glm::vec4 c = glm::clamp(mesh.color * mesh.color_multiplier + mesh.color_offset, 0.0f, 1.0f);
     if (mesh.shader_type == EraseShader) c = gl_resources_->background_state->GetColor();
-    glUniform4f(s.GetUniform("sourcecolor"), c.r, c.g, c.b, c.a);
+    if (run == nullptr || !run->color_set || run->color != c) {
+      glUniform4f(s.GetUniform("sourcecolor"), c.r, c.g, c.b, c.a);
+      if (run != nullptr) {
+        run->color_set = true;
+        run->color = c;
+      }
+    }
   }
   if (s.HasUniform("object")) s.SetMatrix("object", mesh.object_matrix);
   if (mesh.texture) {
@@ -119,9 +132,36 @@ void PackedVertShader::Draw(const OptimizedMesh& mesh) const {
     TextureInfo texture = *mesh.texture;
     if (!gl_resources_->texture_manager->Bind(texture, GL_TEXTURE0)) return;
   }
-  DrawMesh(mesh, s.attribute_set());
+  DrawMesh(mesh, s.attribute_set(), run == nullptr);
 }
 
 void PackedVertShader::Remove(const OptimizedMesh& mesh) const { GetShader(mesh).Remove(); }
+
+void PackedVertShader::Draw(const Camera& camera, const OptimizedMesh& mesh, Run* run) const {
+  const Shader& s = GetShader(mesh);
+  if (run->shader != &s) {
+    if (run->shader != nullptr) run->shader->Remove();
+    s.Use();
+    *run = Run();
+    run->shader = &s;
+  }
+  const glm::mat4& view = camera.world_to_ndc();
+  if (!run->view_set || run->view != view) {
+    s.SetMatrix("view", view);
+    run->view_set = true;
+    run->view = view;
+  }
+  SetBackground(s, mesh);
+  DrawWith(s, mesh, run);
+}
+
+void PackedVertShader::EndRun(Run* run) const {
+  if (run->shader != nullptr) {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    run->shader->Remove();
+  }
+  *run = Run();
+}
 
 }  // namespace quillora

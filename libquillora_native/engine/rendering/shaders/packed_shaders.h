@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
 #include "engine/camera/camera.h"
 #include "engine/geometry/mesh/mesh.h"
 #include "engine/rendering/shaders/shader.h"
@@ -44,6 +47,16 @@ class PackedShaderUncompressed : public Shader {
 
 class PackedVertShader {
  public:
+  // What a run of draws has already given GL: the program in use (its
+  // attributes enabled) and the uniforms set on it since it was chosen.
+  struct Run {
+    const Shader* shader = nullptr;
+    bool view_set = false;
+    glm::mat4 view{1.0f};
+    bool color_set = false;
+    glm::vec4 color{0.0f};
+  };
+
   PackedVertShader() = default;
   void Load(const std::shared_ptr<GLResourceManager>& resources);
 
@@ -56,8 +69,19 @@ class PackedVertShader {
   // then the draw. Nothing while a texture is not loaded.
   void Draw(const OptimizedMesh& mesh) const;
   void Remove(const OptimizedMesh& mesh) const;
+  // Use and Draw within a run: the program is changed, and "view" and
+  // "sourcecolor" are set, only when they differ from what the run holds;
+  // the mesh's buffers stay bound. GL sees the same state at each draw as
+  // with Use, Draw and Remove.
+  void Draw(const Camera& camera, const OptimizedMesh& mesh, Run* run) const;
+  // Unbinds the buffers and removes the run's program; the run starts empty.
+  void EndRun(Run* run) const;
 
  private:
+  // "objToUV" and the background texture, for erasers that show it.
+  void SetBackground(const Shader& s, const OptimizedMesh& mesh) const;
+  void DrawWith(const Shader& s, const OptimizedMesh& mesh, Run* run) const;
+
   std::shared_ptr<GLResourceManager> gl_resources_;
   PackedShaderX12Y12 x12y12_;
   PackedShaderX12Y12Textured x12y12_textured_;

@@ -122,7 +122,7 @@ void CameraShader::Use(const Camera& camera) const {
 namespace {
 
 template <typename MeshType>
-void DrawIndexed(const MeshType& mesh, const InterleavedAttributeSet& attributes) {
+void DrawIndexed(const MeshType& mesh, const InterleavedAttributeSet& attributes, bool unbind) {
   QN_EXPECT(MeshVBOProvider::HasVBO(mesh) || mesh.verts.empty());
   const IndexedVBO* vbo = MeshVBOProvider::GetVBO(mesh);
   if (vbo == nullptr) return;
@@ -131,17 +131,18 @@ void DrawIndexed(const MeshType& mesh, const InterleavedAttributeSet& attributes
   vbo->Bind();
   attributes.SetPointers(0);
   glDrawElements(GL_TRIANGLES, n, GL_UNSIGNED_SHORT, nullptr);
-  vbo->Unbind();
+  if (unbind) vbo->Unbind();
 }
 
 }  // namespace
 
 void DrawMesh(const Mesh& mesh, const InterleavedAttributeSet& attributes) {
-  DrawIndexed(mesh, attributes);
+  DrawIndexed(mesh, attributes, true);
 }
 
-void DrawMesh(const OptimizedMesh& mesh, const InterleavedAttributeSet& attributes) {
-  DrawIndexed(mesh, attributes);
+void DrawMesh(const OptimizedMesh& mesh, const InterleavedAttributeSet& attributes,
+              bool unbind) {
+  DrawIndexed(mesh, attributes, unbind);
 }
 
 }  // namespace quillora

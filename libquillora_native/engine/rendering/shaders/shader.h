@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,7 +105,7 @@ class Shader {
   InterleavedAttributeSet attributes_;
   std::string vertex_file_;
   std::string fragment_file_;
-  std::map<std::string, GLint> uniforms_;
+  std::map<std::string, GLint, std::less<>> uniforms_;  // found by name without a copy
 };
 
 // A shader drawn with a camera: loads "view", and its bare Use only reports
@@ -119,9 +120,11 @@ class CameraShader : public Shader {
 };
 
 // The one indexed draw every mesh shader ends with: nothing without a VBO or
-// with an empty index buffer.
+// with an empty index buffer. `unbind` false leaves the mesh's buffers bound
+// for a caller that binds the next mesh's at once.
 void DrawMesh(const Mesh& mesh, const InterleavedAttributeSet& attributes);
-void DrawMesh(const OptimizedMesh& mesh, const InterleavedAttributeSet& attributes);
+void DrawMesh(const OptimizedMesh& mesh, const InterleavedAttributeSet& attributes,
+              bool unbind = true);
 
 }  // namespace quillora
 

@@ -12,20 +12,13 @@
 
 namespace quillora {
 
-ElementTransforms::ElementTransforms() {
-  transforms_.max_load_factor(1.0f);
-  inverses_.max_load_factor(1.0f);
-}
+ElementTransforms::ElementTransforms() { transforms_.max_load_factor(1.0f); }
 
 void ElementTransforms::Set(ElementId id, const glm::mat4& matrix) {
-  transforms_[id] = matrix;
-  inverses_[id] = glm::inverse(matrix);
+  transforms_[id] = Pair{matrix, glm::inverse(matrix)};
 }
 
-void ElementTransforms::Remove(ElementId id) {
-  inverses_.erase(id);
-  transforms_.erase(id);
-}
+void ElementTransforms::Remove(ElementId id) { transforms_.erase(id); }
 
 SceneGraph::SceneGraph(std::shared_ptr<IElementListener> element_listener,
                        std::shared_ptr<spatial::SpatialIndexFactoryInterface> index_factory)
@@ -119,10 +112,16 @@ float SceneGraph::LodCoverageFor(const Camera& camera, ElementId id) const {
   return camera.ScreenCoverage(BoundsOf(id, transforms_.Get(id)).Width());
 }
 
-bool SceneGraph::GetElement(ElementId id, const Camera& camera, OptimizedMesh** mesh) const {
-  if (!HasElement(id, true)) return false;
-  if (!poly_store_.Get(id, mesh, LodCoverageFor(camera, id))) return false;
-  (*mesh)->object_matrix = transforms_.Get(id);
+bool SceneGraph::GetElement(ElementId id, const Camera& camera, OptimizedMesh** mesh,
+                            rect* world_bounds) const {
+  // Each table is looked up once: this runs for every element of a frame.
+  const auto element = elements_.find(id);
+  if (element == elements_.end()) return HasElement(id, true);  // false, with the warning
+  const glm::mat4& transform = transforms_.Get(id);
+  const rect bounds = element->second == nullptr ? rect() : element->second->Bounds(transform);
+  if (world_bounds != nullptr) *world_bounds = bounds;
+  if (!poly_store_.Get(id, mesh, camera.ScreenCoverage(bounds.Width()))) return false;
+  (*mesh)->object_matrix = transform;
   const auto color = colors_.find(id);
   if (color != colors_.end()) {
     (*mesh)->color_multiplier = color->second.multiplier;

@@ -66,20 +66,29 @@ class ElementTransforms {
  public:
   ElementTransforms();
   void Set(ElementId id, const glm::mat4& matrix);
+  struct Pair {
+    glm::mat4 matrix;
+    glm::mat4 inverse;
+  };
+
   // Need a present id.
-  const glm::mat4& Get(ElementId id) const { return transforms_.at(id); }
-  const glm::mat4& GetInverse(ElementId id) const { return inverses_.at(id); }
+  const glm::mat4& Get(ElementId id) const { return transforms_.at(id).matrix; }
+  const glm::mat4& GetInverse(ElementId id) const { return transforms_.at(id).inverse; }
   bool Has(ElementId id) const { return transforms_.count(id) != 0; }
   // Null when absent.
   const glm::mat4* FindInverse(ElementId id) const {
-    const auto it = inverses_.find(id);
-    return it == inverses_.end() ? nullptr : &it->second;
+    const Pair* pair = Find(id);
+    return pair == nullptr ? nullptr : &pair->inverse;
+  }
+  // Both matrices with one lookup; null when absent.
+  const Pair* Find(ElementId id) const {
+    const auto it = transforms_.find(id);
+    return it == transforms_.end() ? nullptr : &it->second;
   }
   void Remove(ElementId id);
 
  private:
-  std::unordered_map<ElementId, glm::mat4> transforms_;
-  std::unordered_map<ElementId, glm::mat4> inverses_;
+  std::unordered_map<ElementId, Pair> transforms_;
 };
 
 class SceneGraph : public ElementAnimationScene {
@@ -114,8 +123,10 @@ class SceneGraph : public ElementAnimationScene {
   // the scene.
   float LodCoverageFor(const Camera& camera, ElementId id) const;
   // The level to draw at this camera, with the element's transform and
-  // colour written into it. The store keeps the mesh.
-  bool GetElement(ElementId id, const Camera& camera, OptimizedMesh** mesh) const;
+  // colour written into it. The store keeps the mesh. `world_bounds`, when
+  // given, gets the element's bounds under its transform.
+  bool GetElement(ElementId id, const Camera& camera, OptimizedMesh** mesh,
+                  rect* world_bounds = nullptr) const;
   const ElementTransforms& transforms() const { return transforms_; }
   // The element's transform; the identity while it has none.
   glm::mat4 ElementTransform(ElementId id) const override;

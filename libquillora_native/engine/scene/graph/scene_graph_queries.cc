@@ -2,6 +2,11 @@
 // the query carried into the element's coordinates.
 #include "engine/scene/graph/scene_graph.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/types/rect_functions.h"
+
 namespace quillora {
 
 std::shared_ptr<spatial::SpatialIndex> SceneGraph::SpatialIndexOf(ElementId id) const {
@@ -9,14 +14,62 @@ std::shared_ptr<spatial::SpatialIndex> SceneGraph::SpatialIndexOf(ElementId id) 
   return it == elements_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+enum class BoundsSay { kNo, kYes, kMaybe };
+
+// The element's world bounds against the query's world region: apart (no),
+// inside a region that is an axis-aligned rect, for an element with area
+// (yes), else the exact test decides. Within a slack of the region's edges
+// (the exact test works in the element's packed coordinates, whose rounding
+// moves edges by a few ulps) and on NaN the bounds say maybe.
+BoundsSay CompareBounds(const rect& bounds, bool has_area, const SpatialQuery& query) {
+  const glm::mat4& m = query.transform;
+  const rect& r = query.region;
+  rect box;
+  bool axis_aligned = m[0][1] == 0.0f && m[1][0] == 0.0f;
+  if (m == glm::mat4(1.0f)) {
+    box = r;
+  } else {
+    box = rect::FromCorners(TransformPoint(m, r.LeftBottom()), TransformPoint(m, r.RightTop()));
+    if (!axis_aligned) {
+      box = box.Join(TransformPoint(m, r.RightBottom())).Join(TransformPoint(m, r.LeftTop()));
+    }
+  }
+  const float scale = std::max({1.0f, std::fabs(box.Left()), std::fabs(box.Right()),
+                                 std::fabs(box.Bottom()), std::fabs(box.Top()),
+                                 bounds.Width(), bounds.Height()});
+  const float slack = 1e-4f * scale;
+  if (bounds.Right() + slack < box.Left() || box.Right() + slack < bounds.Left() ||
+      bounds.Top() + slack < box.Bottom() || box.Top() + slack < bounds.Bottom()) {
+    return BoundsSay::kNo;
+  }
+  if (axis_aligned && has_area && bounds.IsWellOrdered() &&
+      box.Inset({slack, slack}).Contains(bounds)) {
+    return BoundsSay::kYes;
+  }
+  return BoundsSay::kMaybe;
+}
+
+}  // namespace
+
 bool SceneGraph::ElementIntersects(ElementId id, const SpatialQuery& query) const {
   // Hidden elements never reach the predicate or the index.
   if (!MatchesVisibility(id, query.visibility_filter)) return false;
   if (query.predicate && !query.predicate(id)) return false;
   const auto it = elements_.find(id);
-  const glm::mat4* inverse = transforms_.FindInverse(id);
-  if (it == elements_.end() || it->second == nullptr || inverse == nullptr) return false;
-  return it->second->Intersects(query.region, *inverse * query.transform);
+  const ElementTransforms::Pair* transform = transforms_.Find(id);
+  if (it == elements_.end() || it->second == nullptr || transform == nullptr) return false;
+  spatial::SpatialIndex& index = *it->second;
+  switch (CompareBounds(index.Bounds(transform->matrix), index.HasArea(), query)) {
+    case BoundsSay::kNo:
+      return false;
+    case BoundsSay::kYes:
+      return true;
+    case BoundsSay::kMaybe:
+      break;
+  }
+  return index.Intersects(query.region, transform->inverse * query.transform);
 }
 
 bool SceneGraph::TopElementIntersecting(const SpatialQuery& query, ElementId* id) {

@@ -125,6 +125,54 @@ TEST_F(SceneQueryTest, QueriesFollowTheElementTransform) {
   EXPECT_TRUE(graph_->ElementIntersects(a, SegmentQuery({95, 11.5f}, {115, 9}, 2)));
 }
 
+// The bounds decide only when they are sure: every answer equals the exact
+// triangle test's. The fan leaves the right half of its bounds empty, the
+// degenerate element has bounds but no triangle with area, and the queries
+// hold, cross, touch or miss the bounds, upright and rotated.
+TEST_F(SceneQueryTest, BoundsShortcutsAgreeWithTheExactTest) {
+  const rect fan_area = rect::FromCorners({20, 0}, {40, 20});
+  const ElementId quad = AddQuad(graph_.get(), "quad", rect::FromCorners({0, 0}, {10, 10}));
+  const ElementId fan = AddQuad(graph_.get(), "fan", fan_area, kInvalidElementId,
+                                SourceDetails::FromEngine(), testing::FanMesh(fan_area, 1));
+  Mesh line;
+  line.GenRect(rect::FromCorners({50, 5}, {60, 5}), glm::vec4(1));
+  const ElementId flat =
+      AddQuad(graph_.get(), "flat", rect(), kInvalidElementId, SourceDetails::FromEngine(),
+              std::make_unique<OptimizedMesh>(SingleColorShader, line,
+                                              rect::FromCorners({50, 0}, {60, 10})));
+  const glm::mat4 turned = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(5, 5, 0)), 0.5f,
+                                       glm::vec3(0, 0, 1)) *
+                           graph_->transforms().Get(quad);
+  const ElementId spun = AddQuad(graph_.get(), "spun", rect::FromCorners({0, 0}, {10, 10}));
+  graph_->TransformElements(std::vector<ElementId>{spun}, std::vector<glm::mat4>{turned},
+                            SourceDetails::FromEngine());
+  const SpatialQuery queries[] = {
+      RectQuery(rect::FromCorners({-5, -5}, {100, 100}), 0),  // holds everything
+      RectQuery(rect::FromCorners({5, 5}, {8, 8}), 0),        // inside the quad
+      RectQuery(rect::FromCorners({10, 0}, {12, 10}), 0),     // touches its edge
+      RectQuery(rect::FromCorners({36, 1}, {39, 4}), 0),      // the fan's empty corner
+      RectQuery(rect::FromCorners({45, 0}, {65, 10}), 0),     // holds the flat one
+      RectQuery(rect::FromCorners({200, 200}, {210, 210}), 0),
+      SegmentQuery({-5, 15}, {45, 15}, 2),
+      SegmentQuery({30, -5}, {45, 30}, 1),
+      SegmentQuery({0, 30}, {30, 0}, 40),  // rotated, wide enough to hold the quad
+  };
+  int hits = 0, misses = 0;
+  for (const ElementId id : {quad, fan, flat, spun}) {
+    const std::shared_ptr<spatial::SpatialIndex> index = graph_->SpatialIndexOf(id);
+    ASSERT_NE(index, nullptr);
+    for (size_t q = 0; q < std::size(queries); ++q) {
+      const SpatialQuery& query = queries[q];
+      const bool exact = index->Intersects(
+          query.region, graph_->transforms().GetInverse(id) * query.transform);
+      EXPECT_EQ(graph_->ElementIntersects(id, query), exact) << id.ToString() << " query " << q;
+      (exact ? hits : misses)++;
+    }
+  }
+  EXPECT_GT(hits, 8);
+  EXPECT_GT(misses, 8);
+}
+
 TEST_F(SceneQueryTest, TheTopmostHitComesFirst) {
   const rect square = rect::FromCorners({0, 0}, {10, 10});
   const ElementId a = AddQuad(graph_.get(), "aa", square);

@@ -8,10 +8,7 @@
 
 namespace quillora {
 
-PolyStore::PolyStore() {
-  lods_.max_load_factor(1.0f);
-  meshes_.max_load_factor(1.0f);
-}
+PolyStore::PolyStore() { lods_.max_load_factor(1.0f); }
 
 void PolyStore::Add(std::unique_ptr<ProcessedLine> element) {
   if (element == nullptr) return;
@@ -20,14 +17,12 @@ void PolyStore::Add(std::unique_ptr<ProcessedLine> element) {
     std::unique_ptr<OptimizedMesh>& mesh = element->meshes[i];
     if (mesh == nullptr) continue;
     const float coverage = i < element->coverages.size() ? element->coverages[i] : 1.0f;
-    const uint64_t id = next_mesh_id_++;
     if (mesh->vbo == nullptr) mesh->GenVBO(GL_STATIC_DRAW);
     mesh->ReleaseCpuGeometry();
-    meshes_[id] = std::move(mesh);
     // Before the first larger coverage: equal coverages keep arrival order.
     auto at = lods.begin();
     while (at != lods.end() && at->coverage <= coverage) ++at;
-    lods.insert(at, Lod{coverage, id});
+    lods.insert(at, Lod{coverage, std::move(mesh)});
   }
   QN_LOG(kLogCategoryEngine, "polystore adding element id:%s, nLODS:%lu",
          element->id.ToString().c_str(), static_cast<unsigned long>(lods.size()));
@@ -41,7 +36,6 @@ void PolyStore::Remove(ElementId id) {
            id.ToString().c_str());
     return;
   }
-  for (const Lod& lod : it->second) meshes_.erase(lod.mesh_id);
   lods_.erase(it);
 }
 
@@ -56,7 +50,7 @@ bool PolyStore::Get(ElementId id, OptimizedMesh** out, float coverage) const {
       break;
     }
   }
-  *out = meshes_.at(chosen->mesh_id).get();
+  *out = chosen->mesh.get();
   return true;
 }
 

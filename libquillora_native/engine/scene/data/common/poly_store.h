@@ -35,12 +35,11 @@ class PolyStore {
  private:
   struct Lod {
     float coverage;
-    uint64_t mesh_id;
+    std::unique_ptr<OptimizedMesh> mesh;
   };
 
-  uint64_t next_mesh_id_ = 1;
-  std::unordered_map<ElementId, std::vector<Lod>> lods_;  // ascending coverage
-  std::unordered_map<uint64_t, std::unique_ptr<OptimizedMesh>> meshes_;
+  // Ascending coverage; one lookup finds an element's meshes.
+  std::unordered_map<ElementId, std::vector<Lod>> lods_;
 };
 
 }  // namespace quillora
