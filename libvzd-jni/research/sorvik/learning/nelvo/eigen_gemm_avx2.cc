@@ -1,5 +1,20 @@
-// The Eigen product built for AVX2 and FMA inside a binary built for the
-// baseline x86-64 (eigen_gemm_wide.inc).
+// The Eigen product built for AVX2 inside a binary built for the baseline
+// x86-64, for the shapes where it gives the baseline product's bits. Eigen
+// is header-only: compiled under its own namespace name, its instantiations
+// cannot be merged with the baseline ones of other sources (same names,
+// other instructions). The standard headers it includes come first, before
+// the target pragma, so that their shared inline functions stay baseline
+// code.
+//
+// Without FMA each step stays a rounded product and a rounded sum, as in the
+// baseline build. The blocked kernel then sums each output over the depth
+// in order within a depth block, starting from zero, and adds the blocks
+// into C in order, in both builds, as long as (a) the product takes the
+// blocked path (not the small coefficient-wise or the matrix-vector one),
+// (b) B's rows fill whole row steps of the wide kernel (its one-packet
+// remainder splits the sums, and the baseline's narrower remainders sum
+// across the depth), and (c) both builds cut the depth alike. Other shapes
+// take the baseline product.
 #include "research/sorvik/learning/nelvo/float_kernels.h"
 
 #if defined(__x86_64__) && !defined(__clang__)
@@ -7,18 +22,50 @@
 #include "research/sorvik/learning/nelvo/eigen_standard_headers.h"
 
 #pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#define NELVO_EIGEN_NAMESPACE NelvoEigenAvx2Fma
-#define NELVO_EIGEN_FUNCTION EigenGemmAvx2Fma
-#define NELVO_EIGEN_AVX512 0
-#include "research/sorvik/learning/nelvo/eigen_gemm_wide.inc"
+#pragma GCC target("avx2")
+// The target pragma does not define the instruction-set macros through
+// which Eigen chooses its packets.
+#define __AVX__ 1
+#define __AVX2__ 1
+#define Eigen NelvoEigenAvx2
+#include <Eigen/Core>
+
+namespace sorvik {
+namespace nelvo {
+namespace {
+#include "research/sorvik/learning/nelvo/eigen_product_body.h"
+
+// Below this m + n + k Eigen multiplies coefficient by coefficient.
+constexpr int64_t kCoefficientWiseBelow = 20;
+
+bool GivesBaselineBits(int32_t m, int32_t n, int32_t k) {
+  constexpr int32_t kRowStep = Eigen::internal::gebp_traits<float, float>::mr;
+  return m > 1 && n > 1 && k > 0 && int64_t(m) + n + k >= kCoefficientWiseBelow &&
+         n % kRowStep == 0 && EigenDepthBlock(m, n, k) == BaselineEigenDepthBlock(m, n, k);
+}
+}  // namespace
+
+void EigenGemmAvx2(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c) {
+  if (GivesBaselineBits(m, n, k)) {
+    EigenGemm(m, n, k, a, b, c);
+  } else {
+    PortableFloatKernels().eigen_gemm(m, n, k, a, b, c);
+  }
+}
+
+}  // namespace nelvo
+}  // namespace sorvik
+
+#undef Eigen
+#undef __AVX2__
+#undef __AVX__
 #pragma GCC pop_options
 
 #elif defined(__x86_64__)
 
 // Other compilers (the fuzzing build's) take the baseline product.
-void sorvik::nelvo::EigenGemmAvx2Fma(int32_t m, int32_t n, int32_t k, const float* a, const float* b,
-                                   float* c) {
+void sorvik::nelvo::EigenGemmAvx2(int32_t m, int32_t n, int32_t k, const float* a,
+                                  const float* b, float* c) {
   PortableFloatKernels().eigen_gemm(m, n, k, a, b, c);
 }
 

@@ -10,3 +10,12 @@ void EigenGemm(int32_t m, int32_t n, int32_t k, const float* a, const float* b, 
   Eigen::Map<RowMajor> c_map(c, m, n);
   c_map.noalias() = a_map * b_map.transpose();
 }
+
+// The length of the depth blocks Eigen sums separately (and then adds into
+// C one after the other) in that product. Eigen computes C^T = B x A^T, so
+// B's n rows are the rows of its blocked kernel.
+int64_t EigenDepthBlock(int32_t m, int32_t n, int32_t k) {
+  Eigen::Index kc = k, mc = n, nc = m;
+  Eigen::internal::computeProductBlockingSizes<float, float, 1>(kc, mc, nc, Eigen::Index(1));
+  return kc;
+}

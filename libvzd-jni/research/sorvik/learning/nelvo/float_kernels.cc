@@ -126,7 +126,6 @@ const FloatKernels kPortable = {"portable", &EigenGemm,        &PlainGemm,
                                 &PixelsMultiplierOne, &RowAnyMultiplier, &AddDot};
 
 const FloatKernels* Widest() {
-  if (const FloatKernels* avx512 = Avx512FloatKernels()) return avx512;
   if (const FloatKernels* avx2 = Avx2FmaFloatKernels()) return avx2;
   return &kPortable;
 }
@@ -137,6 +136,10 @@ std::atomic<const FloatKernels*> replacement{nullptr};
 
 const FloatKernels& PortableFloatKernels() { return kPortable; }
 
+int64_t BaselineEigenDepthBlock(int32_t m, int32_t n, int32_t k) {
+  return EigenDepthBlock(m, n, k);
+}
+
 const FloatKernels* Avx2FmaFloatKernels() {
 #if defined(__x86_64__)
   static const bool runs = [] {
@@ -144,16 +147,6 @@ const FloatKernels* Avx2FmaFloatKernels() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   }();
   return runs ? &kAvx2FmaFloatKernels : nullptr;
-#else
-  return nullptr;
-#endif
-}
-
-const FloatKernels* Avx512FloatKernels() {
-#if defined(__x86_64__)
-  static const bool runs = Avx2FmaFloatKernels() != nullptr && __builtin_cpu_supports("avx512f") &&
-                           __builtin_cpu_supports("avx512dq");
-  return runs ? &kAvx512FloatKernels : nullptr;
 #else
   return nullptr;
 #endif

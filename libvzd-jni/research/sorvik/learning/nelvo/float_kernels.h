@@ -1,14 +1,13 @@
 // The float inner loops of the products and window operators, in one form
 // per instruction set: portable C++ everywhere (fused steps through fmaf,
-// which is one instruction on aarch64) and, on x86-64, AVX2 with FMA (with
-// the Eigen product also built for AVX-512 where the processor has it).
+// which is one instruction on aarch64) and, on x86-64, AVX2 with FMA.
 // The runtime picks the widest form the processor runs, once.
 //
 // Every form gives the bits of the portable one: hardware FMA rounds as
 // fmaf and each output keeps its summation order; only the lanes that
-// compute different outputs at once differ. The exception is the Eigen
-// product, whose blocking and fused steps follow the instruction set it is
-// built for; it is a float product either way.
+// compute different outputs at once differ. The Eigen product is built for
+// AVX2 without FMA and used only for the shapes where it sums as the
+// baseline build does (eigen_gemm_avx2.cc).
 #ifndef RESEARCH_SORVIK_LEARNING_NELVO_FLOAT_KERNELS_H_
 #define RESEARCH_SORVIK_LEARNING_NELVO_FLOAT_KERNELS_H_
 
@@ -45,9 +44,6 @@ struct FloatKernels {
 const FloatKernels& PortableFloatKernels();
 // The AVX2 and FMA form; null off x86-64 or on a processor without them.
 const FloatKernels* Avx2FmaFloatKernels();
-// The same loops with the Eigen product built for AVX-512 (F, DQ); null
-// where the processor lacks them.
-const FloatKernels* Avx512FloatKernels();
 // The form in use: the one SetFloatKernels gave, else the widest one.
 const FloatKernels& ActiveFloatKernels();
 // Replaces the choice (kept, not copied; null restores it), for tests; no
@@ -61,11 +57,12 @@ inline int64_t ElementsBeforeBoundary(const float* p) {
   return misalignment == 0 ? 0 : static_cast<int64_t>((16 - misalignment) / sizeof(float));
 }
 
+// The depth block length of the portable form's Eigen product.
+int64_t BaselineEigenDepthBlock(int32_t m, int32_t n, int32_t k);
+
 // The x86-64 forms, defined only there.
-void EigenGemmAvx2Fma(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c);
-void EigenGemmAvx512(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c);
+void EigenGemmAvx2(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c);
 extern const FloatKernels kAvx2FmaFloatKernels;
-extern const FloatKernels kAvx512FloatKernels;
 
 }  // namespace nelvo
 }  // namespace sorvik

@@ -241,10 +241,8 @@ NELVO_AVX2_FMA float AddDot(const float* w, const float* x, int64_t c, float sum
 
 }  // namespace
 
-const FloatKernels kAvx2FmaFloatKernels = {"avx2-fma", &EigenGemmAvx2Fma, &PlainGemm,
+const FloatKernels kAvx2FmaFloatKernels = {"avx2-fma", &EigenGemmAvx2, &PlainGemm,
                                            &PixelsMultiplierOne, &RowAnyMultiplier, &AddDot};
-const FloatKernels kAvx512FloatKernels = {"avx512", &EigenGemmAvx512, &PlainGemm,
-                                          &PixelsMultiplierOne, &RowAnyMultiplier, &AddDot};
 
 }  // namespace nelvo
 }  // namespace sorvik

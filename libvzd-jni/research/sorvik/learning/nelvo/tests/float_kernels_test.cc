@@ -1,8 +1,8 @@
-// The wide forms of the float kernels (AVX2 and FMA, and AVX-512 for the
-// Eigen product) against the portable one, bit for bit, through the
-// operators that use them (sizes with vector tails, odd channel counts,
-// every alignment of the dot products' heads, signed zeros and mixed
-// magnitudes), and the forms' Eigen products against the double product.
+// The wide form of the float kernels (AVX2 and FMA) against the portable
+// one, bit for bit, through the operators that use them (sizes with vector
+// tails, odd channel counts, every alignment of the dot products' heads,
+// signed zeros and mixed magnitudes), and its Eigen product against the
+// portable one over the shapes it takes and those it leaves.
 // Skipped where the processor runs only the portable form.
 #include <cmath>
 #include <cstdint>
@@ -61,9 +61,7 @@ std::vector<float> Mixed(size_t n, uint32_t seed) {
 class FloatKernelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const FloatKernels* form : {Avx2FmaFloatKernels(), Avx512FloatKernels()}) {
-      if (form != nullptr) wide_.push_back(form);
-    }
+    if (const FloatKernels* form = Avx2FmaFloatKernels()) wide_.push_back(form);
     if (wide_.empty()) GTEST_SKIP() << "the processor runs only the portable form";
   }
   void TearDown() override {
@@ -88,7 +86,7 @@ class FloatKernelsTest : public ::testing::Test {
 
 TEST_F(FloatKernelsTest, TheWidestFormIsChosen) {
   const std::string widest = wide_.back()->name;
-  EXPECT_EQ(widest, Avx512FloatKernels() != nullptr ? "avx512" : "avx2-fma");
+  EXPECT_EQ(widest, "avx2-fma");
   EXPECT_EQ(std::string(ActiveFloatKernels().name), widest);
   SetFloatKernels(&PortableFloatKernels());
   EXPECT_EQ(std::string(ActiveFloatKernels().name), "portable");
@@ -207,30 +205,36 @@ TEST_F(FloatKernelsTest, LocallyConnectedLayersMatch) {
   }
 }
 
-// The wide Eigen products round as their instruction sets do: float
-// products within the bound of the double one, over the coefficient-wise
-// (small), matrix-vector and blocked shapes; mode 0 runs the widest.
-TEST_F(FloatKernelsTest, TheWideEigenProductsAreFloatProducts) {
+// The wide Eigen product gives the portable one's bits: over the
+// coefficient-wise (small), matrix-vector and blocked shapes, B's rows in
+// and out of whole 16-row steps, depths cut into blocks (long k) and not;
+// also the benchmarks' squares and the convolution shapes. Mode 0 runs it.
+TEST_F(FloatKernelsTest, TheWideEigenProductGivesThePortableBits) {
   struct Shape {
     int m, n, k;
   };
   uint32_t seed = 300;
-  for (const Shape s : {Shape{3, 5, 7}, Shape{1, 100, 300}, Shape{37, 1, 64}, Shape{64, 64, 64},
-                        Shape{97, 33, 301}}) {
+  for (const Shape s :
+       {Shape{3, 5, 7}, Shape{1, 100, 300}, Shape{37, 1, 64}, Shape{64, 64, 64},
+        Shape{97, 33, 301}, Shape{97, 48, 301}, Shape{5, 32, 2000}, Shape{13, 17, 1000},
+        Shape{129, 65, 33}, Shape{33, 64, 64}, Shape{64, 33, 64}, Shape{24, 16, 5000},
+        Shape{256, 256, 256}, Shape{1024, 1024, 1024}, Shape{1, 1000, 1024},
+        Shape{196, 256, 1152}, Shape{1024, 32, 144}, Shape{784, 128, 1152},
+        Shape{1024, 24, 216}, Shape{2, 16, 1}}) {
     SCOPED_TRACE(std::to_string(s.m) + " x " + std::to_string(s.n) + " x " + std::to_string(s.k));
-    std::vector<float> a(size_t(s.m) * s.k), b(size_t(s.n) * s.k);
-    testing::FillRandom(a.data(), int64_t(a.size()), seed++);
-    testing::FillRandom(b.data(), int64_t(b.size()), seed++);
-    std::vector<float> wide(size_t(s.m) * s.n), mode0(wide.size());
+    std::vector<float> a = Mixed(size_t(s.m) * s.k, seed++);
+    std::vector<float> b = Mixed(size_t(s.n) * s.k, seed++);
+    std::vector<float> portable(size_t(s.m) * s.n), wide(portable.size()), mode0(portable.size());
+    PortableFloatKernels().eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), portable.data());
     for (const FloatKernels* form : wide_) {
       SCOPED_TRACE(form->name);
       form->eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), wide.data());
-      testing::ExpectNearDoubleProduct(a.data(), b.data(), wide.data(), s.m, s.n, s.k);
+      EXPECT_TRUE(SameBits(portable, wide));
     }
     num_threads_override = 1;
     MatMul(Operand(s.m, s.k, a.data()), Operand(s.n, s.k, b.data()),
            Operand(s.m, s.n, mode0.data()));
-    EXPECT_TRUE(SameBits(wide, mode0));
+    EXPECT_TRUE(SameBits(portable, mode0));
   }
 }
 
