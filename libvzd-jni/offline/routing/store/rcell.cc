@@ -77,7 +77,7 @@ const void* LazyBlockTable::GetBlock(uint32_t b) {
       cell_->KeepError(kUnknown, 2000);
       return nullptr;
     }
-    bytes = buffer->bytes.get() + start;
+    bytes = buffer->data() + start;
   }
   const void* decoded =
       decoder_ == nullptr ? bytes : decoder_(cell_, bytes, end - start, block_records(b), b);
@@ -172,7 +172,7 @@ bool RCell::BlobOf(const MemoryRegionProto& region, int i, const uint8_t** begin
     KeepError(kUnknown, 2000);
     return false;
   }
-  *begin = buffer->bytes.get() + start;
+  *begin = buffer->data() + start;
   *end = *begin + (stop - start);
   return true;
 }
