@@ -223,8 +223,24 @@ class RCell {
 
   std::unique_ptr<RCellSmallData> small_data_;
 
+  // An arc of a read node block naming a node the index does not cover yet,
+  // with the walk direction it is met in.
+  struct PendingReverseArc {
+    uint32_t target;
+    uint32_t direction;
+    ReverseArcEntry entry;
+  };
+  // Fills pending_reverse_arcs_[block] from its arcs naming nodes from
+  // `first_uncovered` on; false when the block cannot be read.
+  bool ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered);
+
   uint32_t reverse_progress_ = 0;
   std::vector<ReverseArcEntry> reverse_entries_;
+  // Per node block, whether its arcs have been read, and those of them not
+  // yet indexed, in record order: each block's arcs are decoded once
+  // however far the index grows.
+  std::vector<bool> reverse_block_read_;
+  std::vector<std::vector<PendingReverseArc>> pending_reverse_arcs_;
   // Per node, the head of its list for each walk direction; a list's
   // entries lie one after the other.
   static constexpr uint32_t kOutgoingWalk = 0;
