@@ -234,18 +234,15 @@ int64_t RCell::CanonicalSegmentIndex(uint32_t i) {
 void RCell::FindPolyline(uint32_t p, std::vector<LatLngE5>* points) {
   const uint32_t b = polyline_countries_.BlockOf(p);
   if (b >= polyline_countries_.block_count()) return;
-  uint32_t j = p - polyline_countries_.records_before(b);
-  PolylineGroup* groups =
-      const_cast<PolylineGroup*>(static_cast<const PolylineGroup*>(polyline_groups_.GetBlock(b)));
-  if (groups == nullptr) return;
-  const uint32_t n = polyline_groups_.block_records(b);
-  for (uint32_t g = 0; g < n; ++g) {
-    if (j < groups[g].size()) {
-      groups[g].AppendPolyline(j, points);
-      return;
-    }
-    j -= groups[g].size();
-  }
+  const uint32_t j = p - polyline_countries_.records_before(b);
+  if (polyline_groups_.GetBlock(b) == nullptr) return;
+  // Decoding the block filled its slot.
+  DecodedPolylineGroups& block = *decoded_polyline_groups_[b];
+  const auto end = std::upper_bound(block.ends.begin(), block.ends.end(), uint64_t{j});
+  if (end == block.ends.end()) return;
+  const size_t g = static_cast<size_t>(end - block.ends.begin());
+  block.groups[g].AppendPolyline(static_cast<uint32_t>(j - (g == 0 ? 0 : block.ends[g - 1])),
+                                 points);
 }
 
 // ---- Decoders ------------------------------------------------------------------------------
@@ -306,15 +303,19 @@ const void* RCell::DecodePolylineGroups(RCell* cell, const uint8_t* bytes, uint3
   if (!cell->HasDecodedSlot(block)) return nullptr;
   auto& slot = cell->decoded_polyline_groups_[block];
   if (slot == nullptr) {
-    auto groups = std::make_unique<std::vector<PolylineGroup>>();
-    if (!DecodePolylineGroupBlock(bytes, bytes + length, count, groups.get()) ||
-        groups->size() != count) {
+    auto decoded = std::make_unique<DecodedPolylineGroups>();
+    std::vector<PolylineGroup>& groups = decoded->groups;
+    if (!DecodePolylineGroupBlock(bytes, bytes + length, count, &groups) ||
+        groups.size() != count) {
       cell->KeepError(kUnknown, 0);
       return nullptr;
     }
-    slot = std::move(groups);
+    uint64_t polylines = 0;
+    decoded->ends.reserve(groups.size());
+    for (const PolylineGroup& g : groups) decoded->ends.push_back(polylines += g.size());
+    slot = std::move(decoded);
   }
-  return slot->empty() ? static_cast<const void*>(kEmptyBlock) : slot->data();
+  return slot->groups.empty() ? static_cast<const void*>(kEmptyBlock) : slot->groups.data();
 }
 
 // ---- Reverse arc index -------------------------------------------------------------------

@@ -252,7 +252,13 @@ class RCell {
   std::vector<std::unique_ptr<NodeRecord[]>> decoded_nodes_;
   std::vector<std::unique_ptr<SegmentRecord[]>> decoded_segments_;
   std::vector<std::unique_ptr<ExternalRefRecord[]>> decoded_external_refs_;
-  std::vector<std::unique_ptr<std::vector<PolylineGroup>>> decoded_polyline_groups_;
+  // A polyline-group block's groups and, per group, the number of polylines
+  // up to and including it, so that a lookup finds its group by bisection.
+  struct DecodedPolylineGroups {
+    std::vector<PolylineGroup> groups;
+    std::vector<uint64_t> ends;
+  };
+  std::vector<std::unique_ptr<DecodedPolylineGroups>> decoded_polyline_groups_;
 };
 
 // The square a cell covers on the level-15 grid, half open.
