@@ -13,6 +13,7 @@
 #include "offline/routing/search/path_searcher.h"
 #include "offline/routing/search/routile_path_searcher.h"
 #include "offline/routing/store/testing/test_graph.h"
+#include "stored_grid.h"
 #include "util/pq/tournament_priority_queue.h"
 #include "util/qmb/densehashtable.h"
 
@@ -20,20 +21,12 @@ namespace carmo_vzd_offline {
 namespace routing {
 namespace {
 
-using testing_support::MakeFlatNetwork;
+using bench_support::kDataset;
 using testing_support::MakeGrid;
 using testing_support::MakeGridCity;
 using testing_support::TestCity;
 using testing_support::TestGraphStore;
 using testing_support::TestGrid;
-
-constexpr int32_t kDataset = 1;
-
-// The flat grid's side: VZD_BENCH_GRID_SIDE (default 1000, about 1M nodes).
-int GridSide() {
-  const char* s = getenv("VZD_BENCH_GRID_SIDE");
-  return s == nullptr ? 1000 : atoi(s);
-}
 
 // A stored graph, the same network as CSR arrays over global node numbers,
 // and the queries with their costs from the arrays.
@@ -78,16 +71,10 @@ void ComputeExpected(RouteFixture* f) {
 
 // One cell holding the flat grid (node and arc costs only).
 RouteFixture* MakeGridFixture() {
-  constexpr int kNodesPerBlock = 4096;
   auto* f = new RouteFixture();
-  const int side = GridSide();
-  const TestGrid grid = MakeGrid(side, side, 9, 3);
-  const int n = side * side;
-  const int blocks = (n + kNodesPerBlock - 1) / kNodesPerBlock;
-  f->store.AddDataset(kDataset, 10, blocks);
-  f->store.AddCell(kDataset, MakeFlatNetwork(1, 1, 10, grid.nodes, grid.arcs, kNodesPerBlock), blocks);
-  f->store.Commit();
-  for (int i = 0; i < n; ++i) f->refs.push_back({static_cast<uint32_t>(i), PackCellId(0, 1, 1)});
+  const int side = bench_support::GridSide();
+  const TestGrid grid = bench_support::StoreGrid(side, &f->store);
+  for (int i = 0; i < side * side; ++i) f->refs.push_back(bench_support::GridNode(i));
   f->Index(grid.nodes, grid.arcs, 2);
   ComputeExpected(f);
   return f;

@@ -119,7 +119,7 @@ void BM_RawReadAndInflatePlainSlices(benchmark::State& state) {
   for (int i = 0; i < h.slices_size(); ++i) {
     SliceBuffer plain;
     if (!graph->ReadSlice(h, i, &plain).ok()) abort();
-    compressed.push_back(common::ZlibCompress(reinterpret_cast<const char*>(plain.bytes.get()),
+    compressed.push_back(common::ZlibCompress(plain.bytes.data(),
                                               static_cast<size_t>(plain.length)));
     sizes.push_back(static_cast<size_t>(plain.length));
   }

@@ -15,26 +15,16 @@
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/routing/search/routile_path_searcher.h"
 #include "offline/routing/store/testing/test_graph.h"
+#include "stored_grid.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
 namespace {
 
+using bench_support::GridNode;
+using bench_support::kDataset;
 using common::testing_support::ScopedTempDir;
-using testing_support::MakeFlatNetwork;
-using testing_support::MakeGrid;
 using testing_support::TestGraphStore;
-using testing_support::TestGrid;
-
-constexpr int32_t kDataset = 1;
-constexpr int kNodesPerBlock = 4096;
-
-int GridSide() {
-  const char* s = getenv("VZD_BENCH_GRID_SIDE");
-  return s == nullptr ? 1000 : atoi(s);
-}
-
-NodeRef GridNode(int i) { return {static_cast<uint32_t>(i), PackCellId(0, 1, 1)}; }
 
 void CopyDirectory(const std::string& from, const std::string& to) {
   for (const auto& e : std::filesystem::directory_iterator(from)) {
@@ -46,7 +36,7 @@ void CopyDirectory(const std::string& from, const std::string& to) {
 // a benchmark may open as often as it likes (a root is held by one store
 // at a time, and the writer's store holds the original).
 struct ColdGrid {
-  int side = GridSide();
+  int side = bench_support::GridSide();
   // Across a tenth of the grid around its centre: the search reaches a
   // good part of the cell's blocks but not all of them, so that what the
   // cold run reads is in proportion to the route.
@@ -57,18 +47,8 @@ struct ColdGrid {
   int Node(int x, int y) const { return y * side + x; }
 
   ColdGrid() {
-    const TestGrid grid = MakeGrid(side, side, 9, 3);
-    const int n = side * side;
-    const int blocks = (n + kNodesPerBlock - 1) / kNodesPerBlock;
     TestGraphStore store;
-    if (!store.AddDataset(kDataset, 10, blocks).ok() ||
-        !store
-             .AddCell(kDataset, MakeFlatNetwork(1, 1, 10, grid.nodes, grid.arcs, kNodesPerBlock),
-                      blocks)
-             .ok() ||
-        !store.Commit().ok()) {
-      abort();
-    }
+    bench_support::StoreGrid(side, &store);
     CopyDirectory(store.store()->first_root(), root.path());
     if (store.data_dir() != store.store()->first_root()) {
       CopyDirectory(store.data_dir(), root.path());

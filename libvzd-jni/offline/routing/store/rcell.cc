@@ -77,7 +77,7 @@ const void* LazyBlockTable::GetBlock(uint32_t b) {
       cell_->KeepError(kUnknown, 2000);
       return nullptr;
     }
-    bytes = buffer->bytes.get() + start;
+    bytes = buffer->data() + start;
   }
   const void* decoded =
       decoder_ == nullptr ? bytes : decoder_(cell_, bytes, end - start, block_records(b), b);
@@ -172,7 +172,7 @@ bool RCell::BlobOf(const MemoryRegionProto& region, int i, const uint8_t** begin
     KeepError(kUnknown, 2000);
     return false;
   }
-  *begin = buffer->bytes.get() + start;
+  *begin = buffer->data() + start;
   *end = *begin + (stop - start);
   return true;
 }
@@ -234,18 +234,15 @@ int64_t RCell::CanonicalSegmentIndex(uint32_t i) {
 void RCell::FindPolyline(uint32_t p, std::vector<LatLngE5>* points) {
   const uint32_t b = polyline_countries_.BlockOf(p);
   if (b >= polyline_countries_.block_count()) return;
-  uint32_t j = p - polyline_countries_.records_before(b);
-  PolylineGroup* groups =
-      const_cast<PolylineGroup*>(static_cast<const PolylineGroup*>(polyline_groups_.GetBlock(b)));
-  if (groups == nullptr) return;
-  const uint32_t n = polyline_groups_.block_records(b);
-  for (uint32_t g = 0; g < n; ++g) {
-    if (j < groups[g].size()) {
-      groups[g].AppendPolyline(j, points);
-      return;
-    }
-    j -= groups[g].size();
-  }
+  const uint32_t j = p - polyline_countries_.records_before(b);
+  if (polyline_groups_.GetBlock(b) == nullptr) return;
+  // Decoding the block filled its slot.
+  DecodedPolylineGroups& block = *decoded_polyline_groups_[b];
+  const auto end = std::upper_bound(block.ends.begin(), block.ends.end(), uint64_t{j});
+  if (end == block.ends.end()) return;
+  const size_t g = static_cast<size_t>(end - block.ends.begin());
+  block.groups[g].AppendPolyline(static_cast<uint32_t>(j - (g == 0 ? 0 : block.ends[g - 1])),
+                                 points);
 }
 
 // ---- Decoders ------------------------------------------------------------------------------
@@ -306,18 +303,47 @@ const void* RCell::DecodePolylineGroups(RCell* cell, const uint8_t* bytes, uint3
   if (!cell->HasDecodedSlot(block)) return nullptr;
   auto& slot = cell->decoded_polyline_groups_[block];
   if (slot == nullptr) {
-    auto groups = std::make_unique<std::vector<PolylineGroup>>();
-    if (!DecodePolylineGroupBlock(bytes, bytes + length, count, groups.get()) ||
-        groups->size() != count) {
+    auto decoded = std::make_unique<DecodedPolylineGroups>();
+    std::vector<PolylineGroup>& groups = decoded->groups;
+    if (!DecodePolylineGroupBlock(bytes, bytes + length, count, &groups) ||
+        groups.size() != count) {
       cell->KeepError(kUnknown, 0);
       return nullptr;
     }
-    slot = std::move(groups);
+    uint64_t polylines = 0;
+    decoded->ends.reserve(groups.size());
+    for (const PolylineGroup& g : groups) decoded->ends.push_back(polylines += g.size());
+    slot = std::move(decoded);
   }
-  return slot->empty() ? static_cast<const void*>(kEmptyBlock) : slot->data();
+  return slot->groups.empty() ? static_cast<const void*>(kEmptyBlock) : slot->groups.data();
 }
 
 // ---- Reverse arc index -------------------------------------------------------------------
+
+bool RCell::ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered) {
+  const NodeRecord* records = static_cast<const NodeRecord*>(nodes_.GetBlock(block));
+  if (records == nullptr) return false;
+  // Arcs naming nodes past the table (external references) are never
+  // indexed, and those naming covered nodes no longer can be.
+  const uint32_t local_nodes = nodes_.cumulative(nodes_.block_count() - 1);
+  std::vector<PendingReverseArc>& pending = pending_reverse_arcs_[block];
+  const uint32_t base = nodes_.records_before(block);
+  for (uint32_t k = 0; k < nodes_.block_records(block); ++k) {
+    const NodeRecord& node = records[k];
+    for (const uint8_t* arc = node.first_outgoing; arc != nullptr && arc < node.end_incoming;
+         arc = NextArcRecord(arc, node.end_incoming)) {
+      ArcFields f;
+      if (!DecodeArcRecord(arc, node.end_incoming, &f)) break;
+      if (f.has_shortcut && !f.second_access) continue;
+      const uint32_t t = f.other_end;
+      if (t < first_uncovered || t >= local_nodes) continue;
+      // An arc stored as outgoing at its owner comes into t.
+      const uint32_t direction = arc < node.end_outgoing ? kIncomingWalk : kOutgoingWalk;
+      pending.push_back({t, direction, {kNone32, base + k, arc}});
+    }
+  }
+  return true;
+}
 
 void RCell::BuildReverseIndex(uint32_t b) {
   if (b < reverse_progress_ || nodes_.block_count() == 0) return;
@@ -326,27 +352,30 @@ void RCell::BuildReverseIndex(uint32_t b) {
   const uint32_t old_count = static_cast<uint32_t>(reverse_heads_.size());
   const uint32_t new_count = std::max(old_count, nodes_.cumulative(b));
   reverse_heads_.resize(new_count, {kNone32, kNone32});
+  if (pending_reverse_arcs_.size() <= b) {
+    pending_reverse_arcs_.resize(b + 1);
+    reverse_block_read_.resize(b + 1, false);
+  }
   // The entries of the nodes covered now, in block and record order of their
   // owners, each with its list: (target - old_count) * 2 + walk direction.
+  // A block that cannot be read is tried again by the next growth.
   std::vector<std::pair<uint32_t, ReverseArcEntry>> found;
   for (uint32_t block = 0; block <= b; ++block) {
-    const NodeRecord* records = static_cast<const NodeRecord*>(nodes_.GetBlock(block));
-    if (records == nullptr) continue;
-    const uint32_t base = nodes_.records_before(block);
-    for (uint32_t k = 0; k < nodes_.block_records(block); ++k) {
-      const NodeRecord& node = records[k];
-      for (const uint8_t* arc = node.first_outgoing; arc != nullptr && arc < node.end_incoming;
-           arc = NextArcRecord(arc, node.end_incoming)) {
-        ArcFields f;
-        if (!DecodeArcRecord(arc, node.end_incoming, &f)) break;
-        if (f.has_shortcut && !f.second_access) continue;
-        const uint32_t t = f.other_end;
-        if (t < old_count || t >= new_count) continue;
-        // An arc stored as outgoing at its owner comes into t.
-        const uint32_t direction = arc < node.end_outgoing ? kIncomingWalk : kOutgoingWalk;
-        found.push_back({(t - old_count) * 2 + direction, {kNone32, base + k, arc}});
+    if (!reverse_block_read_[block]) {
+      if (!ReadPendingReverseArcs(block, old_count)) continue;
+      reverse_block_read_[block] = true;
+    }
+    std::vector<PendingReverseArc>& pending = pending_reverse_arcs_[block];
+    size_t kept = 0;
+    for (const PendingReverseArc& a : pending) {
+      if (a.target < new_count) {
+        found.push_back({(a.target - old_count) * 2 + a.direction, a.entry});
+      } else {
+        pending[kept++] = a;
       }
     }
+    pending.resize(kept);
+    if (kept == 0) pending.shrink_to_fit();
   }
   // Laid out list by list (a stable counting sort), so that a walk reads
   // consecutive entries; these lists never grow later.

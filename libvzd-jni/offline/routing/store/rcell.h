@@ -223,8 +223,24 @@ class RCell {
 
   std::unique_ptr<RCellSmallData> small_data_;
 
+  // An arc of a read node block naming a node the index does not cover yet,
+  // with the walk direction it is met in.
+  struct PendingReverseArc {
+    uint32_t target;
+    uint32_t direction;
+    ReverseArcEntry entry;
+  };
+  // Fills pending_reverse_arcs_[block] from its arcs naming nodes from
+  // `first_uncovered` on; false when the block cannot be read.
+  bool ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered);
+
   uint32_t reverse_progress_ = 0;
   std::vector<ReverseArcEntry> reverse_entries_;
+  // Per node block, whether its arcs have been read, and those of them not
+  // yet indexed, in record order: each block's arcs are decoded once
+  // however far the index grows.
+  std::vector<bool> reverse_block_read_;
+  std::vector<std::vector<PendingReverseArc>> pending_reverse_arcs_;
   // Per node, the head of its list for each walk direction; a list's
   // entries lie one after the other.
   static constexpr uint32_t kOutgoingWalk = 0;
@@ -236,7 +252,13 @@ class RCell {
   std::vector<std::unique_ptr<NodeRecord[]>> decoded_nodes_;
   std::vector<std::unique_ptr<SegmentRecord[]>> decoded_segments_;
   std::vector<std::unique_ptr<ExternalRefRecord[]>> decoded_external_refs_;
-  std::vector<std::unique_ptr<std::vector<PolylineGroup>>> decoded_polyline_groups_;
+  // A polyline-group block's groups and, per group, the number of polylines
+  // up to and including it, so that a lookup finds its group by bisection.
+  struct DecodedPolylineGroups {
+    std::vector<PolylineGroup> groups;
+    std::vector<uint64_t> ends;
+  };
+  std::vector<std::unique_ptr<DecodedPolylineGroups>> decoded_polyline_groups_;
 };
 
 // The square a cell covers on the level-15 grid, half open.

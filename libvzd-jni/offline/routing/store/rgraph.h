@@ -24,14 +24,18 @@
 #include "offline/routing/proto/routing_protos.sx.h"
 #include "offline/routing/store/rcell.h"
 #include "offline/routing/store/routing_db.h"
+#include "offline/routing/store/slice_payload.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
 
 // The bytes of one slice, read, decrypted and decompressed.
 struct SliceBuffer {
-  std::unique_ptr<uint8_t[]> bytes;  // null until read
-  int64_t length = 0;
+  const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+
+  std::string bytes;
+  int64_t length = 0;  // bytes.size()
+  bool read = false;
   bool used = false;
 };
 
@@ -53,8 +57,6 @@ struct GridPointLess {
 using GridPointMap =
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>, GridPointLess>;
 
-// Largest plain size a slice may declare, and largest slice read.
-constexpr int64_t kMaxSliceBytes = int64_t{64} << 20;
 // Files kept open at once.
 constexpr size_t kMaxOpenDataFiles = 255;
 

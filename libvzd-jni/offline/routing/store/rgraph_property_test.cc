@@ -2,6 +2,8 @@
 // give back their nodes, arcs, segments, polylines, feature ids and notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <random>
 
 #include "offline/routing/store/rgraph.h"
@@ -112,6 +114,33 @@ void AddArcs(TestCellBuilder* cell, const Expected& e) {
   }
 }
 
+// Node v's arcs in both directions: its own, then those stored at nodes of
+// blocks up to `last_block` that name it, in node order.
+void ExpectArcLists(RCell* c, const Expected& e, int v, uint32_t last_block) {
+  const int nodes = static_cast<int>(e.block_of.size());
+  for (uint32_t direction : {kOutgoing, kIncoming}) {
+    std::vector<std::pair<uint32_t, uint32_t>> got, expected;
+    for (const ArcAt& a : e.arcs[v]) {
+      if (a.outgoing == (direction == kOutgoing)) expected.emplace_back(a.to, kNone32);
+    }
+    for (int u = 0; u < nodes; ++u) {
+      if (e.block_of[u] > last_block) continue;
+      for (const ArcAt& a : e.arcs[u]) {
+        if (a.to == static_cast<uint32_t>(v) && a.outgoing == (direction == kIncoming)) {
+          expected.emplace_back(u, u);
+        }
+      }
+    }
+    RGraphArcIterator it;
+    for (it.Init(c, v, direction); !it.at_end(); it.Next()) {
+      got.emplace_back(it.OtherEnd(), it.owner);
+      ArcFields f;
+      ASSERT_TRUE(DecodeArcRecord(it.arc, it.arc_end, &f));
+    }
+    EXPECT_EQ(got, expected) << "direction " << direction;
+  }
+}
+
 TEST(RoadGraphPropertyTest, RandomCellsReadBack) {
   std::mt19937 rng(20261226);
   for (int round = 0; round < 25; ++round) {
@@ -162,30 +191,36 @@ TEST(RoadGraphPropertyTest, RandomCellsReadBack) {
 
         // Walking nodes in order: v's reverse list holds the arcs stored in
         // blocks up to v's own that name it.
-        for (uint32_t direction : {kOutgoing, kIncoming}) {
-          std::vector<std::pair<uint32_t, uint32_t>> got, expected;
-          for (const ArcAt& a : e.arcs[v]) {
-            if (a.outgoing == (direction == kOutgoing)) expected.emplace_back(a.to, kNone32);
-          }
-          for (int u = 0; u < nodes; ++u) {
-            if (e.block_of[u] > e.block_of[v]) continue;
-            for (const ArcAt& a : e.arcs[u]) {
-              if (a.to == static_cast<uint32_t>(v) && a.outgoing == (direction == kIncoming)) {
-                expected.emplace_back(u, u);
-              }
-            }
-          }
-          RGraphArcIterator it;
-          for (it.Init(c, v, direction); !it.at_end(); it.Next()) {
-            got.emplace_back(it.OtherEnd(), it.owner);
-            ArcFields f;
-            ASSERT_TRUE(DecodeArcRecord(it.arc, it.arc_end, &f));
-          }
-          EXPECT_EQ(got, expected) << "direction " << direction;
-        }
+        ExpectArcLists(c, e, v, e.block_of[v]);
       }
     }
     EXPECT_TRUE(graph->first_error().ok()) << graph->first_error().logged_code();
+
+    // Walked in a random order on a fresh graph, the index grows by jumps
+    // and not at all: a node's list holds the arcs stored in blocks up to
+    // the one whose walk first covered it.
+    auto shuffled = store.NewGraph();
+    ASSERT_TRUE(shuffled->RegisterDataset(3, &slot).ok());
+    RCell* d = shuffled->GetCell(PackCellId(slot, 7, 9));
+    ASSERT_NE(d, nullptr);
+    std::vector<int> order(nodes);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<uint32_t> covered_by(nodes);
+    uint32_t covered = 0;
+    for (int v : order) {
+      SCOPED_TRACE(v);
+      if (e.block_of[v] >= covered) {
+        for (int u = 0; u < nodes; ++u) {
+          if (e.block_of[u] >= covered && e.block_of[u] <= e.block_of[v]) {
+            covered_by[u] = e.block_of[v];
+          }
+        }
+        covered = e.block_of[v] + 1;
+      }
+      ExpectArcLists(d, e, v, covered_by[v]);
+    }
+    EXPECT_TRUE(shuffled->first_error().ok()) << shuffled->first_error().logged_code();
   }
 }
 

@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "offline/common/compression/compression.h"
 #include "offline/common/encryption/aes_ctr.h"
 #include "offline/common/encryption/aes_gcm.h"
 #include "offline/routing/store/rgraph.h"
+#include "offline/routing/store/slice_payload.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
@@ -41,7 +41,7 @@ size_t GlobalRGraph::SliceKeyHash::operator()(const SliceKey& k) const {
 
 size_t GlobalRGraph::cached_slice_count() const {
   size_t n = 0;
-  for (const auto& s : slices_) n += s.second.bytes != nullptr;
+  for (const auto& s : slices_) n += s.second.read;
   return n;
 }
 
@@ -123,9 +123,9 @@ Status GlobalRGraph::ReadSlice(const RCellHeader& header, int slice_index, Slice
   }
   if (length > kMaxSliceBytes) return Status(kUnknown, 2050);
 
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[length > 0 ? length : 1]);
-  const ssize_t got =
-      common::PReadFully(sys_, fd, bytes.get(), static_cast<size_t>(length), offset);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  uint8_t* raw = reinterpret_cast<uint8_t*>(&bytes[0]);
+  const ssize_t got = common::PReadFully(sys_, fd, raw, static_cast<size_t>(length), offset);
   if (got == -1) return common::MakeNamedErrnoStatus(id, "pread", 2050);
   if (got != length) return Status(kUnknown, 2050);
   stats_.bytes_read += length;
@@ -142,39 +142,15 @@ Status GlobalRGraph::ReadSlice(const RCellHeader& header, int slice_index, Slice
   }
   const int64_t plain_length = length - decryptor->TagSize();
   if (plain_length < 0) return Status(kUnknown, 2051);
-  if (!decryptor
-           ->Decrypt(counter_mode ? SliceStart(slice) : 0, plain_length, length, bytes.get(),
-                     bytes.get())
+  if (!decryptor->Decrypt(counter_mode ? SliceStart(slice) : 0, plain_length, length, raw, raw)
            .ok()) {
     return Status(kUnknown, 2051);
   }
-
-  const char* plain = reinterpret_cast<const char*>(bytes.get());
-  if (slice.kind() == 1 || slice.kind() == 2) {
-    const int64_t size = slice.int64_5();
-    if (size < 0 || size > kMaxSliceBytes ||
-        (slice.kind() == 1 && static_cast<uint64_t>(size) >
-                                  common::MaxInflatedSize(static_cast<uint64_t>(plain_length)))) {
-      return Status(kUnknown, 2052);
-    }
-    std::unique_ptr<uint8_t[]> result(new uint8_t[size > 0 ? size : 1]);
-    char* to = reinterpret_cast<char*>(result.get());
-    const bool ok = slice.kind() == 1
-                        ? common::ZlibInflateExactly(plain, static_cast<size_t>(plain_length), to,
-                                                     static_cast<size_t>(size))
-                        : common::XzDecodeToBuffer(plain, static_cast<size_t>(plain_length),
-                                                   static_cast<size_t>(size), to);
-    if (!ok) return Status(kUnknown, 2052);
-    out->bytes = std::move(result);
-    out->length = size;
-  } else {
-    if (slice.has_fixed32_6() &&
-        common::Crc32(plain, static_cast<size_t>(plain_length)) != slice.fixed32_6()) {
-      return Status(kUnknown, 2051);
-    }
-    out->bytes = std::move(bytes);
-    out->length = plain_length;
-  }
+  bytes.resize(static_cast<size_t>(plain_length));
+  VZD_RETURN_IF_ERROR(DecodeSlicePayload(slice, &bytes));
+  out->bytes = std::move(bytes);
+  out->length = static_cast<int64_t>(out->bytes.size());
+  out->read = true;
   stats_.plain_bytes_delivered += out->length;
   return Status();
 }
@@ -201,7 +177,7 @@ SliceBuffer* GlobalRGraph::GetSlice(RCell* cell, int slice_index, uint32_t block
   const RCellHeader& header = cell->header();
   SliceBuffer* entry = SliceEntry(header, slice_index);
   if (entry == nullptr) return nullptr;
-  if (entry->bytes != nullptr) {
+  if (entry->read) {
     if (!entry->used) {
       entry->used = true;
       stats_.prefetched_unused -= entry->length;
@@ -235,7 +211,7 @@ bool GlobalRGraph::Prefetch(RCell* cell, int skip, uint32_t last_block, int stre
     if (!empty && slice != skip) {
       SliceBuffer* entry = SliceEntry(header, slice);
       if (entry == nullptr) return false;
-      if (entry->bytes == nullptr) {
+      if (!entry->read) {
         Status s = ReadSlice(header, slice, entry);
         if (!s.ok()) {
           KeepError(std::move(s));

@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
+
+#include "alloc/allocation_probe.h"
 
 #include "offline/common/compression/compression.h"
+#include "offline/common/encryption/aes_ctr.h"
 #include "offline/common/encryption/key_record.h"
 #include "offline/common/io/fault_injecting_syscalls_for_test.h"
 #include "offline/routing/store/rgraph.h"
@@ -188,9 +192,9 @@ TEST_F(SliceTest, CraftedHeaders) {
     EXPECT_EQ(s.code(), c.code);
     if (c.code != 0) {
       EXPECT_EQ(s.logged_code(), c.logged_code);
-      EXPECT_EQ(out.bytes, nullptr);
+      EXPECT_FALSE(out.read);
     } else {
-      ASSERT_NE(out.bytes, nullptr);
+      ASSERT_TRUE(out.read);
       EXPECT_EQ(out.length, h.slices(slice).kind() == 1
                                 ? h.slices(slice).int64_5()
                                 : h.slices(slice).end_offset() - h.slices(slice).start_offset());
@@ -198,6 +202,59 @@ TEST_F(SliceTest, CraftedHeaders) {
     if (c.code == 5) {
       EXPECT_NE(s.error().find("open"), std::string::npos) << s.error();
     }
+  }
+}
+
+TEST_F(SliceTest, ASliceClaimingTheLargestSizeCostsAboutWhatItHolds) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  // 64 KiB of noise, compressed: either stream gives 64 KiB, and the slice
+  // claims the most a slice may declare, within what deflate could give.
+  std::mt19937 rng(5);
+  std::string noise(64 << 10, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  const struct {
+    int kind;
+    std::string stream;
+  } kCases[] = {
+      {1, common::ZlibCompress(noise.data(), noise.size())},
+      {2, common::XzCompress(noise.data(), noise.size(), 6)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_LE(kMaxSliceBytes, static_cast<int64_t>(common::MaxInflatedSize(c.stream.size())));
+    // The file key at zero counter is its own inverse: enciphering is the
+    // same keystream as deciphering.
+    const std::string key = common::MakeZeroString(16);
+    auto cipher = common::MakeAesCtrDecryptor(key, common::MakeZeroString(12));
+    ASSERT_TRUE(cipher.ok());
+    std::string file = c.stream;
+    uint8_t* p = reinterpret_cast<uint8_t*>(&file[0]);
+    ASSERT_TRUE((*cipher)->Decrypt(0, file.size(), file.size(), p, p).ok());
+    const std::string id = "00000000000000c" + std::to_string(c.kind);
+    testing_support::PutFile(RGraphDataPath(id, store_.data_dir()), file);
+    RCellHeader h;
+    h.add_data_file_ids(id);
+    h.add_bytes_16(key);
+    RCellSliceProto* slice = h.add_slices();
+    slice->set_file_index(0);
+    slice->set_start_offset(0);
+    slice->set_end_offset(static_cast<int64_t>(file.size()));
+    slice->set_kind(static_cast<RCellSliceProto::Kind>(c.kind));
+    slice->set_int64_5(kMaxSliceBytes);
+    auto graph = Graph();
+    {
+      SliceBuffer out;
+      orv_testing::AllocationProbe probe;
+      const common::Status s = graph->ReadSlice(h, 0, &out);
+      EXPECT_EQ(s.logged_code(), 2052);
+      EXPECT_FALSE(out.read);
+      EXPECT_LT(probe.peak_bytes(), 4 << 20);
+    }
+    // The same slice declaring its true size reads whole.
+    slice->set_int64_5(static_cast<int64_t>(noise.size()));
+    SliceBuffer out;
+    ASSERT_TRUE(graph->ReadSlice(h, 0, &out).ok());
+    EXPECT_EQ(out.bytes, noise);
   }
 }
 
@@ -230,7 +287,7 @@ TEST_F(SliceTest, WholeFileSliceIsKeyedApartFromTheSliceAtOffsetZero) {
     if (s.file_index() != file || s.kind() != 0) continue;
     SliceBuffer one;
     ASSERT_TRUE(graph->ReadSlice(header_, i, &one).ok());
-    EXPECT_EQ(memcmp(all->bytes.get() + s.start_offset(), one.bytes.get(), one.length), 0) << i;
+    EXPECT_EQ(memcmp(all->data() + s.start_offset(), one.data(), one.length), 0) << i;
   }
 }
 

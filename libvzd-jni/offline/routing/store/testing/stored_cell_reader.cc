@@ -1,10 +1,10 @@
 #include "offline/routing/store/testing/stored_cell_reader.h"
 
-#include "offline/common/compression/compression.h"
 #include "offline/common/encryption/aes_ctr.h"
 #include "offline/common/encryption/aes_gcm.h"
 #include "offline/common/io/file_util.h"
 #include "offline/routing/store/rcell_converter.h"
+#include "offline/routing/store/slice_payload.h"
 #include "offline/routing/store/routing_db.h"
 
 namespace carmo_vzd_offline {
@@ -43,19 +43,7 @@ Status ReadSliceForTest(const RCellHeader& header, int index, const std::string&
     if (!d.ok()) return std::move(d).status();
     VZD_RETURN_IF_ERROR((*d)->Decrypt(start, length, length, p, p));
   }
-  if (slice.kind() == 1 || slice.kind() == 2) {
-    plain->assign(static_cast<size_t>(slice.int64_5()), '\0');
-    const bool ok = slice.kind() == 1
-                        ? common::ZlibInflateExactly(bytes.data(), bytes.size(), &(*plain)[0],
-                                                     plain->size())
-                        : common::XzDecodeToBuffer(bytes.data(), bytes.size(), plain->size(),
-                                                   &(*plain)[0]);
-    if (!ok) return Status(kUnknown, 5);
-    return Status();
-  }
-  if (slice.has_fixed32_6() && common::Crc32(bytes.data(), bytes.size()) != slice.fixed32_6()) {
-    return Status(kUnknown, 6);
-  }
+  VZD_RETURN_IF_ERROR(DecodeSlicePayload(slice, &bytes));
   *plain = std::move(bytes);
   return Status();
 }
