@@ -226,6 +226,7 @@ struct BlockTrie::DecodedBlock {
   std::shared_ptr<MemBlock> memory;
   const char* values = nullptr;
   std::vector<Record> records;
+  size_t bytes = 0;  // the memory it holds, about
   // Keys strictly in trie order, each keeping exactly its common prefix with
   // the one before: a seek may then search by halves.
   bool canonical = true;
@@ -235,11 +236,17 @@ namespace {
 
 using DecodedBlock = BlockTrie::DecodedBlock;
 
+// Null when the block is damaged, or when its keys written out whole would
+// take more than the budget (keys can grow by a byte per record of a few
+// bits).
 std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
   auto out = std::make_shared<DecodedBlock>();
   BlockReader& r = loaded->reader;
   const char* values = loaded->memory->data();
+  out->bytes = sizeof(DecodedBlock) + loaded->memory->length();
   while (!r.end()) {
+    out->bytes += sizeof(DecodedBlock::Record) + r.key().size();
+    if (out->bytes > kBlockTrieDecodedBytes) return nullptr;
     out->records.push_back({r.key(), r.next_kept(), r.value_offset(), r.value_length()});
     r.Next();
   }
@@ -566,8 +573,11 @@ std::shared_ptr<const BlockTrie::DecodedBlock> BlockTrie::Decoded(StringPiece po
   std::lock_guard<std::mutex> lock(cache_mutex_);
   if (cache_.emplace(name, block).second) {
     cache_order_.push_back(name);
-    if (cache_order_.size() > cache_blocks_) {
-      cache_.erase(cache_order_.front());
+    cache_bytes_ += block->bytes;
+    while (cache_order_.size() > cache_blocks_ || cache_bytes_ > kBlockTrieDecodedBytes) {
+      auto oldest = cache_.find(cache_order_.front());
+      cache_bytes_ -= oldest->second->bytes;
+      cache_.erase(oldest);
       cache_order_.pop_front();
     }
   }
@@ -586,8 +596,8 @@ bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
       return true;
     };
     const bool found = FindPrefixIn<DecodedLoadedBlock>(load, top_, levels_, key, completion, value);
-    // A block that does not decode whole is read as stored, where a lookup
-    // may still answer before the damage.
+    // A block that does not decode whole (damaged or over the budget) is
+    // read as stored, where a lookup may still answer before the damage.
     if (!damaged) return found;
   }
   const auto load = [this](StringPiece pointer, LoadedBlock* out) { return LoadBlock(reader_.get(), pointer, out); };

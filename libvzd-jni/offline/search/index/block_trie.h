@@ -45,6 +45,9 @@ constexpr uint64_t kMaxBlockTrieLevels = 64;
 // that every lookup passes and the leaves of recent ones, some tens of KB
 // each.
 constexpr size_t kBlockTrieDecodedBlocks = 32;
+// The memory those blocks may take together; a block that would take more
+// alone is read as stored.
+constexpr size_t kBlockTrieDecodedBytes = 2 << 20;
 
 class BlockTrie : public Trie {
  public:
@@ -73,7 +76,7 @@ class BlockTrie : public Trie {
 
   // The block at the pointer, decoded, from the cache or read and added to
   // it; null when it cannot be read, and then `damaged` is set when the
-  // block was read but does not decode whole.
+  // block was read but does not decode whole within the budget.
   std::shared_ptr<const DecodedBlock> Decoded(StringPiece pointer, bool* damaged) const;
 
   std::unique_ptr<common::Reader> reader_;
@@ -84,6 +87,7 @@ class BlockTrie : public Trie {
   // Keyed by block pointer; the oldest entry leaves first.
   mutable std::unordered_map<std::string, std::shared_ptr<const DecodedBlock>> cache_;
   mutable std::deque<std::string> cache_order_;
+  mutable size_t cache_bytes_ = 0;
 };
 
 // Writes one block: the key stream to one writer, the values to another.

@@ -203,6 +203,28 @@ TEST(BlockTrieTest, DecodedBlocksAnswerAsStoredOnes) {
   }
 }
 
+// Blocks whose keys written out whole would pass the decoding budget are
+// read as stored, with the same answers.
+TEST(BlockTrieTest, BlocksOverTheDecodingBudgetAnswerAsStored) {
+  const std::string shared(10000, 'p');
+  TrieEntries entries;
+  for (int i = 0; i < 600; ++i) {
+    char tail[8];
+    snprintf(tail, sizeof tail, "%05d", i);
+    entries.push_back({shared + tail, std::to_string(i)});
+  }
+  const std::string file = BuildBlockTrieFile(entries, 8192);
+  std::unique_ptr<BlockTrie> stored = BlockTrie::Create(MakeStringReader(file), 0);
+  std::unique_ptr<BlockTrie> decoded = BlockTrie::Create(MakeStringReader(file));
+  ASSERT_NE(nullptr, stored);
+  ASSERT_NE(nullptr, decoded);
+  ASSERT_GT(entries.size() * shared.size(), kBlockTrieDecodedBytes);
+  for (const std::string& probe : {shared, shared + "0", shared + "00599", shared + "1", std::string("p"), std::string("q")}) {
+    EXPECT_EQ(FindAnswer(*stored, probe), FindAnswer(*decoded, probe)) << probe.size();
+  }
+  for (const auto& e : entries) ASSERT_EQ(Found("", e.second), FindAnswer(*decoded, e.first));
+}
+
 // A damaged block answers as stored: a lookup that ends before the damage
 // still finds its key, one that meets it finds nothing.
 TEST(BlockTrieTest, DamagedBlocksAnswerAsStored) {
