@@ -1,8 +1,9 @@
 // Arbitrary bytes as a block trie file: lookups of keys taken from the input
 // and bounded iterations. Every key an iterator returns begins with its
-// prefix.
+// prefix, and lookups through decoded blocks answer as the stored blocks do.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <memory>
 #include <string>
@@ -15,14 +16,25 @@ using carmo_vzd_offline::search::BlockTrie;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::unique_ptr<BlockTrie> trie = BlockTrie::Create(std::make_unique<carmo_vzd_offline::common::StringReader>(
-      std::make_unique<StringDataMemBlock>(bytes)));
+  const auto open = [&bytes](size_t cache_blocks) {
+    return BlockTrie::Create(
+        std::make_unique<carmo_vzd_offline::common::StringReader>(std::make_unique<StringDataMemBlock>(bytes)),
+        cache_blocks);
+  };
+  std::unique_ptr<BlockTrie> trie = open(carmo_vzd_offline::search::kBlockTrieDecodedBlocks);
+  std::unique_ptr<BlockTrie> stored = open(0);
+  if ((trie == nullptr) != (stored == nullptr)) abort();
   if (trie == nullptr) return 0;
   const std::string keys[] = {"", "a", "ab", "abc", "k1", "k10", "\xff", bytes.substr(0, 3)};
   for (const std::string& key : keys) {
-    std::string completion;
-    std::unique_ptr<MemBlock> value;
-    trie->FindPrefix(key, &completion, &value);
+    std::string completion, stored_completion;
+    std::unique_ptr<MemBlock> value, stored_value;
+    const bool found = trie->FindPrefix(key, &completion, &value);
+    if (found != stored->FindPrefix(key, &stored_completion, &stored_value)) abort();
+    if (found && (completion != stored_completion || (value == nullptr) != (stored_value == nullptr) ||
+                  (value != nullptr && value->AsStringPiece() != stored_value->AsStringPiece()))) {
+      abort();
+    }
     trie->FindPrefix(key, nullptr, nullptr);
   }
   WalkTrie(*trie, "");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #include "offline/common/io/mem_blocks.h"
@@ -57,6 +58,13 @@ class BlockReader {
 
   bool end() const { return end_; }
   bool damaged() const { return damaged_; }
+  // The bytes of the current key that the next record keeps; negative when
+  // the read-ahead drop cuts more than the key (the end code).
+  int64_t next_kept() const {
+    return static_cast<int64_t>(key_.size()) - static_cast<int64_t>(next_drop_);
+  }
+  uint64_t value_offset() const { return value_offset_; }
+  uint64_t value_length() const { return value_length_; }
   const std::string& key() const { return key_; }
   StringPiece value() const { return ValueAt(value_offset_, value_length_); }
   StringPiece ValueAt(uint64_t offset, uint64_t length) const {
@@ -203,11 +211,141 @@ bool LoadBlock(common::Reader* reader, StringPiece pointer, LoadedBlock* out) {
   return true;
 }
 
+}  // namespace
+
+// A block whose key stream was read to its end without damage: every record
+// with its full key, so that lookups compare strings instead of reading
+// bits. Blocks that do not decode cleanly are never kept in this form.
+struct BlockTrie::DecodedBlock {
+  struct Record {
+    std::string key;
+    int64_t next_kept;  // as BlockReader::next_kept() on this record
+    uint64_t value_offset;
+    uint64_t value_length;
+  };
+  std::shared_ptr<MemBlock> memory;
+  const char* values = nullptr;
+  std::vector<Record> records;
+  size_t bytes = 0;  // the memory it holds, about
+  // Keys strictly in trie order, each keeping exactly its common prefix with
+  // the one before: a seek may then search by halves.
+  bool canonical = true;
+};
+
+namespace {
+
+using DecodedBlock = BlockTrie::DecodedBlock;
+
+// Null when the block is damaged, or when its keys written out whole would
+// take more than the budget (keys can grow by a byte per record of a few
+// bits).
+std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
+  auto out = std::make_shared<DecodedBlock>();
+  BlockReader& r = loaded->reader;
+  const char* values = loaded->memory->data();
+  out->bytes = sizeof(DecodedBlock) + loaded->memory->length();
+  while (!r.end()) {
+    out->bytes += sizeof(DecodedBlock::Record) + r.key().size();
+    if (out->bytes > kBlockTrieDecodedBytes) return nullptr;
+    out->records.push_back({r.key(), r.next_kept(), r.value_offset(), r.value_length()});
+    r.Next();
+  }
+  if (r.damaged()) return nullptr;
+  for (size_t i = 1; i < out->records.size(); ++i) {
+    const std::string& before = out->records[i - 1].key;
+    const std::string& key = out->records[i].key;
+    if (!TrieOrderLess(before, key) ||
+        static_cast<uint64_t>(out->records[i - 1].next_kept) != CommonPrefixLength(before, key)) {
+      out->canonical = false;
+    }
+  }
+  out->values = values;
+  out->memory = std::move(loaded->memory);
+  return out;
+}
+
+// Walks a decoded block with the moves and answers of BlockReader (without
+// a prefix limit, which only the iterator sets).
+class DecodedReader {
+  using Record = DecodedBlock::Record;
+
+ public:
+  using Passed = BlockReader::Passed;
+
+  DecodedReader() = default;
+  explicit DecodedReader(std::shared_ptr<const DecodedBlock> block)
+      : block_(std::move(block)), records_(&block_->records) {}
+
+  bool end() const { return at_ >= records_->size(); }
+  bool damaged() const { return false; }
+  const std::string& key() const { return (*records_)[at_].key; }
+  StringPiece value() const { return ValueAt((*records_)[at_].value_offset, (*records_)[at_].value_length); }
+  StringPiece ValueAt(uint64_t offset, uint64_t length) const {
+    return StringPiece(block_->values + offset, length);
+  }
+
+  void Next() {
+    if (end()) return;
+    at_ = (*records_)[at_].next_kept < 0 ? records_->size() : at_ + 1;
+  }
+
+  void SkipShared(uint64_t n, Passed* out) {
+    if (end()) return;
+    const int64_t limit = static_cast<int64_t>(n);
+    const Record& start = (*records_)[at_];
+    Passed passed{start.key.size(), start.key.size(), start.value_offset, start.value_length};
+    while ((*records_)[at_].next_kept >= limit) {
+      passed.shortest = std::min<uint64_t>(passed.shortest, (*records_)[at_].next_kept);
+      ++at_;
+      passed.last_length = (*records_)[at_].key.size();
+      passed.value_offset = (*records_)[at_].value_offset;
+      passed.value_length = (*records_)[at_].value_length;
+    }
+    if (out != nullptr) *out = passed;
+    Next();
+  }
+
+  bool SeekPrefix(StringPiece k) {
+    if (block_->canonical) {
+      // The records before the first that begins with k are those that
+      // differ from k at a byte below k's; in trie order they come first.
+      const auto before = [&k](const Record& r, int) {
+        const size_t c = CommonPrefixLength(k, r.key);
+        return c < k.size() && c < r.key.size() && static_cast<uint8_t>(r.key[c]) < static_cast<uint8_t>(k[c]);
+      };
+      if (end()) return false;
+      at_ = static_cast<size_t>(std::lower_bound(records_->begin() + at_, records_->end(), 0, before) -
+                                records_->begin());
+      return !end() && CommonPrefixLength(k, key()) == k.size();
+    }
+    while (!end()) {
+      const size_t c = CommonPrefixLength(k, key());
+      if (c == k.size()) return true;
+      if (c == key().size()) return false;
+      if (static_cast<uint8_t>(key()[c]) > static_cast<uint8_t>(k[c])) return false;
+      SkipShared(c + 1, nullptr);
+    }
+    return false;
+  }
+
+ private:
+  std::shared_ptr<const DecodedBlock> block_;
+  const std::vector<Record>* records_ = nullptr;
+  size_t at_ = 0;
+};
+
+// A decoded block as FindPrefix walks it, beside the memory its values lie in.
+struct DecodedLoadedBlock {
+  std::shared_ptr<MemBlock> memory;
+  DecodedReader reader;
+};
+
 // In a higher block, to the pointer record of the child where the keys
 // beginning with k start: 0 when no such key can lie below the block, 1 when
 // they may continue into later children, 2 when they all lie in that child;
 // -1 for a damaged block.
-int ChildSearch(BlockReader* r, StringPiece k) {
+template <class Reader>
+int ChildSearch(Reader* r, StringPiece k) {
   int answer = 0;
   if (r->SeekPrefix(k)) {
     if (r->value().empty()) {
@@ -224,7 +362,8 @@ int ChildSearch(BlockReader* r, StringPiece k) {
 
 // The pointers of the first and the last child that hold keys beginning with
 // k; false when there is none or the block is damaged.
-bool ChildRange(BlockReader* r, StringPiece k, std::string* low, std::string* high) {
+template <class Reader>
+bool ChildRange(Reader* r, StringPiece k, std::string* low, std::string* high) {
   const int answer = ChildSearch(r, k);
   if (answer <= 0) return false;
   *low = r->value().ToString();
@@ -232,7 +371,7 @@ bool ChildRange(BlockReader* r, StringPiece k, std::string* low, std::string* hi
     *high = *low;
     return true;
   }
-  BlockReader::Passed passed;
+  typename Reader::Passed passed;
   r->SkipShared(k.size(), &passed);
   if (r->damaged()) return false;
   if (passed.value_length != 0) {
@@ -246,9 +385,9 @@ bool ChildRange(BlockReader* r, StringPiece k, std::string* low, std::string* hi
 
 // The longest common prefix of the leaf's keys that begin with k, and its
 // value when it is one of them; false when the leaf has no such key.
-bool ResolveLeaf(LoadedBlock* leaf, StringPiece k, std::string* common,
-                 std::unique_ptr<MemBlock>* value) {
-  BlockReader& r = leaf->reader;
+template <class Block>
+bool ResolveLeaf(Block* leaf, StringPiece k, std::string* common, std::unique_ptr<MemBlock>* value) {
+  auto& r = leaf->reader;
   if (!r.SeekPrefix(k)) return false;
   const std::string first = r.key();
   BlockReader::Passed passed;
@@ -351,7 +490,7 @@ bool TrieOrderLess(StringPiece a, StringPiece b) {
   return static_cast<uint8_t>(a[c]) < static_cast<uint8_t>(b[c]);
 }
 
-std::unique_ptr<BlockTrie> BlockTrie::Create(std::unique_ptr<common::Reader> reader) {
+std::unique_ptr<BlockTrie> BlockTrie::Create(std::unique_ptr<common::Reader> reader, size_t cache_blocks) {
   std::string root;
   if (!ReadIndexFooter(&reader, &root).ok()) return nullptr;
   uint64_t levels;
@@ -359,19 +498,24 @@ std::unique_ptr<BlockTrie> BlockTrie::Create(std::unique_ptr<common::Reader> rea
   const char* p = PrefixVarint::Parse64WithLimit(root.data(), end, &levels);
   if (p == nullptr || levels == 0 || levels > kMaxBlockTrieLevels) return nullptr;
   return std::unique_ptr<BlockTrie>(
-      new BlockTrie(std::move(reader), std::string(p, end), static_cast<uint32_t>(levels)));
+      new BlockTrie(std::move(reader), std::string(p, end), static_cast<uint32_t>(levels), cache_blocks));
 }
 
-bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
-                           std::unique_ptr<MemBlock>* value) const {
-  LoadedBlock block;
-  if (!LoadBlock(reader_.get(), top_, &block)) return false;
+namespace {
+
+// The lookup of BlockTrie::FindPrefix over blocks that `load` (pointer,
+// out block) -> bool gives.
+template <class Block, class Load>
+bool FindPrefixIn(const Load& load, StringPiece top, uint32_t levels, const std::string& key,
+                  std::string* completion, std::unique_ptr<MemBlock>* value) {
+  Block block;
+  if (!load(top, &block)) return false;
   std::string low, high;
-  uint32_t level = levels_ - 1;
+  uint32_t level = levels - 1;
   for (; level > 0; --level) {
     if (!ChildRange(&block.reader, key, &low, &high)) return false;
     if (low != high) break;
-    if (!LoadBlock(reader_.get(), low, &block)) return false;
+    if (!load(low, &block)) return false;
   }
   std::string common;
   std::unique_ptr<MemBlock> found;
@@ -380,21 +524,21 @@ bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
   } else {
     // The keys span several children: the last of them lie below high, the
     // first below low.
-    LoadedBlock last;
-    if (!LoadBlock(reader_.get(), high, &last)) return false;
+    Block last;
+    if (!load(high, &last)) return false;
     for (uint32_t l = level - 1; l > 0; --l) {
       std::string child_low, child_high;
       if (!ChildRange(&last.reader, key, &child_low, &child_high)) return false;
-      if (!LoadBlock(reader_.get(), child_high, &last)) return false;
+      if (!load(child_high, &last)) return false;
     }
     if (!ResolveLeaf(&last, key, &common, &found)) return false;
     if (common.size() > key.size()) {
-      LoadedBlock first;
-      if (!LoadBlock(reader_.get(), low, &first)) return false;
+      Block first;
+      if (!load(low, &first)) return false;
       for (uint32_t l = level - 1; l > 0; --l) {
         if (ChildSearch(&first.reader, key) <= 0) return false;
         const std::string child = first.reader.value().ToString();
-        if (!LoadBlock(reader_.get(), child, &first)) return false;
+        if (!load(child, &first)) return false;
       }
       if (!first.reader.SeekPrefix(key)) return false;
       const size_t c = CommonPrefixLength(common, first.reader.key());
@@ -407,6 +551,57 @@ bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
   if (completion != nullptr) completion->assign(common, key.size(), std::string::npos);
   if (value != nullptr) *value = std::move(found);
   return true;
+}
+
+
+}  // namespace
+
+std::shared_ptr<const BlockTrie::DecodedBlock> BlockTrie::Decoded(StringPiece pointer, bool* damaged) const {
+  const std::string name = pointer.ToString();
+  {
+    std::lock_guard<std::mutex> lock(cache_mutex_);
+    auto it = cache_.find(name);
+    if (it != cache_.end()) return it->second;
+  }
+  LoadedBlock loaded;
+  if (!LoadBlock(reader_.get(), pointer, &loaded)) return nullptr;
+  std::shared_ptr<const DecodedBlock> block = Decode(&loaded);
+  if (block == nullptr) {
+    *damaged = true;
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(cache_mutex_);
+  if (cache_.emplace(name, block).second) {
+    cache_order_.push_back(name);
+    cache_bytes_ += block->bytes;
+    while (cache_order_.size() > cache_blocks_ || cache_bytes_ > kBlockTrieDecodedBytes) {
+      auto oldest = cache_.find(cache_order_.front());
+      cache_bytes_ -= oldest->second->bytes;
+      cache_.erase(oldest);
+      cache_order_.pop_front();
+    }
+  }
+  return block;
+}
+
+bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
+                           std::unique_ptr<MemBlock>* value) const {
+  if (cache_blocks_ > 0) {
+    bool damaged = false;
+    const auto load = [this, &damaged](StringPiece pointer, DecodedLoadedBlock* out) {
+      std::shared_ptr<const DecodedBlock> block = Decoded(pointer, &damaged);
+      if (block == nullptr) return false;
+      out->memory = block->memory;
+      out->reader = DecodedReader(std::move(block));
+      return true;
+    };
+    const bool found = FindPrefixIn<DecodedLoadedBlock>(load, top_, levels_, key, completion, value);
+    // A block that does not decode whole (damaged or over the budget) is
+    // read as stored, where a lookup may still answer before the damage.
+    if (!damaged) return found;
+  }
+  const auto load = [this](StringPiece pointer, LoadedBlock* out) { return LoadBlock(reader_.get(), pointer, out); };
+  return FindPrefixIn<LoadedBlock>(load, top_, levels_, key, completion, value);
 }
 
 std::unique_ptr<Trie::Iterator> BlockTrie::NewIterator(const std::string& prefix) const {

@@ -22,8 +22,11 @@
 
 #include <stdint.h>
 
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "offline/common/io/reader.h"
@@ -38,13 +41,27 @@ namespace search {
 // The most levels a block trie may have; a root naming more is damaged.
 constexpr uint64_t kMaxBlockTrieLevels = 64;
 
+// The blocks a trie keeps decoded for its lookups: the top and index blocks
+// that every lookup passes and the leaves of recent ones, some tens of KB
+// each.
+constexpr size_t kBlockTrieDecodedBlocks = 32;
+// The memory those blocks may take together; a block that would take more
+// alone is read as stored.
+constexpr size_t kBlockTrieDecodedBytes = 2 << 20;
+
 class BlockTrie : public Trie {
  public:
   // Reads the root at the end of the reader's data; null when it cannot be
-  // read or is inconsistent.
-  static std::unique_ptr<BlockTrie> Create(std::unique_ptr<common::Reader> reader);
+  // read or is inconsistent. FindPrefix keeps up to `cache_blocks` blocks
+  // decoded (0: it reads every block as stored, bit by bit).
+  static std::unique_ptr<BlockTrie> Create(std::unique_ptr<common::Reader> reader,
+                                           size_t cache_blocks = kBlockTrieDecodedBlocks);
 
-  // Any failure to read a block answers false.
+  // A block as the decoded-block cache keeps it.
+  struct DecodedBlock;
+
+  // Any failure to read a block answers false. Safe to call from several
+  // threads at once.
   bool FindPrefix(const std::string& key, std::string* completion,
                   std::unique_ptr<MemBlock>* value) const override;
   // The iterator borrows the trie's reader. Null when a block cannot be
@@ -54,12 +71,23 @@ class BlockTrie : public Trie {
   uint32_t levels() const { return levels_; }
 
  private:
-  BlockTrie(std::unique_ptr<common::Reader> reader, std::string top, uint32_t levels)
-      : reader_(std::move(reader)), top_(std::move(top)), levels_(levels) {}
+  BlockTrie(std::unique_ptr<common::Reader> reader, std::string top, uint32_t levels, size_t cache_blocks)
+      : reader_(std::move(reader)), top_(std::move(top)), levels_(levels), cache_blocks_(cache_blocks) {}
+
+  // The block at the pointer, decoded, from the cache or read and added to
+  // it; null when it cannot be read, and then `damaged` is set when the
+  // block was read but does not decode whole within the budget.
+  std::shared_ptr<const DecodedBlock> Decoded(StringPiece pointer, bool* damaged) const;
 
   std::unique_ptr<common::Reader> reader_;
   std::string top_;  // the top block's pointer
   uint32_t levels_;
+  size_t cache_blocks_;
+  mutable std::mutex cache_mutex_;
+  // Keyed by block pointer; the oldest entry leaves first.
+  mutable std::unordered_map<std::string, std::shared_ptr<const DecodedBlock>> cache_;
+  mutable std::deque<std::string> cache_order_;
+  mutable size_t cache_bytes_ = 0;
 };
 
 // Writes one block: the key stream to one writer, the values to another.

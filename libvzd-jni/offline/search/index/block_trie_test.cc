@@ -1,5 +1,6 @@
 #include "offline/search/index/block_trie.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,120 @@ TEST(BlockTrieTest, BlockSizeOneGivesNineLevelsForTwoHundredKeys) {
   EXPECT_EQ((std::vector<std::string>{"k100", "k101", "k102", "k103", "k104", "k105", "k106",
                                       "k107", "k108", "k109"}),
             Keys(*trie, "k10"));
+}
+
+// Keys sharing prefixes at every depth, keys that are prefixes of others,
+// an empty key and bytes above 0x7f.
+TrieEntries MixedEntries(int count) {
+  std::vector<std::string> keys = {""};
+  for (int i = 0; i < count; ++i) {
+    const std::string key = "k" + std::to_string(i * 7919 % 1000) + (i % 3 == 0 ? "" : "\xe9x") +
+                            std::string(static_cast<size_t>(i % 5), static_cast<char>('a' + i % 4));
+    keys.push_back(key);
+    keys.push_back(key.substr(0, key.size() / 2));
+  }
+  std::sort(keys.begin(), keys.end(), TrieOrderLess);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  TrieEntries entries;
+  for (const std::string& key : keys) entries.push_back({key, std::to_string(key.size()) + key});
+  return entries;
+}
+
+// Every key, every prefix of one, and keys just beside them.
+std::vector<std::string> ProbeKeys(const TrieEntries& entries) {
+  std::vector<std::string> probes = {"", "\xff", "zz", std::string(1, '\0')};
+  for (const auto& e : entries) {
+    for (size_t n = 0; n <= e.first.size(); ++n) probes.push_back(e.first.substr(0, n));
+    probes.push_back(e.first + '\0');
+    probes.push_back(e.first + "\xff");
+    if (!e.first.empty()) {
+      std::string next = e.first;
+      ++next.back();
+      probes.push_back(next);
+    }
+  }
+  return probes;
+}
+
+// The decoded blocks answer as the stored ones: for every probe, on a
+// lookup that decodes a block and on one that finds it kept, and with a
+// cache too small for the index blocks.
+TEST(BlockTrieTest, DecodedBlocksAnswerAsStoredOnes) {
+  const TrieEntries entries = MixedEntries(300);
+  const std::vector<std::string> probes = ProbeKeys(entries);
+  for (uint64_t block_size : {1, 64, 1024, 8192}) {
+    const std::string file = BuildBlockTrieFile(entries, block_size);
+    std::unique_ptr<BlockTrie> stored = BlockTrie::Create(MakeStringReader(file), 0);
+    std::unique_ptr<BlockTrie> decoded = BlockTrie::Create(MakeStringReader(file));
+    std::unique_ptr<BlockTrie> small = BlockTrie::Create(MakeStringReader(file), 2);
+    ASSERT_NE(nullptr, stored);
+    ASSERT_NE(nullptr, decoded);
+    ASSERT_NE(nullptr, small);
+    int found = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& probe : probes) {
+        const TrieAnswer want = FindAnswer(*stored, probe);
+        found += want.found ? 1 : 0;
+        ASSERT_EQ(want, FindAnswer(*decoded, probe)) << HexBytes(probe) << " block " << block_size;
+        ASSERT_EQ(want, FindAnswer(*small, probe)) << HexBytes(probe) << " block " << block_size;
+      }
+    }
+    EXPECT_GT(found, static_cast<int>(entries.size()));
+  }
+}
+
+// Blocks whose keys written out whole would pass the decoding budget are
+// read as stored, with the same answers.
+TEST(BlockTrieTest, BlocksOverTheDecodingBudgetAnswerAsStored) {
+  const std::string shared(10000, 'p');
+  TrieEntries entries;
+  for (int i = 0; i < 600; ++i) {
+    char tail[8];
+    snprintf(tail, sizeof tail, "%05d", i);
+    entries.push_back({shared + tail, std::to_string(i)});
+  }
+  const std::string file = BuildBlockTrieFile(entries, 8192);
+  std::unique_ptr<BlockTrie> stored = BlockTrie::Create(MakeStringReader(file), 0);
+  std::unique_ptr<BlockTrie> decoded = BlockTrie::Create(MakeStringReader(file));
+  ASSERT_NE(nullptr, stored);
+  ASSERT_NE(nullptr, decoded);
+  ASSERT_GT(entries.size() * shared.size(), kBlockTrieDecodedBytes);
+  for (const std::string& probe : {shared, shared + "0", shared + "00599", shared + "1", std::string("p"), std::string("q")}) {
+    EXPECT_EQ(FindAnswer(*stored, probe), FindAnswer(*decoded, probe)) << probe.size();
+  }
+  for (const auto& e : entries) ASSERT_EQ(Found("", e.second), FindAnswer(*decoded, e.first));
+}
+
+// A damaged block answers as stored: a lookup that ends before the damage
+// still finds its key, one that meets it finds nothing.
+TEST(BlockTrieTest, DamagedBlocksAnswerAsStored) {
+  const TrieEntries entries = {{"abc", "22"}, {"abd", "3"}, {"ab", "1"}, {"bcd", "4"}, {"b", ""}, {"c", "55"}};
+  std::vector<std::string> probes = ProbeKeys(entries);
+  std::sort(probes.begin(), probes.end());
+  probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
+  for (uint64_t block_size : {1, 8192}) {
+    const std::string file = BuildBlockTrieFile(entries, block_size);
+    ASSERT_FALSE(file.empty());
+    int opened = 0;
+    for (size_t at = 0; at < file.size(); ++at) {
+      for (uint8_t flip : {0x01, 0x10, 0x80, 0xff}) {
+        std::string damaged = file;
+        damaged[at] = static_cast<char>(damaged[at] ^ flip);
+        std::unique_ptr<BlockTrie> stored = BlockTrie::Create(MakeStringReader(damaged), 0);
+        std::unique_ptr<BlockTrie> decoded = BlockTrie::Create(MakeStringReader(damaged));
+        ASSERT_EQ(stored == nullptr, decoded == nullptr);
+        if (stored == nullptr) continue;
+        ++opened;
+        for (int pass = 0; pass < 2; ++pass) {
+          for (const std::string& probe : probes) {
+            ASSERT_EQ(FindAnswer(*stored, probe), FindAnswer(*decoded, probe))
+                << HexBytes(probe) << " byte " << at << " ^ " << int{flip} << " block " << block_size;
+          }
+        }
+      }
+    }
+    EXPECT_GT(opened, 0);
+  }
 }
 
 TEST(BlockTrieTest, RefusesDamagedRoots) {

@@ -1,5 +1,5 @@
 // The reader of one shard's stored index file.
-#include <functional>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -193,15 +193,23 @@ class InvertedIndexImpl : public InvertedIndex {
 
   bool IsKnown(TileId tile, SectionId section) const { return layout_->IsKnown(tile, section); }
 
-  std::function<bool(SectionId)> RequestedSections(const std::vector<std::string>& names) const {
-    if (names.empty()) return [](SectionId) { return true; };
-    std::vector<bool> requested(layout_->sections.size(), false);
-    for (const std::string& name : names) {
-      auto it = layout_->section_by_name.find(name);
-      if (it != layout_->section_by_name.end()) requested[it->second] = true;
+  // The sections of the names; every section when there are none.
+  class Requested {
+   public:
+    Requested(const InvertedIndexLayout& layout, const std::vector<std::string>& names) : all_(names.empty()) {
+      for (const std::string& name : names) {
+        auto it = layout.section_by_name.find(name);
+        if (it != layout.section_by_name.end()) ids_.push_back(it->second);
+      }
     }
-    return [requested](SectionId s) { return requested[s]; };
-  }
+    bool operator()(SectionId s) const { return all_ || std::find(ids_.begin(), ids_.end(), s) != ids_.end(); }
+
+   private:
+    bool all_;
+    std::vector<SectionId> ids_;  // a request names a few sections
+  };
+
+  Requested RequestedSections(const std::vector<std::string>& names) const { return Requested(*layout_, names); }
 
   static void AddSlice(const std::shared_ptr<MemBlock>& value, const TermValueEntry& e,
                        Accumulator* acc) {

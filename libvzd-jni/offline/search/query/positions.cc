@@ -170,9 +170,14 @@ DmsParts SplitDms(double v) {
 }  // namespace
 
 std::string HexFprintTerm(uint64_t id) {
-  char buffer[17];
-  snprintf(buffer, sizeof(buffer), "%" PRIx64, id);
-  return buffer;
+  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it.
+  char buffer[16];
+  char* p = buffer + sizeof(buffer);
+  do {
+    *--p = "0123456789abcdef"[id & 15];
+    id >>= 4;
+  } while (id != 0);
+  return std::string(p, buffer + sizeof(buffer));
 }
 
 std::vector<std::string> HashedFprintTerms(uint64_t id) {

@@ -18,6 +18,9 @@ namespace {
 TEST(FprintTermsTest, HexAboveTheSmallIdsAndTheHashedPair) {
   EXPECT_EQ(HexFprintTerm(2251), "8cb");
   EXPECT_EQ(HexFprintTerm(0x1f78a4f3d9b2a95cULL), "1f78a4f3d9b2a95c");
+  EXPECT_EQ(HexFprintTerm(0), "0");
+  EXPECT_EQ(HexFprintTerm(0xf0), "f0");
+  EXPECT_EQ(HexFprintTerm(~0ULL), "ffffffffffffffff");
   // (2250 ^ K) mod 2251 = 311 = 0x137, then m = 3 gives 269 = 0x10d.
   EXPECT_EQ(HashedFprintTerms(2250), (std::vector<std::string>{"137", "10d"}));
   EXPECT_EQ(HashedFprintTerms(1000), (std::vector<std::string>{"18a", "285"}));
