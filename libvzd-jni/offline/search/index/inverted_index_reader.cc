@@ -74,6 +74,49 @@ class TermValuePlaces {
   std::unordered_map<std::string, Remembered> places_;
 };
 
+// One merged posting list of a match: its section, tile and bytes.
+struct MergedList {
+  SectionId section;
+  TileId tile;
+  std::shared_ptr<MemBlock> block;
+};
+
+// The merged lists of a prefix walked key by key, remembered by prefix and
+// requested sections: a coarse cell's prefix has thousands of keys, and the
+// requests over one area walk the same prefixes again. The index file does
+// not change under its reader. A bound on the bytes held; a union larger
+// than the bound is not kept.
+class PrefixUnions {
+ public:
+  bool Find(const std::string& key, std::vector<MergedList>* out) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = unions_.find(key);
+    if (found == unions_.end()) return false;
+    *out = found->second;
+    return true;
+  }
+
+  void Remember(const std::string& key, const std::vector<MergedList>& lists) {
+    size_t bytes = key.size();
+    for (const MergedList& l : lists) bytes += l.block->length();
+    if (bytes > kMaxBytes) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (unions_.count(key) != 0) return;
+    if (held_ + bytes > kMaxBytes) {
+      unions_.clear();
+      held_ = 0;
+    }
+    unions_[key] = lists;
+    held_ += bytes;
+  }
+
+ private:
+  static constexpr size_t kMaxBytes = size_t{4} << 20;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::vector<MergedList>> unions_;
+  size_t held_ = 0;
+};
+
 // The pieces of the posting lists of one (section, tile).
 struct Accumulator {
   std::string bytes;
@@ -256,6 +299,10 @@ class InvertedIndexImpl : public InvertedIndex {
         }
       }
     } else {
+      std::string key = prefix;
+      for (const std::string& name : sections) key.append(1, '\0').append(name);
+      std::vector<MergedList> lists;
+      if (unions_.Find(key, &lists)) return AddMatches(lists, out);
       std::unique_ptr<Trie::Iterator> it = trie_->NewIterator(prefix);
       if (it == nullptr) return false;
       for (; !it->Done(); it->Next()) {
@@ -266,35 +313,54 @@ class InvertedIndexImpl : public InvertedIndex {
           collection[e.section][e.tile].bytes.append(e.data, e.size);
         }
       }
+      if (!MergeCollection(&collection, &lists)) return false;
+      unions_.Remember(key, lists);
+      return AddMatches(lists, out);
     }
     return BuildMatches(&collection, out);
   }
 
   bool BuildMatches(Collection* collection, std::vector<Match>* out) const {
-    std::vector<Match> matches;
+    std::vector<MergedList> lists;
+    return MergeCollection(collection, &lists) && AddMatches(lists, out);
+  }
+
+  // One list per (section, tile), in section then tile order; a single
+  // slice is used in place.
+  bool MergeCollection(Collection* collection, std::vector<MergedList>* lists) const {
     for (auto& section : *collection) {
-      std::vector<std::unique_ptr<TermDocIterator>> iterators;
       for (auto& tile : section.second) {
         const PostingListFormat& format = layout_->Format(tile.first, section.first);
-        const ShardTile shard_tile = MakeShardTile(shard_, tile.first);
         Accumulator& acc = tile.second;
         if (acc.block != nullptr && acc.bytes.empty()) {
-          iterators.push_back(format.NewTermIterator(shard_tile, acc.block));
+          lists->push_back({section.first, tile.first, acc.block});
           continue;
         }
         if (acc.block == nullptr && acc.bytes.empty()) return false;
         if (acc.block != nullptr) acc.bytes.append(acc.block->data(), acc.block->length());
         common::StatusOr<std::string> merged = MergePostingLists(format, acc.bytes);
         if (!merged.ok()) return false;
-        iterators.push_back(format.NewTermIterator(
-            shard_tile, std::make_shared<StringDataMemBlock>(std::move(merged).value())));
+        lists->push_back(
+            {section.first, tile.first, std::make_shared<StringDataMemBlock>(std::move(merged).value())});
+      }
+    }
+    return true;
+  }
+
+  // One match per section of `lists`, over its tiles' lists in sequence.
+  bool AddMatches(const std::vector<MergedList>& lists, std::vector<Match>* out) const {
+    for (size_t k = 0; k < lists.size();) {
+      const SectionId section = lists[k].section;
+      std::vector<std::unique_ptr<TermDocIterator>> iterators;
+      for (; k < lists.size() && lists[k].section == section; ++k) {
+        const MergedList& l = lists[k];
+        iterators.push_back(layout_->Format(l.tile, l.section).NewTermIterator(MakeShardTile(shard_, l.tile), l.block));
       }
       std::unique_ptr<TermDocIterator> iterator =
           iterators.size() == 1 ? std::move(iterators[0])
                                 : MakeSequenceDocIterator(std::move(iterators), "");
-      matches.push_back({layout_->sections[section.first].name(), std::move(iterator)});
+      out->push_back({layout_->sections[section].name(), std::move(iterator)});
     }
-    for (Match& m : matches) out->push_back(std::move(m));
     return true;
   }
 
@@ -302,6 +368,7 @@ class InvertedIndexImpl : public InvertedIndex {
   std::unique_ptr<InvertedIndexLayout> layout_;
   std::unique_ptr<Trie> trie_;
   mutable TermValuePlaces places_;
+  mutable PrefixUnions unions_;
 };
 
 }  // namespace

@@ -151,6 +151,8 @@ TEST(InvertedIndexTest, RepeatedLookupsAnswerAsTheFirst) {
   const std::vector<TestPosting> postings = {
       {"ab", 0, 2, {1}},  {"ab", 0, 3, {2, 3, 6}}, {"ab", 1, 3, {4}}, {"abc", 0, 2, {2}},
       {"abd", 0, 2, {3}}, {"abd", 1, 2, {4}},      {"abd", 0, 0, {8}}, {"b", 5, 2, {7, 9}},
+      // Walked key by key: "x" has no prefix lists.
+      {"xa", 0, 2, {1}},  {"xb", 1, 2, {5}},       {"xb", 0, 0, {9}},
   };
   const struct {
     bool prefix;
@@ -159,6 +161,7 @@ TEST(InvertedIndexTest, RepeatedLookupsAnswerAsTheFirst) {
   } lookups[] = {
       {true, "a", {}},  {false, "ab", {}}, {true, "ab", {}},   {false, "abd", {"name"}}, {true, "ab", {"street"}},
       {false, "abd", {}}, {true, "abd", {}}, {false, "b", {}}, {true, "", {}},           {false, "abc", {}},
+      {true, "x", {}},    {true, "x", {"street"}}, {true, "x", {"name"}}, {true, "x", {"street", "name"}},
   };
   const auto ask = [](const InvertedIndex& index, bool prefix, const std::string& key,
                       const std::vector<std::string>& sections) {
@@ -173,6 +176,10 @@ TEST(InvertedIndexTest, RepeatedLookupsAnswerAsTheFirst) {
       EXPECT_EQ(ask(*warm, l.prefix, l.key, l.sections), expected) << round << " " << l.prefix << " " << l.key;
     }
   }
+  // Walked unions are remembered per requested sections.
+  EXPECT_EQ((std::vector<std::string>{"name: 0/9", "street: 0/1 1/5"}), Prefixes(*warm, "x"));
+  EXPECT_EQ((std::vector<std::string>{"street: 0/1 1/5"}), Prefixes(*warm, "x", {"street"}));
+  EXPECT_EQ((std::vector<std::string>{"name: 0/9"}), Prefixes(*warm, "x", {"name"}));
   std::vector<Match> terms, prefixes;
   ASSERT_TRUE(warm->GetTermAndPrefixIterators("ab", "ab", {}, &terms, &prefixes));
   EXPECT_EQ((std::vector<std::string>{"street: 0/1"}), Describe(&terms));
