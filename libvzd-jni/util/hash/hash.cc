@@ -4,12 +4,11 @@
 
 #include <utility>
 
+#include "util/hash/hash_mix.h"
+
 namespace {
 
-constexpr uint64_t k0 = 0xc3a5c85c97cb3127ULL;
-constexpr uint64_t k1 = 0xb492b66fbe98f273ULL;
-constexpr uint64_t k2 = 0x9ae16a3b2f90404fULL;
-constexpr uint64_t kMul = 0x9ddfea08eb382d69ULL;
+using namespace hash_mix;  // NOLINT: the shared constants and mixing steps
 
 // Unaligned little-endian loads.
 inline uint64_t Word64(const char* p) {
@@ -28,14 +27,6 @@ inline uint64_t Word32(const char* p) {
   v = __builtin_bswap32(v);
 #endif
   return v;
-}
-
-inline uint64_t Rotr(uint64_t x, int r) { return (x >> r) | (x << (64 - r)); }  // 0 < r < 64
-inline uint64_t ShiftMix(uint64_t x) { return x ^ (x >> 47); }
-
-inline uint64_t Mix16(uint64_t u, uint64_t v, uint64_t mul) {
-  const uint64_t a = ShiftMix((u ^ v) * mul);
-  return ShiftMix((v ^ a) * mul) * mul;
 }
 
 inline uint64_t MixR(uint64_t u, uint64_t v, uint64_t mul, int r) {
@@ -71,14 +62,7 @@ inline uint64_t Block32(const char* p, uint64_t mul, uint64_t t0, uint64_t t1) {
 }
 
 uint64_t HashUpTo16(const char* s, size_t n) {
-  if (n >= 8) {
-    const uint64_t mul = k2 + 2 * n;
-    const uint64_t a = Word64(s) + k2;
-    const uint64_t b = Word64(s + n - 8);
-    const uint64_t c = Rotr(b, 37) * mul + a;
-    const uint64_t d = (Rotr(a, 25) + b) * mul;
-    return Mix16(c, d, mul);
-  }
+  if (n >= 8) return Hash8To16(Word64(s), Word64(s + n - 8), n);
   if (n >= 4) {
     const uint64_t mul = k2 + 2 * n;
     return Mix16(n + (Word32(s) << 3), Word32(s + n - 4), mul);
@@ -291,7 +275,7 @@ uint64_t Hash64(const char* s, size_t n) {
   } else {
     r = Hash64WithSeeds(s, n, 81, 0);
   }
-  return r ^ 91;
+  return r ^ kHash64Out;
 }
 
 uint64_t Hash64WithSeed(const char* s, size_t n, uint64_t seed) {

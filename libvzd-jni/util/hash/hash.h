@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "ovra/strings/stringpiece.h"
+#include "util/hash/hash_mix.h"
 
 // The 64-bit hash.
 uint64_t Hash64(const char* bytes, size_t length);
@@ -24,5 +25,10 @@ inline uint64_t Hash64(StringPiece s) { return Hash64(s.data(), s.size()); }
 // The 64-bit string fingerprint is the 64-bit hash under its other name.
 inline uint64_t Fingerprint64(const char* bytes, size_t length) { return Hash64(bytes, length); }
 inline uint64_t Fingerprint64(StringPiece s) { return Hash64(s.data(), s.size()); }
+// Fingerprint64 of the 8 bytes of `word` in little-endian order, inlined for
+// hot tables keyed by 8-byte values.
+inline uint64_t Fingerprint64OfWord(uint64_t word) {
+  return hash_mix::Hash8To16(word, word, 8) ^ hash_mix::kHash64Out;
+}
 
 #endif  // VZD_UTIL_HASH_HASH_H_

@@ -72,3 +72,25 @@ TEST(HashTest, SeededHash32MixesOncePerTwelveBytes) {
 }
 
 }  // namespace
+
+// The inlined 8-byte path must give the general hash's value for every key:
+// a stream of words plus ones with a single byte or bit set or clear.
+TEST(HashTest, Fingerprint64OfWordIsTheGeneralHashOfItsBytes) {
+  std::vector<uint64_t> words = {0, ~0ULL, 1, 1ULL << 63, 0x0123456789abcdefULL};
+  for (int bit = 0; bit < 64; ++bit) {
+    words.push_back(1ULL << bit);
+    words.push_back(~(1ULL << bit));
+  }
+  uint64_t x = 0x9e3779b97f4a7c15ULL;
+  for (int i = 0; i < 100000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    words.push_back(x);
+  }
+  for (uint64_t w : words) {
+    char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(w >> (8 * i));
+    ASSERT_EQ(Fingerprint64OfWord(w), Fingerprint64(bytes, sizeof(bytes))) << std::hex << w;
+  }
+}

@@ -82,12 +82,9 @@ class PathSearcher {
 // Fingerprint64 of the reference's 8 bytes: cell id, then node number.
 struct NodeRefHash {
   size_t operator()(const NodeRef& r) const {
-    char bytes[8];
-    for (int i = 0; i < 4; ++i) {
-      bytes[i] = static_cast<char>(r.second >> (8 * i));
-      bytes[4 + i] = static_cast<char>(r.first >> (8 * i));
-    }
-    return static_cast<size_t>(Fingerprint64(bytes, sizeof(bytes)));
+    const uint64_t word = static_cast<uint64_t>(static_cast<uint32_t>(r.first)) << 32 |
+                          static_cast<uint32_t>(r.second);
+    return static_cast<size_t>(Fingerprint64OfWord(word));
   }
 };
 struct NodeRefEqual {

@@ -199,10 +199,15 @@ void RoutilePathSearcher::MainLoop() {
     }
     int32_t c_u;
     if (!model_.NodeCost(cell, labels_[u].node.first, &c_u)) continue;
+    // The stall test walks the arcs into u's side, relaxing those out of it.
+    RGraphArcIterator arcs[2];
+    RGraphArcIterator::InitBoth(cell, labels_[u].node.first, &arcs[kOutgoing], &arcs[kIncoming]);
+    RGraphArcIterator* const stall_arcs = &arcs[SideOf(labels_[u]) == 0 ? kIncoming : kOutgoing];
+    RGraphArcIterator* const relax_arcs = &arcs[SideOf(labels_[u]) == 0 ? kOutgoing : kIncoming];
     if (!Is(labels_[u], kStalledBit)) {
       const uint32_t head = ChainHead(labels_[u].node);
       if (head != kNone32 && labels_[head].next != kNone32) FormMeetings(u, head, c_u);
-      if (!StallTest(u, cell)) {
+      if (!StallTest(u, cell, stall_arcs)) {
         best_ = Meeting();
         return;
       }
@@ -211,7 +216,7 @@ void RoutilePathSearcher::MainLoop() {
       const RCell* next_cell = graph_->LastCell(labels_[next].node.second);
       if (next_cell != nullptr) next_cell->PrefetchNode(labels_[next].node.first);
     }
-    Relax(u, cell, c_u, Is(labels_[u], kStalledBit));
+    Relax(u, cell, c_u, Is(labels_[u], kStalledBit), relax_arcs);
   }
 }
 
@@ -236,13 +241,12 @@ void RoutilePathSearcher::FormMeetings(uint32_t u, uint32_t head, int32_t node_c
 }
 
 template <typename Visit>
-bool RoutilePathSearcher::ForEachArc(RCell* cell, uint32_t node, uint32_t direction, Visit visit) {
+bool RoutilePathSearcher::ForEachArc(RCell* cell, RGraphArcIterator* arcs, Visit visit) {
   // Arcs are decoded a few at a time; the index buckets of their targets in
   // the same cell are fetched while the earlier ones are worked on.
   constexpr int kBatch = 8;
   PendingArc batch[kBatch];
-  RGraphArcIterator it;
-  it.Init(cell, node, direction);
+  RGraphArcIterator& it = *arcs;
   while (!it.at_end()) {
     int n = 0;
     for (; n < kBatch && !it.at_end(); it.Next()) {
@@ -271,10 +275,10 @@ NodeRef RoutilePathSearcher::Target(RCell* cell, PendingArc* a) {
   return target;
 }
 
-bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell) {
+bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell, RGraphArcIterator* arcs) {
   const int side = SideOf(labels_[u]);
   bool read_error = false;
-  ForEachArc(cell, labels_[u].node.first, side == 0 ? kIncoming : kOutgoing, [&](PendingArc& a) {
+  ForEachArc(cell, arcs, [&](PendingArc& a) {
     if (!a.admitted) return true;
     const NodeRef other = Target(cell, &a);
     RCell* other_cell = other.second == kNoCell ? nullptr : graph_->GetCell(other.second);
@@ -303,11 +307,12 @@ bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell) {
   return !read_error;
 }
 
-void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool pass_on_stall) {
+void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool pass_on_stall,
+                                RGraphArcIterator* arcs) {
   const int side = SideOf(labels_[u]);
   const bool overlapping = Is(labels_[u], kEndpointBit) && overlap_.count(u) > 0;
   const bool leading = InLeadingBlocks(cell, labels_[u].node.first);
-  ForEachArc(cell, labels_[u].node.first, side == 0 ? kOutgoing : kIncoming, [&](PendingArc& a) {
+  ForEachArc(cell, arcs, [&](PendingArc& a) {
     const ArcFields& f = a.fields;
     if (!a.admitted && !(overlapping && !f.has_shortcut)) return true;
     int32_t arc_cost;

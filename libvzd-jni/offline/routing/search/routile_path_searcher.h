@@ -12,6 +12,7 @@
 
 #include "offline/routing/search/path_searcher.h"
 #include "offline/routing/search/routing_cost_model.h"
+#include "offline/routing/store/rgraph_arcs.h"
 #include "util/pq/tournament_priority_queue.h"
 #include "util/qmb/densehashtable.h"
 
@@ -78,15 +79,17 @@ class RoutilePathSearcher : public PathSearcher {
     uint32_t other_end;  // a node number of the cell
     size_t hash;        // of the other end's reference, once known
   };
-  // Calls visit(PendingArc&) for the node's arcs in `direction` that decode,
-  // in iterator order, until it returns false (then false).
+  // Calls visit(PendingArc&) for the arcs `it` walks that decode, in its
+  // order, until it returns false (then false).
   template <typename Visit>
-  bool ForEachArc(RCell* cell, uint32_t node, uint32_t direction, Visit visit);
+  bool ForEachArc(RCell* cell, RGraphArcIterator* it, Visit visit);
   // The arc's other end, resolved (and hashed) when not in `cell`.
   NodeRef Target(RCell* cell, PendingArc* a);
   // False when the graph reported a read error.
-  bool StallTest(uint32_t u, RCell* cell);
-  void Relax(uint32_t u, RCell* cell, int32_t node_cost, bool pass_on_stall);
+  // Each walks `arcs`, the iterator of u's node in the direction it needs.
+  bool StallTest(uint32_t u, RCell* cell, RGraphArcIterator* arcs);
+  void Relax(uint32_t u, RCell* cell, int32_t node_cost, bool pass_on_stall,
+             RGraphArcIterator* arcs);
   // > 0: q is preferred over the present parent p; < 0: not; 0: equal.
   int ParentCompare(int64_t p, int64_t q) const;
   // Whether a label of cost `cost` reached from `parent` replaces label t.

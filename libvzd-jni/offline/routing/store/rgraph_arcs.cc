@@ -14,17 +14,29 @@ constexpr int kLongestArcRecord = 8 + 4 * 7 + 4;
 }  // namespace
 
 void RGraphArcIterator::Init(RCell* c, uint32_t node, uint32_t dir) {
+  const NodeRecord* record = c->Node(node);
+  if (record != nullptr) c->BuildReverseIndex(c->nodes().BlockOf(node));
+  Start(c, node, record, dir);
+}
+
+void RGraphArcIterator::InitBoth(RCell* c, uint32_t node, RGraphArcIterator* outgoing,
+                                 RGraphArcIterator* incoming) {
+  const NodeRecord* record = c->Node(node);
+  if (record != nullptr) c->BuildReverseIndex(c->nodes().BlockOf(node));
+  outgoing->Start(c, node, record, kOutgoing);
+  incoming->Start(c, node, record, kIncoming);
+}
+
+void RGraphArcIterator::Start(RCell* c, uint32_t node, const NodeRecord* record, uint32_t dir) {
   cell = c;
   direction = dir;
   mode = kEnd;
   arc = cursor = packed_end = arc_end = nullptr;
   next_entry = owner = kNone32;
-  const NodeRecord* record = cell->Node(node);
   // A node that cannot be read has no arcs.
   if (record == nullptr) return;
   cursor = dir == kIncoming ? record->end_outgoing : record->first_outgoing;
   packed_end = dir == kIncoming ? record->end_incoming : record->end_outgoing;
-  cell->BuildReverseIndex(cell->nodes().BlockOf(node));
   next_entry = cell->ReverseHead(node, dir);
   Reload();
 }

@@ -19,6 +19,10 @@ struct RGraphArcIterator {
   enum Mode : uint32_t { kPacked = 0, kReverseIndex = 1, kEnd = 2 };
 
   void Init(RCell* cell, uint32_t node, uint32_t direction);
+  // Both directions' iterators of one node from one record lookup, as two
+  // Init calls would set them up.
+  static void InitBoth(RCell* cell, uint32_t node, RGraphArcIterator* outgoing,
+                       RGraphArcIterator* incoming);
   void Next();
   bool at_end() const { return mode == kEnd; }
   // The arc's other end as a node number of the cell: the owner in reverse
@@ -41,6 +45,8 @@ struct RGraphArcIterator {
   uint32_t owner = kNone32;
 
  private:
+  // Init once the node's record is known and its block's reverse index built.
+  void Start(RCell* cell, uint32_t node, const NodeRecord* record, uint32_t direction);
   void Reload();
 };
 
