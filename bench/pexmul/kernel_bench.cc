@@ -63,14 +63,6 @@ void BM_Kernel12x8WideRhsAvx2(benchmark::State& state) {
   BM_Kernel12x8<pexmul::x86::Kernel12x8WideRhsAvx2, pexmul::x86::WidenRhsPairs>(state);
 }
 
-void BM_Kernel12x8WideRhsAvxVnni(benchmark::State& state) {
-  if (!pexmul::x86::HasAvxVnni()) {
-    state.SkipWithError("no AVX-VNNI");
-    return;
-  }
-  BM_Kernel12x8<pexmul::x86::Kernel12x8WideRhsAvxVnni, pexmul::x86::WidenRhsPairs>(state);
-}
-
 void BM_Kernel12x8SignedQuadRhsAvxVnni(benchmark::State& state) {
   if (!pexmul::x86::HasAvxVnni()) {
     state.SkipWithError("no AVX-VNNI");
@@ -112,6 +104,5 @@ BENCHMARK_TEMPLATE(BM_Kernel12x8, pexmul::neon::Kernel12x8)->Arg(512)->MinTime(0
 BENCHMARK(BM_Kernel12x8Avx2)->Arg(512)->MinTime(0.05);
 BENCHMARK(BM_Kernel12x8AvxVnni)->Arg(512)->MinTime(0.05);
 BENCHMARK(BM_Kernel12x8WideRhsAvx2)->Arg(512)->MinTime(0.05);
-BENCHMARK(BM_Kernel12x8WideRhsAvxVnni)->Arg(512)->MinTime(0.05);
 BENCHMARK(BM_Kernel12x8SignedQuadRhsAvxVnni)->Arg(512)->MinTime(0.05);
 BENCHMARK(BM_Kernel12x8SignedOctetsAvx512Vnni)->Arg(512)->MinTime(0.05);

@@ -171,14 +171,6 @@ __attribute__((target("avx2"))) inline void Kernel12x8Body(int32_t* dst, int64_t
   StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
-template <bool kVnni>
-__attribute__((target("avx2"))) inline void Kernel12x8WideRhsBody(int32_t* dst, int64_t dst_col_stride,
-                                                                 const uint8_t* lhs, const uint8_t* wide_rhs,
-                                                                 int64_t start_depth, int64_t run_depth) {
-  Accumulators12x8 acc = ZeroAccumulators();
-  AccumulateWideRhs<kVnni>(acc, lhs, wide_rhs, run_depth / 2);
-  StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
-}
 
 // The signed-quad form (WidenRhsSignedQuads): VPDPBUSD sums four products
 // of unsigned LHS bytes and signed RHS bytes per 32-bit lane; the RHS holds
@@ -234,13 +226,9 @@ __attribute__((target("avx2"))) void WidenRhsPairs(const uint8_t* packed, int64_
 __attribute__((target("avx2"))) void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride,
                                                            const uint8_t* lhs, const uint8_t* wide_rhs,
                                                            int64_t start_depth, int64_t run_depth) {
-  Kernel12x8WideRhsBody<false>(dst, dst_col_stride, lhs, wide_rhs, start_depth, run_depth);
-}
-
-__attribute__((target("avx2"))) void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride,
-                                                              const uint8_t* lhs, const uint8_t* wide_rhs,
-                                                              int64_t start_depth, int64_t run_depth) {
-  Kernel12x8WideRhsBody<true>(dst, dst_col_stride, lhs, wide_rhs, start_depth, run_depth);
+  Accumulators12x8 acc = ZeroAccumulators();
+  AccumulateWideRhs<false>(acc, lhs, wide_rhs, run_depth / 2);
+  StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
 __attribute__((target("avx2"))) void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs,
@@ -768,11 +756,6 @@ void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* 
                         [&](int64_t p, int col, int j) -> uint32_t {
                           return wide_rhs[32 * p + 4 * col + 2 * j];
                         });
-}
-
-void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
-                              const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth) {
-  Kernel12x8WideRhsAvx2(dst, dst_col_stride, lhs, wide_rhs, start_depth, run_depth);
 }
 
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,

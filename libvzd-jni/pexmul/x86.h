@@ -28,12 +28,10 @@ void Kernel12x8AvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
 // packed depth pair becomes 32 bytes, word j holding column j's two depths
 // as 16-bit little-endian values.
 void WidenRhsPairs(const uint8_t* packed, int64_t pairs, uint8_t* wide);
-// The 12x8 kernels over a widened RHS run (32 bytes per depth pair, from
+// The 12x8 kernel over a widened RHS run (32 bytes per depth pair, from
 // WidenRhsPairs); otherwise the contract of the portable kernel.
 void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                            const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth);
-void Kernel12x8WideRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
-                              const uint8_t* wide_rhs, int64_t start_depth, int64_t run_depth);
 // The RHS of an 8-column run for VPDPBUSD, four depths per 32-bit word: the
 // depth pairs 2q and 2q + 1 become 32 bytes at wide + 64 * q (twice the
 // packed offset, as WidenRhsPairs), word j holding column j's four depths

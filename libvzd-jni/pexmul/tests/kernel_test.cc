@@ -83,8 +83,6 @@ std::vector<Kernel8> Kernels12x8() {
   }
   if (x86::HasAvxVnni()) {
     k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
-    k.push_back({"avxvnni widened rhs",
-                 WidenThenRun<x86::WidenRhsPairs, x86::Kernel12x8WideRhsAvxVnni>});
     k.push_back({"avxvnni signed quads",
                  SignedThenAddBack<x86::WidenRhsSignedQuads, nullptr,
                                    x86::Kernel12x8SignedQuadRhsAvxVnni>});
