@@ -11,10 +11,13 @@
 // in order within a depth block, starting from zero, and adds the blocks
 // into C in order, in both builds, as long as (a) the product takes the
 // blocked path (not the small coefficient-wise or the matrix-vector one),
-// (b) B's rows fill whole row steps of the wide kernel (its one-packet
-// remainder splits the sums, and the baseline's narrower remainders sum
-// across the depth), and (c) both builds cut the depth alike. Other shapes
-// take the baseline product.
+// (b) B's rows fill whole row steps of the wide kernel in every block of
+// rows (its one-packet remainder splits the sums, and the baseline's
+// narrower remainders sum across the depth) and (c) the depth is cut where
+// the baseline cuts it, which this build takes from the baseline's
+// blocking. Other shapes take the baseline product. How many of B's rows
+// (in whole row steps) and of A's rows are packed together changes no
+// output's sums, so those blocks are the wide build's own.
 #include "research/sorvik/learning/nelvo/float_kernels.h"
 
 #if defined(__x86_64__) && !defined(__clang__)
@@ -35,19 +38,33 @@ namespace nelvo {
 namespace {
 #include "research/sorvik/learning/nelvo/eigen_product_body.h"
 
-// Below this m + n + k Eigen multiplies coefficient by coefficient.
-constexpr int64_t kCoefficientWiseBelow = 20;
+using Traits = Eigen::internal::gebp_traits<float, float>;
 
 bool GivesBaselineBits(int32_t m, int32_t n, int32_t k) {
-  constexpr int32_t kRowStep = Eigen::internal::gebp_traits<float, float>::mr;
-  return m > 1 && n > 1 && k > 0 && int64_t(m) + n + k >= kCoefficientWiseBelow &&
-         n % kRowStep == 0 && EigenDepthBlock(m, n, k) == BaselineEigenDepthBlock(m, n, k);
+  return TakesBlockedProduct(m, n, k) && n % Traits::mr == 0;
+}
+
+// `block` rounded down to whole steps, at least one, or all of `total`.
+Eigen::Index WholeSteps(Eigen::Index block, Eigen::Index step, Eigen::Index total) {
+  if (block >= total) return total;
+  return std::max(step, block / step * step);
+}
+
+// The wide build's own row blocks around the baseline's depth block; where
+// that is longer than the wide build's own, fewer of A's rows are packed
+// together, so that they take about as much cache.
+ProductBlocks WideBlocks(int32_t m, int32_t n, int32_t k) {
+  const ProductBlocks own = EigenBlocks(m, n, k);
+  const Eigen::Index depth = BaselineEigenDepthBlock(m, n, k);
+  Eigen::Index rows_of_a = own.rows_of_a;
+  if (depth > own.depth) rows_of_a = rows_of_a * own.depth / depth;
+  return {depth, WholeSteps(own.rows_of_b, Traits::mr, n), WholeSteps(rows_of_a, Traits::nr, m)};
 }
 }  // namespace
 
 void EigenGemmAvx2(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c) {
   if (GivesBaselineBits(m, n, k)) {
-    EigenGemm(m, n, k, a, b, c);
+    BlockedEigenGemm(m, n, k, a, b, c, WideBlocks(m, n, k));
   } else {
     PortableFloatKernels().eigen_gemm(m, n, k, a, b, c);
   }

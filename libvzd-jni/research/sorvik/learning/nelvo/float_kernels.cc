@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include <Eigen/Core>
 
@@ -11,6 +12,20 @@ namespace nelvo {
 namespace {
 
 #include "research/sorvik/learning/nelvo/eigen_product_body.h"
+
+// Eigen's product expression, the blocked product with Eigen's own blocks
+// and kept packing buffers.
+void EigenGemm(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c) {
+  if (TakesBlockedProduct(m, n, k)) {
+    BlockedEigenGemm(m, n, k, a, b, c, EigenBlocks(m, n, k));
+    return;
+  }
+  using RowMajor = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+  Eigen::Map<const RowMajor> a_map(a, m, k);
+  Eigen::Map<const RowMajor> b_map(b, n, k);
+  Eigen::Map<RowMajor> c_map(c, m, n);
+  c_map.noalias() = a_map * b_map.transpose();
+}
 
 // Four running sums over a[l..] and b[l..], each taking every fourth
 // element with fused steps while at least four remain, joined as
@@ -137,7 +152,7 @@ std::atomic<const FloatKernels*> replacement{nullptr};
 const FloatKernels& PortableFloatKernels() { return kPortable; }
 
 int64_t BaselineEigenDepthBlock(int32_t m, int32_t n, int32_t k) {
-  return EigenDepthBlock(m, n, k);
+  return EigenBlocks(m, n, k).depth;
 }
 
 const FloatKernels* Avx2FmaFloatKernels() {

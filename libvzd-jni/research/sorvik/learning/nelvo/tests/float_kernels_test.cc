@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/Core>
+
 #include "gtest/gtest.h"
 #include "research/sorvik/learning/nelvo/float_kernels.h"
 #include "research/sorvik/learning/nelvo/matmul.h"
@@ -205,10 +207,26 @@ TEST_F(FloatKernelsTest, LocallyConnectedLayersMatch) {
   }
 }
 
-// The wide Eigen product gives the portable one's bits: over the
-// coefficient-wise (small), matrix-vector and blocked shapes, B's rows in
-// and out of whole 16-row steps, depths cut into blocks (long k) and not;
-// also the benchmarks' squares and the convolution shapes. Mode 0 runs it.
+// C = A x B^T by Eigen's product expression, as the baseline build runs it:
+// the bits both forms keep.
+std::vector<float> ExpressionProduct(int m, int n, int k, const std::vector<float>& a,
+                                     const std::vector<float>& b) {
+  using RowMajor = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+  std::vector<float> c(size_t(m) * n);
+  Eigen::Map<RowMajor>(c.data(), m, n).noalias() =
+      Eigen::Map<const RowMajor>(a.data(), m, k) * Eigen::Map<const RowMajor>(b.data(), n, k).transpose();
+  return c;
+}
+
+// The wide Eigen product gives the portable one's bits, and both those of
+// the product expression: over the coefficient-wise (small), matrix-vector
+// and blocked shapes, B's rows in and out of whole 16-row steps, depths cut
+// into blocks (long k) and not, depths the two builds would cut apart
+// (1024 x 16 x 1000, 16 x 1024 x 2000, 600 x 96 x 1000), blocks of packed
+// rows too large to keep between products (16 x 4096 x 1000); also the
+// benchmarks' squares and the convolution shapes. The shapes run one after
+// the other, so that the kept packing buffers grow and shrink. Mode 0 runs
+// it.
 TEST_F(FloatKernelsTest, TheWideEigenProductGivesThePortableBits) {
   struct Shape {
     int m, n, k;
@@ -220,12 +238,16 @@ TEST_F(FloatKernelsTest, TheWideEigenProductGivesThePortableBits) {
         Shape{129, 65, 33}, Shape{33, 64, 64}, Shape{64, 33, 64}, Shape{24, 16, 5000},
         Shape{256, 256, 256}, Shape{1024, 1024, 1024}, Shape{1, 1000, 1024},
         Shape{196, 256, 1152}, Shape{1024, 32, 144}, Shape{784, 128, 1152},
-        Shape{1024, 24, 216}, Shape{2, 16, 1}}) {
+        Shape{1024, 24, 216}, Shape{2, 16, 1}, Shape{1024, 16, 1000}, Shape{16, 1024, 2000},
+        Shape{600, 96, 1000}, Shape{16, 4096, 1000}, Shape{35, 48, 0}, Shape{2, 1, 30}}) {
     SCOPED_TRACE(std::to_string(s.m) + " x " + std::to_string(s.n) + " x " + std::to_string(s.k));
     std::vector<float> a = Mixed(size_t(s.m) * s.k, seed++);
     std::vector<float> b = Mixed(size_t(s.n) * s.k, seed++);
-    std::vector<float> portable(size_t(s.m) * s.n), wide(portable.size()), mode0(portable.size());
+    const std::vector<float> expression = ExpressionProduct(s.m, s.n, s.k, a, b);
+    std::vector<float> portable(size_t(s.m) * s.n, 7.0f), wide(portable.size(), 7.0f);
+    std::vector<float> mode0(portable.size(), 7.0f);
     PortableFloatKernels().eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), portable.data());
+    EXPECT_TRUE(SameBits(expression, portable));
     for (const FloatKernels* form : wide_) {
       SCOPED_TRACE(form->name);
       form->eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), wide.data());
