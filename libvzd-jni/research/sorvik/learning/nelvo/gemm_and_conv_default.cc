@@ -87,6 +87,40 @@ const float* SliceValues(const OperatorProto& proto) {
   return proto.sliced_ranges().data().data();
 }
 
+struct WindowGeometry {
+  int64_t items, h, w, d, kh, kw, stride, pad_top, pad_left, out_h, out_w;
+};
+
+// Gathers every window of x (items x h x w x d) into one patch row, its
+// taps in (ky, kx) order of d values each, `pad` outside the image. The
+// taps of a filter row that fall inside the image are one run in x.
+template <class T>
+void GatherPatches(const T* x, const WindowGeometry& g, T pad, T* patches) {
+  const int64_t row = g.kw * g.d;
+  T* p = patches;
+  for (int64_t n = 0; n < g.items; ++n) {
+    for (int64_t oy = 0; oy < g.out_h; ++oy) {
+      for (int64_t ox = 0; ox < g.out_w; ++ox) {
+        const int64_t ix0 = ox * g.stride - g.pad_left;
+        // The filter row's taps [lo, hi) fall inside the image's width.
+        const int64_t lo = std::min(std::max(-ix0, int64_t{0}), g.kw);
+        const int64_t hi = std::max(std::min(g.w - ix0, g.kw), lo);
+        for (int64_t ky = 0; ky < g.kh; ++ky, p += row) {
+          const int64_t iy = oy * g.stride - g.pad_top + ky;
+          if (iy < 0 || iy >= g.h || hi == lo) {
+            std::fill(p, p + row, pad);
+            continue;
+          }
+          const T* from = x + ((n * g.h + iy) * g.w + ix0 + lo) * g.d;
+          std::fill(p, p + lo * g.d, pad);
+          std::copy(from, from + (hi - lo) * g.d, p + lo * g.d);
+          std::fill(p + hi * g.d, p + row, pad);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // ---- ProductRanges ----
@@ -382,34 +416,11 @@ void Conv::Compute(const std::vector<const GenericTensor*>& in,
       float_patches = patches_.data();
       a.data = float_patches;
     }
-    const float* x = tensor_in.data();
-    const uint8_t* xq = quantized_input_.data();
-    int64_t p = 0;
-    for (int64_t n = 0; n < n_items; ++n) {
-      for (int64_t oy = 0; oy < out_h; ++oy) {
-        for (int64_t ox = 0; ox < out_w; ++ox, ++p) {
-          int64_t at = p * k;
-          for (int64_t ky = 0; ky < kh; ++ky) {
-            const int64_t iy = oy * s - pad_top + ky;
-            for (int64_t kx = 0; kx < kw; ++kx, at += d) {
-              const int64_t ix = ox * s - pad_left + kx;
-              const bool inside = iy >= 0 && iy < h && ix >= 0 && ix < w;
-              const int64_t from = ((n * h + iy) * w + ix) * d;
-              if (eight_bit) {
-                if (inside) {
-                  std::memcpy(code_patches + at, xq + from, static_cast<size_t>(d));
-                } else {
-                  std::memset(code_patches + at, zero_code, static_cast<size_t>(d));
-                }
-              } else if (inside) {
-                std::copy(x + from, x + from + d, float_patches + at);
-              } else {
-                std::fill(float_patches + at, float_patches + at + d, 0.0f);
-              }
-            }
-          }
-        }
-      }
+    const WindowGeometry g{n_items, h, w, d, kh, kw, s, pad_top, pad_left, out_h, out_w};
+    if (eight_bit) {
+      GatherPatches(quantized_input_.data(), g, zero_code, code_patches);
+    } else {
+      GatherPatches(tensor_in.data(), g, 0.0f, float_patches);
     }
   }
   result.rows = a.rows;

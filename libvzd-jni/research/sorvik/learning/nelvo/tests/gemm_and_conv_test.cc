@@ -311,6 +311,8 @@ TEST_F(ConvTest, PathsAgainstNaiveConvolution) {
       {"VALID 3 wide stride 3 over 8: padding -1", {1, 8, 8, 2}, 2, 3, 3, 3, P::VALID, 0, 0, 2, 2, -1, -1},
       {"EXPLICIT pad 1 stride 2", {1, 4, 4, 3}, 2, 3, 3, 2, P::EXPLICIT, 1, 1, 2, 2, 1, 1},
       {"rectangular 3x2 SAME stride 2", {1, 7, 5, 4}, 3, 3, 2, 2, P::SAME, 0, 3, 4, 3, 1, 0},
+      {"SAME 3x3 on a 1-wide image: taps out on both sides", {1, 4, 1, 2}, 2, 3, 3, 1, P::SAME, 0, 0, 4, 1, 1, 1},
+      {"EXPLICIT pad 2, 2x2 over 1x3: windows wholly outside", {1, 1, 3, 2}, 2, 2, 2, 1, P::EXPLICIT, 2, 0, 4, 6, 2, 2},
   };
   uint32_t seed = 300;
   for (const ConvCase& c : cases) {
