@@ -2,8 +2,9 @@
 // one, bit for bit, through the operators that use them (sizes with vector
 // tails, odd channel counts, every alignment of the dot products' heads,
 // signed zeros and mixed magnitudes), and its Eigen product against the
-// portable one over the shapes it takes and those it leaves.
-// Skipped where the processor runs only the portable form.
+// portable one over the shapes it takes and those it leaves; skipped where
+// the processor runs only the portable form. The portable Eigen product
+// against Eigen's product expression, everywhere.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -208,46 +209,64 @@ TEST_F(FloatKernelsTest, LocallyConnectedLayersMatch) {
 }
 
 // C = A x B^T by Eigen's product expression, as the baseline build runs it:
-// the bits both forms keep.
+// the bits every form keeps.
 std::vector<float> ExpressionProduct(int m, int n, int k, const std::vector<float>& a,
                                      const std::vector<float>& b) {
   using RowMajor = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
   std::vector<float> c(size_t(m) * n);
-  Eigen::Map<RowMajor>(c.data(), m, n).noalias() =
-      Eigen::Map<const RowMajor>(a.data(), m, k) * Eigen::Map<const RowMajor>(b.data(), n, k).transpose();
+  Eigen::Map<const RowMajor> a_map(a.data(), m, k), b_map(b.data(), n, k);
+  Eigen::Map<RowMajor>(c.data(), m, n).noalias() = a_map * b_map.transpose();
   return c;
 }
 
-// The wide Eigen product gives the portable one's bits, and both those of
-// the product expression: over the coefficient-wise (small), matrix-vector
-// and blocked shapes, B's rows in and out of whole 16-row steps, depths cut
-// into blocks (long k) and not, depths the two builds would cut apart
-// (1024 x 16 x 1000, 16 x 1024 x 2000, 600 x 96 x 1000), blocks of packed
-// rows too large to keep between products (16 x 4096 x 1000); also the
-// benchmarks' squares and the convolution shapes. The shapes run one after
-// the other, so that the kept packing buffers grow and shrink. Mode 0 runs
-// it.
-TEST_F(FloatKernelsTest, TheWideEigenProductGivesThePortableBits) {
-  struct Shape {
-    int m, n, k;
-  };
+struct ProductShape {
+  int m, n, k;
+};
+
+// The coefficient-wise (small), matrix-vector and blocked shapes, B's rows in
+// and out of whole 16-row steps, depths cut into blocks (long k) and not,
+// depths the two builds would cut apart (1024 x 16 x 1000, 16 x 1024 x 2000,
+// 600 x 96 x 1000), blocks of packed rows too large to keep between products
+// (16 x 4096 x 1000); also the benchmarks' squares and the convolution
+// shapes. They run one after the other, so that the kept packing buffers
+// grow and shrink.
+constexpr ProductShape kProductShapes[] = {
+    {3, 5, 7},       {1, 100, 300},    {37, 1, 64},       {64, 64, 64},      {97, 33, 301},
+    {97, 48, 301},   {5, 32, 2000},    {13, 17, 1000},    {129, 65, 33},     {33, 64, 64},
+    {64, 33, 64},    {24, 16, 5000},   {256, 256, 256},   {1024, 1024, 1024}, {1, 1000, 1024},
+    {196, 256, 1152}, {1024, 32, 144}, {784, 128, 1152},  {1024, 24, 216},   {2, 16, 1},
+    {1024, 16, 1000}, {16, 1024, 2000}, {600, 96, 1000},  {16, 4096, 1000},  {35, 48, 0},
+    {2, 1, 30}};
+
+std::string ShapeName(const ProductShape& s) {
+  return std::to_string(s.m) + " x " + std::to_string(s.n) + " x " + std::to_string(s.k);
+}
+
+// The portable product keeps the product expression's bits on every
+// processor.
+TEST(PortableEigenProductTest, GivesTheExpressionsBits) {
   uint32_t seed = 300;
-  for (const Shape s :
-       {Shape{3, 5, 7}, Shape{1, 100, 300}, Shape{37, 1, 64}, Shape{64, 64, 64},
-        Shape{97, 33, 301}, Shape{97, 48, 301}, Shape{5, 32, 2000}, Shape{13, 17, 1000},
-        Shape{129, 65, 33}, Shape{33, 64, 64}, Shape{64, 33, 64}, Shape{24, 16, 5000},
-        Shape{256, 256, 256}, Shape{1024, 1024, 1024}, Shape{1, 1000, 1024},
-        Shape{196, 256, 1152}, Shape{1024, 32, 144}, Shape{784, 128, 1152},
-        Shape{1024, 24, 216}, Shape{2, 16, 1}, Shape{1024, 16, 1000}, Shape{16, 1024, 2000},
-        Shape{600, 96, 1000}, Shape{16, 4096, 1000}, Shape{35, 48, 0}, Shape{2, 1, 30}}) {
-    SCOPED_TRACE(std::to_string(s.m) + " x " + std::to_string(s.n) + " x " + std::to_string(s.k));
+  for (const ProductShape& s : kProductShapes) {
+    SCOPED_TRACE(ShapeName(s));
+    const std::vector<float> a = Mixed(size_t(s.m) * s.k, seed++);
+    const std::vector<float> b = Mixed(size_t(s.n) * s.k, seed++);
+    std::vector<float> portable(size_t(s.m) * s.n, 7.0f);
+    PortableFloatKernels().eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), portable.data());
+    EXPECT_TRUE(SameBits(ExpressionProduct(s.m, s.n, s.k, a, b), portable));
+  }
+}
+
+// The wide Eigen product, and mode 0 which runs it, give the portable one's
+// bits.
+TEST_F(FloatKernelsTest, TheWideEigenProductGivesThePortableBits) {
+  uint32_t seed = 300;
+  for (const ProductShape& s : kProductShapes) {
+    SCOPED_TRACE(ShapeName(s));
     std::vector<float> a = Mixed(size_t(s.m) * s.k, seed++);
     std::vector<float> b = Mixed(size_t(s.n) * s.k, seed++);
-    const std::vector<float> expression = ExpressionProduct(s.m, s.n, s.k, a, b);
     std::vector<float> portable(size_t(s.m) * s.n, 7.0f), wide(portable.size(), 7.0f);
     std::vector<float> mode0(portable.size(), 7.0f);
     PortableFloatKernels().eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), portable.data());
-    EXPECT_TRUE(SameBits(expression, portable));
     for (const FloatKernels* form : wide_) {
       SCOPED_TRACE(form->name);
       form->eigen_gemm(s.m, s.n, s.k, a.data(), b.data(), wide.data());
