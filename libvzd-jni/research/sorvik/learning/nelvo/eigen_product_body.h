@@ -30,9 +30,10 @@ bool TakesBlockedProduct(int32_t m, int32_t n, int32_t k) {
   return m > 1 && n > 1 && k > 0 && int64_t{m} + n + k >= 20;
 }
 
-// Products whose packed blocks need more are packed into buffers of their
-// own, freed after the product, as the expression does.
-constexpr size_t kKeptPackingBytes = size_t{8} << 20;
+// What each thread keeps for its packed blocks (a 1024 x 1024 x 1024 product
+// packs 2.8 MB). Products that need more pack into buffers of their own,
+// freed after the product, as the expression does.
+constexpr size_t kKeptPackingBytes = size_t{4} << 20;
 
 class PackingBuffers {
  public:
