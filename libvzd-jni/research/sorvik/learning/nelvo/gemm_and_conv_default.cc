@@ -3,7 +3,6 @@
 #include "research/sorvik/learning/nelvo/gemm_and_conv_default.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "research/sorvik/learning/nelvo/core_tensor_op.h"
 #include "research/sorvik/learning/nelvo/matmul.h"
