@@ -1,8 +1,8 @@
 // The body of the float product through Eigen, C = A x B^T over row-major
 // contiguous arrays, for the two sources that build it, each for its own
 // instruction set: each includes it inside an unnamed namespace (so that the
-// two copies never merge) after including Eigen. No include guard: it is
-// meant to be included once per source.
+// two copies never merge) after including Eigen, <algorithm> and <cstring>.
+// No include guard: it is meant to be included once per source.
 //
 // The blocked product runs as Eigen's product expression runs it (C set to
 // zero, then Eigen's general product over the cache blocks), but with

@@ -13,8 +13,8 @@ namespace {
 
 #include "research/sorvik/learning/nelvo/eigen_product_body.h"
 
-// Eigen's product expression, the blocked product with Eigen's own blocks
-// and kept packing buffers.
+// The product expression's bits: its blocked product over Eigen's own
+// blocks (with kept packing buffers), its other products as they are.
 void EigenGemm(int32_t m, int32_t n, int32_t k, const float* a, const float* b, float* c) {
   if (TakesBlockedProduct(m, n, k)) {
     BlockedEigenGemm(m, n, k, a, b, c, EigenBlocks(m, n, k));
