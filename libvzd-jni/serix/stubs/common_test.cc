@@ -8,6 +8,7 @@
 #include "gtest/gtest.h"
 #include "orvane/log_capture.h"
 #include "serix/stubs/logging.h"
+#include "serix/testing/quiet_runtime.h"
 
 namespace zentrik {
 namespace serix {
@@ -99,6 +100,29 @@ TEST(RuntimeLogDeathTest, FatalAbortsUnderAnInstalledHandler) {
         SERIX_LOG(FATAL, "serix/arena", 1) << "stop";
       },
       "");
+}
+
+TEST(RuntimeLogTest, TheFuzzersHandlerLetsOnlyFatalLinesThrough) {
+  struct Case {
+    LogLevel level;
+    size_t platform_lines;  // FATAL adds "terminating."
+    std::string standard_error;
+  } cases[] = {
+      {LOGLEVEL_INFO, 0, ""},
+      {LOGLEVEL_WARNING, 0, ""},
+      {LOGLEVEL_ERROR, 0, ""},
+      {LOGLEVEL_FATAL, 2, "[libserix FATAL serix/arena:1] stop"},
+  };
+  orvane_platform::SetLogEcho(false);  // standard error then holds the handler's own copy
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    orvane_platform::TakeLogRecords();
+    ::testing::internal::CaptureStderr();
+    testing_support::DropRuntimeLogLine(c.level, "serix/arena", 1, "stop");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.standard_error);
+    EXPECT_EQ(orvane_platform::TakeLogRecords().size(), c.platform_lines);
+  }
+  orvane_platform::SetLogEcho(true);
 }
 
 TEST(RuntimeLogDeathTest, FatalAborts) {
