@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "serix/arena.h"
 #include "orvane/log_capture.h"
+#include "serix/arena.h"
 #include "serix/io/coded_stream.h"
 #include "serix/testing/quiet_runtime.h"
 #include "shared/common/geom/camera.sx.h"
