@@ -1,8 +1,9 @@
 // StoreResource of a 64 MiB resource stored as received (verify, encrypt in
-// 4080-byte GCM chunks, write, sync the directory, record) against its floor:
-// the resource stream read to its end, then one write of the same bytes and
-// the same directory sync (the store does not fsync the file itself).
+// 4080-byte GCM chunks, write, fsync the file, sync the directory, record)
+// against its floor: the resource stream read to its end, then one write of
+// the same bytes, an fsync of the file and an fsync of its directory.
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -68,30 +69,40 @@ void BM_StoreResource(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreResource)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReadThenWriteAndSyncDirectory(benchmark::State& state) {
+void BM_ReadThenWriteAndSyncFileAndDirectory(benchmark::State& state) {
   const Fixture& f = TheFixture();
   ScopedTempDir out;
   const std::string path = out.Join("copy");
-  std::string bytes;
+  // Allocated and touched once, so that no iteration pays for fresh pages.
+  static std::string* const bytes = new std::string(kPayloadSize, '\0');
   for (auto _ : state) {
-    bytes.clear();
     common::ResourceInputStream stream(f.download.path, "", f.download.verification);
     const void* data;
     int size;
-    while (stream.Next(&data, &size)) bytes.append(static_cast<const char*>(data), size);
-    if (!stream.status().ok() || bytes.size() != kPayloadSize) state.SkipWithError("read failed");
+    size_t filled = 0;
+    while (stream.Next(&data, &size) && static_cast<size_t>(size) <= kPayloadSize - filled) {
+      memcpy(&(*bytes)[filled], data, static_cast<size_t>(size));
+      filled += static_cast<size_t>(size);
+    }
+    if (!stream.status().ok() || filled != kPayloadSize) state.SkipWithError("read failed");
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    if (fd < 0 || write(fd, bytes->data(), filled) != static_cast<ssize_t>(filled)) {
       state.SkipWithError("write failed");
     }
+    if (fd >= 0 && fsync(fd) != 0) state.SkipWithError("file sync failed");
     if (fd >= 0) close(fd);
     const int dir = open(out.path().c_str(), O_RDONLY | O_DIRECTORY);
     if (dir < 0 || fsync(dir) != 0) state.SkipWithError("directory sync failed");
     if (dir >= 0) close(dir);
+    // As the store's copy is deleted between iterations: no iteration
+    // truncates the last one's blocks.
+    state.PauseTiming();
+    unlink(path.c_str());
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPayloadSize);
 }
-BENCHMARK(BM_ReadThenWriteAndSyncDirectory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadThenWriteAndSyncFileAndDirectory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace search

@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "orvane/log_capture.h"
 #include "serix/arena.h"
 #include "serix/io/coded_stream.h"
+#include "serix/testing/quiet_runtime.h"
 #include "shared/common/geom/camera.sx.h"
 #include "shared/common/geom/tile_coordinate.sx.h"
 #include "terrast/base/proto/portable/rect.sx.h"
@@ -58,6 +60,8 @@ void RoundTrip(const std::string& input, Arena* arena) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Most inputs lack required fields, and each whole-message parse says so.
+  ::zentrik::serix::testing_support::DropRuntimeLogLines();
   if (size == 0) return 0;
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
   Arena arena;
@@ -80,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t h2 = 1, l2 = 1;
     Check(vzd::ParseFeatureIdText(vzd::FeatureIdText(low), &h2, &l2) && h2 == 0 && l2 == low);
   }
+  orvane_platform::TakeLogRecords();  // the captured lines of this input
   return 0;
 }

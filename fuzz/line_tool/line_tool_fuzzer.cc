@@ -20,7 +20,6 @@
 #include "engine/realtime/testing/recording_line_sink.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
 #include "engine/util/dbg/testing/quiet_engine.h"
-#include "geo/render/kavri/base/log_entry_writer.h"
 #include "gl/egl_test_context.h"
 
 namespace {
@@ -32,18 +31,12 @@ constexpr size_t kMaxSamples = 600;
 
 using quillora::testing::Check;
 
-// The dispatch logs every packet it has to correct, which arbitrary samples
-// nearly all are: written, the lines cost more than the input, and kept,
-// they make every input look like a leak to the fuzzer's leak check.
-class DroppingLogWriter : public kavri::port::LogEntryWriter {
- public:
-  void Write(kavri::port::LogSeverity, const std::string&) override {}
-};
-
 struct World {
   World() {
     quillora::testing::QuietEngine();
-    kavri::port::SetLogEntryWriter(&log_writer);
+    // The dispatch logs every packet it has to correct, which arbitrary
+    // samples nearly all are.
+    quillora::testing::DropEngineLogLines();
     Check(gl.Create(64, 64));
     platform = std::make_shared<GLHost>();
     resources = std::make_shared<GLResourceManager>(
@@ -51,7 +44,6 @@ struct World {
     camera.SetScreenDim({64, 64});
     camera.SetWorldWindow(rect::FromCorners({0, 0}, {64, 64}));
   }
-  DroppingLogWriter log_writer;
   orv_testing::EglTestContext gl;
   std::shared_ptr<GLHost> platform;
   std::shared_ptr<GLResourceManager> resources;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/util/dbg/testing/quiet_engine.h"
 #include "proto/document.sx.h"
 #include "proto/plenk_conversion.h"
 #include "proto/qengine.sx.h"
@@ -42,6 +43,8 @@ void CheckTextForm(const quillora::proto::ElementBundle& bundle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Nearly every input is a text that does not decode, and each one says so.
+  quillora::testing::DropEngineLogLines();
   if (size > (1 << 20)) return 0;
   quillora::proto::Command command;
   RoundTripsStably(data, size, &command);
@@ -74,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mutation.uuid_size() != (appended ? 1 : 0) || mutation.transform_size() != mutation.uuid_size()) {
     abort();
   }
+  quillora::testing::ForgetLogs();
   return 0;
 }

@@ -1,12 +1,14 @@
 #include "serix/stubs/common.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "orvane/log_capture.h"
 #include "serix/stubs/logging.h"
+#include "serix/testing/quiet_runtime.h"
 
 namespace zentrik {
 namespace serix {
@@ -47,6 +49,80 @@ TEST(RuntimeLogTest, ErrorGoesToThePlatformLogAndStderrAndContinues) {
   EXPECT_EQ(records[0].priority, 6);
   EXPECT_EQ(records[0].tag, "libserix-native");
   EXPECT_EQ(records[0].text, line);
+}
+
+struct HandledMessage {
+  LogLevel level;
+  std::string file;
+  int line;
+  std::string text;
+};
+std::vector<HandledMessage>& Handled() {
+  static std::vector<HandledMessage> handled;
+  return handled;
+}
+void RecordingHandler(LogLevel level, const char* file, int line, const std::string& message) {
+  Handled().push_back({level, file, line, message});
+}
+
+TEST(RuntimeLogTest, AnInstalledHandlerTakesEveryMessageUntilTheDefaultIsBack) {
+  orvane_platform::TakeLogRecords();
+  Handled().clear();
+  EXPECT_EQ(SetRuntimeLogHandler(&RecordingHandler), &DefaultRuntimeLogHandler);
+  ::testing::internal::CaptureStderr();
+  SERIX_LOG(WARNING, "serix/io/coded_stream", 9) << "first";
+  SERIX_LOG(ERROR, "serix/message_lite", 121) << "second " << 2;
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(orvane_platform::TakeLogRecords().empty());
+  ASSERT_EQ(Handled().size(), 2u);
+  EXPECT_EQ(Handled()[0].level, LOGLEVEL_WARNING);
+  EXPECT_EQ(Handled()[0].file, "serix/io/coded_stream");
+  EXPECT_EQ(Handled()[0].line, 9);
+  EXPECT_EQ(Handled()[0].text, "first");
+  EXPECT_EQ(Handled()[1].level, LOGLEVEL_ERROR);
+  EXPECT_EQ(Handled()[1].text, "second 2");
+
+  // Null puts the default back.
+  EXPECT_EQ(SetRuntimeLogHandler(nullptr), &RecordingHandler);
+  SERIX_LOG(ERROR, "serix/message_lite", 5) << "third";
+  EXPECT_EQ(Handled().size(), 2u);
+  const auto records = orvane_platform::TakeLogRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].text, "[libserix ERROR serix/message_lite:5] third");
+}
+
+void SilentHandler(LogLevel, const char*, int, const std::string&) {}
+
+TEST(RuntimeLogDeathTest, FatalAbortsUnderAnInstalledHandler) {
+  EXPECT_DEATH(
+      {
+        SetRuntimeLogHandler(&SilentHandler);
+        SERIX_LOG(FATAL, "serix/arena", 1) << "stop";
+      },
+      "");
+}
+
+TEST(RuntimeLogTest, TheFuzzersHandlerLetsOnlyFatalLinesThrough) {
+  struct Case {
+    LogLevel level;
+    size_t platform_lines;  // FATAL adds "terminating."
+    std::string standard_error;
+  } cases[] = {
+      {LOGLEVEL_INFO, 0, ""},
+      {LOGLEVEL_WARNING, 0, ""},
+      {LOGLEVEL_ERROR, 0, ""},
+      {LOGLEVEL_FATAL, 2, "[libserix FATAL serix/arena:1] stop"},
+  };
+  orvane_platform::SetLogEcho(false);  // standard error then holds the handler's own copy
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    orvane_platform::TakeLogRecords();
+    ::testing::internal::CaptureStderr();
+    testing_support::DropRuntimeLogLine(c.level, "serix/arena", 1, "stop");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.standard_error);
+    EXPECT_EQ(orvane_platform::TakeLogRecords().size(), c.platform_lines);
+  }
+  orvane_platform::SetLogEcho(true);
 }
 
 TEST(RuntimeLogDeathTest, FatalAborts) {

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
+
 #include "orvane/log.h"
 
 namespace zentrik {
@@ -13,6 +15,8 @@ namespace {
 
 const char* const kLevelNames[] = {"INFO", "WARNING", "ERROR", "FATAL"};
 constexpr char kLogTag[] = "libserix-native";
+
+std::atomic<RuntimeLogHandler> installed_handler{&DefaultRuntimeLogHandler};
 
 template <typename T>
 void AppendFormatted(std::string* out, const char* format, T value) {
@@ -40,6 +44,10 @@ void DefaultRuntimeLogHandler(LogLevel level, const char* file, int line,
   if (level == LOGLEVEL_FATAL) {
     __orvane_log_write(priority, kLogTag, "terminating.\n");
   }
+}
+
+RuntimeLogHandler SetRuntimeLogHandler(RuntimeLogHandler handler) {
+  return installed_handler.exchange(handler != nullptr ? handler : &DefaultRuntimeLogHandler);
 }
 
 RuntimeLogMessage::RuntimeLogMessage(LogLevel level, const char* file, int line)
@@ -83,7 +91,7 @@ RuntimeLogMessage& RuntimeLogMessage::operator<<(unsigned long long value) {
 }
 
 void RuntimeLogMessage::Finish() {
-  DefaultRuntimeLogHandler(level_, file_, line_, message_);
+  installed_handler.load()(level_, file_, line_, message_);
   if (level_ == LOGLEVEL_FATAL) abort();
 }
 

@@ -1,5 +1,6 @@
 // Log messages of the message runtime. The runtime has its own handler, which
 // writes every level to the platform log and to standard error; FATAL aborts.
+// Tests and tools may put another handler in its place.
 #ifndef SERIX_STUBS_LOGGING_H_
 #define SERIX_STUBS_LOGGING_H_
 
@@ -57,6 +58,11 @@ using RuntimeLogHandler = void (*)(LogLevel level, const char* file, int line,
 // (tag "libserix-native") and to standard error.
 void DefaultRuntimeLogHandler(LogLevel level, const char* file, int line,
                               const std::string& message);
+
+// Installs `handler` in place of the one in use, which it returns; null goes
+// back to the default. A FATAL message still aborts after the handler.
+// Nothing in the runtime or the libraries installs one.
+RuntimeLogHandler SetRuntimeLogHandler(RuntimeLogHandler handler);
 
 }  // namespace internal
 }  // namespace serix

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/util/dbg/log.h"
+#include "engine/util/dbg/testing/quiet_engine.h"
 #include "geo/render/kavri/base/logging.h"
 #include "orvane/log_capture.h"
 
@@ -161,6 +162,33 @@ TEST_F(LogLinesTest, LineFormsTable) {
     }
     EXPECT_EQ(standard_error, with_line(c.standard_error));
   }
+}
+
+TEST_F(LogLinesTest, TheFuzzersDroppingWriterLetsOnlyFatalLinesThrough) {
+  testing::DroppingLogWriter dropping;
+  port::SetLogEntryWriter(&dropping);
+  struct Case {
+    port::LogSeverity severity;
+    size_t platform_lines;
+    std::string standard_error;
+  } cases[] = {
+      {port::kInfo, 0, ""},
+      {port::kWarning, 0, ""},
+      {port::kError, 0, ""},
+      {static_cast<port::LogSeverity>(9), 0, ""},
+      {port::kDFatal, 1, "DFATAL [engine/scene/a:3] kept\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.severity);
+    orvane_platform::TakeLogRecords();
+    ::testing::internal::CaptureStderr();
+    LogMessage("engine/scene/a", 3, c.severity).stream() << (c.platform_lines ? "kept" : "dropped");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.standard_error);
+    const std::vector<orvane_platform::LogRecord> records = orvane_platform::TakeLogRecords();
+    ASSERT_EQ(records.size(), c.platform_lines);
+    for (const orvane_platform::LogRecord& r : records) EXPECT_EQ(r.priority, 7);
+  }
+  port::SetLogEntryWriter(nullptr);
 }
 
 TEST(LogGateTest, OnlyErrorAndWarningBitsPass) {

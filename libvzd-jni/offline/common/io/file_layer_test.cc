@@ -215,6 +215,42 @@ TEST_F(FileLayerTest, SyncDirectory) {
   EXPECT_EQ(ENOENT, errno);
 }
 
+TEST_F(FileLayerTest, SyncFile) {
+  const std::string path = dir_.Join("f");
+  Spit(path, "bytes");
+  struct Case {
+    const char* name;
+    Op op;  // the call to fail
+    int error;
+    int result;
+    int fsyncs;
+  } cases[] = {
+      {"synced", Op::kMkDir, EIO, 0, 1},
+      {"interrupted fsync is retried", Op::kFSync, EINTR, 0, 2},
+      {"fsync fails", Op::kFSync, EIO, -1, 1},
+      {"no space for the write-back", Op::kFSync, ENOSPC, -1, 1},
+      {"open fails", Op::kOpen, EACCES, -1, 0},
+      {"close fails", Op::kClose, EIO, -1, 1},
+  };
+  const int open_before = OpenDescriptorCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultInjectingSyscalls sys;
+    sys.FailCall(c.op, 0, c.error);
+    errno = 0;
+    EXPECT_EQ(c.result, SyncFile(sys, path.c_str()));
+    if (c.result != 0) {
+      EXPECT_EQ(c.error, errno);
+    }
+    EXPECT_EQ(c.fsyncs, sys.calls(Op::kFSync));
+    EXPECT_EQ(c.op == Op::kOpen ? 0 : 1, sys.calls(Op::kClose));
+    EXPECT_EQ(open_before, OpenDescriptorCount());
+  }
+  EXPECT_EQ("bytes", Slurp(path));
+  EXPECT_EQ(-1, SyncFile(sys_, dir_.Join("missing").c_str()));
+  EXPECT_EQ(ENOENT, errno);
+}
+
 TEST_F(FileLayerTest, ReadFileToString) {
   const std::string path = dir_.Join("f");
   std::string out = "stale";

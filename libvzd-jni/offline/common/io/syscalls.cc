@@ -176,5 +176,15 @@ int SyncDirectory(Syscalls& sys, const char* path) {
   return -1;
 }
 
+int SyncFile(Syscalls& sys, const char* path) {
+  const int fd = OpenRetryingEintr(sys, path, O_RDONLY);
+  if (fd < 0) return -1;
+  if (FSyncRetryingEintr(sys, fd) == 0) return CloseFile(sys, fd);
+  const int saved = errno;
+  CloseFile(sys, fd);
+  errno = saved;
+  return -1;
+}
+
 }  // namespace common
 }  // namespace carmo_vzd_offline

@@ -83,6 +83,10 @@ int64_t GetFileLength(Syscalls& sys, int fd);
 // Flushes the file system holding the directory `path` (a global sync where
 // the kernel lacks syncfs). 0 on success, else -1 with errno set.
 int SyncDirectory(Syscalls& sys, const char* path);
+// Makes the bytes of the closed file `path` durable: an fsync through a new
+// descriptor flushes the file and reports write-back errors no one has seen
+// yet. 0 on success, else -1 with errno set.
+int SyncFile(Syscalls& sys, const char* path);
 
 }  // namespace common
 }  // namespace carmo_vzd_offline

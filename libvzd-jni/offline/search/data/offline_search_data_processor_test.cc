@@ -91,6 +91,53 @@ class FailingSizeFiles : public common::PosixFileManager {
   int code_;
 };
 
+// The real calls, with a trace of those that change or flush files: each
+// entry names the call and the file (its name up to the first '.', so that a
+// temporary file reads as its target).
+class TracingSyscalls : public common::Syscalls {
+ public:
+  int Open(const char* path, int flags) override { return Opened(Syscalls::Open(path, flags), path); }
+  int MakeTemp(char* t) override { return Opened(Syscalls::MakeTemp(t), t); }
+  ssize_t Write(int fd, const void* buffer, size_t count) override {
+    Trace("write " + names_[fd]);
+    return Syscalls::Write(fd, buffer, count);
+  }
+  int FSync(int fd) override {
+    Trace("fsync " + names_[fd]);
+    return Syscalls::FSync(fd);
+  }
+  int SyncFs(int fd) override {
+    Trace("syncfs");
+    return Syscalls::SyncFs(fd);
+  }
+  int Rename(const char* from, const char* to) override {
+    Trace("rename " + Name(to));
+    return Syscalls::Rename(from, to);
+  }
+  int Close(int fd) override {
+    names_.erase(fd);
+    return Syscalls::Close(fd);
+  }
+
+  // The trace, repeated entries in a row shown once.
+  std::vector<std::string> trace;
+
+ private:
+  static std::string Name(const std::string& path) {
+    const std::string file = fs::path(path).filename();
+    return file.substr(0, file.find('.'));
+  }
+  int Opened(int fd, const char* path) {
+    if (fd >= 0) names_[fd] = Name(path);
+    return fd;
+  }
+  void Trace(const std::string& entry) {
+    if (trace.empty() || trace.back() != entry) trace.push_back(entry);
+  }
+
+  std::map<int, std::string> names_;
+};
+
 // Fails every removal: for roots that must never be emptied.
 class NoRemovalSyscalls : public common::Syscalls {
  public:
@@ -287,6 +334,10 @@ TEST_F(DataProcessorTest, EveryLoggedCode) {
        2, 3017, true},
       {"3019 regrouping failed", nothing,
        [](DataProcessorTest* t) { return t->Store("x", 3, "no tile"); }, 2, 3019, true},
+      {"3020 file not synced",
+       [](DataProcessorTest* t) { t->sys_.FailCall(Op::kFSync, t->sys_.calls(Op::kFSync), EIO); },
+       [](DataProcessorTest* t) { return t->Store("x", 2, std::string(50000, 'p')); }, 2, 3020,
+       true},
       {"3021 recorded, file missing",
        [&](DataProcessorTest* t) {
          resource_x(t);
@@ -322,6 +373,20 @@ TEST_F(DataProcessorTest, EveryLoggedCode) {
       EXPECT_EQ(bulk_before, BulkFiles());
     }
   }
+}
+
+// A crash never leaves a recorded resource short: its bytes are flushed
+// before the bulk root is synced, and both before the book names it.
+TEST_F(DataProcessorTest, SyncsTheResourceBeforeRecordingIt) {
+  TracingSyscalls sys;
+  Make(secure_dir_, bulk_dir_, &sys);
+  ASSERT_TRUE(processor_->LoadState().ok());
+  sys.trace.clear();
+  ASSERT_TRUE(Store("n", 2, std::string(300000, 'p')).ok());
+  const std::vector<std::string> expected = {
+      "write n", "fsync n", "syncfs",
+      "write index_descriptor", "fsync index_descriptor", "rename index_descriptor", "syncfs"};
+  EXPECT_EQ(expected, sys.trace);
 }
 
 TEST_F(DataProcessorTest, RetryRule) {

@@ -27,6 +27,7 @@ constexpr int kDestinationNotOpened = 3016;
 constexpr int kBaseNotOpened = 3017;
 constexpr int kDeltaBaseRefused = 3018;
 constexpr int kConversionFailed = 3019;
+constexpr int kFileNotSynced = 3020;
 // Encrypted chunks are gathered into writes of this size.
 constexpr size_t kWriteBufferSize = 256 << 10;
 
@@ -100,6 +101,14 @@ StatusOr<KeyRecord> ResourceProcessor::WriteData(const ResourceWriteInfo& info,
   VZD_RETURN_IF_ERROR(writer.Close());
   // A converter that fails ends its output early: what was written is cut.
   if (converter != nullptr && converter->failed()) return Failure(kConversionFailed);
+  // The caller records the key once this returns, so the file's bytes must be
+  // durable first: the directory sync below neither reports a failed
+  // write-back of this file nor, where it falls back to a global sync,
+  // anything at all. The writer sits under the encryption and buffering
+  // layers, so the closed file is synced by name.
+  if (common::SyncFile(sys_, bulk->Resolve(info.resource_id).c_str()) != 0) {
+    return common::MakeErrnoStatus(kFileNotSynced);
+  }
   VZD_RETURN_IF_ERROR(bulk->SyncDirectory(""));
   return key;
 }

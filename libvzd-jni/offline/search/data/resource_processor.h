@@ -61,7 +61,8 @@ class ResourceProcessor {
   ResourceProcessor& operator=(const ResourceProcessor&) = delete;
 
   // Writes `info.resource_id` in the bulk root from `stream` and returns the
-  // key it was encrypted with. A failed write leaves no file.
+  // key it was encrypted with, once the file and the bulk root are synced.
+  // A failed write leaves no file.
   virtual common::StatusOr<common::KeyRecord> WriteResource(const ResourceWriteInfo& info,
                                                             common::ResourceInputStream* stream,
                                                             common::FileManager* bulk);

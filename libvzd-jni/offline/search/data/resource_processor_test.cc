@@ -205,6 +205,7 @@ TEST_F(ResourceProcessorTest, FailuresLeaveNoFile) {
       {"destination not opened", Op::kOpen, kStoredAsReceived, plain, 2, 3016},
       {"write fails", Op::kWrite, kStoredAsReceived, plain, 2, 7},
       {"close fails", Op::kClose, kStoredAsReceived, plain, 2, 8},
+      {"file sync fails", Op::kFSync, kStoredAsReceived, plain, 2, 3020},
       {"directory sync fails", Op::kSyncFs, kStoredAsReceived, plain, 2, 40},
       {"regrouping fails", Op::kMkDir, kGroupedFeatureSource, "not a tile at all", 2, 3019},
       {"index conversion fails", Op::kMkDir, kDiskFormInvertedIndex, plain, 2, 3019},
