@@ -91,6 +91,12 @@ bool HaveInput(benchmark::State& state) {
 }
 
 // A tenth of a second per repetition keeps the whole binary short.
+std::string Compressed(const std::string& in) {
+  std::string packed;
+  zipko::CompressToString(in.data(), in.size(), &packed);
+  return packed;
+}
+
 void Kinds(benchmark::internal::Benchmark* b) { b->DenseRange(0, kKinds - 1)->MinTime(0.1); }
 
 void BM_ZipkoCompress(benchmark::State& state) {
@@ -110,8 +116,7 @@ BENCHMARK(BM_ZipkoCompress)->Apply(Kinds);
 void BM_ZipkoUncompress(benchmark::State& state) {
   if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
-  std::string packed;
-  zipko::CompressToString(in.data(), in.size(), &packed);
+  const std::string packed = Compressed(in);
   std::string out(in.size(), '\0');
   for (auto _ : state) {
     if (!zipko::UncompressToBuffer(packed.data(), packed.size(), &out[0])) state.SkipWithError("decode");
@@ -196,8 +201,7 @@ int64_t WalkTags(const std::string& packed) {
 void BM_ZipkoTagWalk(benchmark::State& state) {
   if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
-  std::string packed;
-  zipko::CompressToString(in.data(), in.size(), &packed);
+  const std::string packed = Compressed(in);
   int64_t elements = 0;
   for (auto _ : state) {
     elements = WalkTags(packed);
@@ -217,8 +221,7 @@ BENCHMARK(BM_ZipkoTagWalk)->Apply(Kinds);
 void BM_ZipkoFloor(benchmark::State& state) {
   if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
-  std::string packed;
-  zipko::CompressToString(in.data(), in.size(), &packed);
+  const std::string packed = Compressed(in);
   std::string out(in.size(), '\0');
   int64_t elements = 0;
   for (auto _ : state) {
