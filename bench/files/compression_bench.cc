@@ -1,7 +1,8 @@
 // Compression and decompression speed of the block compressor on generated
 // text-like and random data and on real files (text from /usr/share/doc, a
-// shared library of the system), beside LZ4, a plain memcpy and the walk over
-// the compressed elements alone (the format's own floor).
+// shared library of the system), beside LZ4, a plain memcpy, the walk over
+// the compressed elements alone, and that walk plus a memcpy of the output
+// (the format's own floor).
 #include <dlfcn.h>
 #include <string.h>
 
@@ -89,7 +90,14 @@ bool HaveInput(benchmark::State& state) {
   return false;
 }
 
-void Kinds(benchmark::internal::Benchmark* b) { b->DenseRange(0, kKinds - 1); }
+// A tenth of a second per repetition keeps the whole binary short.
+std::string Compressed(const std::string& in) {
+  std::string packed;
+  zipko::CompressToString(in.data(), in.size(), &packed);
+  return packed;
+}
+
+void Kinds(benchmark::internal::Benchmark* b) { b->DenseRange(0, kKinds - 1)->MinTime(0.1); }
 
 void BM_ZipkoCompress(benchmark::State& state) {
   if (!HaveInput(state)) return;
@@ -108,8 +116,7 @@ BENCHMARK(BM_ZipkoCompress)->Apply(Kinds);
 void BM_ZipkoUncompress(benchmark::State& state) {
   if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
-  std::string packed;
-  zipko::CompressToString(in.data(), in.size(), &packed);
+  const std::string packed = Compressed(in);
   std::string out(in.size(), '\0');
   for (auto _ : state) {
     if (!zipko::UncompressToBuffer(packed.data(), packed.size(), &out[0])) state.SkipWithError("decode");
@@ -194,8 +201,7 @@ int64_t WalkTags(const std::string& packed) {
 void BM_ZipkoTagWalk(benchmark::State& state) {
   if (!HaveInput(state)) return;
   const std::string& in = Input(static_cast<int>(state.range(0)));
-  std::string packed;
-  zipko::CompressToString(in.data(), in.size(), &packed);
+  const std::string packed = Compressed(in);
   int64_t elements = 0;
   for (auto _ : state) {
     elements = WalkTags(packed);
@@ -209,6 +215,27 @@ void BM_ZipkoTagWalk(benchmark::State& state) {
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ZipkoTagWalk)->Apply(Kinds);
+
+// The whole floor of a decoder: the tag walk, then the output's bytes
+// written once by memcpy.
+void BM_ZipkoFloor(benchmark::State& state) {
+  if (!HaveInput(state)) return;
+  const std::string& in = Input(static_cast<int>(state.range(0)));
+  const std::string packed = Compressed(in);
+  std::string out(in.size(), '\0');
+  int64_t elements = 0;
+  for (auto _ : state) {
+    elements = WalkTags(packed);
+    benchmark::DoNotOptimize(elements);
+    memcpy(&out[0], in.data(), in.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  if (elements < 0) state.SkipWithError("the tag walk lost its way");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+  state.SetLabel(KindName(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ZipkoFloor)->Apply(Kinds);
 
 void BM_Memcpy(benchmark::State& state) {
   if (!HaveInput(state)) return;

@@ -308,28 +308,6 @@ constexpr std::array<uint16_t, 256> MakeTagTable() {
 constexpr std::array<uint16_t, 256> kTagTable = MakeTagTable();
 constexpr uint32_t kWordMask[] = {0, 0xff, 0xffff, 0xffffff, 0xffffffff};
 
-// Per tag byte, the distance to the next tag: the tag and its extra bytes,
-// plus the bytes of a short literal. Read beside the tag table, it keeps the
-// chain from one tag to the next as short as two loads and an add.
-constexpr std::array<uint8_t, 256> MakeAdvanceTable() {
-  std::array<uint8_t, 256> advance{};
-  for (int tag = 0; tag < 256; ++tag) {
-    const uint32_t entry = kTagTable[tag];
-    const bool short_literal = (tag & 3) == kLiteral && tag < (60 << 2);
-    advance[tag] = static_cast<uint8_t>(1 + (entry >> 11) + (short_literal ? (entry & 0xff) : 0));
-  }
-  return advance;
-}
-constexpr std::array<uint8_t, 256> kAdvance = MakeAdvanceTable();
-// Per tag byte, the mask of its extra bytes in a 32-bit load: read beside
-// the tag table rather than after it.
-constexpr std::array<uint32_t, 256> MakeTrailerMasks() {
-  std::array<uint32_t, 256> masks{};
-  for (int tag = 0; tag < 256; ++tag) masks[tag] = kWordMask[kTagTable[tag] >> 11];
-  return masks;
-}
-constexpr std::array<uint32_t, 256> kTrailerMask = MakeTrailerMasks();
-
 // The longest element header: a tag and four bytes.
 constexpr size_t kMaxHeaderBytes = 5;
 // Room on both sides for the decoder's wide moves: a copy or literal of up
@@ -363,6 +341,82 @@ inline void CopyWithinOutput(char* op, size_t offset, size_t length, char* op_li
     }
   }
   while (op < op_end) *op++ = *src++;
+}
+
+// Per tag byte, what the short road needs, side by side so that one index
+// finds it all and the chain from one tag to the next is two loads and an
+// add.
+struct ShortTag {
+  uint32_t trailer_mask;  // its extra bytes in a 32-bit load
+  // The offset bits in the tag. A short literal gets 8, which passes the
+  // road's offset test; a long literal 0, which fails it.
+  uint16_t offset_high;
+  uint8_t length;   // the length, a long literal's aside
+  // Bytes to the next tag: the tag, its extra bytes and a short literal's.
+  uint8_t advance;
+};
+constexpr std::array<ShortTag, 256> MakeShortTags() {
+  std::array<ShortTag, 256> tags{};
+  for (int tag = 0; tag < 256; ++tag) {
+    const uint32_t entry = kTagTable[tag];
+    const uint32_t extra = entry >> 11;
+    ShortTag& t = tags[tag];
+    t.length = static_cast<uint8_t>(entry & 0xff);
+    t.advance = static_cast<uint8_t>(1 + extra);
+    if ((tag & 3) == kLiteral) {
+      const bool short_literal = tag < (60 << 2);
+      t.offset_high = short_literal ? 8 : 0;
+      if (short_literal) t.advance = static_cast<uint8_t>(t.advance + t.length);
+    } else {
+      t.trailer_mask = kWordMask[extra];
+      t.offset_high = static_cast<uint16_t>(entry & 0x700);
+    }
+  }
+  return tags;
+}
+constexpr std::array<ShortTag, 256> kShortTags = MakeShortTags();
+
+// While both sides have kSlop bytes of room (and 8 bytes are out), elements
+// take the short road: no room checks, and literals and copies alike move 24
+// bytes at once (more only when longer), with their source chosen without a
+// branch; the next tag is found from this one by table lookups alone. The
+// pieces are 8 bytes: a load of recent output then often sits inside one
+// earlier store, which the processor forwards without a stall. Every
+// instruction in this loop shows in the decoder's speed. Stops before a long
+// literal, a copy closer than 8 bytes or one from before the output's start.
+inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const ip_limit,
+                            char* const base, char* const op_limit) {
+  const char* ip = *ip_at;
+  char* op = *op_at;
+  if (static_cast<size_t>(ip_limit - ip) < kSlop + kMaxHeaderBytes ||
+      static_cast<size_t>(op_limit - op) < kSlop || op - base < 8) {
+    return;
+  }
+  const char* const ip_last = ip_limit - (kSlop + kMaxHeaderBytes);
+  char* const op_last = op_limit - kSlop;
+  // A copy's offset must lie in [8, op - base]; the unsigned test below
+  // checks both ends at once.
+  const char* const window_start = base + 8;
+  do {
+    const uint8_t tag = static_cast<uint8_t>(*ip);
+    const ShortTag& t = kShortTags[tag];
+    const size_t offset = t.offset_high + (Load32(ip + 1) & t.trailer_mask);
+    if (__builtin_expect(offset - 8 > static_cast<size_t>(op - window_start), 0)) break;
+    // The compilers at hand make this a conditional move, not a branch:
+    // which kind comes next is hard to predict.
+    const char* src = (tag & 3) == kLiteral ? ip + 1 : op - offset;
+    Store64(op, Load64(src));
+    Store64(op + 8, Load64(src + 8));
+    Store64(op + 16, Load64(src + 16));
+    const size_t length = t.length;
+    if (length > 24) {
+      for (size_t i = 24; i < length; i += 8) Store64(op + i, Load64(src + i));
+    }
+    op += length;
+    ip += t.advance;
+  } while (ip <= ip_last && op <= op_last);
+  *ip_at = ip;
+  *op_at = op;
 }
 
 // The output array, bounded by the preamble's length. The decode loop keeps
@@ -428,40 +482,9 @@ class Decoder {
     const char* ip_limit = ip_limit_;
     char* op = *op_at;
     for (;;) {
-      // While both sides have kSlop bytes of room, elements take the short
-      // road: no room checks, and literals and copies alike move 24 bytes
-      // at once (more only when longer), with their source chosen without
-      // a branch, since which kind comes next is hard to predict; the next
-      // tag is found from this one by table lookups alone. The pieces are 8
-      // bytes: a load of recent output then mostly sits inside one earlier
-      // store, which the processor forwards without a stall. Long literals,
-      // copies closer than 8 bytes and invalid offsets leave for the
-      // general road below, one element at a time.
-      while (static_cast<size_t>(ip_limit - ip) >= kSlop + kMaxHeaderBytes &&
-             static_cast<size_t>(op_limit - op) >= kSlop) {
-        const uint8_t tag = static_cast<uint8_t>(*ip);
-        const uint32_t entry = kTagTable[tag];
-        const size_t length = entry & 0xff;
-        const size_t offset = (entry & 0x700) + (Load32(ip + 1) & kTrailerMask[tag]);
-        // All ones for a literal, else zero; selections are masked so that
-        // the compiler keeps them free of branches.
-        const size_t literal = 0 - static_cast<size_t>((tag & 3) == kLiteral);
-        const size_t produced = static_cast<size_t>(op - base);
-        const size_t long_literal = static_cast<size_t>(tag >= (60 << 2));
-        const size_t bad_copy = static_cast<size_t>(offset < 8) | static_cast<size_t>(offset > produced);
-        if (__builtin_expect(((long_literal & literal) | (bad_copy & ~literal)) != 0, 0)) break;
-        const char* src = reinterpret_cast<const char*>(
-            (reinterpret_cast<uintptr_t>(ip + 1) & literal) |
-            (reinterpret_cast<uintptr_t>(op - offset) & ~literal));
-        Store64(op, Load64(src));
-        Store64(op + 8, Load64(src + 8));
-        Store64(op + 16, Load64(src + 16));
-        if (length > 24) {
-          for (size_t i = 24; i < length; i += 8) Store64(op + i, Load64(src + i));
-        }
-        op += length;
-        ip += kAdvance[tag];
-      }
+      // What the short road cannot take is left for the general road below,
+      // one element at a time.
+      DecodeShortRoad(&ip, &op, ip_limit, base, op_limit);
       if (static_cast<size_t>(ip_limit - ip) < kMaxHeaderBytes) {
         ip_ = ip;
         if (!RefillInput()) break;

@@ -238,33 +238,38 @@ TEST(ZipkoFormatTest, MalformedStreamsAreRefused) {
 // A copy is the same as copying one byte after the other, for every short
 // distance and length, right up to the output's end.
 // Each copy either ends the output (no room for wide stores past it) or is
-// followed by a literal (room for them).
+// followed by a literal (room for them), and follows either just the bytes
+// it repeats or 40 bytes (more output behind it than any near copy needs).
 TEST(ZipkoFormatTest, CopiesMatchAByteByByteCopy) {
   // A tail of 100 bytes leaves the decoder room for its short road.
   for (size_t tail : {0, 40, 100}) {
     for (size_t offset = 1; offset <= 40; ++offset) {
-      for (size_t length = 1; length <= 64; ++length) {
-        const std::string head = RandomBytes(offset, static_cast<uint32_t>(offset));
-        std::string expected = head;
-        for (size_t k = 0; k < length; ++k) expected.push_back(expected[expected.size() - offset]);
-        const std::string trailer = RandomBytes(tail, static_cast<uint32_t>(length));
-        expected += trailer;
-        std::string stream;
-        if (expected.size() >= 0x80) stream.push_back(static_cast<char>(expected.size() | 0x80));
-        stream.push_back(static_cast<char>(expected.size() >> (expected.size() >= 0x80 ? 7 : 0)));
-        stream.push_back(static_cast<char>((offset - 1) << 2));
-        stream += head;
-        stream += Bytes({static_cast<int>(2 | ((length - 1) << 2)), static_cast<int>(offset), 0});
-        if (tail > 60) {  // the length in one extra byte
-          stream += Bytes({60 << 2, static_cast<int>(tail - 1)});
-          stream += trailer;
-        } else if (tail > 0) {
-          stream.push_back(static_cast<char>((tail - 1) << 2));
-          stream += trailer;
+      for (size_t head_length : {offset, size_t{40}}) {
+        for (size_t length = 1; length <= 64; ++length) {
+          const std::string head = RandomBytes(head_length, static_cast<uint32_t>(offset));
+          std::string expected = head;
+          for (size_t k = 0; k < length; ++k) expected.push_back(expected[expected.size() - offset]);
+          const std::string trailer = RandomBytes(tail, static_cast<uint32_t>(length));
+          expected += trailer;
+          std::string stream;
+          if (expected.size() >= 0x80) stream.push_back(static_cast<char>(expected.size() | 0x80));
+          stream.push_back(static_cast<char>(expected.size() >> (expected.size() >= 0x80 ? 7 : 0)));
+          stream.push_back(static_cast<char>((head_length - 1) << 2));
+          stream += head;
+          stream += Bytes({static_cast<int>(2 | ((length - 1) << 2)), static_cast<int>(offset), 0});
+          if (tail > 60) {  // the length in one extra byte
+            stream += Bytes({60 << 2, static_cast<int>(tail - 1)});
+            stream += trailer;
+          } else if (tail > 0) {
+            stream.push_back(static_cast<char>((tail - 1) << 2));
+            stream += trailer;
+          }
+          const std::string where = std::to_string(offset) + "/" + std::to_string(length) + "/" +
+                                    std::to_string(tail) + "/" + std::to_string(head_length);
+          std::string out;
+          ASSERT_TRUE(Uncompress(stream, &out)) << where;
+          ASSERT_EQ(expected, out) << where;
         }
-        std::string out;
-        ASSERT_TRUE(Uncompress(stream, &out)) << offset << "/" << length << "/" << tail;
-        ASSERT_EQ(expected, out) << offset << "/" << length << "/" << tail;
       }
     }
   }
