@@ -63,6 +63,29 @@ inline void AddBackRhsOffset(int32_t* acc, int32_t rows, int32_t n, const int32_
   }
 }
 
+// The group kernel's walk: per depth chunk, each group of up to four LHS
+// runs (kept in L1) against every 8-column RHS run.
+inline void ComputeBlockByGroups(ComputeState& state, int32_t f, int32_t n) {
+  constexpr int32_t kGroupRows = 48;
+  const BlockSizes& bs = state.block_sizes;
+  const GroupKernelFn kernel = SelectedWideRhsPath()->group_kernel;
+  int32_t* const acc = state.result.data();
+  for (int32_t d = 0; d < bs.l2_depth; d += bs.l1_depth) {
+    const int32_t ds = std::min(bs.l1_depth, bs.l2_depth - d);
+    const int32_t* sums = d == 0 ? state.lhs.sums() : nullptr;
+    for (int32_t r = 0; r < bs.l2_rows; r += kGroupRows) {
+      const int32_t rows = std::min(kGroupRows, bs.l2_rows - r);
+      PositionAtRun(state.lhs, r, d);
+      const uint8_t* lhs = state.lhs.widened_current();
+      for (int32_t c = 0; c < n; c += 8) {
+        PositionAtRun(state.rhs, f + c, d);
+        kernel(acc + (int64_t{c} * bs.l2_rows + r), bs.l2_rows, lhs, state.rhs.widened_current(),
+               rows, ds, sums != nullptr ? sums + r : nullptr);
+      }
+    }
+  }
+}
+
 // Result columns 0 .. n-1 of the accumulator block against packed RHS
 // columns f .. f+n-1; all l2_rows rows are walked.
 template <typename Format>
@@ -70,6 +93,10 @@ void ComputeBlock(ComputeState& state, int32_t f, int32_t n) {
   constexpr int kRhsWidth = Format::Rhs::kWidth;
   constexpr int kLhsWidth = Format::Lhs::kWidth;
   const BlockSizes& bs = state.block_sizes;
+  if (state.lhs.widened_pairs && SelectedWideRhsPath()->group_kernel != nullptr) {
+    ComputeBlockByGroups(state, f, n);
+    return;
+  }
   for (int32_t d = 0; d < bs.l2_depth; d += bs.l1_depth) {
     const int32_t ds = std::min(bs.l1_depth, bs.l2_depth - d);
     for (int32_t r = 0; r < bs.l2_rows; r += bs.l1_rows) {

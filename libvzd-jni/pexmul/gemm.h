@@ -34,8 +34,8 @@ void PackLhs(PackedSide& side, const MatrixView<const uint8_t, Order>& lhs) {
   PackSide<Format::Lhs::kWidth, kOrder>(side,
                                         SideSource<kOrder>{lhs.data, lhs.rows, lhs.cols, lhs.stride});
   if (side.widened_pairs) {
-    const uint64_t bytes = PackedSide::packed_bytes(side.l2_width, side.l2_depth);
-    SelectedWideRhsPath()->widen_lhs(side.data(), static_cast<int64_t>(bytes / 24), side.widened());
+    SelectedWideRhsPath()->widen_lhs(side.data(), side.l2_width, side.l2_depth, side.l1_depth,
+                                     side.widened());
   }
 }
 

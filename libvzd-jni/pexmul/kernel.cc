@@ -87,18 +87,18 @@ Kernel12x8Fn SelectedKernel12x8() {
 
 const WideRhsPath* SelectedWideRhsPath() {
   static const WideRhsPath kPairs = {x86::WidenRhsPairs, nullptr, x86::Kernel12x8WideRhsAvx2,
-                                     false};
+                                     nullptr, false};
   static const WideRhsPath kSignedQuads = {x86::WidenRhsSignedQuads, nullptr,
-                                           x86::Kernel12x8SignedQuadRhsAvxVnni, true};
-  static const WideRhsPath kSignedOctets = {x86::WidenRhsSignedOctets, x86::WidenLhsSignedOctets,
-                                            x86::Kernel12x8SignedOctetsAvx512Vnni, true};
+                                           x86::Kernel12x8SignedQuadRhsAvxVnni, nullptr, true};
+  static const WideRhsPath kRowQuads = {x86::WidenRhsSignedQuads, x86::WidenLhsRowQuads, nullptr,
+                                        x86::Kernel48x8RowQuadsAvx512Vnni, true};
   switch (SelectedPath()) {
     case KernelPath::Avx2:
       return &kPairs;
     case KernelPath::AvxVnni:
       return &kSignedQuads;
     case KernelPath::Avx512Vnni:
-      return &kSignedOctets;
+      return &kRowQuads;
     case KernelPath::Neon:
     case KernelPath::Portable:
       break;

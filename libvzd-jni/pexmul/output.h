@@ -112,7 +112,7 @@ inline const int32_t* RowMultipliers(const OutputStageQuantizeDownInt32ToUint8Sc
 }
 
 // The vector form handles runs of rows of a column-major destination (NEON,
-// or AVX2 where the processor has it); the single-row form everything. Both
+// or AVX-512 or AVX2 where the processor has it); the single-row form everything. Both
 // give identical bytes.
 enum class UnpackForm { Vector, SingleRow };
 
@@ -147,6 +147,8 @@ void UnpackBlock(const MatrixView<uint8_t, DstOrder>& dst, const ResultBlock& bl
       a.rows = block.rows;
       if (Path == SimdPath::Neon) {
         neon::UnpackColumn(a);
+      } else if (x86::HasAvx512Vnni()) {
+        x86::UnpackColumnAvx512(a);
       } else {
         x86::UnpackColumnAvx2(a);
       }

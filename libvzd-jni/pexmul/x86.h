@@ -64,6 +64,25 @@ void WidenLhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide);
 void Kernel12x8SignedOctetsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* wide_lhs,
                                       const uint8_t* octet_rhs, int64_t start_depth,
                                       int64_t run_depth);
+// The LHS of a packed block (12-row runs, depth chunks of l1_depth) in the
+// form of the 48-row kernel: in each depth chunk, the runs in groups of
+// four (fewer at the end) at twice the packed offset of the group's first
+// run; per four depths (quad q) of the chunk, 64 * V bytes at
+// group + 64 * V * q, where V = ceil(rows / 16): the 32-bit words of the
+// group's rows in order, each a row's four depths, then zeros up to a
+// whole 16-row vector. Call only when HasAvx512Vnni().
+void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth, int32_t l1_depth,
+                      uint8_t* wide);
+// `rows` (12, 24, 36 or 48) rows of such a group times the 8 columns of a
+// signed-quad RHS run (WidenRhsSignedQuads) over run_depth (a multiple of
+// 4) depths with 512-bit VPDPBUSD, into dst (rows contiguous, columns
+// dst_col_stride apart). With lhs_sums (the group's row sums over all
+// depths of the block) the block is overwritten, starting from 128 times
+// each row's sum, so that it holds sum a * b once every depth chunk is in;
+// without, added to. Call only when HasAvx512Vnni().
+void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* row_quads,
+                                  const uint8_t* quad_rhs, int32_t rows, int64_t run_depth,
+                                  const int32_t* lhs_sums);
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth);
 
@@ -79,6 +98,8 @@ void OneRowDotsAvxVnni(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t 
 // The unpack of one column as neon::UnpackColumn, 8 rows at a time in AVX2
 // (identical bytes). Call only when HasAvx2().
 void UnpackColumnAvx2(const neon::UnpackColumnArgs& args);
+// The same 16 rows at a time in AVX-512; call only when HasAvx512Vnni().
+void UnpackColumnAvx512(const neon::UnpackColumnArgs& args);
 
 // One 12 or 8 wide register block from a depth-contiguous source, as the
 // NEON packers (SSE2; call only on x86-64).

@@ -1,0 +1,305 @@
+// The AVX-512 forms: the 48-row kernel over row quads with VPDPBUSD, the
+// LHS widening it reads, and the 16-row unpack.
+#include <algorithm>
+#include <cstring>
+
+#include "pexmul/output.h"
+#include "pexmul/x86.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace pexmul {
+namespace x86 {
+
+#if defined(__x86_64__)
+
+#define PEXMUL_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vnni")))
+
+namespace {
+
+// Rows of the last vector of a group of `rows` (12 to 48) rows.
+inline __mmask16 LastVectorMask(int32_t rows) {
+  const int32_t left = rows - 16 * ((rows - 1) / 16);
+  return static_cast<__mmask16>((1u << left) - 1);
+}
+
+// One quad of a packed 12-row run (48 bytes: pair 2q's three cells, then
+// pair 2q + 1's) as rows 0-11's words in order, in the low 48 bytes.
+PEXMUL_AVX512 inline __m512i RunQuadRows(const uint8_t* run_quad) {
+  const __m512i bytes = _mm512_maskz_loadu_epi8(0xffffffffffffull, run_quad);
+  // 128-bit lane c: cell c of the first pair, then of the second.
+  const __m512i cells = _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 3, 1, 4, 2, 5, 6, 7), bytes);
+  // Each lane holds 4 rows at depths 0-3, depth-major: transpose to rows.
+  const __m512i rows = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+  return _mm512_shuffle_epi8(cells, rows);
+}
+
+// The quad loop in assembly, accumulator (v, j) in zmm(8v + j), loaded from
+// and stored back to tile[8v + j]: the compilers keep parts of an array of
+// 24 vector accumulators in memory on every quad. zmm24-26 hold the row
+// vectors, zmm31 each column's broadcast word.
+#define PEXMUL_LOAD(i) "vmovdqa64 64*" #i "(%[t]), %%zmm" #i "\n\t"
+#define PEXMUL_STORE(i) "vmovdqa64 %%zmm" #i ", 64*" #i "(%[t])\n\t"
+#define PEXMUL_EACH_8(M, a, b, c, d, e, f, g, h) M(a) M(b) M(c) M(d) M(e) M(f) M(g) M(h)
+#define PEXMUL_TILE_1(M) PEXMUL_EACH_8(M, 0, 1, 2, 3, 4, 5, 6, 7)
+#define PEXMUL_TILE_2(M) PEXMUL_TILE_1(M) PEXMUL_EACH_8(M, 8, 9, 10, 11, 12, 13, 14, 15)
+#define PEXMUL_TILE_3(M) PEXMUL_TILE_2(M) PEXMUL_EACH_8(M, 16, 17, 18, 19, 20, 21, 22, 23)
+#define PEXMUL_DOT(a, c) "vpdpbusd %%zmm31, %%zmm" #a ", %%zmm" #c "\n\t"
+#define PEXMUL_COLUMN_1(j, c0, c1, c2) "vpbroadcastd 4*" #j "(%[r]), %%zmm31\n\t" PEXMUL_DOT(24, c0)
+#define PEXMUL_COLUMN_2(j, c0, c1, c2) PEXMUL_COLUMN_1(j, c0, c1, c2) PEXMUL_DOT(25, c1)
+#define PEXMUL_COLUMN_3(j, c0, c1, c2) PEXMUL_COLUMN_2(j, c0, c1, c2) PEXMUL_DOT(26, c2)
+#define PEXMUL_ROWS_1 "vmovdqu64 (%[l]), %%zmm24\n\t"
+#define PEXMUL_ROWS_2 PEXMUL_ROWS_1 "vmovdqu64 64(%[l]), %%zmm25\n\t"
+#define PEXMUL_ROWS_3 PEXMUL_ROWS_2 "vmovdqu64 128(%[l]), %%zmm26\n\t"
+#define PEXMUL_QUAD_LOOP(V)                                                                    \
+  asm volatile(PEXMUL_TILE_##V(PEXMUL_LOAD)                                                    \
+               "test %[n], %[n]\n\t"                                                           \
+               "jz 2f\n\t"                                                                     \
+               "1:\n\t" PEXMUL_ROWS_##V                                                        \
+               PEXMUL_COLUMN_##V(0, 0, 8, 16) PEXMUL_COLUMN_##V(1, 1, 9, 17)                    \
+               PEXMUL_COLUMN_##V(2, 2, 10, 18) PEXMUL_COLUMN_##V(3, 3, 11, 19)                  \
+               PEXMUL_COLUMN_##V(4, 4, 12, 20) PEXMUL_COLUMN_##V(5, 5, 13, 21)                  \
+               PEXMUL_COLUMN_##V(6, 6, 14, 22) PEXMUL_COLUMN_##V(7, 7, 15, 23)                  \
+               "add $64*" #V ", %[l]\n\t"                                                      \
+               "add $64, %[r]\n\t"                                                             \
+               "dec %[n]\n\t"                                                                  \
+               "jnz 1b\n\t"                                                                    \
+               "2:\n\t" PEXMUL_TILE_##V(PEXMUL_STORE)                                          \
+               : [n] "+r"(n), [l] "+r"(l), [r] "+r"(r)                                         \
+               : [t] "r"(t)                                                                    \
+               : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",      \
+                 "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", \
+                 "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23",       \
+                 "xmm24", "xmm25", "xmm26", "xmm31")
+
+template <int V>
+PEXMUL_AVX512 inline void RowQuadKernel(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                                        const uint8_t* rhs, int64_t quads, __mmask16 last,
+                                        const int32_t* lhs_sums) {
+  alignas(64) int32_t tile[8 * V][16];
+  for (int v = 0; v < V; ++v) {
+    const __mmask16 mask = v == V - 1 ? last : 0xffff;
+    if (lhs_sums != nullptr) {
+      // Adds back what the b - 128 form takes away: 128 times the row sum.
+      const __m512i start = _mm512_slli_epi32(_mm512_maskz_loadu_epi32(mask, lhs_sums + 16 * v), 7);
+      for (int j = 0; j < 8; ++j) _mm512_store_si512(tile[8 * v + j], start);
+    } else {
+      for (int j = 0; j < 8; ++j) {
+        _mm512_store_si512(tile[8 * v + j],
+                           _mm512_maskz_loadu_epi32(mask, dst + j * dst_col_stride + 16 * v));
+      }
+    }
+  }
+  int64_t n = quads;
+  const uint8_t* l = lhs;
+  const uint8_t* r = rhs;
+  int32_t* const t = &tile[0][0];
+  if (V == 1) {
+    PEXMUL_QUAD_LOOP(1);
+  } else if (V == 2) {
+    PEXMUL_QUAD_LOOP(2);
+  } else {
+    PEXMUL_QUAD_LOOP(3);
+  }
+  for (int v = 0; v < V; ++v) {
+    const __mmask16 mask = v == V - 1 ? last : 0xffff;
+    for (int j = 0; j < 8; ++j) {
+      _mm512_mask_storeu_epi32(dst + j * dst_col_stride + 16 * v, mask,
+                               _mm512_load_si512(tile[8 * v + j]));
+    }
+  }
+}
+
+#undef PEXMUL_QUAD_LOOP
+#undef PEXMUL_ROWS_3
+#undef PEXMUL_ROWS_2
+#undef PEXMUL_ROWS_1
+#undef PEXMUL_COLUMN_3
+#undef PEXMUL_COLUMN_2
+#undef PEXMUL_COLUMN_1
+#undef PEXMUL_DOT
+#undef PEXMUL_TILE_3
+#undef PEXMUL_TILE_2
+#undef PEXMUL_TILE_1
+#undef PEXMUL_EACH_8
+#undef PEXMUL_STORE
+#undef PEXMUL_LOAD
+
+// The rounding shift of Requantize for one shift: (y + half + (y < 0 ?
+// adjust : 0)) >> shift, arithmetic, equals RoundingDivideByPowerOfTwo
+// (ties away from zero) with half = 2^(shift - 1), adjust = -1, or both 0
+// for shift 0; y is a product of two 32-bit values, so the sum cannot wrap.
+struct RoundingShift {
+  __m128i shift;
+  __m512i half;
+  __m512i adjust;
+};
+
+PEXMUL_AVX512 inline RoundingShift MakeRoundingShift(int32_t shift) {
+  return {_mm_cvtsi32_si128(shift), _mm512_set1_epi64(shift > 0 ? int64_t{1} << (shift - 1) : 0),
+          _mm512_set1_epi64(shift > 0 ? -1 : 0)};
+}
+
+// Requantized and clamped to 0..255, per signed 64-bit lane.
+PEXMUL_AVX512 inline __m512i DivideAndClamp512(__m512i y, const RoundingShift& rs) {
+  const __m512i sign = _mm512_srai_epi64(y, 63);
+  const __m512i q = _mm512_sra_epi64(
+      _mm512_add_epi64(_mm512_add_epi64(y, rs.half), _mm512_and_si512(sign, rs.adjust)), rs.shift);
+  return _mm512_min_epi64(_mm512_max_epi64(q, _mm512_setzero_si512()), _mm512_set1_epi64(255));
+}
+
+// The bytes of 16 rows from x (their sums with every offset term and the
+// stage offset) and their multipliers, stored to the rows of dst in mask.
+PEXMUL_AVX512 inline void StoreRequantized16(__m512i x, __m512i multiplier, const RoundingShift& rs,
+                                             __mmask16 mask, uint8_t* dst) {
+  // Signed 64-bit products of the even rows, then of the odd ones.
+  const __m512i even = DivideAndClamp512(_mm512_mul_epi32(x, multiplier), rs);
+  const __m512i odd =
+      DivideAndClamp512(_mm512_mul_epi32(_mm512_srli_epi64(x, 32), _mm512_srli_epi64(multiplier, 32)), rs);
+  const __m512i values = _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));  // rows in order
+  _mm512_mask_storeu_epi8(dst, mask, _mm512_castsi128_si512(_mm512_cvtepi32_epi8(values)));
+}
+
+inline __mmask16 RowMask(int32_t left) {
+  return left >= 16 ? 0xffff : static_cast<__mmask16>((1u << left) - 1);
+}
+
+PEXMUL_AVX512 inline __m512i Load16(__mmask16 mask, const int32_t* p, int32_t r) {
+  return _mm512_maskz_loadu_epi32(mask, p + r);
+}
+
+}  // namespace
+
+PEXMUL_AVX512 void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth,
+                                    int32_t l1_depth, uint8_t* wide) {
+  const int32_t runs = l2_width / 12;
+  for (int32_t s = 0; s < l2_depth; s += l1_depth) {
+    const int64_t depths = std::min(l1_depth, l2_depth - s);
+    const int64_t chunk = int64_t{s} * l2_width;
+    const int64_t run_bytes = 12 * depths;
+    for (int32_t g = 0; 4 * g < runs; ++g) {
+      const int32_t n = std::min(4, runs - 4 * g);
+      const int32_t vectors = (12 * n + 15) / 16;
+      const uint8_t* src = packed + chunk + 4 * g * run_bytes;
+      uint8_t* out = wide + 2 * (chunk + 4 * g * run_bytes);
+      // Bytes of the last vector past the group's rows (none for four runs).
+      const uint64_t pad = n < 4 ? ~0ull << (48 * n - 64 * (vectors - 1)) : 0;
+      for (int64_t q = 0; q < depths / 4; ++q) {
+        uint8_t* quad = out + 64 * vectors * q;
+        for (int32_t k = 0; k < n; ++k) {
+          _mm512_mask_storeu_epi8(quad + 48 * k, 0xffffffffffffull, RunQuadRows(src + k * run_bytes + 48 * q));
+        }
+        if (pad != 0) _mm512_mask_storeu_epi8(quad + 64 * (vectors - 1), pad, _mm512_setzero_si512());
+      }
+    }
+  }
+}
+
+PEXMUL_AVX512 void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_stride,
+                                                const uint8_t* row_quads, const uint8_t* quad_rhs,
+                                                int32_t rows, int64_t run_depth,
+                                                const int32_t* lhs_sums) {
+  const int64_t quads = (run_depth + 3) / 4;
+  const __mmask16 last = LastVectorMask(rows);
+  if (rows <= 16) {
+    RowQuadKernel<1>(dst, dst_col_stride, row_quads, quad_rhs, quads, last, lhs_sums);
+  } else if (rows <= 32) {
+    RowQuadKernel<2>(dst, dst_col_stride, row_quads, quad_rhs, quads, last, lhs_sums);
+  } else {
+    RowQuadKernel<3>(dst, dst_col_stride, row_quads, quad_rhs, quads, last, lhs_sums);
+  }
+}
+
+PEXMUL_AVX512 void UnpackColumnAvx512(const neon::UnpackColumnArgs& a) {
+  const __m512i rhs_offset = _mm512_set1_epi32(a.rhs_offset);
+  const RoundingShift rs = MakeRoundingShift(a.result_shift);
+  if (a.lhs_offsets == nullptr && a.result_offsets == nullptr && a.result_multipliers == nullptr) {
+    // One value of each for the column: the terms without row sums are one
+    // 32-bit constant (wrapping, as AddOffsetTerms and Requantize).
+    const uint32_t lhs_offset = static_cast<uint32_t>(a.lhs_offset);
+    const uint32_t constant = lhs_offset * static_cast<uint32_t>(a.rhs_sum) +
+                              static_cast<uint32_t>(a.depth) * lhs_offset * static_cast<uint32_t>(a.rhs_offset) +
+                              static_cast<uint32_t>(a.result_offset);
+    const __m512i terms = _mm512_set1_epi32(static_cast<int32_t>(constant));
+    const __m512i multiplier = _mm512_set1_epi32(a.result_multiplier);
+    for (int32_t r = 0; r < a.rows; r += 16) {
+      const __mmask16 m = RowMask(a.rows - r);
+      const __m512i x = _mm512_add_epi32(
+          _mm512_add_epi32(Load16(m, a.acc, r), _mm512_mullo_epi32(Load16(m, a.lhs_sums, r), rhs_offset)),
+          terms);
+      StoreRequantized16(x, multiplier, rs, m, a.dst + r);
+    }
+    return;
+  }
+  const __m512i rhs_sum = _mm512_set1_epi32(a.rhs_sum);
+  const __m512i depth = _mm512_set1_epi32(a.depth);
+  for (int32_t r = 0; r < a.rows; r += 16) {
+    const __mmask16 m = RowMask(a.rows - r);
+    const __m512i lhs_offset = a.lhs_offsets ? Load16(m, a.lhs_offsets, r) : _mm512_set1_epi32(a.lhs_offset);
+    const __m512i result_offset =
+        a.result_offsets ? Load16(m, a.result_offsets, r) : _mm512_set1_epi32(a.result_offset);
+    const __m512i multiplier =
+        a.result_multipliers ? Load16(m, a.result_multipliers, r) : _mm512_set1_epi32(a.result_multiplier);
+    __m512i x = _mm512_add_epi32(Load16(m, a.acc, r), _mm512_mullo_epi32(Load16(m, a.lhs_sums, r), rhs_offset));
+    x = _mm512_add_epi32(x, _mm512_mullo_epi32(lhs_offset, rhs_sum));
+    x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_mullo_epi32(depth, lhs_offset), rhs_offset));
+    x = _mm512_add_epi32(x, result_offset);
+    StoreRequantized16(x, multiplier, rs, m, a.dst + r);
+  }
+}
+
+#undef PEXMUL_AVX512
+
+#else  // not x86-64: never selected; the portable bodies keep the contract.
+
+void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth, int32_t l1_depth,
+                      uint8_t* wide) {
+  const int32_t runs = l2_width / 12;
+  for (int32_t s = 0; s < l2_depth; s += l1_depth) {
+    const int64_t depths = std::min(l1_depth, l2_depth - s);
+    const int64_t chunk = int64_t{s} * l2_width;
+    for (int32_t g = 0; 4 * g < runs; ++g) {
+      const int32_t n = std::min(4, runs - 4 * g);
+      const int32_t vectors = (12 * n + 15) / 16;
+      const uint8_t* src = packed + chunk + 48 * g * depths;
+      uint8_t* out = wide + 2 * (chunk + 48 * g * depths);
+      for (int64_t q = 0; q < depths / 4; ++q) {
+        uint8_t* quad = out + 64 * vectors * q;
+        std::memset(quad, 0, 64 * vectors);
+        for (int32_t row = 0; row < 12 * n; ++row) {
+          const uint8_t* run = src + (row / 12) * 12 * depths + 48 * q;
+          const int i = row % 12;
+          for (int d = 0; d < 4; ++d) quad[4 * row + d] = run[24 * (d / 2) + (i / 4) * 8 + (d % 2) * 4 + i % 4];
+        }
+      }
+    }
+  }
+}
+
+void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* row_quads,
+                                  const uint8_t* quad_rhs, int32_t rows, int64_t run_depth,
+                                  const int32_t* lhs_sums) {
+  const int32_t vectors = (rows + 15) / 16;
+  for (int col = 0; col < 8; ++col) {
+    for (int32_t row = 0; row < rows; ++row) {
+      int32_t& out = dst[row + col * dst_col_stride];
+      uint32_t sum = lhs_sums != nullptr ? static_cast<uint32_t>(lhs_sums[row]) << 7 : static_cast<uint32_t>(out);
+      for (int64_t d = 0; d < (run_depth + 3) / 4 * 4; ++d) {
+        const uint32_t x = row_quads[64 * vectors * (d / 4) + 4 * row + d % 4];
+        const int8_t b = static_cast<int8_t>(quad_rhs[64 * (d / 4) + 4 * col + d % 4]);
+        sum += x * static_cast<uint32_t>(int32_t{b});
+      }
+      out = static_cast<int32_t>(sum);
+    }
+  }
+}
+
+void UnpackColumnAvx512(const neon::UnpackColumnArgs& args) { neon::UnpackColumn(args); }
+
+#endif
+
+}  // namespace x86
+}  // namespace pexmul
