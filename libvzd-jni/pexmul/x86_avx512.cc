@@ -128,26 +128,22 @@ PEXMUL_AVX512 inline void RowQuadKernel(int32_t* dst, int64_t dst_col_stride, co
 #undef PEXMUL_STORE
 #undef PEXMUL_LOAD
 
-// The rounding shift of Requantize for one shift: (y + half + (y < 0 ?
-// adjust : 0)) >> shift, arithmetic, equals RoundingDivideByPowerOfTwo
-// (ties away from zero) with half = 2^(shift - 1), adjust = -1, or both 0
-// for shift 0; y is a product of two 32-bit values, so the sum cannot wrap.
+// Requantize's rounding shift and clamp, per signed 64-bit lane y (a
+// product of two 32-bit values, so adding cannot wrap): (y + half) >> shift
+// with half = 2^(shift - 1) (0 for shift 0) rounds ties up, where
+// RoundingDivideByPowerOfTwo rounds negative ties away from zero; the two
+// differ only for negative y, which both leave at or below 0, clamped to 0.
 struct RoundingShift {
   __m128i shift;
   __m512i half;
-  __m512i adjust;
 };
 
 PEXMUL_AVX512 inline RoundingShift MakeRoundingShift(int32_t shift) {
-  return {_mm_cvtsi32_si128(shift), _mm512_set1_epi64(shift > 0 ? int64_t{1} << (shift - 1) : 0),
-          _mm512_set1_epi64(shift > 0 ? -1 : 0)};
+  return {_mm_cvtsi32_si128(shift), _mm512_set1_epi64(shift > 0 ? int64_t{1} << (shift - 1) : 0)};
 }
 
-// Requantized and clamped to 0..255, per signed 64-bit lane.
 PEXMUL_AVX512 inline __m512i DivideAndClamp512(__m512i y, const RoundingShift& rs) {
-  const __m512i sign = _mm512_srai_epi64(y, 63);
-  const __m512i q = _mm512_sra_epi64(
-      _mm512_add_epi64(_mm512_add_epi64(y, rs.half), _mm512_and_si512(sign, rs.adjust)), rs.shift);
+  const __m512i q = _mm512_sra_epi64(_mm512_add_epi64(y, rs.half), rs.shift);
   return _mm512_min_epi64(_mm512_max_epi64(q, _mm512_setzero_si512()), _mm512_set1_epi64(255));
 }
 
