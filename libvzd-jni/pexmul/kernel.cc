@@ -90,7 +90,7 @@ const WideRhsPath* SelectedWideRhsPath() {
                                      nullptr, false};
   static const WideRhsPath kSignedQuads = {x86::WidenRhsSignedQuads, nullptr,
                                            x86::Kernel12x8SignedQuadRhsAvxVnni, nullptr, true};
-  static const WideRhsPath kRowQuads = {x86::WidenRhsSignedQuads, x86::WidenLhsRowQuads, nullptr,
+  static const WideRhsPath kRowQuads = {x86::WidenRhsSignedQuadsCompact, x86::WidenLhsRowQuads, nullptr,
                                         x86::Kernel48x8RowQuadsAvx512Vnni, true};
   switch (SelectedPath()) {
     case KernelPath::Avx2:

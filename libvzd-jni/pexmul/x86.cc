@@ -231,8 +231,12 @@ __attribute__((target("avx2"))) void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t
   StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
-__attribute__((target("avx2"))) void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs,
-                                                         uint8_t* wide) {
+namespace {
+
+// The signed quads of WidenRhsSignedQuads, quad q at wide + stride * q.
+template <int kStride>
+__attribute__((target("avx2"))) inline void SignedQuads(const uint8_t* packed, int64_t pairs,
+                                                        uint8_t* wide) {
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
   for (int64_t q = 0; 2 * q < pairs; ++q) {
     const __m128i first = PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 32 * q)));
@@ -240,10 +244,22 @@ __attribute__((target("avx2"))) void WidenRhsSignedQuads(const uint8_t* packed, 
         2 * q + 1 < pairs
             ? PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 32 * q + 16)))
             : _mm_setzero_si128();
-    uint8_t* out = wide + 64 * q;
+    uint8_t* out = wide + kStride * q;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(_mm_unpacklo_epi16(first, second), flip));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_xor_si128(_mm_unpackhi_epi16(first, second), flip));
   }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs,
+                                                         uint8_t* wide) {
+  SignedQuads<64>(packed, pairs, wide);
+}
+
+__attribute__((target("avx2"))) void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs,
+                                                                uint8_t* wide) {
+  SignedQuads<32>(packed, pairs, wide);
 }
 
 __attribute__((target("avx2"))) void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride,
@@ -768,6 +784,18 @@ void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
     for (int j = 0; j < 8; ++j) {
       const uint8_t* cell = packed + 16 * p + 8 * (j / 4) + j % 4;
       uint8_t* word = wide + 64 * (p / 2) + 4 * j + 2 * (p % 2);
+      word[0] = cell[0] ^ 0x80;
+      word[1] = cell[4] ^ 0x80;
+      if (p % 2 == 0) word[2] = word[3] = 0x80;
+    }
+  }
+}
+
+void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
+  for (int64_t p = 0; p < pairs; ++p) {
+    for (int j = 0; j < 8; ++j) {
+      const uint8_t* cell = packed + 16 * p + 8 * (j / 4) + j % 4;
+      uint8_t* word = wide + 32 * (p / 2) + 4 * j + 2 * (p % 2);
       word[0] = cell[0] ^ 0x80;
       word[1] = cell[4] ^ 0x80;
       if (p % 2 == 0) word[2] = word[3] = 0x80;

@@ -37,6 +37,9 @@ void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* 
 // packed offset, as WidenRhsPairs), word j holding column j's four depths
 // as b - 128 in signed bytes; an odd last pair is followed by byte 0's.
 void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide);
+// The same words with quad q at wide + 32 * q: at the packed offset of its
+// first pair.
+void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs, uint8_t* wide);
 // The 12x8 kernel over such a run with VPDPBUSD (call only when
 // HasAvxVnni()): the contract of the portable kernel, except that it sums
 // a * (b - 128); the caller adds 128 times each LHS row's sum.
@@ -74,7 +77,7 @@ void Kernel12x8SignedOctetsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, cons
 void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth, int32_t l1_depth,
                       uint8_t* wide);
 // `rows` (12, 24, 36 or 48) rows of such a group times the 8 columns of a
-// signed-quad RHS run (WidenRhsSignedQuads) over run_depth (a multiple of
+// compact signed-quad RHS run (WidenRhsSignedQuadsCompact) over run_depth (a multiple of
 // 4) depths with 512-bit VPDPBUSD, into dst (rows contiguous, columns
 // dst_col_stride apart). With lhs_sums (the group's row sums over all
 // depths of the block) the block is overwritten, starting from 128 times

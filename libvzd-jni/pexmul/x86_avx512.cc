@@ -64,7 +64,7 @@ PEXMUL_AVX512 inline __m512i RunQuadRows(const uint8_t* run_quad) {
                PEXMUL_COLUMN_##V(4, 4, 12, 20) PEXMUL_COLUMN_##V(5, 5, 13, 21)                  \
                PEXMUL_COLUMN_##V(6, 6, 14, 22) PEXMUL_COLUMN_##V(7, 7, 15, 23)                  \
                "add $64*" #V ", %[l]\n\t"                                                      \
-               "add $64, %[r]\n\t"                                                             \
+               "add $32, %[r]\n\t"                                                             \
                "dec %[n]\n\t"                                                                  \
                "jnz 1b\n\t"                                                                    \
                "2:\n\t" PEXMUL_TILE_##V(PEXMUL_STORE)                                          \
@@ -285,7 +285,7 @@ void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const ui
       uint32_t sum = lhs_sums != nullptr ? static_cast<uint32_t>(lhs_sums[row]) << 7 : static_cast<uint32_t>(out);
       for (int64_t d = 0; d < (run_depth + 3) / 4 * 4; ++d) {
         const uint32_t x = row_quads[64 * vectors * (d / 4) + 4 * row + d % 4];
-        const int8_t b = static_cast<int8_t>(quad_rhs[64 * (d / 4) + 4 * col + d % 4]);
+        const int8_t b = static_cast<int8_t>(quad_rhs[32 * (d / 4) + 4 * col + d % 4]);
         sum += x * static_cast<uint32_t>(int32_t{b});
       }
       out = static_cast<int32_t>(sum);

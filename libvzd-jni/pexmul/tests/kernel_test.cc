@@ -244,7 +244,7 @@ TEST(KernelTest, GroupKernelMatchesTheDefinitionOverWholeBlocks) {
     const auto rhs = pexmul_test::RandomBytes(size_t(cols) * c.l2_depth, c.runs + 50, c.lo);
     std::vector<uint8_t> wide_lhs(2 * lhs.size(), 0xee), wide_rhs(2 * rhs.size(), 0xee);
     x86::WidenLhsRowQuads(lhs.data(), rows, c.l2_depth, c.l1_depth, wide_lhs.data());
-    x86::WidenRhsSignedQuads(rhs.data(), int64_t(rhs.size()) / 16, wide_rhs.data());
+    x86::WidenRhsSignedQuadsCompact(rhs.data(), int64_t(rhs.size()) / 16, wide_rhs.data());
     std::vector<int32_t> sums(rows, 0);
     for (int32_t i = 0; i < rows; ++i) {
       for (int32_t d = 0; d < c.l2_depth; ++d) sums[i] += BlockByte(lhs, 12, rows, c.l2_depth, c.l1_depth, i, d);
@@ -258,7 +258,7 @@ TEST(KernelTest, GroupKernelMatchesTheDefinitionOverWholeBlocks) {
           x86::Kernel48x8RowQuadsAvx512Vnni(
               dst.data() + size_t(col) * stride + r, stride,
               wide_lhs.data() + 2 * (size_t(s) * rows + size_t(r) * depths),
-              wide_rhs.data() + 2 * (size_t(s) * cols + size_t(col) * depths), std::min(48, rows - r),
+              wide_rhs.data() + size_t(s) * cols + size_t(col) * depths, std::min(48, rows - r),
               depths, s == 0 ? sums.data() + r : nullptr);
         }
       }
@@ -286,7 +286,7 @@ TEST(KernelTest, GroupKernelWrapsIn32Bits) {
   const auto rhs = pexmul_test::RandomBytes(8 * depth, 4, 255);
   std::vector<uint8_t> wide_lhs(2 * lhs.size()), wide_rhs(2 * rhs.size());
   x86::WidenLhsRowQuads(lhs.data(), 48, depth, depth, wide_lhs.data());
-  x86::WidenRhsSignedQuads(rhs.data(), depth / 2, wide_rhs.data());
+  x86::WidenRhsSignedQuadsCompact(rhs.data(), depth / 2, wide_rhs.data());
   // 255 * (255 - 128) per depth on top of each start.
   const uint32_t products = uint32_t{depth} * 255 * 127;
   std::vector<int32_t> sums(48, INT32_MAX - 40);
