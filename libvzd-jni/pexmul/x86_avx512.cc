@@ -148,15 +148,23 @@ PEXMUL_AVX512 inline __m512i DivideAndClamp512(__m512i y, const RoundingShift& r
 }
 
 // The bytes of 16 rows from x (their sums with every offset term and the
-// stage offset) and their multipliers, stored to the rows of dst in mask.
-PEXMUL_AVX512 inline void StoreRequantized16(__m512i x, __m512i multiplier, const RoundingShift& rs,
-                                             __mmask16 mask, uint8_t* dst) {
+// stage offset) and their multipliers, clamped to 0..255.
+PEXMUL_AVX512 inline __m128i Requantized16(__m512i x, __m512i multiplier, const RoundingShift& rs) {
   // Signed 64-bit products of the even rows, then of the odd ones.
   const __m512i even = DivideAndClamp512(_mm512_mul_epi32(x, multiplier), rs);
   const __m512i odd =
       DivideAndClamp512(_mm512_mul_epi32(_mm512_srli_epi64(x, 32), _mm512_srli_epi64(multiplier, 32)), rs);
   const __m512i values = _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));  // rows in order
-  _mm512_mask_storeu_epi8(dst, mask, _mm512_castsi128_si512(_mm512_cvtepi32_epi8(values)));
+  return _mm512_cvtepi32_epi8(values);
+}
+
+// Stores 16 row bytes; a masked store only for the last rows of a column.
+PEXMUL_AVX512 inline void StoreRows16(uint8_t* dst, __mmask16 mask, __m128i bytes) {
+  if (mask == 0xffff) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), bytes);
+  } else {
+    _mm512_mask_storeu_epi8(dst, mask, _mm512_castsi128_si512(bytes));
+  }
 }
 
 inline __mmask16 RowMask(int32_t left) {
@@ -164,7 +172,7 @@ inline __mmask16 RowMask(int32_t left) {
 }
 
 PEXMUL_AVX512 inline __m512i Load16(__mmask16 mask, const int32_t* p, int32_t r) {
-  return _mm512_maskz_loadu_epi32(mask, p + r);
+  return mask == 0xffff ? _mm512_loadu_si512(p + r) : _mm512_maskz_loadu_epi32(mask, p + r);
 }
 
 }  // namespace
@@ -209,7 +217,11 @@ PEXMUL_AVX512 void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_st
   }
 }
 
-PEXMUL_AVX512 void UnpackColumnAvx512(const neon::UnpackColumnArgs& a) {
+PEXMUL_AVX512 void UnpackColumnAvx512(const neon::UnpackColumnArgs& args) {
+  // Copied: the byte stores could otherwise alias the arguments.
+  const neon::UnpackColumnArgs a = args;
+  uint8_t* const dst = a.dst;
+  const int32_t rows = a.rows;
   const __m512i rhs_offset = _mm512_set1_epi32(a.rhs_offset);
   const RoundingShift rs = MakeRoundingShift(a.result_shift);
   if (a.lhs_offsets == nullptr && a.result_offsets == nullptr && a.result_multipliers == nullptr) {
@@ -221,19 +233,19 @@ PEXMUL_AVX512 void UnpackColumnAvx512(const neon::UnpackColumnArgs& a) {
                               static_cast<uint32_t>(a.result_offset);
     const __m512i terms = _mm512_set1_epi32(static_cast<int32_t>(constant));
     const __m512i multiplier = _mm512_set1_epi32(a.result_multiplier);
-    for (int32_t r = 0; r < a.rows; r += 16) {
-      const __mmask16 m = RowMask(a.rows - r);
+    for (int32_t r = 0; r < rows; r += 16) {
+      const __mmask16 m = RowMask(rows - r);
       const __m512i x = _mm512_add_epi32(
           _mm512_add_epi32(Load16(m, a.acc, r), _mm512_mullo_epi32(Load16(m, a.lhs_sums, r), rhs_offset)),
           terms);
-      StoreRequantized16(x, multiplier, rs, m, a.dst + r);
+      StoreRows16(dst + r, m, Requantized16(x, multiplier, rs));
     }
     return;
   }
   const __m512i rhs_sum = _mm512_set1_epi32(a.rhs_sum);
   const __m512i depth = _mm512_set1_epi32(a.depth);
-  for (int32_t r = 0; r < a.rows; r += 16) {
-    const __mmask16 m = RowMask(a.rows - r);
+  for (int32_t r = 0; r < rows; r += 16) {
+    const __mmask16 m = RowMask(rows - r);
     const __m512i lhs_offset = a.lhs_offsets ? Load16(m, a.lhs_offsets, r) : _mm512_set1_epi32(a.lhs_offset);
     const __m512i result_offset =
         a.result_offsets ? Load16(m, a.result_offsets, r) : _mm512_set1_epi32(a.result_offset);
@@ -243,7 +255,7 @@ PEXMUL_AVX512 void UnpackColumnAvx512(const neon::UnpackColumnArgs& a) {
     x = _mm512_add_epi32(x, _mm512_mullo_epi32(lhs_offset, rhs_sum));
     x = _mm512_add_epi32(x, _mm512_mullo_epi32(_mm512_mullo_epi32(depth, lhs_offset), rhs_offset));
     x = _mm512_add_epi32(x, result_offset);
-    StoreRequantized16(x, multiplier, rs, m, a.dst + r);
+    StoreRows16(dst + r, m, Requantized16(x, multiplier, rs));
   }
 }
 
