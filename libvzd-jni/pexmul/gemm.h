@@ -31,6 +31,13 @@ constexpr SideOrder RhsSideOrder() {
 template <typename Format, MapOrder Order>
 void PackLhs(PackedSide& side, const MatrixView<const uint8_t, Order>& lhs) {
   constexpr SideOrder kOrder = LhsSideOrder<Order>();
+  if (side.widened_pairs && kOrder == SideOrder::WidthContiguous &&
+      SelectedWideRhsPath()->pack_lhs_width_contiguous != nullptr) {
+    SelectedWideRhsPath()->pack_lhs_width_contiguous(lhs.data, lhs.stride, lhs.rows, lhs.cols,
+                                                     side.l2_width, side.l2_depth, side.l1_depth,
+                                                     side.widened(), side.sums());
+    return;
+  }
   PackSide<Format::Lhs::kWidth, kOrder>(side,
                                         SideSource<kOrder>{lhs.data, lhs.rows, lhs.cols, lhs.stride});
   if (side.widened_pairs) {
@@ -53,6 +60,13 @@ bool WidenedLhsPairs() {
 template <typename Format, MapOrder Order>
 void PackRhs(PackedSide& side, const MatrixView<const uint8_t, Order>& rhs) {
   constexpr SideOrder kOrder = RhsSideOrder<Order>();
+  if (side.widened_pairs && kOrder == SideOrder::DepthContiguous &&
+      SelectedWideRhsPath()->pack_rhs_depth_contiguous != nullptr) {
+    SelectedWideRhsPath()->pack_rhs_depth_contiguous(rhs.data, rhs.stride, rhs.cols, rhs.rows,
+                                                     side.l2_width, side.l2_depth, side.l1_depth,
+                                                     side.widened(), side.sums());
+    return;
+  }
   PackSide<Format::Rhs::kWidth, kOrder>(side,
                                         SideSource<kOrder>{rhs.data, rhs.cols, rhs.rows, rhs.stride});
   if (side.widened_pairs) {
@@ -115,7 +129,7 @@ void SerialGemm(ExecutionContext* context, const KernelBase& kernel,
     for (int32_t r = 0; r < rows; r += bs.l2_rows) {
       const int32_t rs = std::min(rows - r, bs.l2_rows);
       if (!lhs_packed_once) PackLhs<Format>(packed_lhs, lhs.RowBlock(r, rs));
-      ComputeBlock<Format>(state, 0, bs.l2_cols, rs);
+      ComputeBlock<Format>(state, 0, RoundUp(cs, Format::Rhs::kWidth), rs);
       UnpackBlock<UnpackForm::Vector>(result, ResultBlock{r, c, rs, cs}, acc, depth,
                                       packed_lhs.sums(), packed_rhs.sums(), lhs_offset,
                                       rhs_offset, pipeline);

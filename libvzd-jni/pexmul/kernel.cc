@@ -87,11 +87,17 @@ Kernel12x8Fn SelectedKernel12x8() {
 
 const WideRhsPath* SelectedWideRhsPath() {
   static const WideRhsPath kPairs = {x86::WidenRhsPairs, nullptr, x86::Kernel12x8WideRhsAvx2,
-                                     nullptr, false};
+                                     nullptr, false, nullptr, nullptr};
   static const WideRhsPath kSignedQuads = {x86::WidenRhsSignedQuads, nullptr,
-                                           x86::Kernel12x8SignedQuadRhsAvxVnni, nullptr, true};
-  static const WideRhsPath kRowQuads = {x86::WidenRhsSignedQuadsCompact, x86::WidenLhsRowQuads, nullptr,
-                                        x86::Kernel48x8RowQuadsAvx512Vnni, true};
+                                           x86::Kernel12x8SignedQuadRhsAvxVnni, nullptr, true, nullptr,
+                                           nullptr};
+  static const WideRhsPath kRowQuads = {x86::WidenRhsSignedQuadsCompact,
+                                        x86::WidenLhsRowQuads,
+                                        nullptr,
+                                        x86::Kernel48x8RowQuadsAvx512Vnni,
+                                        true,
+                                        x86::PackLhsRowQuadsFromWidthContiguous,
+                                        x86::PackRhsSignedQuadsFromDepthContiguous};
   switch (SelectedPath()) {
     case KernelPath::Avx2:
       return &kPairs;

@@ -51,12 +51,20 @@ using LhsWideningFn = void (*)(const uint8_t* packed, int32_t l2_width, int32_t 
 using GroupKernelFn = void (*)(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                                const uint8_t* rhs, int32_t rows, int64_t run_depth,
                                const int32_t* lhs_sums);
+// Packing from the source straight into those forms, for the LHS from a
+// width-contiguous source and the RHS from a depth-contiguous one (null:
+// packing and widening).
+using DirectPackFn = void (*)(const uint8_t* src, int64_t stride, int32_t width, int32_t depth,
+                              int32_t l2_width, int32_t l2_depth, int32_t l1_depth, uint8_t* wide,
+                              int32_t* sums);
 struct WideRhsPath {
   RhsWideningFn widen;
   LhsWideningFn widen_lhs;
   Kernel12x8Fn kernel;
   GroupKernelFn group_kernel;
   bool rhs_minus_128;
+  DirectPackFn pack_lhs_width_contiguous;
+  DirectPackFn pack_rhs_depth_contiguous;
 };
 const WideRhsPath* SelectedWideRhsPath();
 Kernel12x1Fn SelectedKernel12x1();

@@ -86,6 +86,21 @@ void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth,
 void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* row_quads,
                                   const uint8_t* quad_rhs, int32_t rows, int64_t run_depth,
                                   const int32_t* lhs_sums);
+// Packing straight into the group kernel's forms, with the line sums
+// PackSide gives (over the source's depths; 0 past its width): the LHS of
+// a block from a width-contiguous source (row w at depth d at
+// src + w + d * stride) into the WidenLhsRowQuads form of the groups that
+// hold source rows, and the RHS from a depth-contiguous one (column w at
+// src + w * stride) into the WidenRhsSignedQuadsCompact form of the runs
+// that hold source columns. Bytes past the source's rows, columns or
+// depths are 0 (0x80 in the RHS form), as packing and widening give them.
+// Call only when HasAvx512Vnni().
+void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_t stride, int32_t width,
+                                        int32_t depth, int32_t l2_width, int32_t l2_depth,
+                                        int32_t l1_depth, uint8_t* wide, int32_t* sums);
+void PackRhsSignedQuadsFromDepthContiguous(const uint8_t* src, int64_t stride, int32_t width,
+                                           int32_t depth, int32_t l2_width, int32_t l2_depth,
+                                           int32_t l1_depth, uint8_t* wide, int32_t* sums);
 void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_t start_depth,
                     int64_t run_depth);
 

@@ -202,6 +202,128 @@ PEXMUL_AVX512 void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int
   }
 }
 
+namespace {
+
+// Rows row0 .. row0 + 15 at depths d0 .. d0 + 3 of a width-contiguous
+// source as row words.
+PEXMUL_AVX512 inline __m512i WidthContiguousRowWords(const uint8_t* p, int64_t stride) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride));
+  const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride));
+  const __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
+  const __m128i ce_low = _mm_unpacklo_epi8(c, e), ce_high = _mm_unpackhi_epi8(c, e);
+  __m512i words = _mm512_castsi128_si512(_mm_unpacklo_epi16(ab_low, ce_low));
+  words = _mm512_inserti32x4(words, _mm_unpackhi_epi16(ab_low, ce_low), 1);
+  words = _mm512_inserti32x4(words, _mm_unpacklo_epi16(ab_high, ce_high), 2);
+  return _mm512_inserti32x4(words, _mm_unpackhi_epi16(ab_high, ce_high), 3);
+}
+
+// 16 depths of four depth-contiguous columns, one per 128-bit lane.
+PEXMUL_AVX512 inline __m512i FourColumns(const uint8_t* p, int64_t stride) {
+  __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + stride)), 1);
+  v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * stride)), 2);
+  return _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * stride)), 3);
+}
+
+PEXMUL_AVX512 inline void AddToSums(int32_t* sums, __mmask16 mask, __m512i add) {
+  _mm512_mask_storeu_epi32(sums, mask, _mm512_add_epi32(_mm512_maskz_loadu_epi32(mask, sums), add));
+}
+
+}  // namespace
+
+PEXMUL_AVX512 void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_t stride, int32_t width,
+                                                      int32_t depth, int32_t l2_width, int32_t l2_depth,
+                                                      int32_t l1_depth, uint8_t* wide, int32_t* sums) {
+  std::memset(sums, 0, sizeof(int32_t) * l2_width);
+  const int32_t runs = l2_width / 12;
+  const __m512i ones = _mm512_set1_epi8(1);
+  for (int32_t s = 0; s < l2_depth; s += l1_depth) {
+    const int32_t depths = std::min(l1_depth, l2_depth - s);
+    const int64_t chunk = int64_t{s} * l2_width;
+    for (int32_t g = 0; 4 * g < runs && 48 * g < width; ++g) {
+      const int32_t n = std::min(4, runs - 4 * g);
+      const int32_t vectors = (12 * n + 15) / 16;
+      const int32_t group_end = std::min(width, 48 * g + 12 * n);
+      uint8_t* out = wide + 2 * (chunk + int64_t{48} * g * depths);
+      __m512i row_sums[3] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
+      for (int32_t q = 0; q < depths / 4; ++q) {
+        const int32_t d0 = s + 4 * q;
+        for (int32_t v = 0; v < vectors; ++v) {
+          const int32_t row0 = 48 * g + 16 * v;
+          const int32_t rows = std::max(0, std::min(16, group_end - row0));
+          __m512i words;
+          if (rows == 16 && d0 + 4 <= depth) {
+            words = WidthContiguousRowWords(src + row0 + int64_t{d0} * stride, stride);
+          } else {
+            // Past the source's rows or depths: zeros.
+            alignas(64) uint8_t buffer[64] = {};
+            for (int32_t k = 0; k < 4 && d0 + k < depth; ++k) {
+              for (int32_t r = 0; r < rows; ++r) buffer[4 * r + k] = src[row0 + r + int64_t{d0 + k} * stride];
+            }
+            words = _mm512_load_si512(buffer);
+          }
+          _mm512_storeu_si512(out + 64 * (int64_t{vectors} * q + v), words);
+          row_sums[v] = _mm512_dpbusd_epi32(row_sums[v], words, ones);
+        }
+      }
+      for (int32_t v = 0; v < vectors; ++v) {
+        const int32_t row0 = 48 * g + 16 * v;
+        AddToSums(sums + row0, RowMask(std::max(0, group_end - row0)), row_sums[v]);
+      }
+    }
+  }
+}
+
+PEXMUL_AVX512 void PackRhsSignedQuadsFromDepthContiguous(const uint8_t* src, int64_t stride, int32_t width,
+                                                         int32_t depth, int32_t l2_width, int32_t l2_depth,
+                                                         int32_t l1_depth, uint8_t* wide, int32_t* sums) {
+  std::memset(sums, 0, sizeof(int32_t) * l2_width);
+  const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+  // Output word e of two quads: quad e / 8 of column e % 8; columns 0-3 in
+  // the first source, 4-7 in the second, each 128-bit lane a column's quads.
+  const __m512i first_quads = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+  const __m512i second_quads = _mm512_add_epi32(first_quads, _mm512_set1_epi32(2));
+  for (int32_t s = 0; s < l2_depth; s += l1_depth) {
+    const int32_t depths = std::min(l1_depth, l2_depth - s);
+    const int64_t chunk = int64_t{s} * l2_width;
+    for (int32_t w = 0; w < width; w += 8) {
+      uint8_t* out = wide + chunk + int64_t{w} * depths;
+      const uint8_t* column = src + int64_t{w} * stride;
+      __m512i low_sums = _mm512_setzero_si512(), high_sums = _mm512_setzero_si512();
+      for (int32_t t = 0; t < depths / 16; ++t) {
+        const int32_t d0 = s + 16 * t;
+        uint8_t* block = out + 128 * int64_t{t};
+        if (w + 8 <= width && d0 + 16 <= depth) {
+          const __m512i low = FourColumns(column + d0, stride);
+          const __m512i high = FourColumns(column + 4 * stride + d0, stride);
+          low_sums = _mm512_add_epi64(low_sums, _mm512_sad_epu8(low, _mm512_setzero_si512()));
+          high_sums = _mm512_add_epi64(high_sums, _mm512_sad_epu8(high, _mm512_setzero_si512()));
+          _mm512_storeu_si512(block, _mm512_xor_si512(_mm512_permutex2var_epi32(low, first_quads, high), flip));
+          _mm512_storeu_si512(block + 64, _mm512_xor_si512(_mm512_permutex2var_epi32(low, second_quads, high), flip));
+        } else {
+          // Past the source's columns or depths: bytes 0 (0x80 here).
+          for (int32_t d = 0; d < 16; ++d) {
+            for (int32_t j = 0; j < 8; ++j) {
+              const bool inside = w + j < width && d0 + d < depth;
+              const uint8_t b = inside ? column[int64_t{j} * stride + d0 + d] : 0;
+              block[32 * (d / 4) + 4 * j + d % 4] = b ^ 0x80;
+              if (inside) sums[w + j] += b;
+            }
+          }
+        }
+      }
+      alignas(64) int64_t partial[16];
+      _mm512_store_si512(partial, low_sums);
+      _mm512_store_si512(partial + 8, high_sums);
+      for (int32_t j = 0; j < 8 && w + j < width; ++j) {
+        sums[w + j] += static_cast<int32_t>(partial[2 * j] + partial[2 * j + 1]);
+      }
+    }
+  }
+}
+
 PEXMUL_AVX512 void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_stride,
                                                 const uint8_t* row_quads, const uint8_t* quad_rhs,
                                                 int32_t rows, int64_t run_depth,
@@ -301,6 +423,53 @@ void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const ui
         sum += x * static_cast<uint32_t>(int32_t{b});
       }
       out = static_cast<int32_t>(sum);
+    }
+  }
+}
+
+void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_t stride, int32_t width,
+                                        int32_t depth, int32_t l2_width, int32_t l2_depth,
+                                        int32_t l1_depth, uint8_t* wide, int32_t* sums) {
+  std::memset(sums, 0, sizeof(int32_t) * l2_width);
+  const int32_t runs = l2_width / 12;
+  for (int32_t s = 0; s < l2_depth; s += l1_depth) {
+    const int32_t depths = std::min(l1_depth, l2_depth - s);
+    for (int32_t g = 0; 4 * g < runs && 48 * g < width; ++g) {
+      const int32_t n = std::min(4, runs - 4 * g);
+      const int32_t vectors = (12 * n + 15) / 16;
+      const int32_t group_end = std::min(width, 48 * g + 12 * n);
+      uint8_t* out = wide + 2 * (int64_t{s} * l2_width + int64_t{48} * g * depths);
+      for (int32_t q = 0; q < depths / 4; ++q) {
+        for (int32_t i = 0; i < 16 * vectors; ++i) {
+          const int32_t row = 48 * g + i;
+          for (int32_t k = 0; k < 4; ++k) {
+            const int32_t d = s + 4 * q + k;
+            const uint8_t b = row < group_end && d < depth ? src[row + int64_t{d} * stride] : 0;
+            out[64 * vectors * q + 4 * i + k] = b;
+            if (row < group_end) sums[row] += b;
+          }
+        }
+      }
+    }
+  }
+}
+
+void PackRhsSignedQuadsFromDepthContiguous(const uint8_t* src, int64_t stride, int32_t width,
+                                           int32_t depth, int32_t l2_width, int32_t l2_depth,
+                                           int32_t l1_depth, uint8_t* wide, int32_t* sums) {
+  std::memset(sums, 0, sizeof(int32_t) * l2_width);
+  for (int32_t s = 0; s < l2_depth; s += l1_depth) {
+    const int32_t depths = std::min(l1_depth, l2_depth - s);
+    for (int32_t w = 0; w < width; w += 8) {
+      uint8_t* out = wide + int64_t{s} * l2_width + int64_t{w} * depths;
+      for (int32_t e = 0; e < depths; ++e) {
+        for (int32_t j = 0; j < 8; ++j) {
+          const bool inside = w + j < width && s + e < depth;
+          const uint8_t b = inside ? src[int64_t{w + j} * stride + s + e] : 0;
+          out[32 * (e / 4) + 4 * j + e % 4] = b ^ 0x80;
+          if (inside) sums[w + j] += b;
+        }
+      }
     }
   }
 }
