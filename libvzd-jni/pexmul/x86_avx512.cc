@@ -25,6 +25,11 @@ inline __mmask16 LastVectorMask(int32_t rows) {
   return static_cast<__mmask16>((1u << left) - 1);
 }
 
+// 16 values, those outside the mask 0 and not read.
+PEXMUL_AVX512 inline __m512i Load16(__mmask16 mask, const int32_t* p, int32_t r) {
+  return mask == 0xffff ? _mm512_loadu_si512(p + r) : _mm512_maskz_loadu_epi32(mask, p + r);
+}
+
 // One quad of a packed 12-row run (48 bytes: pair 2q's three cells, then
 // pair 2q + 1's) as rows 0-11's words in order, in the low 48 bytes.
 PEXMUL_AVX512 inline __m512i RunQuadRows(const uint8_t* run_quad) {
@@ -84,12 +89,11 @@ PEXMUL_AVX512 inline void RowQuadKernel(int32_t* dst, int64_t dst_col_stride, co
     const __mmask16 mask = v == V - 1 ? last : 0xffff;
     if (lhs_sums != nullptr) {
       // Adds back what the b - 128 form takes away: 128 times the row sum.
-      const __m512i start = _mm512_slli_epi32(_mm512_maskz_loadu_epi32(mask, lhs_sums + 16 * v), 7);
+      const __m512i start = _mm512_slli_epi32(Load16(mask, lhs_sums, 16 * v), 7);
       for (int j = 0; j < 8; ++j) _mm512_store_si512(tile[8 * v + j], start);
     } else {
       for (int j = 0; j < 8; ++j) {
-        _mm512_store_si512(tile[8 * v + j],
-                           _mm512_maskz_loadu_epi32(mask, dst + j * dst_col_stride + 16 * v));
+        _mm512_store_si512(tile[8 * v + j], Load16(mask, dst + j * dst_col_stride, 16 * v));
       }
     }
   }
@@ -104,11 +108,17 @@ PEXMUL_AVX512 inline void RowQuadKernel(int32_t* dst, int64_t dst_col_stride, co
   } else {
     PEXMUL_QUAD_LOOP(3);
   }
+  // Masked stores only where the group ends inside a vector: they are
+  // slow on some processors.
   for (int v = 0; v < V; ++v) {
     const __mmask16 mask = v == V - 1 ? last : 0xffff;
     for (int j = 0; j < 8; ++j) {
-      _mm512_mask_storeu_epi32(dst + j * dst_col_stride + 16 * v, mask,
-                               _mm512_load_si512(tile[8 * v + j]));
+      int32_t* out = dst + j * dst_col_stride + 16 * v;
+      if (mask == 0xffff) {
+        _mm512_storeu_si512(out, _mm512_load_si512(tile[8 * v + j]));
+      } else {
+        _mm512_mask_storeu_epi32(out, mask, _mm512_load_si512(tile[8 * v + j]));
+      }
     }
   }
 }
@@ -171,9 +181,6 @@ inline __mmask16 RowMask(int32_t left) {
   return left >= 16 ? 0xffff : static_cast<__mmask16>((1u << left) - 1);
 }
 
-PEXMUL_AVX512 inline __m512i Load16(__mmask16 mask, const int32_t* p, int32_t r) {
-  return mask == 0xffff ? _mm512_loadu_si512(p + r) : _mm512_maskz_loadu_epi32(mask, p + r);
-}
 
 }  // namespace
 
