@@ -42,16 +42,41 @@ PEXMUL_AVX512 inline __m512i RunQuadRows(const uint8_t* run_quad) {
   return _mm512_shuffle_epi8(cells, rows);
 }
 
-// The quad loop in assembly, accumulator (v, j) in zmm(8v + j), loaded from
-// and stored back to tile[8v + j]: the compilers keep parts of an array of
-// 24 vector accumulators in memory on every quad. zmm24-26 hold the row
-// vectors, zmm31 each column's broadcast word.
-#define PEXMUL_LOAD(i) "vmovdqa64 64*" #i "(%[t]), %%zmm" #i "\n\t"
-#define PEXMUL_STORE(i) "vmovdqa64 %%zmm" #i ", 64*" #i "(%[t])\n\t"
-#define PEXMUL_EACH_8(M, a, b, c, d, e, f, g, h) M(a) M(b) M(c) M(d) M(e) M(f) M(g) M(h)
-#define PEXMUL_TILE_1(M) PEXMUL_EACH_8(M, 0, 1, 2, 3, 4, 5, 6, 7)
-#define PEXMUL_TILE_2(M) PEXMUL_TILE_1(M) PEXMUL_EACH_8(M, 8, 9, 10, 11, 12, 13, 14, 15)
-#define PEXMUL_TILE_3(M) PEXMUL_TILE_2(M) PEXMUL_EACH_8(M, 16, 17, 18, 19, 20, 21, 22, 23)
+// The whole kernel in assembly, accumulator (v, j) in zmm(8v + j), so that
+// all 24 stay in registers (the compilers keep parts of an array of them in
+// memory on every quad): the start (128 times the row sums, or the block
+// from dst), the quad loop (zmm24-26 the row vectors, zmm31 each column's
+// broadcast word) and the store. Only the last row vector is masked, and
+// only when the group ends inside it (masked stores are slow on some
+// processors): LAST_LOAD / LAST_STORE are its mask suffixes.
+#define PEXMUL_MASKED_LOAD "%{%[k]%}%{z%}"
+#define PEXMUL_MASKED_STORE "%{%[k]%}"
+#define PEXMUL_EACH_8(M, x, a, b, c, d, e, f, g, h) M(x, a) M(x, b) M(x, c) M(x, d) M(x, e) M(x, f) M(x, g) M(x, h)
+#define PEXMUL_COPY(from, to) "vmovdqa64 %%zmm" #from ", %%zmm" #to "\n\t"
+// Row sums of vector v into zmm(24 + v), times 128 into all its accumulators.
+#define PEXMUL_START_SUMS(v, tmp, first, mask, ...)                        \
+  "vmovdqu32 64*" #v "(%[s]), %%zmm" #tmp mask "\n\t"                    \
+  "vpslld $7, %%zmm" #tmp ", %%zmm" #first "\n\t"                        \
+  PEXMUL_EACH_8(PEXMUL_COPY, first, __VA_ARGS__)
+#define PEXMUL_SUMS_1(LL) PEXMUL_START_SUMS(0, 24, 0, LL, 0, 1, 2, 3, 4, 5, 6, 7)
+#define PEXMUL_SUMS_2(LL) \
+  PEXMUL_START_SUMS(0, 24, 0, "", 0, 1, 2, 3, 4, 5, 6, 7) PEXMUL_START_SUMS(1, 25, 8, LL, 8, 9, 10, 11, 12, 13, 14, 15)
+#define PEXMUL_SUMS_3(LL)                                                                     \
+  PEXMUL_START_SUMS(0, 24, 0, "", 0, 1, 2, 3, 4, 5, 6, 7)                                     \
+  PEXMUL_START_SUMS(1, 25, 8, "", 8, 9, 10, 11, 12, 13, 14, 15)                               \
+  PEXMUL_START_SUMS(2, 26, 16, LL, 16, 17, 18, 19, 20, 21, 22, 23)
+// Column j of the block: vectors at %[p] + 64 v, then %[p] to the next column.
+#define PEXMUL_LOAD(v, j, mask) "vmovdqu32 64*" #v "(%[p]), %%zmm" #j mask "\n\t"
+#define PEXMUL_STORE(v, j, mask) "vmovdqu32 %%zmm" #j ", 64*" #v "(%[p])" mask "\n\t"
+#define PEXMUL_NEXT "add %[stride], %[p]\n\t"
+#define PEXMUL_COLUMN_IO_1(OP, j0, j1, j2, L) OP(0, j0, L) PEXMUL_NEXT
+#define PEXMUL_COLUMN_IO_2(OP, j0, j1, j2, L) OP(0, j0, "") OP(1, j1, L) PEXMUL_NEXT
+#define PEXMUL_COLUMN_IO_3(OP, j0, j1, j2, L) OP(0, j0, "") OP(1, j1, "") OP(2, j2, L) PEXMUL_NEXT
+#define PEXMUL_BLOCK_IO(V, OP, L)                                                              \
+  "mov %[d], %[p]\n\t" PEXMUL_COLUMN_IO_##V(OP, 0, 8, 16, L) PEXMUL_COLUMN_IO_##V(OP, 1, 9, 17, L) \
+  PEXMUL_COLUMN_IO_##V(OP, 2, 10, 18, L) PEXMUL_COLUMN_IO_##V(OP, 3, 11, 19, L)                \
+  PEXMUL_COLUMN_IO_##V(OP, 4, 12, 20, L) PEXMUL_COLUMN_IO_##V(OP, 5, 13, 21, L)                \
+  PEXMUL_COLUMN_IO_##V(OP, 6, 14, 22, L) PEXMUL_COLUMN_IO_##V(OP, 7, 15, 23, L)
 #define PEXMUL_DOT(a, c) "vpdpbusd %%zmm31, %%zmm" #a ", %%zmm" #c "\n\t"
 #define PEXMUL_COLUMN_1(j, c0, c1, c2) "vpbroadcastd 4*" #j "(%[r]), %%zmm31\n\t" PEXMUL_DOT(24, c0)
 #define PEXMUL_COLUMN_2(j, c0, c1, c2) PEXMUL_COLUMN_1(j, c0, c1, c2) PEXMUL_DOT(25, c1)
@@ -59,71 +84,50 @@ PEXMUL_AVX512 inline __m512i RunQuadRows(const uint8_t* run_quad) {
 #define PEXMUL_ROWS_1 "vmovdqu64 (%[l]), %%zmm24\n\t"
 #define PEXMUL_ROWS_2 PEXMUL_ROWS_1 "vmovdqu64 64(%[l]), %%zmm25\n\t"
 #define PEXMUL_ROWS_3 PEXMUL_ROWS_2 "vmovdqu64 128(%[l]), %%zmm26\n\t"
-#define PEXMUL_QUAD_LOOP(V)                                                                    \
-  asm volatile(PEXMUL_TILE_##V(PEXMUL_LOAD)                                                    \
-               "test %[n], %[n]\n\t"                                                           \
-               "jz 2f\n\t"                                                                     \
-               "1:\n\t" PEXMUL_ROWS_##V                                                        \
-               PEXMUL_COLUMN_##V(0, 0, 8, 16) PEXMUL_COLUMN_##V(1, 1, 9, 17)                    \
-               PEXMUL_COLUMN_##V(2, 2, 10, 18) PEXMUL_COLUMN_##V(3, 3, 11, 19)                  \
-               PEXMUL_COLUMN_##V(4, 4, 12, 20) PEXMUL_COLUMN_##V(5, 5, 13, 21)                  \
-               PEXMUL_COLUMN_##V(6, 6, 14, 22) PEXMUL_COLUMN_##V(7, 7, 15, 23)                  \
-               "add $64*" #V ", %[l]\n\t"                                                      \
-               "add $32, %[r]\n\t"                                                             \
-               "dec %[n]\n\t"                                                                  \
-               "jnz 1b\n\t"                                                                    \
-               "2:\n\t" PEXMUL_TILE_##V(PEXMUL_STORE)                                          \
-               : [n] "+r"(n), [l] "+r"(l), [r] "+r"(r)                                         \
-               : [t] "r"(t)                                                                    \
-               : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",      \
+#define PEXMUL_KERNEL(V, LL, LS)                                                               \
+  asm volatile("test %[s], %[s]\n\t"                                                          \
+               "jz 3f\n\t" PEXMUL_SUMS_##V(LL) "jmp 4f\n\t"                                   \
+               "3:\n\t" PEXMUL_BLOCK_IO(V, PEXMUL_LOAD, LL)                                   \
+               "4:\n\t"                                                                       \
+               "test %[n], %[n]\n\t"                                                          \
+               "jz 2f\n\t"                                                                    \
+               "1:\n\t" PEXMUL_ROWS_##V                                                       \
+               PEXMUL_COLUMN_##V(0, 0, 8, 16) PEXMUL_COLUMN_##V(1, 1, 9, 17)                   \
+               PEXMUL_COLUMN_##V(2, 2, 10, 18) PEXMUL_COLUMN_##V(3, 3, 11, 19)                 \
+               PEXMUL_COLUMN_##V(4, 4, 12, 20) PEXMUL_COLUMN_##V(5, 5, 13, 21)                 \
+               PEXMUL_COLUMN_##V(6, 6, 14, 22) PEXMUL_COLUMN_##V(7, 7, 15, 23)                 \
+               "add $64*" #V ", %[l]\n\t"                                                     \
+               "add $32, %[r]\n\t"                                                            \
+               "dec %[n]\n\t"                                                                 \
+               "jnz 1b\n\t"                                                                   \
+               "2:\n\t" PEXMUL_BLOCK_IO(V, PEXMUL_STORE, LS)                                  \
+               : [n] "+r"(n), [l] "+r"(l), [r] "+r"(r), [p] "=&r"(p)                          \
+               : [s] "r"(lhs_sums), [d] "r"(dst), [stride] "r"(stride), [k] "Yk"(last)       \
+               : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",     \
                  "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", \
-                 "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23",       \
+                 "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23",      \
                  "xmm24", "xmm25", "xmm26", "xmm31")
 
 template <int V>
 PEXMUL_AVX512 inline void RowQuadKernel(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                                         const uint8_t* rhs, int64_t quads, __mmask16 last,
                                         const int32_t* lhs_sums) {
-  alignas(64) int32_t tile[8 * V][16];
-  for (int v = 0; v < V; ++v) {
-    const __mmask16 mask = v == V - 1 ? last : 0xffff;
-    if (lhs_sums != nullptr) {
-      // Adds back what the b - 128 form takes away: 128 times the row sum.
-      const __m512i start = _mm512_slli_epi32(Load16(mask, lhs_sums, 16 * v), 7);
-      for (int j = 0; j < 8; ++j) _mm512_store_si512(tile[8 * v + j], start);
-    } else {
-      for (int j = 0; j < 8; ++j) {
-        _mm512_store_si512(tile[8 * v + j], Load16(mask, dst + j * dst_col_stride, 16 * v));
-      }
-    }
-  }
   int64_t n = quads;
   const uint8_t* l = lhs;
   const uint8_t* r = rhs;
-  int32_t* const t = &tile[0][0];
+  int32_t* p;
+  const int64_t stride = dst_col_stride * int64_t{sizeof(int32_t)};
+  const bool whole = last == 0xffff;
   if (V == 1) {
-    PEXMUL_QUAD_LOOP(1);
+    if (whole) PEXMUL_KERNEL(1, "", ""); else PEXMUL_KERNEL(1, PEXMUL_MASKED_LOAD, PEXMUL_MASKED_STORE);
   } else if (V == 2) {
-    PEXMUL_QUAD_LOOP(2);
+    if (whole) PEXMUL_KERNEL(2, "", ""); else PEXMUL_KERNEL(2, PEXMUL_MASKED_LOAD, PEXMUL_MASKED_STORE);
   } else {
-    PEXMUL_QUAD_LOOP(3);
-  }
-  // Masked stores only where the group ends inside a vector: they are
-  // slow on some processors.
-  for (int v = 0; v < V; ++v) {
-    const __mmask16 mask = v == V - 1 ? last : 0xffff;
-    for (int j = 0; j < 8; ++j) {
-      int32_t* out = dst + j * dst_col_stride + 16 * v;
-      if (mask == 0xffff) {
-        _mm512_storeu_si512(out, _mm512_load_si512(tile[8 * v + j]));
-      } else {
-        _mm512_mask_storeu_epi32(out, mask, _mm512_load_si512(tile[8 * v + j]));
-      }
-    }
+    if (whole) PEXMUL_KERNEL(3, "", ""); else PEXMUL_KERNEL(3, PEXMUL_MASKED_LOAD, PEXMUL_MASKED_STORE);
   }
 }
 
-#undef PEXMUL_QUAD_LOOP
+#undef PEXMUL_KERNEL
 #undef PEXMUL_ROWS_3
 #undef PEXMUL_ROWS_2
 #undef PEXMUL_ROWS_1
@@ -131,12 +135,21 @@ PEXMUL_AVX512 inline void RowQuadKernel(int32_t* dst, int64_t dst_col_stride, co
 #undef PEXMUL_COLUMN_2
 #undef PEXMUL_COLUMN_1
 #undef PEXMUL_DOT
-#undef PEXMUL_TILE_3
-#undef PEXMUL_TILE_2
-#undef PEXMUL_TILE_1
-#undef PEXMUL_EACH_8
+#undef PEXMUL_BLOCK_IO
+#undef PEXMUL_COLUMN_IO_3
+#undef PEXMUL_COLUMN_IO_2
+#undef PEXMUL_COLUMN_IO_1
+#undef PEXMUL_NEXT
 #undef PEXMUL_STORE
 #undef PEXMUL_LOAD
+#undef PEXMUL_SUMS_3
+#undef PEXMUL_SUMS_2
+#undef PEXMUL_SUMS_1
+#undef PEXMUL_START_SUMS
+#undef PEXMUL_COPY
+#undef PEXMUL_EACH_8
+#undef PEXMUL_MASKED_STORE
+#undef PEXMUL_MASKED_LOAD
 
 // Requantize's rounding shift and clamp, per signed 64-bit lane y (a
 // product of two 32-bit values, so adding cannot wrap): (y + half) >> shift
