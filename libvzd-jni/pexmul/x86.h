@@ -46,27 +46,6 @@ void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs, uint8_t* w
 void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                                     const uint8_t* quad_rhs, int64_t start_depth,
                                     int64_t run_depth);
-// The RHS of an 8-column run for 512-bit VPDPBUSD, eight depths (two quads)
-// per 128 bytes at wide + 128 * o (twice the packed offset of pair 4 * o):
-// first, per column j, its word of quad 0 then of quad 1 (8 bytes); then,
-// per column pair k, the words of columns 2k and 2k + 1 of quad 0, then of
-// quad 1 (16 bytes). Words as WidenRhsSignedQuads (b - 128; 0x80 past the
-// last pair).
-void WidenRhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide);
-// The LHS of a 12-row run in the operand form of the octet kernel, once per
-// packed block: per eight depths (pairs 4o .. 4o + 3), 192 bytes at
-// wide + 192 * o (twice the packed offset), of which the first 64 hold the
-// rows 0-7 words (row r's four depths of quad 0, then of quad 1, ...) and
-// the next 64 the rows 8-11 words (row 8 quad 0 twice, row 8 quad 1 twice,
-// row 9 ...); depths past the last pair are 0. Call only when
-// HasAvx512Vnni().
-void WidenLhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide);
-// The 12x8 kernel with 512-bit VPDPBUSD over a widened LHS run and an
-// octet RHS run (call only when HasAvx512Vnni()); sums a * (b - 128) as
-// Kernel12x8SignedQuadRhsAvxVnni.
-void Kernel12x8SignedOctetsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* wide_lhs,
-                                      const uint8_t* octet_rhs, int64_t start_depth,
-                                      int64_t run_depth);
 // The LHS of a packed block (12-row runs, depth chunks of l1_depth) in the
 // form of the 48-row kernel: in each depth chunk, the runs in groups of
 // four (fewer at the end) at twice the packed offset of the group's first

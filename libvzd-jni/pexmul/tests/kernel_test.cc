@@ -55,16 +55,12 @@ void WidenThenRun(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, cons
 
 // The signed kernels sum a * (b - 128); the product then adds 128 times
 // each LHS row's sum (compute.h), and so does this wrapper, for its run.
-// WidenLhs, when not null, gives the LHS form the kernel reads.
-template <RhsWideningFn Widen, RhsWideningFn WidenLhs, Kernel12x8Fn SignedKernel>
+template <RhsWideningFn Widen, Kernel12x8Fn SignedKernel>
 void SignedThenAddBack(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                        const uint8_t* rhs, int64_t start_depth, int64_t run_depth) {
-  std::vector<uint8_t> wide(128 * (run_depth / 8 + 1));  // whole octets
+  std::vector<uint8_t> wide(64 * (run_depth / 4 + 1));  // whole quads
   Widen(rhs, run_depth / 2, wide.data());
-  std::vector<uint8_t> wide_lhs(192 * (run_depth / 8 + 1));
-  if (WidenLhs != nullptr) WidenLhs(lhs, run_depth / 2, wide_lhs.data());
-  SignedKernel(dst, dst_col_stride, WidenLhs != nullptr ? wide_lhs.data() : lhs, wide.data(),
-               start_depth, run_depth);
+  SignedKernel(dst, dst_col_stride, lhs, wide.data(), start_depth, run_depth);
   uint32_t row_sums[12] = {};
   for (int64_t p = 0; p < run_depth / 2; ++p) {
     for (int i = 0; i < 24; ++i) row_sums[(i / 8) * 4 + i % 4] += lhs[24 * p + i];
@@ -86,13 +82,7 @@ std::vector<Kernel8> Kernels12x8() {
   if (x86::HasAvxVnni()) {
     k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
     k.push_back({"avxvnni signed quads",
-                 SignedThenAddBack<x86::WidenRhsSignedQuads, nullptr,
-                                   x86::Kernel12x8SignedQuadRhsAvxVnni>});
-  }
-  if (x86::HasAvx512Vnni()) {
-    k.push_back({"avx512vnni signed octets",
-                 SignedThenAddBack<x86::WidenRhsSignedOctets, x86::WidenLhsSignedOctets,
-                                   x86::Kernel12x8SignedOctetsAvx512Vnni>});
+                 SignedThenAddBack<x86::WidenRhsSignedQuads, x86::Kernel12x8SignedQuadRhsAvxVnni>});
   }
   return k;
 }
