@@ -170,15 +170,28 @@ PEXMUL_AVX512 inline __m512i DivideAndClamp512(__m512i y, const RoundingShift& r
   return _mm512_min_epi64(_mm512_max_epi64(q, _mm512_setzero_si512()), _mm512_set1_epi64(255));
 }
 
-// The bytes of 16 rows from x (their sums with every offset term and the
-// stage offset) and their multipliers, clamped to 0..255.
-PEXMUL_AVX512 inline __m128i Requantized16(__m512i x, __m512i multiplier, const RoundingShift& rs) {
+// The values (0 to 255, one per 32-bit lane) of 16 rows from x (their sums
+// with every offset term and the stage offset) and their multipliers.
+PEXMUL_AVX512 inline __m512i RequantizedValues16(__m512i x, __m512i multiplier, const RoundingShift& rs) {
   // Signed 64-bit products of the even rows, then of the odd ones.
   const __m512i even = DivideAndClamp512(_mm512_mul_epi32(x, multiplier), rs);
   const __m512i odd =
       DivideAndClamp512(_mm512_mul_epi32(_mm512_srli_epi64(x, 32), _mm512_srli_epi64(multiplier, 32)), rs);
-  const __m512i values = _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));  // rows in order
-  return _mm512_cvtepi32_epi8(values);
+  // Rows in order: the low words of the even and the odd products.
+  const __m512i rows = _mm512_setr_epi32(0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
+  return _mm512_permutex2var_epi32(even, rows, odd);
+}
+
+PEXMUL_AVX512 inline __m128i Requantized16(__m512i x, __m512i multiplier, const RoundingShift& rs) {
+  return _mm512_cvtepi32_epi8(RequantizedValues16(x, multiplier, rs));
+}
+
+// The bytes of 64 rows from the values of four 16-row steps: two packing
+// steps put them in order per 128-bit lane, one permute across lanes.
+PEXMUL_AVX512 inline __m512i PackValues64(__m512i v0, __m512i v1, __m512i v2, __m512i v3) {
+  const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(v0, v1), _mm512_packus_epi32(v2, v3));
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  return _mm512_permutexvar_epi32(order, bytes);
 }
 
 // Stores 16 row bytes; a masked store only for the last rows of a column.
@@ -375,7 +388,19 @@ PEXMUL_AVX512 void UnpackColumnAvx512(const neon::UnpackColumnArgs& args) {
                               static_cast<uint32_t>(a.result_offset);
     const __m512i terms = _mm512_set1_epi32(static_cast<int32_t>(constant));
     const __m512i multiplier = _mm512_set1_epi32(a.result_multiplier);
-    for (int32_t r = 0; r < rows; r += 16) {
+    int32_t r = 0;
+    for (; r + 64 <= rows; r += 64) {
+      __m512i v[4];
+      for (int i = 0; i < 4; ++i) {
+        const __m512i x = _mm512_add_epi32(
+            _mm512_add_epi32(_mm512_loadu_si512(a.acc + r + 16 * i),
+                             _mm512_mullo_epi32(_mm512_loadu_si512(a.lhs_sums + r + 16 * i), rhs_offset)),
+            terms);
+        v[i] = RequantizedValues16(x, multiplier, rs);
+      }
+      _mm512_storeu_si512(dst + r, PackValues64(v[0], v[1], v[2], v[3]));
+    }
+    for (; r < rows; r += 16) {
       const __mmask16 m = RowMask(rows - r);
       const __m512i x = _mm512_add_epi32(
           _mm512_add_epi32(Load16(m, a.acc, r), _mm512_mullo_epi32(Load16(m, a.lhs_sums, r), rhs_offset)),

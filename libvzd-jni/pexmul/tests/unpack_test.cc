@@ -117,7 +117,7 @@ std::vector<uint8_t> UnpackColumns(ColumnFn fn, const UnpackCase& c, const std::
 
 TEST(UnpackTest, VectorAndSingleRowFormsAgreeWithTheFormula) {
   std::vector<UnpackCase> cases;
-  for (int32_t rows : {1, 3, 4, 5, 15, 16, 17, 20, 35, 48}) {
+  for (int32_t rows : {1, 3, 4, 5, 15, 16, 17, 20, 35, 48, 64, 100}) {
     for (bool per_row : {false, true}) {
       cases.push_back({0, rows, 3, 21, per_row});
       cases.push_back({24, rows, 2, per_row ? 0 : 31, per_row});
