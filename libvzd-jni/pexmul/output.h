@@ -112,8 +112,8 @@ inline const int32_t* RowMultipliers(const OutputStageQuantizeDownInt32ToUint8Sc
 }
 
 // The vector form handles runs of rows of a column-major destination (NEON,
-// or AVX-512 or AVX2 where the processor has it); the single-row form everything. Both
-// give identical bytes.
+// or AVX-512 or AVX2 where the processor has it); the single-row form
+// everything. Both give identical bytes.
 enum class UnpackForm { Vector, SingleRow };
 
 template <UnpackForm Form, SimdPath Path = kDefaultPath, MapOrder DstOrder, typename LhsOffset,

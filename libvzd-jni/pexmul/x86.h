@@ -1,6 +1,7 @@
 // x86-64 forms: the kernels in AVX2, where a depth pair of a cell maps onto
-// the 16-bit pair products of VPMADDWD, and the packing transposition in
-// SSE2. Only selected on x86-64.
+// the 16-bit pair products of VPMADDWD, or the byte quads of VPDPBUSD with
+// AVX-VNNI and AVX-512 VNNI (x86_avx512.cc, with its packing and unpack),
+// and the packing transposition in SSE2. Only selected on x86-64.
 #ifndef PEXMUL_X86_H_
 #define PEXMUL_X86_H_
 
@@ -56,9 +57,9 @@ void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const 
 void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth, int32_t l1_depth,
                       uint8_t* wide);
 // `rows` (12, 24, 36 or 48) rows of such a group times the 8 columns of a
-// compact signed-quad RHS run (WidenRhsSignedQuadsCompact) over run_depth (a multiple of
-// 4) depths with 512-bit VPDPBUSD, into dst (rows contiguous, columns
-// dst_col_stride apart). With lhs_sums (the group's row sums over all
+// compact signed-quad RHS run (WidenRhsSignedQuadsCompact) over run_depth
+// (a multiple of 4) depths with 512-bit VPDPBUSD, into dst (rows
+// contiguous, columns dst_col_stride apart). With lhs_sums (the group's row sums over all
 // depths of the block) the block is overwritten, starting from 128 times
 // each row's sum, so that it holds sum a * b once every depth chunk is in;
 // without, added to. Call only when HasAvx512Vnni().
@@ -71,8 +72,9 @@ void Kernel48x8RowQuadsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const ui
 // src + w + d * stride) into the WidenLhsRowQuads form of the groups that
 // hold source rows, and the RHS from a depth-contiguous one (column w at
 // src + w * stride) into the WidenRhsSignedQuadsCompact form of the runs
-// that hold source columns. Bytes past the source's rows, columns or
-// depths are 0 (0x80 in the RHS form), as packing and widening give them.
+// that hold source columns. Bytes past the source's depths are 0 (0x80 in
+// the RHS form), as packing and widening give them, and so are those of
+// rows or columns past the source in the groups and runs written.
 // Call only when HasAvx512Vnni().
 void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_t stride, int32_t width,
                                         int32_t depth, int32_t l2_width, int32_t l2_depth,
