@@ -18,8 +18,12 @@ namespace x86 {
 #if defined(__x86_64__)
 
 bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  // Asked once per unpacked column: the answer is kept.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
 }
 
 bool HasAvxVnni() {

@@ -266,16 +266,74 @@ PEXMUL_AVX512 inline void AddToSums(int32_t* sums, __mmask16 mask, __m512i add) 
 
 }  // namespace
 
+namespace {
+
+// Depth line d (64 rows from p) of a width-contiguous source, zeros past
+// the source's depth.
+PEXMUL_AVX512 inline __m512i Line64(const uint8_t* p, int64_t stride, int32_t d, int32_t depth) {
+  return d < depth ? _mm512_loadu_si512(p + int64_t{d} * stride) : _mm512_setzero_si512();
+}
+
+// Whole 64-row blocks of rows [0, rows) of a depth chunk in the row-quad
+// form: per quad, four depth lines interleaved by bytes and words (16-row
+// vectors 4 rows per 128-bit lane), then a 4x4 transpose of the lanes.
+PEXMUL_AVX512 void PackLhsRowQuadBlocks64(const uint8_t* src, int64_t stride, int32_t rows,
+                                           int32_t depth, int32_t l2_width, int32_t s, int32_t depths,
+                                           uint8_t* wide, int32_t* sums) {
+  const int32_t runs = l2_width / 12;
+  const int64_t chunk = int64_t{s} * l2_width;
+  const __m512i ones = _mm512_set1_epi8(1);
+  for (int32_t b = 0; b + 64 <= rows; b += 64) {
+    // Where each of the four 16-row vectors goes: its group and place there.
+    uint8_t* out[4];
+    int64_t quad_step[4];
+    for (int k = 0; k < 4; ++k) {
+      const int32_t row0 = b + 16 * k;
+      const int32_t g = row0 / 48;
+      const int32_t vectors = (12 * std::min(4, runs - 4 * g) + 15) / 16;
+      out[k] = wide + 2 * (chunk + int64_t{48} * g * depths) + 64 * ((row0 % 48) / 16);
+      quad_step[k] = 64 * int64_t{vectors};
+    }
+    __m512i row_sums[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
+                           _mm512_setzero_si512()};
+    const uint8_t* p = src + b;
+    for (int32_t q = 0; q < depths / 4; ++q) {
+      const int32_t d0 = s + 4 * q;
+      const __m512i a = Line64(p, stride, d0, depth), c = Line64(p, stride, d0 + 2, depth);
+      const __m512i e = Line64(p, stride, d0 + 1, depth), f = Line64(p, stride, d0 + 3, depth);
+      const __m512i ae_low = _mm512_unpacklo_epi8(a, e), ae_high = _mm512_unpackhi_epi8(a, e);
+      const __m512i cf_low = _mm512_unpacklo_epi8(c, f), cf_high = _mm512_unpackhi_epi8(c, f);
+      // w[k] lane i: rows 16i + 4k .. 16i + 4k + 3.
+      const __m512i w0 = _mm512_unpacklo_epi16(ae_low, cf_low), w1 = _mm512_unpackhi_epi16(ae_low, cf_low);
+      const __m512i w2 = _mm512_unpacklo_epi16(ae_high, cf_high), w3 = _mm512_unpackhi_epi16(ae_high, cf_high);
+      const __m512i t0 = _mm512_shuffle_i64x2(w0, w1, 0x44), t1 = _mm512_shuffle_i64x2(w0, w1, 0xee);
+      const __m512i t2 = _mm512_shuffle_i64x2(w2, w3, 0x44), t3 = _mm512_shuffle_i64x2(w2, w3, 0xee);
+      const __m512i v[4] = {_mm512_shuffle_i64x2(t0, t2, 0x88), _mm512_shuffle_i64x2(t0, t2, 0xdd),
+                            _mm512_shuffle_i64x2(t1, t3, 0x88), _mm512_shuffle_i64x2(t1, t3, 0xdd)};
+      for (int k = 0; k < 4; ++k) {
+        _mm512_storeu_si512(out[k] + quad_step[k] * q, v[k]);
+        row_sums[k] = _mm512_dpbusd_epi32(row_sums[k], v[k], ones);
+      }
+    }
+    for (int k = 0; k < 4; ++k) AddToSums(sums + b + 16 * k, 0xffff, row_sums[k]);
+  }
+}
+
+}  // namespace
+
 PEXMUL_AVX512 void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_t stride, int32_t width,
                                                       int32_t depth, int32_t l2_width, int32_t l2_depth,
                                                       int32_t l1_depth, uint8_t* wide, int32_t* sums) {
   std::memset(sums, 0, sizeof(int32_t) * l2_width);
   const int32_t runs = l2_width / 12;
   const __m512i ones = _mm512_set1_epi8(1);
+  // Rows in whole 64-row blocks go four vectors at a time, the rest one.
+  const int32_t blocked = width / 64 * 64;
   for (int32_t s = 0; s < l2_depth; s += l1_depth) {
     const int32_t depths = std::min(l1_depth, l2_depth - s);
     const int64_t chunk = int64_t{s} * l2_width;
-    for (int32_t g = 0; 4 * g < runs && 48 * g < width; ++g) {
+    PackLhsRowQuadBlocks64(src, stride, blocked, depth, l2_width, s, depths, wide, sums);
+    for (int32_t g = blocked / 48; 4 * g < runs && 48 * g < width; ++g) {
       const int32_t n = std::min(4, runs - 4 * g);
       const int32_t vectors = (12 * n + 15) / 16;
       const int32_t group_end = std::min(width, 48 * g + 12 * n);
@@ -285,6 +343,7 @@ PEXMUL_AVX512 void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_
         const int32_t d0 = s + 4 * q;
         for (int32_t v = 0; v < vectors; ++v) {
           const int32_t row0 = 48 * g + 16 * v;
+          if (row0 < blocked) continue;
           const int32_t rows = std::max(0, std::min(16, group_end - row0));
           __m512i words;
           if (rows == 16 && d0 + 4 <= depth) {
@@ -303,7 +362,7 @@ PEXMUL_AVX512 void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_
       }
       for (int32_t v = 0; v < vectors; ++v) {
         const int32_t row0 = 48 * g + 16 * v;
-        AddToSums(sums + row0, RowMask(std::max(0, group_end - row0)), row_sums[v]);
+        if (row0 >= blocked) AddToSums(sums + row0, RowMask(std::max(0, group_end - row0)), row_sums[v]);
       }
     }
   }

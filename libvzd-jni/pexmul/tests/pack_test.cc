@@ -225,7 +225,8 @@ TEST(PackTest, DirectGroupFormsEqualPackingThenWidening) {
   if (!x86::HasAvx512Vnni()) GTEST_SKIP() << "no AVX-512 VNNI on this processor";
   std::vector<DirectCase> lhs;
   for (const auto& [width, depth] : std::vector<std::pair<int32_t, int32_t>>{
-           {1, 1}, {13, 17}, {47, 33}, {48, 64}, {49, 30}, {100, 300}, {150, 1000}, {37, 2003}}) {
+           {1, 1}, {13, 17}, {47, 33}, {48, 64}, {49, 30}, {64, 18}, {100, 300}, {130, 71}, {150, 1000},
+           {37, 2003}}) {
     lhs.push_back({width, depth, LhsGeometry(width, depth)});
   }
   lhs.push_back({150, 100, {156, 48, 156, 112}});  // three chunks, the last 16 deep
