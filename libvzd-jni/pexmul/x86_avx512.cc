@@ -10,6 +10,13 @@
 #include <immintrin.h>
 #endif
 
+// GCC 12's AVX-512 intrinsics start some results from an undefined vector
+// and then warn, once per use, that it may be used uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 namespace pexmul {
 namespace x86 {
 
