@@ -86,7 +86,7 @@ void BM_Kernel48x8RowQuadsAvx512Vnni(benchmark::State& state) {
   for (auto& x : lhs) x = static_cast<uint8_t>(rng());
   for (auto& x : rhs) x = static_cast<uint8_t>(rng());
   std::vector<uint8_t> row_quads(2 * lhs.size()), quad_rhs(rhs.size());
-  pexmul::x86::WidenLhsRowQuads(lhs.data(), 48, depth, depth, row_quads.data());
+  pexmul::x86::WidenLhsRowQuads(lhs.data(), 48, 48, depth, depth, row_quads.data());
   pexmul::x86::WidenRhsSignedQuadsCompact(rhs.data(), depth / 2, quad_rhs.data());
   const std::vector<int32_t> sums(48, 1000);
   std::vector<int32_t> dst(48 * 8);

@@ -67,9 +67,8 @@ inline void AddBackRhsOffset(int32_t* acc, int32_t rows, int32_t n, const int32_
 }
 
 // The group kernel's walk over the groups that hold the first `rows` rows
-// of the block: per depth chunk, each group of up to four LHS runs (kept
-// in L1) against every 8-column RHS run. A group's form depends on its
-// run count in the whole block, so the last one walked is run whole.
+// of the block (the rows packed): per depth chunk, each group of up to 48
+// of those rows (kept in L1) against every 8-column RHS run.
 inline void ComputeBlockByGroups(ComputeState& state, int32_t f, int32_t n, int32_t rows_in_use) {
   const BlockSizes& bs = state.block_sizes;
   const int32_t row_end = std::min(rows_in_use, bs.l2_rows);
@@ -79,7 +78,7 @@ inline void ComputeBlockByGroups(ComputeState& state, int32_t f, int32_t n, int3
     const int32_t ds = std::min(bs.l1_depth, bs.l2_depth - d);
     const int32_t* sums = d == 0 ? state.lhs.sums() : nullptr;
     for (int32_t r = 0; r < row_end; r += kGroupRows) {
-      const int32_t rows = std::min(kGroupRows, bs.l2_rows - r);
+      const int32_t rows = std::min(kGroupRows, row_end - r);
       PositionAtRun(state.lhs, r, d);
       const uint8_t* lhs = state.lhs.widened_current();
       for (int32_t c = 0; c < n; c += 8) {

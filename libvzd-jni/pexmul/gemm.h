@@ -41,8 +41,8 @@ void PackLhs(PackedSide& side, const MatrixView<const uint8_t, Order>& lhs) {
   PackSide<Format::Lhs::kWidth, kOrder>(side,
                                         SideSource<kOrder>{lhs.data, lhs.rows, lhs.cols, lhs.stride});
   if (side.widened_pairs) {
-    SelectedWideRhsPath()->widen_lhs(side.data(), side.l2_width, side.l2_depth, side.l1_depth,
-                                     side.widened());
+    SelectedWideRhsPath()->widen_lhs(side.data(), lhs.rows, side.l2_width, side.l2_depth,
+                                     side.l1_depth, side.widened());
   }
 }
 

@@ -46,8 +46,8 @@ Kernel12x8Fn SelectedKernel12x8();
 // its depths are in (the group kernel adds it itself). Null where the
 // running machine keeps the RHS 8-bit.
 using RhsWideningFn = void (*)(const uint8_t* packed, int64_t pairs, uint8_t* wide);
-using LhsWideningFn = void (*)(const uint8_t* packed, int32_t l2_width, int32_t l2_depth,
-                               int32_t l1_depth, uint8_t* wide);
+using LhsWideningFn = void (*)(const uint8_t* packed, int32_t width, int32_t l2_width,
+                               int32_t l2_depth, int32_t l1_depth, uint8_t* wide);
 using GroupKernelFn = void (*)(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                                const uint8_t* rhs, int32_t rows, int64_t run_depth,
                                const int32_t* lhs_sums);

@@ -47,16 +47,18 @@ void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs, uint8_t* w
 void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                                     const uint8_t* quad_rhs, int64_t start_depth,
                                     int64_t run_depth);
-// The LHS of a packed block (12-row runs, depth chunks of l1_depth) in the
-// form of the 48-row kernel: in each depth chunk, the runs in groups of
-// four (fewer at the end) at twice the packed offset of the group's first
-// run; per four depths (quad q) of the chunk, 64 * V bytes at
-// group + 64 * V * q, where V = ceil(rows / 16): the 32-bit words of the
-// group's rows in order, each a row's four depths, then zeros up to a
-// whole 16-row vector. Call only when HasAvx512Vnni().
-void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth, int32_t l1_depth,
-                      uint8_t* wide);
-// `rows` (12, 24, 36 or 48) rows of such a group times the 8 columns of a
+// The LHS of a packed block (12-row runs, depth chunks of l1_depth) that
+// holds `width` source rows, in the form of the 48-row kernel: in each
+// depth chunk, the runs in groups of four at twice the packed offset of
+// the group's first run, for the groups that hold source rows; per four
+// depths (quad q) of the chunk, 64 * V bytes at group + 64 * V * q, where
+// V = ceil(rows / 16) for the group's rows (those of its runs up to the
+// last source row): the 32-bit words of the rows in order, each a row's
+// four depths, then zeros up to a whole 16-row vector. Call only when
+// HasAvx512Vnni().
+void WidenLhsRowQuads(const uint8_t* packed, int32_t width, int32_t l2_width, int32_t l2_depth,
+                      int32_t l1_depth, uint8_t* wide);
+// `rows` (1 to 48) rows of such a group times the 8 columns of a
 // compact signed-quad RHS run (WidenRhsSignedQuadsCompact) over run_depth
 // (a multiple of 4) depths with 512-bit VPDPBUSD, into dst (rows
 // contiguous, columns dst_col_stride apart). With lhs_sums (the group's row sums over all

@@ -19,6 +19,16 @@
 
 namespace pexmul {
 namespace x86 {
+namespace {
+
+// Rows of group g (runs 4g .. 4g + 3) of a block of l2_width rows that holds
+// `width` source rows: its runs' rows up to the source's last (positive
+// for the groups the block's rows reach).
+inline int32_t GroupRows(int32_t l2_width, int32_t width, int32_t g) {
+  return std::min(std::min(48, l2_width - 48 * g), width - 48 * g);
+}
+
+}  // namespace
 
 #if defined(__x86_64__)
 
@@ -217,24 +227,26 @@ inline __mmask16 RowMask(int32_t left) {
 
 }  // namespace
 
-PEXMUL_AVX512 void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth,
-                                    int32_t l1_depth, uint8_t* wide) {
-  const int32_t runs = l2_width / 12;
+PEXMUL_AVX512 void WidenLhsRowQuads(const uint8_t* packed, int32_t width, int32_t l2_width,
+                                    int32_t l2_depth, int32_t l1_depth, uint8_t* wide) {
   for (int32_t s = 0; s < l2_depth; s += l1_depth) {
     const int64_t depths = std::min(l1_depth, l2_depth - s);
     const int64_t chunk = int64_t{s} * l2_width;
     const int64_t run_bytes = 12 * depths;
-    for (int32_t g = 0; 4 * g < runs; ++g) {
-      const int32_t n = std::min(4, runs - 4 * g);
-      const int32_t vectors = (12 * n + 15) / 16;
+    for (int32_t g = 0; 48 * g < width; ++g) {
+      const int32_t rows = GroupRows(l2_width, width, g);
+      const int32_t vectors = (rows + 15) / 16;
       const uint8_t* src = packed + chunk + 4 * g * run_bytes;
       uint8_t* out = wide + 2 * (chunk + 4 * g * run_bytes);
-      // Bytes of the last vector past the group's rows (none for four runs).
-      const uint64_t pad = n < 4 ? ~0ull << (48 * n - 64 * (vectors - 1)) : 0;
+      // Bytes of the last vector past the group's rows.
+      const int32_t last_rows = rows - 16 * (vectors - 1);
+      const uint64_t pad = last_rows < 16 ? ~0ull << (4 * last_rows) : 0;
       for (int64_t q = 0; q < depths / 4; ++q) {
         uint8_t* quad = out + 64 * vectors * q;
-        for (int32_t k = 0; k < n; ++k) {
-          _mm512_mask_storeu_epi8(quad + 48 * k, 0xffffffffffffull, RunQuadRows(src + k * run_bytes + 48 * q));
+        for (int32_t k = 0; 12 * k < rows; ++k) {
+          // The run's 48 bytes, those within the group's vectors.
+          const int32_t bytes = std::min(48, 64 * vectors - 48 * k);
+          _mm512_mask_storeu_epi8(quad + 48 * k, (1ull << bytes) - 1, RunQuadRows(src + k * run_bytes + 48 * q));
         }
         if (pad != 0) _mm512_mask_storeu_epi8(quad + 64 * (vectors - 1), pad, _mm512_setzero_si512());
       }
@@ -285,9 +297,8 @@ PEXMUL_AVX512 inline __m512i Line64(const uint8_t* p, int64_t stride, int32_t d,
 // form: per quad, four depth lines interleaved by bytes and words (16-row
 // vectors 4 rows per 128-bit lane), then a 4x4 transpose of the lanes.
 PEXMUL_AVX512 void PackLhsRowQuadBlocks64(const uint8_t* src, int64_t stride, int32_t rows,
-                                           int32_t depth, int32_t l2_width, int32_t s, int32_t depths,
-                                           uint8_t* wide, int32_t* sums) {
-  const int32_t runs = l2_width / 12;
+                                           int32_t width, int32_t depth, int32_t l2_width, int32_t s,
+                                           int32_t depths, uint8_t* wide, int32_t* sums) {
   const int64_t chunk = int64_t{s} * l2_width;
   const __m512i ones = _mm512_set1_epi8(1);
   for (int32_t b = 0; b + 64 <= rows; b += 64) {
@@ -297,7 +308,7 @@ PEXMUL_AVX512 void PackLhsRowQuadBlocks64(const uint8_t* src, int64_t stride, in
     for (int k = 0; k < 4; ++k) {
       const int32_t row0 = b + 16 * k;
       const int32_t g = row0 / 48;
-      const int32_t vectors = (12 * std::min(4, runs - 4 * g) + 15) / 16;
+      const int32_t vectors = (GroupRows(l2_width, width, g) + 15) / 16;
       out[k] = wide + 2 * (chunk + int64_t{48} * g * depths) + 64 * ((row0 % 48) / 16);
       quad_step[k] = 64 * int64_t{vectors};
     }
@@ -332,18 +343,16 @@ PEXMUL_AVX512 void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_
                                                       int32_t depth, int32_t l2_width, int32_t l2_depth,
                                                       int32_t l1_depth, uint8_t* wide, int32_t* sums) {
   std::memset(sums, 0, sizeof(int32_t) * l2_width);
-  const int32_t runs = l2_width / 12;
   const __m512i ones = _mm512_set1_epi8(1);
   // Rows in whole 64-row blocks go four vectors at a time, the rest one.
   const int32_t blocked = width / 64 * 64;
   for (int32_t s = 0; s < l2_depth; s += l1_depth) {
     const int32_t depths = std::min(l1_depth, l2_depth - s);
     const int64_t chunk = int64_t{s} * l2_width;
-    PackLhsRowQuadBlocks64(src, stride, blocked, depth, l2_width, s, depths, wide, sums);
-    for (int32_t g = blocked / 48; 4 * g < runs && 48 * g < width; ++g) {
-      const int32_t n = std::min(4, runs - 4 * g);
-      const int32_t vectors = (12 * n + 15) / 16;
-      const int32_t group_end = std::min(width, 48 * g + 12 * n);
+    PackLhsRowQuadBlocks64(src, stride, blocked, width, depth, l2_width, s, depths, wide, sums);
+    for (int32_t g = blocked / 48; 48 * g < width; ++g) {
+      const int32_t group_end = 48 * g + GroupRows(l2_width, width, g);
+      const int32_t vectors = (group_end - 48 * g + 15) / 16;
       uint8_t* out = wide + 2 * (chunk + int64_t{48} * g * depths);
       __m512i row_sums[3] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
       for (int32_t q = 0; q < depths / 4; ++q) {
@@ -496,21 +505,20 @@ PEXMUL_AVX512 void UnpackColumnAvx512(const neon::UnpackColumnArgs& args) {
 
 #else  // not x86-64: never selected; the portable bodies keep the contract.
 
-void WidenLhsRowQuads(const uint8_t* packed, int32_t l2_width, int32_t l2_depth, int32_t l1_depth,
-                      uint8_t* wide) {
-  const int32_t runs = l2_width / 12;
+void WidenLhsRowQuads(const uint8_t* packed, int32_t width, int32_t l2_width, int32_t l2_depth,
+                      int32_t l1_depth, uint8_t* wide) {
   for (int32_t s = 0; s < l2_depth; s += l1_depth) {
     const int64_t depths = std::min(l1_depth, l2_depth - s);
     const int64_t chunk = int64_t{s} * l2_width;
-    for (int32_t g = 0; 4 * g < runs; ++g) {
-      const int32_t n = std::min(4, runs - 4 * g);
-      const int32_t vectors = (12 * n + 15) / 16;
+    for (int32_t g = 0; 48 * g < width; ++g) {
+      const int32_t rows = GroupRows(l2_width, width, g);
+      const int32_t vectors = (rows + 15) / 16;
       const uint8_t* src = packed + chunk + 48 * g * depths;
       uint8_t* out = wide + 2 * (chunk + 48 * g * depths);
       for (int64_t q = 0; q < depths / 4; ++q) {
         uint8_t* quad = out + 64 * vectors * q;
         std::memset(quad, 0, 64 * vectors);
-        for (int32_t row = 0; row < 12 * n; ++row) {
+        for (int32_t row = 0; row < rows; ++row) {
           const uint8_t* run = src + (row / 12) * 12 * depths + 48 * q;
           const int i = row % 12;
           for (int d = 0; d < 4; ++d) quad[4 * row + d] = run[24 * (d / 2) + (i / 4) * 8 + (d % 2) * 4 + i % 4];
@@ -542,13 +550,11 @@ void PackLhsRowQuadsFromWidthContiguous(const uint8_t* src, int64_t stride, int3
                                         int32_t depth, int32_t l2_width, int32_t l2_depth,
                                         int32_t l1_depth, uint8_t* wide, int32_t* sums) {
   std::memset(sums, 0, sizeof(int32_t) * l2_width);
-  const int32_t runs = l2_width / 12;
   for (int32_t s = 0; s < l2_depth; s += l1_depth) {
     const int32_t depths = std::min(l1_depth, l2_depth - s);
-    for (int32_t g = 0; 4 * g < runs && 48 * g < width; ++g) {
-      const int32_t n = std::min(4, runs - 4 * g);
-      const int32_t vectors = (12 * n + 15) / 16;
-      const int32_t group_end = std::min(width, 48 * g + 12 * n);
+    for (int32_t g = 0; 48 * g < width; ++g) {
+      const int32_t group_end = 48 * g + GroupRows(l2_width, width, g);
+      const int32_t vectors = (group_end - 48 * g + 15) / 16;
       uint8_t* out = wide + 2 * (int64_t{s} * l2_width + int64_t{48} * g * depths);
       for (int32_t q = 0; q < depths / 4; ++q) {
         for (int32_t i = 0; i < 16 * vectors; ++i) {

@@ -212,28 +212,32 @@ uint8_t BlockByte(const std::vector<uint8_t>& block, int K, int32_t l2_width, in
 }
 
 // The group kernel over whole packed blocks as the product walks them:
-// each depth chunk, each group of up to four 12-row runs, each 8-column
-// run, the first chunk starting from the row sums. Block shapes cover one
-// to five runs (a group of four and a tail group of one, two or three:
-// the masked last row vector), one or two column runs, single and several
-// depth chunks with a shorter last one, and all-255 operands.
+// each depth chunk, each group of up to 48 of the block's source rows,
+// each 8-column run, the first chunk starting from the row sums. Block
+// shapes cover one to eight runs (a tail group of one, two or three runs:
+// the masked last row vector), source rows that end inside a run and
+// leave a group of one vector (40 and 64 of 48 and 72), one or two column
+// runs, single and several depth chunks with a shorter last one, and
+// all-255 operands.
 TEST(KernelTest, GroupKernelMatchesTheDefinitionOverWholeBlocks) {
   if (!x86::HasAvx512Vnni()) GTEST_SKIP() << "no AVX-512 VNNI on this processor";
   struct Case {
-    int32_t runs, col_runs, l2_depth, l1_depth;
+    int32_t runs, width, col_runs, l2_depth, l1_depth;
     int lo;
   };
-  const std::vector<Case> cases = {{1, 1, 16, 16, 0},   {2, 1, 48, 32, 0},   {3, 2, 32, 16, 200},
-                                   {4, 1, 64, 64, 255}, {5, 2, 80, 32, 0},   {6, 1, 800, 800, 0},
-                                   {7, 2, 1024, 512, 0}, {8, 1, 48, 16, 255}};
+  const std::vector<Case> cases = {
+      {1, 12, 1, 16, 16, 0},   {2, 24, 1, 48, 32, 0},   {3, 36, 2, 32, 16, 200}, {4, 48, 1, 64, 64, 255},
+      {5, 60, 2, 80, 32, 0},   {6, 72, 1, 800, 800, 0}, {7, 84, 2, 1024, 512, 0}, {8, 96, 1, 48, 16, 255},
+      {4, 40, 1, 32, 16, 0},   {6, 64, 2, 48, 32, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.runs << " runs, " << c.col_runs << " column runs, depth "
-                                    << c.l2_depth << " in chunks of " << c.l1_depth);
+    SCOPED_TRACE(testing::Message() << c.runs << " runs (" << c.width << " rows), " << c.col_runs
+                                    << " column runs, depth " << c.l2_depth << " in chunks of "
+                                    << c.l1_depth);
     const int32_t rows = 12 * c.runs, cols = 8 * c.col_runs;
     const auto lhs = pexmul_test::RandomBytes(size_t(rows) * c.l2_depth, c.runs, c.lo);
     const auto rhs = pexmul_test::RandomBytes(size_t(cols) * c.l2_depth, c.runs + 50, c.lo);
     std::vector<uint8_t> wide_lhs(2 * lhs.size(), 0xee), wide_rhs(2 * rhs.size(), 0xee);
-    x86::WidenLhsRowQuads(lhs.data(), rows, c.l2_depth, c.l1_depth, wide_lhs.data());
+    x86::WidenLhsRowQuads(lhs.data(), c.width, rows, c.l2_depth, c.l1_depth, wide_lhs.data());
     x86::WidenRhsSignedQuadsCompact(rhs.data(), int64_t(rhs.size()) / 16, wide_rhs.data());
     std::vector<int32_t> sums(rows, 0);
     for (int32_t i = 0; i < rows; ++i) {
@@ -243,18 +247,18 @@ TEST(KernelTest, GroupKernelMatchesTheDefinitionOverWholeBlocks) {
     std::vector<int32_t> dst(size_t(stride) * cols, -7);
     for (int32_t s = 0; s < c.l2_depth; s += c.l1_depth) {
       const int32_t depths = std::min(c.l1_depth, c.l2_depth - s);
-      for (int32_t r = 0; r < rows; r += 48) {
+      for (int32_t r = 0; r < c.width; r += 48) {
         for (int32_t col = 0; col < cols; col += 8) {
           x86::Kernel48x8RowQuadsAvx512Vnni(
               dst.data() + size_t(col) * stride + r, stride,
               wide_lhs.data() + 2 * (size_t(s) * rows + size_t(r) * depths),
-              wide_rhs.data() + size_t(s) * cols + size_t(col) * depths, std::min(48, rows - r),
+              wide_rhs.data() + size_t(s) * cols + size_t(col) * depths, std::min(48, c.width - r),
               depths, s == 0 ? sums.data() + r : nullptr);
         }
       }
     }
     for (int32_t j = 0; j < cols; ++j) {
-      for (int32_t i = 0; i < rows; ++i) {
+      for (int32_t i = 0; i < c.width; ++i) {
         uint32_t want = 0;
         for (int32_t d = 0; d < c.l2_depth; ++d) {
           want += uint32_t{BlockByte(lhs, 12, rows, c.l2_depth, c.l1_depth, i, d)} *
@@ -262,7 +266,7 @@ TEST(KernelTest, GroupKernelMatchesTheDefinitionOverWholeBlocks) {
         }
         ASSERT_EQ(dst[i + size_t(j) * stride], static_cast<int32_t>(want)) << i << "," << j;
       }
-      for (int32_t i = rows; i < stride; ++i) ASSERT_EQ(dst[i + size_t(j) * stride], -7) << "outside the block";
+      for (int32_t i = c.width; i < stride; ++i) ASSERT_EQ(dst[i + size_t(j) * stride], -7) << "outside the rows";
     }
   }
 }
@@ -275,7 +279,7 @@ TEST(KernelTest, GroupKernelWrapsIn32Bits) {
   const auto lhs = pexmul_test::RandomBytes(48 * depth, 3, 255);
   const auto rhs = pexmul_test::RandomBytes(8 * depth, 4, 255);
   std::vector<uint8_t> wide_lhs(2 * lhs.size()), wide_rhs(2 * rhs.size());
-  x86::WidenLhsRowQuads(lhs.data(), 48, depth, depth, wide_lhs.data());
+  x86::WidenLhsRowQuads(lhs.data(), 48, 48, depth, depth, wide_lhs.data());
   x86::WidenRhsSignedQuadsCompact(rhs.data(), depth / 2, wide_rhs.data());
   // 255 * (255 - 128) per depth on top of each start.
   const uint32_t products = uint32_t{depth} * 255 * 127;

@@ -196,7 +196,7 @@ void ExpectDirectPackingMatches(const std::vector<DirectCase>& cases) {
     std::vector<uint8_t> widened(2 * bytes, kUntouched), direct(2 * bytes, kUntouched);
     std::vector<int32_t> direct_sums(c.g.l2_width, 0x55);
     if (K == 12) {
-      x86::WidenLhsRowQuads(side.data(), c.g.l2_width, c.g.l2_depth, c.g.l1_depth, widened.data());
+      x86::WidenLhsRowQuads(side.data(), c.width, c.g.l2_width, c.g.l2_depth, c.g.l1_depth, widened.data());
       x86::PackLhsRowQuadsFromWidthContiguous(source.data(), stride, c.width, c.depth, c.g.l2_width,
                                               c.g.l2_depth, c.g.l1_depth, direct.data(), direct_sums.data());
     } else {
@@ -211,7 +211,7 @@ void ExpectDirectPackingMatches(const std::vector<DirectCase>& cases) {
     for (int32_t s = 0; s < c.g.l2_depth; s += c.g.l1_depth) {
       const int32_t depths = std::min(c.g.l1_depth, c.g.l2_depth - s);
       for (int32_t w = 0; w < c.width; w += unit) {
-        const int32_t lines = K == 12 ? 16 * ((std::min(48, c.g.l2_width - w) + 15) / 16) : 8;
+        const int32_t lines = K == 12 ? 16 * ((std::min({48, c.g.l2_width - w, c.width - w}) + 15) / 16) : 8;
         const size_t at = (K == 12 ? 2 : 1) * (size_t(s) * c.g.l2_width + size_t(w) * depths);
         const size_t size = size_t(lines) * depths;
         ASSERT_TRUE(std::equal(direct.begin() + at, direct.begin() + at + size, widened.begin() + at))
@@ -230,6 +230,7 @@ TEST(PackTest, DirectGroupFormsEqualPackingThenWidening) {
     lhs.push_back({width, depth, LhsGeometry(width, depth)});
   }
   lhs.push_back({150, 100, {156, 48, 156, 112}});  // three chunks, the last 16 deep
+  lhs.push_back({20, 50, {96, 64, 96, 64}});        // the last, narrow block of the rows
   ExpectDirectPackingMatches<12, SideOrder::WidthContiguous>(lhs);
   std::vector<DirectCase> rhs;
   for (const auto& [width, depth] : std::vector<std::pair<int32_t, int32_t>>{
