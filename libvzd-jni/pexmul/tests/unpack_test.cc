@@ -95,22 +95,9 @@ std::vector<uint8_t> UnpackColumns(ColumnFn fn, const UnpackCase& c, const std::
                                    int32_t total_rows) {
   std::vector<uint8_t> dst(size_t(total_rows) * (c.cols + 2), 0xCC);
   for (int32_t j = 0; j < c.cols; ++j) {
-    neon::UnpackColumnArgs a;
-    a.acc = acc.data() + size_t(j) * RoundUp(c.rows, 12);
-    a.lhs_sums = lhs_sums.data();
-    a.lhs_offsets = RowValues(lhs_offset, c.start_row);
-    a.lhs_offset = lhs_offset(c.start_row);
-    a.rhs_offset = rhs_offset.value;
-    a.rhs_sum = rhs_sums[j];
-    a.depth = depth;
-    a.result_offsets = RowOffsets(stage, c.start_row);
-    a.result_multipliers = RowMultipliers(stage, c.start_row);
-    a.result_offset = stage.OffsetAt(c.start_row);
-    a.result_multiplier = stage.MultiplierAt(c.start_row);
-    a.result_shift = stage.result_shift;
-    a.dst = dst.data() + c.start_row + size_t(j + 1) * total_rows;
-    a.rows = c.rows;
-    fn(a);
+    fn(ColumnArgs(acc.data() + size_t(j) * RoundUp(c.rows, 12), lhs_sums.data(), lhs_offset,
+                  rhs_offset.value, rhs_sums[j], depth, stage, c.start_row, c.rows,
+                  dst.data() + c.start_row + size_t(j + 1) * total_rows));
   }
   return dst;
 }
