@@ -115,11 +115,29 @@ void BM_EigenPeer(benchmark::State& state) {
   Product(state);
 }
 
-void LayoutsAndSizes(benchmark::internal::Benchmark* b) {
-  for (int layout = 0; layout < 8; ++layout) {
+// Layouts 1 to 7; layout 0 runs next to its peers (below).
+void OtherLayoutsAndSizes(benchmark::internal::Benchmark* b) {
+  for (int layout = 1; layout < 8; ++layout) {
     for (int size : {16, 64, 256, 1024}) b->Args({layout, size, 1});
   }
 }
+
+// The compared products size by size, ours next to oneDNN's and Eigen's,
+// so that a change in the shared machine's load falls on both sides of a
+// ratio rather than between them.
+const bool kPairsRegistered = [] {
+  for (int size : {16, 64, 256, 1024}) {
+    benchmark::RegisterBenchmark("BM_QuantizedGemm", BM_QuantizedGemm)
+        ->Args({0, size, 1})
+        ->ArgNames({"layout", "size", "threads"})
+        ->MinTime(0.05);
+    benchmark::RegisterBenchmark("BM_OnednnU8s8s32", BM_OnednnU8s8s32)->Arg(size)->MinTime(0.05);
+    benchmark::RegisterBenchmark("BM_EigenFloatGemm", BM_EigenPeer<pexmul_bench::EigenFloatGemm>)
+        ->Arg(size)
+        ->MinTime(0.05);
+  }
+  return true;
+}();
 
 void ThreadScaling(benchmark::internal::Benchmark* b) {
   for (int size : {256, 1024}) {
@@ -129,12 +147,9 @@ void ThreadScaling(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_QuantizedGemm)->Apply(LayoutsAndSizes)->ArgNames({"layout", "size", "threads"})->MinTime(0.05);
+BENCHMARK(BM_QuantizedGemm)->Apply(OtherLayoutsAndSizes)->ArgNames({"layout", "size", "threads"})->MinTime(0.05);
 BENCHMARK(BM_QuantizedGemm)->Apply(ThreadScaling)->ArgNames({"layout", "size", "threads"})->UseRealTime()->MinTime(0.05);
 BENCHMARK(BM_QuantizedGemv)->Arg(256)->Arg(1024)->MinTime(0.05);
 BENCHMARK(BM_QuantizedGemmOneRow)->Arg(1024)->MinTime(0.05);
-BENCHMARK(BM_OnednnU8s8s32)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->MinTime(0.05);
-BENCHMARK_TEMPLATE(BM_EigenPeer, pexmul_bench::EigenFloatGemm)
-    ->Name("BM_EigenFloatGemm")->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->MinTime(0.05);
 BENCHMARK_TEMPLATE(BM_EigenPeer, pexmul_bench::EigenFloatGemmOneRow)
     ->Name("BM_EigenFloatGemmOneRow")->Arg(1024)->MinTime(0.05);

@@ -42,9 +42,43 @@ void BM_IntegerMultiplyAddPeak(benchmark::State& state) {
       benchmark::Counter(ops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The floor of the group kernel: its 24 independent 512-bit VPDPBUSD per
+// quad of depths (each 128 operations) with nothing else, for the same
+// work as the 48x8 kernel over `depth` depths.
+#define PEXMUL_DOT(c) "vpdpbusd %%zmm31, %%zmm30, %%zmm" #c "\n\t"
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) void ByteQuadLoop(int64_t quads) {
+  asm volatile("vpxord %%zmm30, %%zmm30, %%zmm30\n\t"
+               "vpxord %%zmm31, %%zmm31, %%zmm31\n\t"
+               "1:\n\t" PEXMUL_DOT(0) PEXMUL_DOT(1) PEXMUL_DOT(2) PEXMUL_DOT(3) PEXMUL_DOT(4)
+                   PEXMUL_DOT(5) PEXMUL_DOT(6) PEXMUL_DOT(7) PEXMUL_DOT(8) PEXMUL_DOT(9) PEXMUL_DOT(10)
+                       PEXMUL_DOT(11) PEXMUL_DOT(12) PEXMUL_DOT(13) PEXMUL_DOT(14) PEXMUL_DOT(15)
+                           PEXMUL_DOT(16) PEXMUL_DOT(17) PEXMUL_DOT(18) PEXMUL_DOT(19) PEXMUL_DOT(20)
+                               PEXMUL_DOT(21) PEXMUL_DOT(22) PEXMUL_DOT(23)
+               "dec %0\n\t"
+               "jnz 1b\n\t"
+               : "+r"(quads)
+               :
+               : "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                 "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18",
+                 "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm30", "xmm31");
+}
+#undef PEXMUL_DOT
+
+void BM_ByteQuadPeakAvx512Vnni(benchmark::State& state) {
+  if (!pexmul::x86::HasAvx512Vnni()) {
+    state.SkipWithError("no AVX-512 VNNI");
+    return;
+  }
+  const int64_t depth = state.range(0);
+  for (auto _ : state) ByteQuadLoop(depth / 4);
+  state.counters["Gop/s"] = benchmark::Counter(2.0 * 48 * 8 * depth * 1e-9,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_IntegerMultiplyAddPeak)->MinTime(0.05);
+BENCHMARK(BM_ByteQuadPeakAvx512Vnni)->Arg(256)->Arg(512)->MinTime(0.05);
 
 #elif defined(__aarch64__)
 #include <arm_neon.h>

@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.Byte();
   const bool ta = flags & 1, tb = flags & 2, tc = flags & 4;
   const int32_t threads = 1 + ((flags >> 3) & 3);
-  // Mostly small shapes; bit 5 allows ones large enough for several threads.
+  // Mostly small shapes; bit 5 allows ones large enough for several threads
+  // and, with up to 100 rows, for the 64-row blocks of the widest packing.
   const bool large = flags & 0x20;
-  const int32_t m = 1 + in.Byte() % (large ? 48 : 26);
+  const int32_t m = 1 + in.Byte() % (large ? 100 : 26);
   const int32_t n = 1 + in.Byte() % (large ? 48 : 18);
   const int32_t k = 1 + in.Byte() % (large ? 128 : 40);
   const int32_t a_offset = -static_cast<int32_t>(in.Byte());

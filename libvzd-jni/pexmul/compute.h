@@ -28,6 +28,9 @@ struct AccumulatorBlock {
   int32_t* data() const { return allocator->ResolveAs<int32_t>(handle); }
 };
 
+// Rows of the group kernel's register block: four 12-row runs.
+constexpr int32_t kGroupRows = 48;
+
 struct ComputeState {
   const KernelBase& kernel;
   const BlockSizes& block_sizes;
@@ -63,13 +66,44 @@ inline void AddBackRhsOffset(int32_t* acc, int32_t rows, int32_t n, const int32_
   }
 }
 
+// The group kernel's walk over the groups that hold the first `rows` rows
+// of the block (the rows packed): per depth chunk, each group of up to 48
+// of those rows (kept in L1) against every 8-column RHS run.
+inline void ComputeBlockByGroups(ComputeState& state, int32_t f, int32_t n, int32_t rows_in_use) {
+  const BlockSizes& bs = state.block_sizes;
+  const int32_t row_end = std::min(rows_in_use, bs.l2_rows);
+  const GroupKernelFn kernel = SelectedWideRhsPath()->group_kernel;
+  int32_t* const acc = state.result.data();
+  for (int32_t d = 0; d < bs.l2_depth; d += bs.l1_depth) {
+    const int32_t ds = std::min(bs.l1_depth, bs.l2_depth - d);
+    const int32_t* sums = d == 0 ? state.lhs.sums() : nullptr;
+    for (int32_t r = 0; r < row_end; r += kGroupRows) {
+      const int32_t rows = std::min(kGroupRows, row_end - r);
+      PositionAtRun(state.lhs, r, d);
+      const uint8_t* lhs = state.lhs.widened_current();
+      for (int32_t c = 0; c < n; c += 8) {
+        PositionAtRun(state.rhs, f + c, d);
+        // The compact RHS form sits at the packed offset.
+        kernel(acc + (int64_t{c} * bs.l2_rows + r), bs.l2_rows, lhs,
+               state.rhs.widened() + state.rhs.position,
+               rows, ds, sums != nullptr ? sums + r : nullptr);
+      }
+    }
+  }
+}
+
 // Result columns 0 .. n-1 of the accumulator block against packed RHS
-// columns f .. f+n-1; all l2_rows rows are walked.
+// columns f .. f+n-1; all l2_rows rows are walked, or with the group
+// kernel those of the `rows` the block holds.
 template <typename Format>
-void ComputeBlock(ComputeState& state, int32_t f, int32_t n) {
+void ComputeBlock(ComputeState& state, int32_t f, int32_t n, int32_t rows) {
   constexpr int kRhsWidth = Format::Rhs::kWidth;
   constexpr int kLhsWidth = Format::Lhs::kWidth;
   const BlockSizes& bs = state.block_sizes;
+  if (state.lhs.widened_pairs && SelectedWideRhsPath()->group_kernel != nullptr) {
+    ComputeBlockByGroups(state, f, n, rows);
+    return;
+  }
   for (int32_t d = 0; d < bs.l2_depth; d += bs.l1_depth) {
     const int32_t ds = std::min(bs.l1_depth, bs.l2_depth - d);
     for (int32_t r = 0; r < bs.l2_rows; r += bs.l1_rows) {

@@ -31,11 +31,18 @@ constexpr SideOrder RhsSideOrder() {
 template <typename Format, MapOrder Order>
 void PackLhs(PackedSide& side, const MatrixView<const uint8_t, Order>& lhs) {
   constexpr SideOrder kOrder = LhsSideOrder<Order>();
+  if (side.widened_pairs && kOrder == SideOrder::WidthContiguous &&
+      SelectedWideRhsPath()->pack_lhs_width_contiguous != nullptr) {
+    SelectedWideRhsPath()->pack_lhs_width_contiguous(lhs.data, lhs.stride, lhs.rows, lhs.cols,
+                                                     side.l2_width, side.l2_depth, side.l1_depth,
+                                                     side.widened(), side.sums());
+    return;
+  }
   PackSide<Format::Lhs::kWidth, kOrder>(side,
                                         SideSource<kOrder>{lhs.data, lhs.rows, lhs.cols, lhs.stride});
   if (side.widened_pairs) {
-    const uint64_t bytes = PackedSide::packed_bytes(side.l2_width, side.l2_depth);
-    SelectedWideRhsPath()->widen_lhs(side.data(), static_cast<int64_t>(bytes / 24), side.widened());
+    SelectedWideRhsPath()->widen_lhs(side.data(), lhs.rows, side.l2_width, side.l2_depth,
+                                     side.l1_depth, side.widened());
   }
 }
 
@@ -53,6 +60,13 @@ bool WidenedLhsPairs() {
 template <typename Format, MapOrder Order>
 void PackRhs(PackedSide& side, const MatrixView<const uint8_t, Order>& rhs) {
   constexpr SideOrder kOrder = RhsSideOrder<Order>();
+  if (side.widened_pairs && kOrder == SideOrder::DepthContiguous &&
+      SelectedWideRhsPath()->pack_rhs_depth_contiguous != nullptr) {
+    SelectedWideRhsPath()->pack_rhs_depth_contiguous(rhs.data, rhs.stride, rhs.cols, rhs.rows,
+                                                     side.l2_width, side.l2_depth, side.l1_depth,
+                                                     side.widened(), side.sums());
+    return;
+  }
   PackSide<Format::Rhs::kWidth, kOrder>(side,
                                         SideSource<kOrder>{rhs.data, rhs.cols, rhs.rows, rhs.stride});
   if (side.widened_pairs) {
@@ -61,9 +75,25 @@ void PackRhs(PackedSide& side, const MatrixView<const uint8_t, Order>& rhs) {
   }
 }
 
+// RHS bytes of one packed block with the group kernel: half the L2 cache
+// of the processors that run it (1 MB and more), so that fewer column
+// blocks make the LHS be packed again for each.
+constexpr int64_t kGroupRhsBlockBytes = 512 * 1024;
+
+// With the group kernel, LHS blocks hold whole groups of four 12-row runs
+// (all but the last block of the rows), so that no block ends in a
+// narrower group, and RHS blocks up to kGroupRhsBlockBytes.
 template <typename Format>
 BlockSizes BlockSizesFor(int32_t rows, int32_t cols, int32_t depth, int32_t thread_factor) {
-  return ComputeBlockSizes<FamilyOf<Format>::kValue>(rows, cols, depth, thread_factor);
+  BlockSizes bs = ComputeBlockSizes<FamilyOf<Format>::kValue>(rows, cols, depth, thread_factor);
+  if (WidenedLhsPairs<Format>() && SelectedWideRhsPath()->group_kernel != nullptr) {
+    bs.l2_rows = std::min(RoundUp(bs.l2_rows, kGroupRows), RoundUp(rows, 12));
+    bs.l1_rows = bs.l2_rows;
+    const int32_t max_cols = static_cast<int32_t>(std::max<int64_t>(kGroupRhsBlockBytes / bs.l2_depth, 8));
+    bs.l2_cols = std::max(bs.l2_cols, RoundUp(CeilDiv(cols, CeilDiv(cols, max_cols)), 8));
+    bs.l1_cols = bs.l2_cols;
+  }
+  return bs;
 }
 
 template <typename Format, typename LhsScalar, typename RhsScalar, typename BitDepthParams,
@@ -99,7 +129,7 @@ void SerialGemm(ExecutionContext* context, const KernelBase& kernel,
     for (int32_t r = 0; r < rows; r += bs.l2_rows) {
       const int32_t rs = std::min(rows - r, bs.l2_rows);
       if (!lhs_packed_once) PackLhs<Format>(packed_lhs, lhs.RowBlock(r, rs));
-      ComputeBlock<Format>(state, 0, bs.l2_cols);
+      ComputeBlock<Format>(state, 0, RoundUp(cs, Format::Rhs::kWidth), rs);
       UnpackBlock<UnpackForm::Vector>(result, ResultBlock{r, c, rs, cs}, acc, depth,
                                       packed_lhs.sums(), packed_rhs.sums(), lhs_offset,
                                       rhs_offset, pipeline);
@@ -147,7 +177,7 @@ class GemmWithPackedRhsTask : public Task {
       for (int32_t r = 0; r < rows; r += bs.l2_rows) {
         const int32_t rs = std::min(rows - r, bs.l2_rows);
         PackLhs<Format>(packed_lhs, lhs.RowBlock(r, rs));
-        ComputeBlock<Format>(state, c, RoundUp(cs, kRhsWidth));
+        ComputeBlock<Format>(state, c, RoundUp(cs, kRhsWidth), rs);
         const ResultBlock block{result_block.start_row + r, result_block.start_col + c, rs, cs};
         UnpackBlock<UnpackForm::SingleRow>(result, block, acc, depth, packed_lhs.sums(),
                                            packed_rhs.sums() + c, *lhs_offset, *rhs_offset,

@@ -87,18 +87,24 @@ Kernel12x8Fn SelectedKernel12x8() {
 
 const WideRhsPath* SelectedWideRhsPath() {
   static const WideRhsPath kPairs = {x86::WidenRhsPairs, nullptr, x86::Kernel12x8WideRhsAvx2,
-                                     false};
+                                     nullptr, false, nullptr, nullptr};
   static const WideRhsPath kSignedQuads = {x86::WidenRhsSignedQuads, nullptr,
-                                           x86::Kernel12x8SignedQuadRhsAvxVnni, true};
-  static const WideRhsPath kSignedOctets = {x86::WidenRhsSignedOctets, x86::WidenLhsSignedOctets,
-                                            x86::Kernel12x8SignedOctetsAvx512Vnni, true};
+                                           x86::Kernel12x8SignedQuadRhsAvxVnni, nullptr, true, nullptr,
+                                           nullptr};
+  static const WideRhsPath kRowQuads = {x86::WidenRhsSignedQuadsCompact,
+                                        x86::WidenLhsRowQuads,
+                                        nullptr,
+                                        x86::Kernel48x8RowQuadsAvx512Vnni,
+                                        true,
+                                        x86::PackLhsRowQuadsFromWidthContiguous,
+                                        x86::PackRhsSignedQuadsFromDepthContiguous};
   switch (SelectedPath()) {
     case KernelPath::Avx2:
       return &kPairs;
     case KernelPath::AvxVnni:
       return &kSignedQuads;
     case KernelPath::Avx512Vnni:
-      return &kSignedOctets;
+      return &kRowQuads;
     case KernelPath::Neon:
     case KernelPath::Portable:
       break;

@@ -38,17 +38,33 @@ using Kernel12x1Fn = void (*)(int32_t*, const uint8_t*, const uint8_t*, int64_t,
 Kernel12x8Fn SelectedKernel12x8();
 // How the x86 kernels read the packed RHS of 8-column runs: the form it is
 // widened to once per packed block, the same for the LHS of 12-row runs
-// (null: the kernel reads the packed LHS), the 12x8 kernel over those
-// forms, and whether that kernel sums a * (b - 128) (unsigned by signed
-// byte products) instead of a * b, so that 128 times each LHS row's sum
-// must be added to the block once all its depths are in. Null where the
+// (null: the kernel reads the packed LHS), and the kernel over those forms:
+// either a 12x8 one or one over groups of up to four 12-row runs (group
+// kernel, walking the block group by group); and whether the kernel sums
+// a * (b - 128) (unsigned by signed byte products) instead of a * b, so
+// that 128 times each LHS row's sum must be added to the block once all
+// its depths are in (the group kernel adds it itself). Null where the
 // running machine keeps the RHS 8-bit.
 using RhsWideningFn = void (*)(const uint8_t* packed, int64_t pairs, uint8_t* wide);
+using LhsWideningFn = void (*)(const uint8_t* packed, int32_t width, int32_t l2_width,
+                               int32_t l2_depth, int32_t l1_depth, uint8_t* wide);
+using GroupKernelFn = void (*)(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                               const uint8_t* rhs, int32_t rows, int64_t run_depth,
+                               const int32_t* lhs_sums);
+// Packing from the source straight into those forms, for the LHS from a
+// width-contiguous source and the RHS from a depth-contiguous one (null:
+// packing and widening).
+using DirectPackFn = void (*)(const uint8_t* src, int64_t stride, int32_t width, int32_t depth,
+                              int32_t l2_width, int32_t l2_depth, int32_t l1_depth, uint8_t* wide,
+                              int32_t* sums);
 struct WideRhsPath {
   RhsWideningFn widen;
-  RhsWideningFn widen_lhs;
+  LhsWideningFn widen_lhs;
   Kernel12x8Fn kernel;
+  GroupKernelFn group_kernel;
   bool rhs_minus_128;
+  DirectPackFn pack_lhs_width_contiguous;
+  DirectPackFn pack_rhs_depth_contiguous;
 };
 const WideRhsPath* SelectedWideRhsPath();
 Kernel12x1Fn SelectedKernel12x1();

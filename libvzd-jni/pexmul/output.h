@@ -111,9 +111,34 @@ inline const int32_t* RowMultipliers(const OutputStageQuantizeDownInt32ToUint8Sc
   return s.result_multipliers.data + row;
 }
 
+// The arguments of the column forms for rows start_row .. start_row +
+// rows - 1 of one result column.
+template <typename LhsOffset, typename QuantizeStage>
+neon::UnpackColumnArgs ColumnArgs(const int32_t* acc_col, const int32_t* lhs_sums,
+                                  const LhsOffset& lhs_offset, int32_t rhs_offset, int32_t rhs_sum,
+                                  int32_t depth, const QuantizeStage& stage, int32_t start_row,
+                                  int32_t rows, uint8_t* dst) {
+  neon::UnpackColumnArgs a;
+  a.acc = acc_col;
+  a.lhs_sums = lhs_sums;
+  a.lhs_offsets = RowValues(lhs_offset, start_row);
+  a.lhs_offset = lhs_offset(start_row);
+  a.rhs_offset = rhs_offset;
+  a.rhs_sum = rhs_sum;
+  a.depth = depth;
+  a.result_offsets = RowOffsets(stage, start_row);
+  a.result_multipliers = RowMultipliers(stage, start_row);
+  a.result_offset = stage.OffsetAt(start_row);
+  a.result_multiplier = stage.MultiplierAt(start_row);
+  a.result_shift = stage.result_shift;
+  a.dst = dst;
+  a.rows = rows;
+  return a;
+}
+
 // The vector form handles runs of rows of a column-major destination (NEON,
-// or AVX2 where the processor has it); the single-row form everything. Both
-// give identical bytes.
+// or AVX-512 or AVX2 where the processor has it); the single-row form
+// everything. Both give identical bytes.
 enum class UnpackForm { Vector, SingleRow };
 
 template <UnpackForm Form, SimdPath Path = kDefaultPath, MapOrder DstOrder, typename LhsOffset,
@@ -130,23 +155,13 @@ void UnpackBlock(const MatrixView<uint8_t, DstOrder>& dst, const ResultBlock& bl
     const int32_t* acc_col = acc_data + int64_t{c} * l2_rows;
     if (Form == UnpackForm::Vector && DstOrder == ColMajor &&
         (Path == SimdPath::Neon || (Path == SimdPath::X86 && x86::HasAvx2()))) {
-      neon::UnpackColumnArgs a;
-      a.acc = acc_col;
-      a.lhs_sums = lhs_sums;
-      a.lhs_offsets = RowValues(lhs_offset, block.start_row);
-      a.lhs_offset = lhs_offset(block.start_row);
-      a.rhs_offset = rhs_offset(col);
-      a.rhs_sum = rhs_sums[c];
-      a.depth = depth;
-      a.result_offsets = RowOffsets(stage, block.start_row);
-      a.result_multipliers = RowMultipliers(stage, block.start_row);
-      a.result_offset = stage.OffsetAt(block.start_row);
-      a.result_multiplier = stage.MultiplierAt(block.start_row);
-      a.result_shift = stage.result_shift;
-      a.dst = dst.At(block.start_row, col);
-      a.rows = block.rows;
+      const neon::UnpackColumnArgs a =
+          ColumnArgs(acc_col, lhs_sums, lhs_offset, rhs_offset(col), rhs_sums[c], depth, stage,
+                     block.start_row, block.rows, dst.At(block.start_row, col));
       if (Path == SimdPath::Neon) {
         neon::UnpackColumn(a);
+      } else if (x86::HasAvx512Vnni()) {
+        x86::UnpackColumnAvx512(a);
       } else {
         x86::UnpackColumnAvx2(a);
       }

@@ -34,8 +34,8 @@ struct PackedSide {
   int32_t position;
   // With widened pairs the data block holds, after the packed bytes, the
   // depth pairs of the runs again in the selected kernel's form
-  // (SelectedWideRhsPath: 16-bit values, signed quads or octets), at twice
-  // the packed offset.
+  // (SelectedWideRhsPath: 16-bit values, signed quads or row quads), at
+  // twice the packed offset (the compact signed quads at the packed offset).
   bool widened_pairs;
 
   // Reserves the data and then the sums block; the allocator must be open.

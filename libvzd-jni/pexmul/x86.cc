@@ -18,8 +18,12 @@ namespace x86 {
 #if defined(__x86_64__)
 
 bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  // Asked once per unpacked column: the answer is kept.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
 }
 
 bool HasAvxVnni() {
@@ -231,8 +235,12 @@ __attribute__((target("avx2"))) void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t
   StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
-__attribute__((target("avx2"))) void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs,
-                                                         uint8_t* wide) {
+namespace {
+
+// The signed quads of WidenRhsSignedQuads, quad q at wide + stride * q.
+template <int kStride>
+__attribute__((target("avx2"))) inline void SignedQuads(const uint8_t* packed, int64_t pairs,
+                                                        uint8_t* wide) {
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
   for (int64_t q = 0; 2 * q < pairs; ++q) {
     const __m128i first = PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 32 * q)));
@@ -240,10 +248,22 @@ __attribute__((target("avx2"))) void WidenRhsSignedQuads(const uint8_t* packed, 
         2 * q + 1 < pairs
             ? PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 32 * q + 16)))
             : _mm_setzero_si128();
-    uint8_t* out = wide + 64 * q;
+    uint8_t* out = wide + kStride * q;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(_mm_unpacklo_epi16(first, second), flip));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_xor_si128(_mm_unpackhi_epi16(first, second), flip));
   }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs,
+                                                         uint8_t* wide) {
+  SignedQuads<64>(packed, pairs, wide);
+}
+
+__attribute__((target("avx2"))) void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs,
+                                                                uint8_t* wide) {
+  SignedQuads<32>(packed, pairs, wide);
 }
 
 __attribute__((target("avx2"))) void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride,
@@ -257,165 +277,6 @@ __attribute__((target("avx2"))) void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst
   StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
-namespace {
-
-// One quad's words (column j's four depths as b - 128) of `pairs` (0 to 2)
-// packed pairs: columns 0-3 in *low, 4-7 in *high; 0x80 for depths past
-// the last pair.
-__attribute__((target("avx2"))) inline void SignedQuadWords(const uint8_t* packed, int64_t pairs,
-                                                           __m128i* low, __m128i* high) {
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i first =
-      pairs >= 1 ? PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed)))
-                 : _mm_setzero_si128();
-  const __m128i second =
-      pairs >= 2 ? PairUpCells(_mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + 16)))
-                 : _mm_setzero_si128();
-  *low = _mm_xor_si128(_mm_unpacklo_epi16(first, second), flip);
-  *high = _mm_xor_si128(_mm_unpackhi_epi16(first, second), flip);
-}
-
-}  // namespace
-
-__attribute__((target("avx2"))) void WidenRhsSignedOctets(const uint8_t* packed, int64_t pairs,
-                                                          uint8_t* wide) {
-  for (int64_t o = 0; 4 * o < pairs; ++o) {
-    const int64_t left = pairs - 4 * o;
-    __m128i a_low, a_high, b_low, b_high;
-    SignedQuadWords(packed + 64 * o, std::min<int64_t>(left, 2), &a_low, &a_high);
-    SignedQuadWords(packed + 64 * o + 32, std::max<int64_t>(std::min<int64_t>(left - 2, 2), 0), &b_low,
-                    &b_high);
-    __m128i* out = reinterpret_cast<__m128i*>(wide + 128 * o);
-    // Per column, its word of quad 0 then of quad 1.
-    _mm_storeu_si128(out + 0, _mm_unpacklo_epi32(a_low, b_low));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(a_low, b_low));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(a_high, b_high));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(a_high, b_high));
-    // Per column pair, both words of quad 0, then of quad 1.
-    _mm_storeu_si128(out + 4, _mm_unpacklo_epi64(a_low, b_low));
-    _mm_storeu_si128(out + 5, _mm_unpackhi_epi64(a_low, b_low));
-    _mm_storeu_si128(out + 6, _mm_unpacklo_epi64(a_high, b_high));
-    _mm_storeu_si128(out + 7, _mm_unpackhi_epi64(a_high, b_high));
-  }
-}
-
-namespace {
-
-#define PEXMUL_AVX512_VNNI __attribute__((target("avx2,avx512f,avx512bw,avx512vnni")))
-
-// Eight top (rows 0-7, lanes alternating the octet's two quads, one
-// accumulator per column) and four bottom accumulators (rows 8-11 of the
-// columns 2k and 2k + 1, lanes (column 2k, quad 0), (2k + 1, 0), (2k, 1),
-// (2k + 1, 1) per row).
-struct Accumulators12x8Octet {
-  __m512i top[8];
-  __m512i bottom[4];
-};
-
-// The LHS operands of one octet of depths from `pairs` (1 to 4) packed
-// pairs at l, the rest zeros: `top` lanes (row 0, quad 0), (row 0, quad 1),
-// (row 1, quad 0) ...; `bottom` lanes (row 8, quad 0) twice, (row 8, quad 1)
-// twice, (row 9, quad 0) ..., as the accumulators pair them.
-template <bool kWhole>
-PEXMUL_AVX512_VNNI inline void LhsOctet(const uint8_t* l, int64_t pairs, __m512i* top, __m512i* bottom) {
-  __m256i top_a, bottom_a, top_b = _mm256_setzero_si256(), bottom_b = _mm256_setzero_si256();
-  if (kWhole || pairs >= 2) {
-    LhsQuad<true>(l, &top_a, &bottom_a);
-  } else {
-    LhsQuad<false>(l, &top_a, &bottom_a);
-  }
-  if (kWhole || pairs == 4) {
-    LhsQuad<true>(l + 48, &top_b, &bottom_b);
-  } else if (pairs == 3) {
-    LhsQuad<false>(l + 48, &top_b, &bottom_b);
-  }
-  const __m512i top_order = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-  const __m512i bottom_order = _mm512_setr_epi32(0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
-  *top = _mm512_permutex2var_epi32(_mm512_castsi256_si512(top_a), top_order,
-                                   _mm512_castsi256_si512(top_b));
-  *bottom = _mm512_permutex2var_epi32(_mm512_castsi256_si512(bottom_a), bottom_order,
-                                      _mm512_castsi256_si512(bottom_b));
-}
-
-// The octet's LHS operands (LhsOctet) stored:
-// 64 bytes of `top`, then 64 of `bottom`.
-template <bool kWhole>
-PEXMUL_AVX512_VNNI inline void StoreLhsOctet(const uint8_t* l, int64_t pairs, uint8_t* out) {
-  __m512i top, bottom;
-  LhsOctet<kWhole>(l, pairs, &top, &bottom);
-  _mm512_storeu_si512(out, top);
-  _mm512_storeu_si512(out + 64, bottom);
-}
-
-PEXMUL_AVX512_VNNI inline void AccumulateWideOctet(Accumulators12x8Octet& acc, const uint8_t* wide_l,
-                                                    const uint8_t* r) {
-  const __m512i top = _mm512_loadu_si512(wide_l);
-  const __m512i bottom = _mm512_loadu_si512(wide_l + 64);
-  for (int j = 0; j < 8; ++j) {
-    int64_t cols;
-    std::memcpy(&cols, r + 8 * j, 8);
-    acc.top[j] = _mm512_dpbusd_epi32(acc.top[j], top, _mm512_set1_epi64(cols));
-  }
-  for (int k = 0; k < 4; ++k) {
-    const __m512i cols = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 64 + 16 * k)));
-    acc.bottom[k] = _mm512_dpbusd_epi32(acc.bottom[k], bottom, cols);
-  }
-}
-
-// The two quads' sums of each lane pair (top) or lane quadruple (bottom)
-// into the 8-lane layout of the 256-bit accumulators, then stored.
-PEXMUL_AVX512_VNNI inline void StoreOctetAccumulators(const Accumulators12x8Octet& acc, int32_t* dst,
-                                                       int64_t dst_col_stride, bool add) {
-  Accumulators12x8 out;
-  for (int j = 0; j < 8; ++j) {
-    const __m512i both = _mm512_add_epi32(acc.top[j], _mm512_shuffle_epi32(acc.top[j], _MM_PERM_CDAB));
-    out.top[j] = _mm512_cvtepi64_epi32(both);
-  }
-  const __m512i first_qwords = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
-  for (int k = 0; k < 4; ++k) {
-    const __m512i both = _mm512_add_epi32(acc.bottom[k], _mm512_shuffle_epi32(acc.bottom[k], _MM_PERM_BADC));
-    out.bottom[k] = _mm512_castsi512_si256(_mm512_permutexvar_epi64(first_qwords, both));
-  }
-  StoreAccumulators(out, dst, dst_col_stride, add);
-}
-
-}  // namespace
-
-PEXMUL_AVX512_VNNI void WidenLhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
-  int64_t o = 0;
-  for (; 4 * o + 4 <= pairs; ++o) StoreLhsOctet<true>(packed + 96 * o, 4, wide + 192 * o);
-  if (4 * o < pairs) StoreLhsOctet<false>(packed + 96 * o, pairs - 4 * o, wide + 192 * o);
-}
-
-PEXMUL_AVX512_VNNI void Kernel12x8SignedOctetsAvx512Vnni(int32_t* dst, int64_t dst_col_stride,
-                                                         const uint8_t* wide_lhs, const uint8_t* octet_rhs,
-                                                         int64_t start_depth, int64_t run_depth) {
-  // Plain local accumulators: through a structure the compiler moves all
-  // twelve between registers on every octet.
-  __m512i top[8], bottom[4];
-  for (auto& a : top) a = _mm512_setzero_si512();
-  for (auto& a : bottom) a = _mm512_setzero_si512();
-  const int64_t octets = (run_depth / 2 + 3) / 4;
-  for (int64_t o = 0; o < octets; ++o) {
-    const uint8_t* l = wide_lhs + 192 * o;
-    const uint8_t* r = octet_rhs + 128 * o;
-    const __m512i top_lhs = _mm512_loadu_si512(l);
-    for (int j = 0; j < 8; ++j) {
-      top[j] = _mm512_dpbusd_epi32(top[j], top_lhs, _mm512_set1_epi64(*reinterpret_cast<const long long*>(r + 8 * j)));
-    }
-    const __m512i bottom_lhs = _mm512_loadu_si512(l + 64);
-    for (int k = 0; k < 4; ++k) {
-      const __m512i cols = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 64 + 16 * k)));
-      bottom[k] = _mm512_dpbusd_epi32(bottom[k], bottom_lhs, cols);
-    }
-  }
-  Accumulators12x8Octet acc;
-  for (int j = 0; j < 8; ++j) acc.top[j] = top[j];
-  for (int k = 0; k < 4; ++k) acc.bottom[k] = bottom[k];
-  StoreOctetAccumulators(acc, dst, dst_col_stride, start_depth != 0);
-}
-
-#undef PEXMUL_AVX512_VNNI
 
 __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
                                                     const uint8_t* lhs, const uint8_t* rhs,
@@ -775,62 +636,19 @@ void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
   }
 }
 
-bool HasAvx512Vnni() { return false; }
-
-void WidenRhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
+void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
   for (int64_t p = 0; p < pairs; ++p) {
     for (int j = 0; j < 8; ++j) {
       const uint8_t* cell = packed + 16 * p + 8 * (j / 4) + j % 4;
-      uint8_t* word = wide + 128 * (p / 4) + 8 * j + 4 * ((p / 2) % 2) + 2 * (p % 2);
+      uint8_t* word = wide + 32 * (p / 2) + 4 * j + 2 * (p % 2);
       word[0] = cell[0] ^ 0x80;
       word[1] = cell[4] ^ 0x80;
+      if (p % 2 == 0) word[2] = word[3] = 0x80;
     }
   }
 }
 
-// Byte offsets, within an octet of the widened LHS, of row `row` at depth
-// `depth` (0 to 7) in the first of its copies.
-int64_t WideLhsByte(int row, int depth) {
-  const int quad = depth / 4, in_quad = depth % 4;
-  if (row < 8) return 4 * (2 * row + quad) + in_quad;
-  return 64 + 4 * (4 * (row - 8) + 2 * quad) + in_quad;
-}
-
-void WidenLhsSignedOctets(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
-  for (int64_t o = 0; 4 * o < pairs; ++o) {
-    uint8_t* out = wide + 192 * o;
-    std::memset(out, 0, 128);
-    for (int64_t p = 4 * o; p < std::min(pairs, 4 * o + 4); ++p) {
-      for (int row = 0; row < 12; ++row) {
-        for (int j = 0; j < 2; ++j) {
-          const uint8_t a = packed[24 * p + (row / 4) * 8 + j * 4 + row % 4];
-          const int64_t at = WideLhsByte(row, static_cast<int>(2 * (p - 4 * o) + j));
-          out[at] = a;
-          if (row >= 8) out[at + 4] = a;  // the bottom lanes come in pairs
-        }
-      }
-    }
-  }
-}
-
-void Kernel12x8SignedOctetsAvx512Vnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* wide_lhs,
-                                      const uint8_t* octet_rhs, int64_t start_depth,
-                                      int64_t run_depth) {
-  for (int col = 0; col < 8; ++col) {
-    int32_t* out = dst + col * dst_col_stride;
-    for (int row = 0; row < 12; ++row) {
-      uint32_t sum = start_depth != 0 ? static_cast<uint32_t>(out[row]) : 0;
-      for (int64_t d = 0; d < run_depth; ++d) {
-        const int64_t o = d / 8;
-        const int in_octet = static_cast<int>(d % 8);
-        const uint32_t a = wide_lhs[192 * o + WideLhsByte(row, in_octet)];
-        const uint8_t b = octet_rhs[128 * o + 8 * col + 4 * (in_octet / 4) + in_octet % 4];
-        sum += a * static_cast<uint32_t>(int32_t{static_cast<int8_t>(b)});
-      }
-      out[row] = static_cast<int32_t>(sum);
-    }
-  }
-}
+bool HasAvx512Vnni() { return false; }
 
 void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                                     const uint8_t* quad_rhs, int64_t start_depth,

@@ -22,7 +22,8 @@ struct Shape {
 
 // Rows, columns and depths just below, at and above the block sizes: the
 // 12-row and 8-column register blocks, 16-deep register blocks, several L1
-// row blocks (100 x 50 x 300), two L2 row blocks (186 x 8 x 2000), two L2
+// row blocks (100 x 50 x 300), two L2 row blocks (186 x 8 x 2000; the last
+// one with fewer whole 48-row groups than the first: 300 x 9 x 2000), two L2
 // column blocks (13 x 148 x 2000), two depth chunks of either family (801,
 // 1257) and products large enough for 2 to 4 threads. One-row products
 // (m = 1) around the 32-byte depth steps and the 4-column groups of their
@@ -33,7 +34,7 @@ const std::vector<Shape> kShapes = {
     {186, 8, 2000}, {13, 147, 2000}, {13, 148, 2000}, {30, 20, 800}, {30, 20, 801},
     {49, 24, 817},  {100, 100, 100}, {200, 33, 64},  {17, 100, 100}, {97, 1, 4000},
     {1, 2, 1},      {1, 5, 31},     {1, 7, 32},     {1, 9, 33},      {1, 64, 100},
-    {1, 3, 2000},   {1, 300, 1000},
+    {1, 3, 2000},   {1, 300, 1000}, {300, 9, 2000},
 };
 
 struct Quantization {

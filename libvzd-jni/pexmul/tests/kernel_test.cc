@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "pexmul/neon.h"
@@ -53,16 +55,12 @@ void WidenThenRun(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, cons
 
 // The signed kernels sum a * (b - 128); the product then adds 128 times
 // each LHS row's sum (compute.h), and so does this wrapper, for its run.
-// WidenLhs, when not null, gives the LHS form the kernel reads.
-template <RhsWideningFn Widen, RhsWideningFn WidenLhs, Kernel12x8Fn SignedKernel>
+template <RhsWideningFn Widen, Kernel12x8Fn SignedKernel>
 void SignedThenAddBack(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                        const uint8_t* rhs, int64_t start_depth, int64_t run_depth) {
-  std::vector<uint8_t> wide(128 * (run_depth / 8 + 1));  // whole octets
+  std::vector<uint8_t> wide(64 * (run_depth / 4 + 1));  // whole quads
   Widen(rhs, run_depth / 2, wide.data());
-  std::vector<uint8_t> wide_lhs(192 * (run_depth / 8 + 1));
-  if (WidenLhs != nullptr) WidenLhs(lhs, run_depth / 2, wide_lhs.data());
-  SignedKernel(dst, dst_col_stride, WidenLhs != nullptr ? wide_lhs.data() : lhs, wide.data(),
-               start_depth, run_depth);
+  SignedKernel(dst, dst_col_stride, lhs, wide.data(), start_depth, run_depth);
   uint32_t row_sums[12] = {};
   for (int64_t p = 0; p < run_depth / 2; ++p) {
     for (int i = 0; i < 24; ++i) row_sums[(i / 8) * 4 + i % 4] += lhs[24 * p + i];
@@ -84,13 +82,7 @@ std::vector<Kernel8> Kernels12x8() {
   if (x86::HasAvxVnni()) {
     k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
     k.push_back({"avxvnni signed quads",
-                 SignedThenAddBack<x86::WidenRhsSignedQuads, nullptr,
-                                   x86::Kernel12x8SignedQuadRhsAvxVnni>});
-  }
-  if (x86::HasAvx512Vnni()) {
-    k.push_back({"avx512vnni signed octets",
-                 SignedThenAddBack<x86::WidenRhsSignedOctets, x86::WidenLhsSignedOctets,
-                                   x86::Kernel12x8SignedOctetsAvx512Vnni>});
+                 SignedThenAddBack<x86::WidenRhsSignedQuads, x86::Kernel12x8SignedQuadRhsAvxVnni>});
   }
   return k;
 }
@@ -206,6 +198,99 @@ TEST(KernelTest, OneRowDotsMatchTheDefinitionOnEveryPath) {
       }
     }
   }
+}
+
+// Byte (w, d) of a packed block of K-line runs cut into depth chunks of
+// l1_depth (pack.h).
+uint8_t BlockByte(const std::vector<uint8_t>& block, int K, int32_t l2_width, int32_t l2_depth,
+                  int32_t l1_depth, int32_t w, int32_t d) {
+  const int32_t s = d / l1_depth * l1_depth;
+  const int32_t depths = std::min(l1_depth, l2_depth - s);
+  const size_t run = size_t(s) * l2_width + size_t(w / K) * K * depths;
+  const int i = w % K, e = d - s;
+  return block[run + size_t(e / 2) * 2 * K + (i / 4) * 8 + (e % 2) * 4 + i % 4];
+}
+
+// The group kernel over whole packed blocks as the product walks them:
+// each depth chunk, each group of up to 48 of the block's source rows,
+// each 8-column run, the first chunk starting from the row sums. Block
+// shapes cover one to eight runs (a tail group of one, two or three runs:
+// the masked last row vector), source rows that end inside a run and
+// leave a group of one vector (40 and 64 of 48 and 72), one or two column
+// runs, single and several depth chunks with a shorter last one, and
+// all-255 operands.
+TEST(KernelTest, GroupKernelMatchesTheDefinitionOverWholeBlocks) {
+  if (!x86::HasAvx512Vnni()) GTEST_SKIP() << "no AVX-512 VNNI on this processor";
+  struct Case {
+    int32_t runs, width, col_runs, l2_depth, l1_depth;
+    int lo;
+  };
+  const std::vector<Case> cases = {
+      {1, 12, 1, 16, 16, 0},   {2, 24, 1, 48, 32, 0},   {3, 36, 2, 32, 16, 200}, {4, 48, 1, 64, 64, 255},
+      {5, 60, 2, 80, 32, 0},   {6, 72, 1, 800, 800, 0}, {7, 84, 2, 1024, 512, 0}, {8, 96, 1, 48, 16, 255},
+      {4, 40, 1, 32, 16, 0},   {6, 64, 2, 48, 32, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.runs << " runs (" << c.width << " rows), " << c.col_runs
+                                    << " column runs, depth " << c.l2_depth << " in chunks of "
+                                    << c.l1_depth);
+    const int32_t rows = 12 * c.runs, cols = 8 * c.col_runs;
+    const auto lhs = pexmul_test::RandomBytes(size_t(rows) * c.l2_depth, c.runs, c.lo);
+    const auto rhs = pexmul_test::RandomBytes(size_t(cols) * c.l2_depth, c.runs + 50, c.lo);
+    std::vector<uint8_t> wide_lhs(2 * lhs.size(), 0xee), wide_rhs(2 * rhs.size(), 0xee);
+    x86::WidenLhsRowQuads(lhs.data(), c.width, rows, c.l2_depth, c.l1_depth, wide_lhs.data());
+    x86::WidenRhsSignedQuadsCompact(rhs.data(), int64_t(rhs.size()) / 16, wide_rhs.data());
+    std::vector<int32_t> sums(rows, 0);
+    for (int32_t i = 0; i < rows; ++i) {
+      for (int32_t d = 0; d < c.l2_depth; ++d) sums[i] += BlockByte(lhs, 12, rows, c.l2_depth, c.l1_depth, i, d);
+    }
+    const int32_t stride = rows + 5;  // columns further apart than the rows
+    std::vector<int32_t> dst(size_t(stride) * cols, -7);
+    for (int32_t s = 0; s < c.l2_depth; s += c.l1_depth) {
+      const int32_t depths = std::min(c.l1_depth, c.l2_depth - s);
+      for (int32_t r = 0; r < c.width; r += 48) {
+        for (int32_t col = 0; col < cols; col += 8) {
+          x86::Kernel48x8RowQuadsAvx512Vnni(
+              dst.data() + size_t(col) * stride + r, stride,
+              wide_lhs.data() + 2 * (size_t(s) * rows + size_t(r) * depths),
+              wide_rhs.data() + size_t(s) * cols + size_t(col) * depths, std::min(48, c.width - r),
+              depths, s == 0 ? sums.data() + r : nullptr);
+        }
+      }
+    }
+    for (int32_t j = 0; j < cols; ++j) {
+      for (int32_t i = 0; i < c.width; ++i) {
+        uint32_t want = 0;
+        for (int32_t d = 0; d < c.l2_depth; ++d) {
+          want += uint32_t{BlockByte(lhs, 12, rows, c.l2_depth, c.l1_depth, i, d)} *
+                  BlockByte(rhs, 8, cols, c.l2_depth, c.l1_depth, j, d);
+        }
+        ASSERT_EQ(dst[i + size_t(j) * stride], static_cast<int32_t>(want)) << i << "," << j;
+      }
+      for (int32_t i = c.width; i < stride; ++i) ASSERT_EQ(dst[i + size_t(j) * stride], -7) << "outside the rows";
+    }
+  }
+}
+
+// Later depth chunks add to the block in wrapping 32-bit arithmetic, and
+// the first starts from 128 times the given row sums, also wrapping.
+TEST(KernelTest, GroupKernelWrapsIn32Bits) {
+  if (!x86::HasAvx512Vnni()) GTEST_SKIP() << "no AVX-512 VNNI on this processor";
+  const int32_t depth = 16;
+  const auto lhs = pexmul_test::RandomBytes(48 * depth, 3, 255);
+  const auto rhs = pexmul_test::RandomBytes(8 * depth, 4, 255);
+  std::vector<uint8_t> wide_lhs(2 * lhs.size()), wide_rhs(2 * rhs.size());
+  x86::WidenLhsRowQuads(lhs.data(), 48, 48, depth, depth, wide_lhs.data());
+  x86::WidenRhsSignedQuadsCompact(rhs.data(), depth / 2, wide_rhs.data());
+  // 255 * (255 - 128) per depth on top of each start.
+  const uint32_t products = uint32_t{depth} * 255 * 127;
+  std::vector<int32_t> sums(48, INT32_MAX - 40);
+  std::vector<int32_t> dst(48 * 8);
+  x86::Kernel48x8RowQuadsAvx512Vnni(dst.data(), 48, wide_lhs.data(), wide_rhs.data(), 48, depth, sums.data());
+  EXPECT_EQ(dst[47 + 7 * 48], static_cast<int32_t>((uint32_t{INT32_MAX} - 40) * 128 + products));
+  std::fill(dst.begin(), dst.end(), INT32_MAX - 1000);
+  x86::Kernel48x8RowQuadsAvx512Vnni(dst.data(), 48, wide_lhs.data(), wide_rhs.data(), 48, depth, nullptr);
+  EXPECT_EQ(dst[0], static_cast<int32_t>(uint32_t{INT32_MAX} - 1000 + products));
+  EXPECT_LT(dst[0], 0);
 }
 
 // Word j of a widened pair is column j's two depths as 16-bit values.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "pexmul/block_sizes.h"
+#include "pexmul/x86.h"
 #include "pexmul/tests/test_util.h"
 
 namespace pexmul {
@@ -158,6 +160,85 @@ TEST(PackTest, X86PathGivesTheSameBytes) {
   ExpectLayouts<8, SimdPath::X86>({{19, 33, RhsGeometry(Family12x8, 19, 33)},
                                    {147, 2000, RhsGeometry(Family12x8, 147, 2000)}});
   ExpectLayouts<1, SimdPath::X86>({{3, 1300, {1, 656, 3, 1312}}});
+}
+
+// The group kernel's forms packed straight from the source equal packing
+// then widening: LHS from a width-contiguous source, RHS from a
+// depth-contiguous one, over the groups and runs that hold source lines.
+// Shapes with and without whole 16-row vectors, 8-column runs, whole
+// 16-deep blocks and several depth chunks; the packed block starts zeroed,
+// as the direct forms hold zeros past the source's lines.
+struct DirectCase {
+  int32_t width, depth;
+  Geometry g;
+};
+
+template <int K, SideOrder Order>
+void ExpectDirectPackingMatches(const std::vector<DirectCase>& cases) {
+  for (const DirectCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "K " << K << " " << c.width << " x " << c.depth);
+    const auto logical = pexmul_test::RandomBytes(size_t(c.width) * c.depth, c.width + c.depth);
+    const int32_t stride = (Order == SideOrder::DepthContiguous ? c.depth : c.width) + 3;
+    std::vector<uint8_t> source(size_t(stride) * (Order == SideOrder::DepthContiguous ? c.width : c.depth), 0x77);
+    for (int32_t w = 0; w < c.width; ++w) {
+      for (int32_t d = 0; d < c.depth; ++d) {
+        source[Order == SideOrder::DepthContiguous ? size_t(w) * stride + d : w + size_t(d) * stride] =
+            logical[size_t(w) * c.depth + d];
+      }
+    }
+    const size_t bytes = size_t(c.g.l2_width) * c.g.l2_depth;
+    Allocator allocator;
+    PackedSide side(&allocator, c.g.l1_width, c.g.l1_depth, c.g.l2_width, c.g.l2_depth);
+    allocator.Commit();
+    std::memset(side.data(), 0, bytes);
+    PackSide<K, Order, SimdPath::Portable>(side, SideSource<Order>{source.data(), c.width, c.depth, stride});
+    const std::vector<int32_t> sums(side.sums(), side.sums() + c.g.l2_width);
+    std::vector<uint8_t> widened(2 * bytes, kUntouched), direct(2 * bytes, kUntouched);
+    std::vector<int32_t> direct_sums(c.g.l2_width, 0x55);
+    if (K == 12) {
+      x86::WidenLhsRowQuads(side.data(), c.width, c.g.l2_width, c.g.l2_depth, c.g.l1_depth, widened.data());
+      x86::PackLhsRowQuadsFromWidthContiguous(source.data(), stride, c.width, c.depth, c.g.l2_width,
+                                              c.g.l2_depth, c.g.l1_depth, direct.data(), direct_sums.data());
+    } else {
+      x86::WidenRhsSignedQuadsCompact(side.data(), int64_t(bytes / 16), widened.data());
+      x86::PackRhsSignedQuadsFromDepthContiguous(source.data(), stride, c.width, c.depth, c.g.l2_width,
+                                                 c.g.l2_depth, c.g.l1_depth, direct.data(), direct_sums.data());
+    }
+    allocator.Decommit();
+    EXPECT_EQ(direct_sums, sums);
+    // Groups of four runs (LHS) or 8-column runs (RHS) with source lines.
+    const int32_t unit = K == 12 ? 48 : 8;
+    for (int32_t s = 0; s < c.g.l2_depth; s += c.g.l1_depth) {
+      const int32_t depths = std::min(c.g.l1_depth, c.g.l2_depth - s);
+      for (int32_t w = 0; w < c.width; w += unit) {
+        const int32_t lines = K == 12 ? 16 * ((std::min({48, c.g.l2_width - w, c.width - w}) + 15) / 16) : 8;
+        const size_t at = (K == 12 ? 2 : 1) * (size_t(s) * c.g.l2_width + size_t(w) * depths);
+        const size_t size = size_t(lines) * depths;
+        ASSERT_TRUE(std::equal(direct.begin() + at, direct.begin() + at + size, widened.begin() + at))
+            << "chunk " << s << " line " << w;
+      }
+    }
+  }
+}
+
+TEST(PackTest, DirectGroupFormsEqualPackingThenWidening) {
+  if (!x86::HasAvx512Vnni()) GTEST_SKIP() << "no AVX-512 VNNI on this processor";
+  std::vector<DirectCase> lhs;
+  for (const auto& [width, depth] : std::vector<std::pair<int32_t, int32_t>>{
+           {1, 1}, {13, 17}, {47, 33}, {48, 64}, {49, 30}, {64, 18}, {100, 300}, {130, 71}, {150, 1000},
+           {37, 2003}}) {
+    lhs.push_back({width, depth, LhsGeometry(width, depth)});
+  }
+  lhs.push_back({150, 100, {156, 48, 156, 112}});  // three chunks, the last 16 deep
+  lhs.push_back({20, 50, {96, 64, 96, 64}});        // the last, narrow block of the rows
+  ExpectDirectPackingMatches<12, SideOrder::WidthContiguous>(lhs);
+  std::vector<DirectCase> rhs;
+  for (const auto& [width, depth] : std::vector<std::pair<int32_t, int32_t>>{
+           {1, 1}, {7, 33}, {8, 16}, {19, 40}, {147, 2000}, {64, 1001}}) {
+    rhs.push_back({width, depth, RhsGeometry(Family12x8, width, depth)});
+  }
+  rhs.push_back({20, 100, {24, 48, 24, 112}});
+  ExpectDirectPackingMatches<8, SideOrder::DepthContiguous>(rhs);
 }
 
 TEST(PackTest, ExampleOffset) {

@@ -76,9 +76,35 @@ std::vector<uint8_t> Unpack(const UnpackCase& c, const std::vector<int32_t>& acc
   return dst;
 }
 
+// The x86 column forms called one by one, each where the processor runs
+// it (the product's vector form picks the widest).
+using ColumnFn = void (*)(const neon::UnpackColumnArgs&);
+std::vector<std::pair<const char*, ColumnFn>> X86ColumnForms() {
+  std::vector<std::pair<const char*, ColumnFn>> forms;
+  if (x86::HasAvx2()) forms.push_back({"avx2", x86::UnpackColumnAvx2});
+  if (x86::HasAvx512Vnni()) forms.push_back({"avx512", x86::UnpackColumnAvx512});
+  return forms;
+}
+
+template <typename LhsOffset, typename Stage>
+std::vector<uint8_t> UnpackColumns(ColumnFn fn, const UnpackCase& c, const std::vector<int32_t>& acc,
+                                   const std::vector<int32_t>& lhs_sums,
+                                   const std::vector<int32_t>& rhs_sums, int32_t depth,
+                                   const LhsOffset& lhs_offset,
+                                   const VectorDup<int32_t, PerColumn>& rhs_offset, const Stage& stage,
+                                   int32_t total_rows) {
+  std::vector<uint8_t> dst(size_t(total_rows) * (c.cols + 2), 0xCC);
+  for (int32_t j = 0; j < c.cols; ++j) {
+    fn(ColumnArgs(acc.data() + size_t(j) * RoundUp(c.rows, 12), lhs_sums.data(), lhs_offset,
+                  rhs_offset.value, rhs_sums[j], depth, stage, c.start_row, c.rows,
+                  dst.data() + c.start_row + size_t(j + 1) * total_rows));
+  }
+  return dst;
+}
+
 TEST(UnpackTest, VectorAndSingleRowFormsAgreeWithTheFormula) {
   std::vector<UnpackCase> cases;
-  for (int32_t rows : {1, 3, 4, 5, 15, 16, 17, 20, 35, 48}) {
+  for (int32_t rows : {1, 3, 4, 5, 15, 16, 17, 20, 35, 48, 64, 100}) {
     for (bool per_row : {false, true}) {
       cases.push_back({0, rows, 3, 21, per_row});
       cases.push_back({24, rows, 2, per_row ? 0 : 31, per_row});
@@ -107,6 +133,7 @@ TEST(UnpackTest, VectorAndSingleRowFormsAgreeWithTheFormula) {
     const VectorDup<int32_t, PerColumn> rhs_offset{range(-255, 0), c.cols};
 
     std::vector<uint8_t> results[4];
+    std::vector<std::vector<uint8_t>> x86_results;
     std::vector<uint8_t> expected(size_t(total_rows) * (c.cols + 2), 0xCC);
     auto expect = [&](auto lhs_offset, auto stage) {
       results[0] = Unpack<SimdPath::Portable, UnpackForm::SingleRow>(
@@ -118,6 +145,10 @@ TEST(UnpackTest, VectorAndSingleRowFormsAgreeWithTheFormula) {
       // AVX2 where the processor has it, else the single-row form.
       results[3] = Unpack<SimdPath::X86, UnpackForm::Vector>(
           c, acc, lhs_sums, rhs_sums, depth, lhs_offset, rhs_offset, stage, total_rows);
+      for (const auto& form : X86ColumnForms()) {
+        x86_results.push_back(UnpackColumns(form.second, c, acc, lhs_sums, rhs_sums, depth,
+                                            lhs_offset, rhs_offset, stage, total_rows));
+      }
       for (int32_t j = 0; j < c.cols; ++j) {
         for (int32_t r = 0; r < c.rows; ++r) {
           const int32_t R = c.start_row + r;
@@ -142,6 +173,9 @@ TEST(UnpackTest, VectorAndSingleRowFormsAgreeWithTheFormula) {
     EXPECT_EQ(results[1], expected);
     EXPECT_EQ(results[2], expected);
     EXPECT_EQ(results[3], expected);
+    for (size_t i = 0; i < x86_results.size(); ++i) {
+      EXPECT_EQ(x86_results[i], expected) << X86ColumnForms()[i].first;
+    }
   }
 }
 
