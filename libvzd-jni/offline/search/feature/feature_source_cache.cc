@@ -64,7 +64,8 @@ FeatureSourceCache::~FeatureSourceCache() {
     cache_->Clear();
   }
   last_feature_.reset();
-  for (auto& recent : recent_features_) recent.reset();
+  recent_by_doc_.clear();
+  recent_features_.clear();
 }
 
 StatusOr<std::shared_ptr<FeatureSource>> FeatureSourceCache::GetTileSource(DocId doc_id) {
@@ -89,18 +90,29 @@ StatusOr<std::shared_ptr<const Feature>> FeatureSourceCache::GetFeature(DocId do
   if (last_feature_ != nullptr && last_feature_->GetDocId() == doc_id) return last_feature_;
   // A recent feature of a tile still open is the one its source would give
   // again; looking the tile up keeps the tiles' order of use as it was.
-  std::shared_ptr<const Feature>& recent = recent_features_[doc_id % kRecentFeatures];
-  if (recent != nullptr && recent->GetDocId() == doc_id) {
+  const auto recent = recent_by_doc_.find(doc_id);
+  if (recent != recent_by_doc_.end()) {
     const ShardTile key = ShardTileOf(doc_id);
     if (std::shared_ptr<FeatureSource>* cached = cache_->Lookup(key)) {
       cache_->Release(key, cached);
-      last_feature_ = recent;
+      recent_features_.splice(recent_features_.begin(), recent_features_, recent->second);
+      last_feature_ = *recent->second;
       return last_feature_;
     }
   }
   VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
   VZD_ASSIGN_OR_RETURN(last_feature_, source->GetFeature(doc_id));
-  recent = last_feature_;
+  if (recent != recent_by_doc_.end()) {
+    *recent->second = last_feature_;
+    recent_features_.splice(recent_features_.begin(), recent_features_, recent->second);
+    return last_feature_;
+  }
+  if (recent_features_.size() == kRecentFeatures) {
+    recent_by_doc_.erase(recent_features_.back()->GetDocId());
+    recent_features_.pop_back();
+  }
+  recent_features_.push_front(last_feature_);
+  recent_by_doc_.emplace(doc_id, recent_features_.begin());
   return last_feature_;
 }
 

@@ -7,8 +7,9 @@
 
 #include <stdint.h>
 
-#include <array>
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/port/mutex.h"
@@ -53,8 +54,8 @@ class ShardTileLRUCache : public SimpleLRUCache<ShardTile, std::shared_ptr<Featu
 
 // Every operation holds the mutex for its whole duration. A failed tile
 // open caches nothing. GetFeature remembers the feature it returned last
-// and returns that object again for the same DocId; it also keeps the last
-// kRecentFeatures features it read (one per slot), which it returns again
+// and returns that object again for the same DocId; it also keeps the
+// kRecentFeatures features it used most recently, which it returns again
 // while their tile stays open: a request reads each candidate's feature
 // several times, in turn with the others.
 class FeatureSourceCache : public FeatureSource {
@@ -76,8 +77,10 @@ class FeatureSourceCache : public FeatureSource {
   std::unique_ptr<ShardTileLRUCache> cache_;
   std::unique_ptr<ShardTileFileMapper> file_mapper_;
   std::shared_ptr<const Feature> last_feature_;
+  // Most recently used first.
   static constexpr size_t kRecentFeatures = 256;
-  std::array<std::shared_ptr<const Feature>, kRecentFeatures> recent_features_;
+  std::list<std::shared_ptr<const Feature>> recent_features_;
+  std::unordered_map<DocId, std::list<std::shared_ptr<const Feature>>::iterator> recent_by_doc_;
 };
 
 }  // namespace search

@@ -134,6 +134,27 @@ TEST_F(FeatureSourceCacheTest, FeaturesReadInTurnAreReadOnceWhileTheirTileIsOpen
   EXPECT_EQ(opened + 1, mapper_->opened.size());
 }
 
+TEST_F(FeatureSourceCacheTest, ManyFeaturesReadInTurnAreEachReadOnce) {
+  // Both features of 68 open tiles (the same local ids in every tile), read
+  // twice over: the second pass gives back the objects of the first.
+  std::vector<std::shared_ptr<const Feature>> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    size_t i = 0;
+    for (int t = 0; t < 68; ++t) {
+      for (LocalDocId local = 1; local <= 2; ++local, ++i) {
+        auto feature = cache_->GetFeature(MakeDocId(MakeShardTile(0, static_cast<TileId>(t)), local)).value();
+        EXPECT_EQ(100 * t + local, feature->GetFprint());
+        if (pass == 0) {
+          first.push_back(feature);
+        } else {
+          EXPECT_EQ(first[i].get(), feature.get()) << t << " " << local;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(68, created_);
+}
+
 TEST_F(FeatureSourceCacheTest, TheLeastRecentlyUsedTileLeavesAtThe71st) {
   for (int t = 0; t < 70; ++t) EXPECT_EQ(100 * t + 1, Fprint(t, 1));
   EXPECT_EQ(70, created_);
