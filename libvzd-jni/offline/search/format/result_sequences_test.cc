@@ -170,6 +170,30 @@ TEST(ResultSequencesTest, DebugRecordsOnlyWhenAsked) {
   }
 }
 
+TEST(ResultRecordsTest, MovingARecordKeepsEveryField) {
+  SuggestResult from = NewSuggestResult(true);
+  from.entry.mutable_suggestion()->set_secondary_text("Mill Lane");
+  from.has_place = true;
+  from.place_result.place.set_title("Kiosk");
+  from.place_result.bounds = SpherixLatLngRect::FromPoint(SpherixLatLng::FromDegrees(1, 2));
+  from.place_result.score = 0.5;
+  from.debug_data->set_score(0.25);
+  const std::string entry_bytes = from.entry.SerializeAsString();
+
+  SuggestResult moved(std::move(from));
+  SuggestResult assigned = NewSuggestResult(false);
+  assigned.entry.mutable_suggestion()->set_secondary_text("replaced");
+  assigned = std::move(moved);
+  EXPECT_EQ(entry_bytes, assigned.entry.SerializeAsString());
+  EXPECT_TRUE(assigned.has_place);
+  EXPECT_EQ("Kiosk", assigned.place_result.place.title());
+  EXPECT_EQ(SpherixLatLngRect::FromPoint(SpherixLatLng::FromDegrees(1, 2)), assigned.place_result.bounds);
+  EXPECT_EQ(0.5, assigned.place_result.score);
+  EXPECT_NE(nullptr, assigned.place_result.debug_data);
+  ASSERT_NE(nullptr, assigned.debug_data);
+  EXPECT_EQ(0.25, assigned.debug_data->score());
+}
+
 TEST(ResultSequencesTest, WaypointsInMatchOrder) {
   int calls = 0;
   const std::map<double, std::pair<std::string, std::string>> lines = {{1, {}}, {3, {}}};
