@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,53 @@ TEST(ResultSequencesTest, EqualSuggestionLinesAppearOnceAndErrorsPass) {
   EXPECT_EQ(Drain(sequence.get(), Lines), (std::vector<std::string>{"t:Main St/Springfield", "e:5", "t:Main St/", "e:5",
                                                                      "t:Main St/Shelbyville"}));
   EXPECT_EQ(calls, 8);
+}
+
+// Formats in two steps: the lines as ScriptedFormatter does, then a place
+// for every match, counted, refused (code 9) for the scores in `refused`.
+class TwoStepFormatter : public ScriptedFormatter {
+ public:
+  TwoStepFormatter(std::map<double, std::pair<std::string, std::string>> lines, std::set<double> refused, int* calls,
+                   std::vector<double>* placed)
+      : ScriptedFormatter(std::move(lines), calls), refused_(std::move(refused)), placed_(placed) {}
+
+  common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
+                                       const std::string& country_code, SuggestResult* out) override {
+    VZD_RETURN_IF_ERROR(ScriptedFormatter::FormatSuggestion(match, language_tag, country_code, out));
+    out->has_place = true;
+    return common::Status();
+  }
+  common::Status FormatSuggestionPlace(const ScoredAssignment& match, const std::string&, const std::string&,
+                                       SuggestResult* out) override {
+    placed_->push_back(match.score);
+    if (refused_.count(match.score) != 0) return common::Status(common::kUnimplemented, 0);
+    out->place_result.place.set_title("placed");
+    return common::Status();
+  }
+
+ private:
+  std::set<double> refused_;
+  std::vector<double>* placed_;
+};
+
+TEST(ResultSequencesTest, OnlySuggestionsWithNewLinesGetTheirPlace) {
+  const std::map<double, std::pair<std::string, std::string>> lines = {
+      {1, {"Main St", ""}}, {2, {"Main St", ""}}, {3, {"Oak Rd", ""}}, {4, {"Oak Rd", ""}}, {5, {"Elm", ""}}};
+  int calls = 0;
+  std::vector<double> placed;
+  // The place of 3 is refused: its error passes and its lines stay free for 4.
+  auto sequence = MakeSuggestResults(MatchesScored({1, 2, 3, 4, 7, 2, 5}),
+                                     std::make_unique<TwoStepFormatter>(lines, std::set<double>{3}, &calls, &placed),
+                                     "en", "DE", false);
+  std::vector<std::string> got;
+  for (; !sequence->Done(); sequence->Next()) {
+    const common::StatusOr<SuggestResult>& element = sequence->Value();
+    got.push_back(element.ok() ? Lines(*element) + ":" + element->place_result.place.title()
+                               : "e:" + std::to_string(element.status().code()));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"Main St/:placed", "e:12", "Oak Rd/:placed", "e:5", "Elm/:placed"}));
+  EXPECT_EQ(placed, (std::vector<double>{1, 3, 4, 5}));
+  EXPECT_EQ(calls, 7);
 }
 
 TEST(ResultSequencesTest, DedupKey) {
