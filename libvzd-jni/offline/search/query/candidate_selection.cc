@@ -169,10 +169,10 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
   for (DocId doc : docs) {
     common::StatusOr<QueryAssignments> found = query->GetAssignments(doc);
     if (!found.ok()) return std::move(found).status();
-    const std::vector<Assignment>& assignments = found.value().assignments;
-    const Assignment* best = nullptr;
+    std::vector<Assignment>& assignments = found.value().assignments;
+    Assignment* best = nullptr;
     ScoreDetails best_details;
-    for (const Assignment& a : assignments) {
+    for (Assignment& a : assignments) {
       common::StatusOr<ScoreDetails> details = scorer->Score(a);
       if (!details.ok()) return std::move(details).status();
       if (best == nullptr || details.value().total > best_details.total) {
@@ -180,7 +180,7 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
         best_details = details.value();
       }
     }
-    if (best != nullptr) candidates.push_back({*best, best_details});
+    if (best != nullptr) candidates.push_back({std::move(*best), best_details});
   }
   std::map<const Assignment*, double> scores;
   for (const ScoredCandidate& c : candidates) scores[&c.assignment] = c.details.total;
@@ -194,7 +194,7 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
   if (!status.ok()) return status;
   std::vector<ScoredAssignment> survivors;
   for (ScoredCandidate& c : candidates) {
-    if (kept.count(&c.details) != 0) survivors.push_back({c.assignment, c.details.total});
+    if (kept.count(&c.details) != 0) survivors.push_back({std::move(c.assignment), c.details.total});
   }
   return std::make_unique<ScoredAssignmentIterator>(std::move(survivors));
 }
