@@ -134,8 +134,8 @@ void BM_GetFeatureMemo(benchmark::State& state) {
 }
 BENCHMARK(BM_GetFeatureMemo);
 
-// Two open tiles in turn, one local number at a time: the features of one
-// number share a slot of the cache's recent features, so each read is a
+// Three open tiles in turn, one local number at a time: 300 features in a
+// cycle, more than the cache keeps of the recent ones, so each read is a
 // read from its open tile.
 void BM_GetFeatureCachedTile(benchmark::State& state) {
   auto cache = SharedTiles().MakeCache();
@@ -145,7 +145,7 @@ void BM_GetFeatureCachedTile(benchmark::State& state) {
     auto f = cache->GetFeature(MakeDocId(MakeShardTile(0, tile), local));
     if (!f.ok()) std::abort();
     benchmark::DoNotOptimize(f);
-    tile ^= 1;
+    tile = static_cast<TileId>((tile + 1) % 3);
     if (tile == 0) local = local % kFeatures + 1;
   }
 }

@@ -12,11 +12,11 @@ namespace {
 
 Status Damaged() { return Status(common::kUnknown, 0); }
 
-StatusOr<AddressSetProto> ReadAddressSet(DocId doc_id, RawAddressSource* source) {
+// The message has no move constructor: it is parsed where the caller keeps it.
+Status ReadAddressSet(DocId doc_id, RawAddressSource* source, AddressSetProto* set) {
   VZD_ASSIGN_OR_RETURN(std::string raw, source->GetRawAddress(doc_id));
-  AddressSetProto set;
-  if (!set.ParseFromString(raw)) return Damaged();
-  return set;
+  if (!set->ParseFromString(raw)) return Damaged();
+  return Status();
 }
 
 StatusOr<std::vector<AddressTerm>> DecodeTermSet(const std::string& bytes, DocId doc_id) {
@@ -52,7 +52,8 @@ StatusOr<std::vector<AddressTerm>> DecodeTermSet(const std::string& bytes, DocId
 }
 
 StatusOr<std::vector<DecodedAddress>> Decode(DocId doc_id, RawAddressSource* source, bool alternative) {
-  VZD_ASSIGN_OR_RETURN(AddressSetProto set, ReadAddressSet(doc_id, source));
+  AddressSetProto set;
+  VZD_RETURN_IF_ERROR(ReadAddressSet(doc_id, source, &set));
   std::vector<DecodedAddress> addresses;
   addresses.reserve(static_cast<size_t>(set.address_size()));
   for (const AddressSetProto_Address& address : set.address()) {
@@ -62,8 +63,8 @@ StatusOr<std::vector<DecodedAddress>> Decode(DocId doc_id, RawAddressSource* sou
     if (t.has_local_doc_id()) {
       const LocalDocId holder = t.local_doc_id() != 0 ? t.local_doc_id() : set.local_doc_id();
       if (holder == 0) return Damaged();
-      VZD_ASSIGN_OR_RETURN(AddressSetProto holder_set,
-                           ReadAddressSet(MakeDocId(ShardTileOf(doc_id), holder), source));
+      AddressSetProto holder_set;
+      VZD_RETURN_IF_ERROR(ReadAddressSet(MakeDocId(ShardTileOf(doc_id), holder), source, &holder_set));
       if (t.index() >= static_cast<uint32_t>(holder_set.term_set_size())) return Damaged();
       VZD_ASSIGN_OR_RETURN(decoded.terms, DecodeTermSet(holder_set.term_set(static_cast<int>(t.index())), doc_id));
     } else {
@@ -89,7 +90,8 @@ StatusOr<std::vector<DecodedAddress>> ProtoAddressDecoder::GetAlternativeAddress
 }
 
 StatusOr<DocId> ProtoAddressDecoder::GetAddressParent(DocId doc_id, RawAddressSource* source) const {
-  VZD_ASSIGN_OR_RETURN(AddressSetProto set, ReadAddressSet(doc_id, source));
+  AddressSetProto set;
+  VZD_RETURN_IF_ERROR(ReadAddressSet(doc_id, source, &set));
   if (set.local_doc_id() == 0) return DocId{0};
   return MakeDocId(ShardTileOf(doc_id), set.local_doc_id());
 }

@@ -64,7 +64,8 @@ FeatureSourceCache::~FeatureSourceCache() {
     cache_->Clear();
   }
   last_feature_.reset();
-  for (auto& recent : recent_features_) recent.reset();
+  recent_features_.Clear();
+  recent_addresses_.Clear();
 }
 
 StatusOr<std::shared_ptr<FeatureSource>> FeatureSourceCache::GetTileSource(DocId doc_id) {
@@ -84,36 +85,50 @@ StatusOr<std::shared_ptr<FeatureSource>> FeatureSourceCache::GetTileSource(DocId
   return source;
 }
 
+bool FeatureSourceCache::TileOpen(DocId doc_id) {
+  const ShardTile key = ShardTileOf(doc_id);
+  std::shared_ptr<FeatureSource>* cached = cache_->Lookup(key);
+  if (cached == nullptr) return false;
+  cache_->Release(key, cached);
+  return true;
+}
+
 StatusOr<std::shared_ptr<const Feature>> FeatureSourceCache::GetFeature(DocId doc_id) {
   ::base::MutexLock lock(&mu_);
   if (last_feature_ != nullptr && last_feature_->GetDocId() == doc_id) return last_feature_;
   // A recent feature of a tile still open is the one its source would give
   // again; looking the tile up keeps the tiles' order of use as it was.
-  std::shared_ptr<const Feature>& recent = recent_features_[doc_id % kRecentFeatures];
-  if (recent != nullptr && recent->GetDocId() == doc_id) {
-    const ShardTile key = ShardTileOf(doc_id);
-    if (std::shared_ptr<FeatureSource>* cached = cache_->Lookup(key)) {
-      cache_->Release(key, cached);
-      last_feature_ = recent;
+  if (std::shared_ptr<const Feature>* recent = recent_features_.Find(doc_id)) {
+    if (TileOpen(doc_id)) {
+      last_feature_ = *recent;
       return last_feature_;
     }
   }
   VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
   VZD_ASSIGN_OR_RETURN(last_feature_, source->GetFeature(doc_id));
-  recent = last_feature_;
+  recent_features_.Put(doc_id, last_feature_);
   return last_feature_;
 }
 
-StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::GetAddresses(DocId doc_id) {
+StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::CachedAddresses(DocId doc_id, bool alternative) {
   ::base::MutexLock lock(&mu_);
+  const AddressKey key(doc_id, alternative);
+  if (std::vector<DecodedAddress>* recent = recent_addresses_.Find(key)) {
+    if (TileOpen(doc_id)) return *recent;
+  }
   VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
-  return source->GetAddresses(doc_id);
+  StatusOr<std::vector<DecodedAddress>> decoded =
+      alternative ? source->GetAlternativeAddresses(doc_id) : source->GetAddresses(doc_id);
+  if (decoded.ok()) recent_addresses_.Put(key, *decoded);
+  return decoded;
+}
+
+StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::GetAddresses(DocId doc_id) {
+  return CachedAddresses(doc_id, false);
 }
 
 StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::GetAlternativeAddresses(DocId doc_id) {
-  ::base::MutexLock lock(&mu_);
-  VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
-  return source->GetAlternativeAddresses(doc_id);
+  return CachedAddresses(doc_id, true);
 }
 
 StatusOr<DocId> FeatureSourceCache::GetAddressParent(DocId doc_id) {

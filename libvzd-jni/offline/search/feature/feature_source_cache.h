@@ -7,8 +7,8 @@
 
 #include <stdint.h>
 
-#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/port/mutex.h"
@@ -16,6 +16,7 @@
 #include "offline/common/io/reader.h"
 #include "offline/common/statusor.h"
 #include "offline/search/feature/feature.h"
+#include "offline/search/feature/recently_used.h"
 #include "offline/search/feature/string_source.h"
 #include "offline/search/index/index_ids.h"
 #include "offline/search/index/shard_tile_file_mapper.h"
@@ -53,10 +54,11 @@ class ShardTileLRUCache : public SimpleLRUCache<ShardTile, std::shared_ptr<Featu
 
 // Every operation holds the mutex for its whole duration. A failed tile
 // open caches nothing. GetFeature remembers the feature it returned last
-// and returns that object again for the same DocId; it also keeps the last
-// kRecentFeatures features it read (one per slot), which it returns again
+// and returns that object again for the same DocId; it also keeps the
+// kRecentFeatures features it used most recently, which it returns again
 // while their tile stays open: a request reads each candidate's feature
-// several times, in turn with the others.
+// several times, in turn with the others. It keeps the decoded addresses
+// of as many documents the same way.
 class FeatureSourceCache : public FeatureSource {
  public:
   FeatureSourceCache(std::unique_ptr<FeatureSourceFactory> factory, std::unique_ptr<ShardTileLRUCache> cache,
@@ -70,6 +72,15 @@ class FeatureSourceCache : public FeatureSource {
 
  private:
   common::StatusOr<std::shared_ptr<FeatureSource>> GetTileSource(DocId doc_id);
+  // Whether the document's tile is open, which makes it the most recent.
+  bool TileOpen(DocId doc_id);
+  common::StatusOr<std::vector<DecodedAddress>> CachedAddresses(DocId doc_id, bool alternative);
+
+  // A document's addresses or alternative addresses.
+  using AddressKey = std::pair<DocId, bool>;
+  struct AddressKeyHash {
+    size_t operator()(const AddressKey& k) const { return std::hash<DocId>()(k.first * 2 + (k.second ? 1 : 0)); }
+  };
 
   ::base::Mutex mu_;
   std::unique_ptr<FeatureSourceFactory> factory_;
@@ -77,7 +88,8 @@ class FeatureSourceCache : public FeatureSource {
   std::unique_ptr<ShardTileFileMapper> file_mapper_;
   std::shared_ptr<const Feature> last_feature_;
   static constexpr size_t kRecentFeatures = 256;
-  std::array<std::shared_ptr<const Feature>, kRecentFeatures> recent_features_;
+  RecentlyUsed<DocId, std::shared_ptr<const Feature>> recent_features_{kRecentFeatures};
+  RecentlyUsed<AddressKey, std::vector<DecodedAddress>, AddressKeyHash> recent_addresses_{2 * kRecentFeatures};
 };
 
 }  // namespace search

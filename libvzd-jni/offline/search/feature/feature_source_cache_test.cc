@@ -28,18 +28,44 @@ class CountingMapper : public ShardTileFileMapper {
   std::vector<ShardTile> opened;
 };
 
+// A tile source that counts the address decodings it is asked for.
+class AddressCountingSource : public FeatureSource {
+ public:
+  AddressCountingSource(std::unique_ptr<FeatureSource> source, int* decoded)
+      : source_(std::move(source)), decoded_(decoded) {}
+  common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc_id) override {
+    return source_->GetFeature(doc_id);
+  }
+  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override {
+    ++*decoded_;
+    return source_->GetAddresses(doc_id);
+  }
+  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) override {
+    ++*decoded_;
+    return source_->GetAlternativeAddresses(doc_id);
+  }
+  common::StatusOr<DocId> GetAddressParent(DocId doc_id) override { return source_->GetAddressParent(doc_id); }
+
+ private:
+  std::unique_ptr<FeatureSource> source_;
+  int* decoded_;
+};
+
 class CountingFactory : public FeatureSourceFactory {
  public:
-  explicit CountingFactory(int* created) : FeatureSourceFactory(std::make_unique<StringSourceCache>(1 << 16)),
-                                           created_(created) {}
+  CountingFactory(int* created, int* decoded)
+      : FeatureSourceFactory(std::make_unique<StringSourceCache>(1 << 16)), created_(created), decoded_(decoded) {}
   common::StatusOr<std::unique_ptr<FeatureSource>> Create(const common::KeyRecord* key_record,
                                                           std::unique_ptr<common::Reader> reader) override {
     ++*created_;
-    return FeatureSourceFactory::Create(key_record, std::move(reader));
+    VZD_ASSIGN_OR_RETURN(std::unique_ptr<FeatureSource> source,
+                         FeatureSourceFactory::Create(key_record, std::move(reader)));
+    return std::unique_ptr<FeatureSource>(std::make_unique<AddressCountingSource>(std::move(source), decoded_));
   }
 
  private:
   int* created_;
+  int* decoded_;
 };
 
 constexpr int kTiles = 72;
@@ -57,7 +83,7 @@ class FeatureSourceCacheTest : public ::testing::Test {
     ASSERT_TRUE(mapper->AddShard(0, std::make_unique<common::PosixFileManager>(dir_.path()), shard,
                                  std::vector<TileFileEntry>(kTiles))
                     .ok());
-    cache_ = std::make_unique<FeatureSourceCache>(std::make_unique<CountingFactory>(&created_),
+    cache_ = std::make_unique<FeatureSourceCache>(std::make_unique<CountingFactory>(&created_, &decoded_),
                                                   std::make_unique<ShardTileLRUCache>(), std::move(mapper));
   }
 
@@ -91,6 +117,7 @@ class FeatureSourceCacheTest : public ::testing::Test {
   ScopedTempDir dir_;
   CountingMapper* mapper_ = nullptr;
   int created_ = 0;
+  int decoded_ = 0;
   std::unique_ptr<FeatureSourceCache> cache_;
 };
 
@@ -134,6 +161,27 @@ TEST_F(FeatureSourceCacheTest, FeaturesReadInTurnAreReadOnceWhileTheirTileIsOpen
   EXPECT_EQ(opened + 1, mapper_->opened.size());
 }
 
+TEST_F(FeatureSourceCacheTest, ManyFeaturesReadInTurnAreEachReadOnce) {
+  // Both features of 68 open tiles (the same local ids in every tile), read
+  // twice over: the second pass gives back the objects of the first.
+  std::vector<std::shared_ptr<const Feature>> first;
+  for (int pass = 0; pass < 2; ++pass) {
+    size_t i = 0;
+    for (int t = 0; t < 68; ++t) {
+      for (LocalDocId local = 1; local <= 2; ++local, ++i) {
+        auto feature = cache_->GetFeature(MakeDocId(MakeShardTile(0, static_cast<TileId>(t)), local)).value();
+        EXPECT_EQ(100 * t + local, feature->GetFprint());
+        if (pass == 0) {
+          first.push_back(feature);
+        } else {
+          EXPECT_EQ(first[i].get(), feature.get()) << t << " " << local;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(68, created_);
+}
+
 TEST_F(FeatureSourceCacheTest, TheLeastRecentlyUsedTileLeavesAtThe71st) {
   for (int t = 0; t < 70; ++t) EXPECT_EQ(100 * t + 1, Fprint(t, 1));
   EXPECT_EQ(70, created_);
@@ -154,6 +202,27 @@ TEST_F(FeatureSourceCacheTest, AddressOperationsGoThroughTheTileSource) {
   EXPECT_TRUE(cache_->GetAddresses(doc).value().empty());
   EXPECT_TRUE(cache_->GetAlternativeAddresses(doc).value().empty());
   EXPECT_EQ(1u, mapper_->opened.size());
+}
+
+TEST_F(FeatureSourceCacheTest, AddressesAreDecodedOnceWhileTheirTileIsOpen) {
+  const DocId doc = MakeDocId(MakeShardTile(0, 5), 1);
+  const DocId other = MakeDocId(MakeShardTile(0, 6), 2);
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_TRUE(cache_->GetAddresses(doc).ok());
+    EXPECT_TRUE(cache_->GetAlternativeAddresses(doc).ok());
+    EXPECT_TRUE(cache_->GetAddresses(other).ok());
+  }
+  // Each document and kind once.
+  EXPECT_EQ(3, decoded_);
+  // A refused document is asked again every time.
+  const DocId refused = MakeDocId(MakeShardTile(0, 5), 0);
+  EXPECT_FALSE(cache_->GetAddresses(refused).ok());
+  EXPECT_FALSE(cache_->GetAddresses(refused).ok());
+  EXPECT_EQ(5, decoded_);
+  // Once the tile has left the cache they are decoded again.
+  for (int t = 7; t < 7 + 70; ++t) Fprint(t % kTiles, 1);
+  EXPECT_TRUE(cache_->GetAddresses(doc).ok());
+  EXPECT_EQ(6, decoded_);
 }
 
 TEST_F(FeatureSourceCacheTest, LocalDocIdZeroOpensTheTileAndIsRefused) {

@@ -31,8 +31,10 @@ std::string DialNumberOf(const std::string& number) {
 
 class ProtoFeature : public Feature {
  public:
-  ProtoFeature(DocId doc_id, FeatureDataProto data, const FeatureDecoders& decoders)
-      : doc_id_(doc_id), data_(std::move(data)), decoders_(decoders) {}
+  ProtoFeature(DocId doc_id, const FeatureDecoders& decoders) : doc_id_(doc_id), decoders_(decoders) {}
+
+  // The message has no move constructor: it is parsed where it stays.
+  bool Parse(const std::string& bytes) { return data_.ParseFromString(bytes); }
 
   DocId GetDocId() const override { return doc_id_; }
   int64_t GetFprint() const override { return data_.fprint(); }
@@ -129,7 +131,7 @@ class ProtoFeature : public Feature {
 
  private:
   const DocId doc_id_;
-  const FeatureDataProto data_;
+  FeatureDataProto data_;
   const FeatureDecoders decoders_;
 };
 
@@ -140,8 +142,10 @@ class ProtoFeatureSource : public FeatureSource, public RawAddressSource {
       : decoders_(std::move(decoders)), address_decoder_(std::move(address_decoder)), strings_(std::move(strings)) {}
 
   StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc_id) override {
-    VZD_ASSIGN_OR_RETURN(FeatureDataProto data, ReadFeatureData(doc_id));
-    return std::shared_ptr<const Feature>(std::make_shared<ProtoFeature>(doc_id, std::move(data), decoders_));
+    VZD_ASSIGN_OR_RETURN(std::string bytes, ReadFeatureBytes(doc_id));
+    auto feature = std::make_shared<ProtoFeature>(doc_id, decoders_);
+    if (!feature->Parse(bytes)) return Damaged();
+    return std::shared_ptr<const Feature>(std::move(feature));
   }
 
   StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override {
@@ -153,19 +157,18 @@ class ProtoFeatureSource : public FeatureSource, public RawAddressSource {
   StatusOr<DocId> GetAddressParent(DocId doc_id) override { return address_decoder_->GetAddressParent(doc_id, this); }
 
   StatusOr<std::string> GetRawAddress(DocId doc_id) override {
-    VZD_ASSIGN_OR_RETURN(FeatureDataProto data, ReadFeatureData(doc_id));
+    VZD_ASSIGN_OR_RETURN(std::string bytes, ReadFeatureBytes(doc_id));
+    FeatureDataProto data;
+    if (!data.ParseFromString(bytes)) return Damaged();
     if (data.extra_data_size() != 1) return Damaged();
     return std::string(data.extra_data(0));
   }
 
  private:
-  StatusOr<FeatureDataProto> ReadFeatureData(DocId doc_id) {
+  StatusOr<std::string> ReadFeatureBytes(DocId doc_id) {
     const LocalDocId local = LocalDocIdOf(doc_id);
     if (local == 0) return Damaged();
-    VZD_ASSIGN_OR_RETURN(std::string bytes, strings_->GetString(local - 1));
-    FeatureDataProto data;
-    if (!data.ParseFromString(bytes)) return Damaged();
-    return data;
+    return strings_->GetString(local - 1);
   }
 
   const FeatureDecoders decoders_;

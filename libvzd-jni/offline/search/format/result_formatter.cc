@@ -97,6 +97,13 @@ common::Status ResultFormatterImpl::FillSearchResult(const Feature& feature, con
 
 common::Status ResultFormatterImpl::FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
                                                      const std::string& country_code, SuggestResult* out) {
+  VZD_RETURN_IF_ERROR(FormatSuggestionLines(match, language_tag, country_code, out));
+  return FormatSuggestionPlace(match, language_tag, country_code, out);
+}
+
+common::Status ResultFormatterImpl::FormatSuggestionLines(const ScoredAssignment& match,
+                                                          const std::string& language_tag,
+                                                          const std::string& country_code, SuggestResult* out) {
   vzd::SuggestionProto* suggestion = out->entry.mutable_suggestion();
   common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
   if (!found.ok()) return std::move(found).status();
@@ -110,11 +117,19 @@ common::Status ResultFormatterImpl::FormatSuggestion(const ScoredAssignment& mat
     out->debug_data->set_feature_id(vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint())));
   }
   out->has_place = utils_->ShouldAttachPlace(match.assignment);
-  if (out->has_place) {
-    out->place_result.score = match.score;
-    VZD_RETURN_IF_ERROR(FillSearchResult(feature, match, language_tag, country_code, &out->place_result));
-    utils_->FillSuggestionActions(feature, &out->entry);
-  }
+  return common::Status();
+}
+
+common::Status ResultFormatterImpl::FormatSuggestionPlace(const ScoredAssignment& match,
+                                                          const std::string& language_tag,
+                                                          const std::string& country_code, SuggestResult* out) {
+  if (!out->has_place) return common::Status();
+  common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
+  if (!found.ok()) return std::move(found).status();
+  const Feature& feature = **found;
+  out->place_result.score = match.score;
+  VZD_RETURN_IF_ERROR(FillSearchResult(feature, match, language_tag, country_code, &out->place_result));
+  utils_->FillSuggestionActions(feature, &out->entry);
   return common::Status();
 }
 

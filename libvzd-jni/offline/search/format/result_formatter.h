@@ -21,6 +21,18 @@ class ResultFormatter {
   virtual ~ResultFormatter() = default;
   virtual common::Status FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
                                           const std::string& country_code, SuggestResult* out) = 0;
+  // FormatSuggestion in two steps, for a caller that drops a suggestion
+  // whose lines it has shown before formatting its place: all but the
+  // attached place, then the place when `out->has_place`. By default the
+  // first step is the whole of FormatSuggestion.
+  virtual common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
+                                               const std::string& country_code, SuggestResult* out) {
+    return FormatSuggestion(match, language_tag, country_code, out);
+  }
+  virtual common::Status FormatSuggestionPlace(const ScoredAssignment&, const std::string&, const std::string&,
+                                               SuggestResult*) {
+    return common::Status();
+  }
   virtual common::Status FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
                                             const std::string& country_code, SearchResult* out) = 0;
   // False when the feature gets no details card of its own.
@@ -41,6 +53,10 @@ class ResultFormatterImpl : public ResultFormatter {
 
   common::Status FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
                                   const std::string& country_code, SuggestResult* out) override;
+  common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
+                                       const std::string& country_code, SuggestResult* out) override;
+  common::Status FormatSuggestionPlace(const ScoredAssignment& match, const std::string& language_tag,
+                                       const std::string& country_code, SuggestResult* out) override;
   common::Status FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
                                     const std::string& country_code, SearchResult* out) override;
   common::StatusOr<bool> FormatPlaceDetails(DocId feature_id, const std::string& language_tag,

@@ -4,6 +4,7 @@
 #define VZD_OFFLINE_SEARCH_FORMAT_RESULT_RECORDS_H_
 
 #include <memory>
+#include <utility>
 
 #include "offline/search/proto/search_internal_protos.sx.h"
 #include "util/geometry/spherix_latlngrect.h"
@@ -13,10 +14,20 @@
 namespace carmo_vzd_offline {
 namespace search {
 
+// The messages have no move constructors: moving a record swaps them, so
+// that handing a formatted record on copies nothing.
 struct SearchResult {
   SearchResult() = default;
-  SearchResult(SearchResult&&) = default;
-  SearchResult& operator=(SearchResult&&) = default;
+  SearchResult(SearchResult&& o) noexcept : bounds(o.bounds), score(o.score), debug_data(std::move(o.debug_data)) {
+    place.Swap(&o.place);
+  }
+  SearchResult& operator=(SearchResult&& o) noexcept {
+    place.Swap(&o.place);
+    bounds = o.bounds;
+    score = o.score;
+    debug_data = std::move(o.debug_data);
+    return *this;
+  }
   SearchResult(const SearchResult&) = delete;
   SearchResult& operator=(const SearchResult&) = delete;
 
@@ -30,8 +41,17 @@ struct SearchResult {
 
 struct SuggestResult {
   SuggestResult() = default;
-  SuggestResult(SuggestResult&&) = default;
-  SuggestResult& operator=(SuggestResult&&) = default;
+  SuggestResult(SuggestResult&& o) noexcept
+      : has_place(o.has_place), place_result(std::move(o.place_result)), debug_data(std::move(o.debug_data)) {
+    entry.Swap(&o.entry);
+  }
+  SuggestResult& operator=(SuggestResult&& o) noexcept {
+    entry.Swap(&o.entry);
+    has_place = o.has_place;
+    place_result = std::move(o.place_result);
+    debug_data = std::move(o.debug_data);
+    return *this;
+  }
   SuggestResult(const SuggestResult&) = delete;
   SuggestResult& operator=(const SuggestResult&) = delete;
 

@@ -1,5 +1,7 @@
 #include "offline/search/format/result_sequences.h"
 
+#include <utility>
+
 namespace carmo_vzd_offline {
 namespace search {
 
@@ -23,14 +25,50 @@ std::string SuggestionDedupKey(const SuggestResult& result) {
   return key;
 }
 
+DedupedSuggestions::DedupedSuggestions(std::unique_ptr<SequenceIterator<ScoredAssignment>> matches,
+                                       std::unique_ptr<ResultFormatter> formatter, std::string language_tag,
+                                       std::string country_code, bool debug, KeyFunction key)
+    : matches_(std::move(matches)),
+      formatter_(std::move(formatter)),
+      language_tag_(std::move(language_tag)),
+      country_code_(std::move(country_code)),
+      debug_(debug),
+      key_(key) {
+  Format();
+}
+
+void DedupedSuggestions::Next() {
+  matches_->Next();
+  Format();
+}
+
+void DedupedSuggestions::Format() {
+  current_.reset();
+  for (; !matches_->Done(); matches_->Next()) {
+    SuggestResult result = NewSuggestResult(debug_);
+    common::Status status = formatter_->FormatSuggestionLines(matches_->Value(), language_tag_, country_code_, &result);
+    if (!status.ok()) {
+      current_.emplace(std::move(status));
+      return;
+    }
+    std::string key = key_(result);
+    if (seen_.count(key) != 0) continue;
+    status = formatter_->FormatSuggestionPlace(matches_->Value(), language_tag_, country_code_, &result);
+    if (!status.ok()) {
+      current_.emplace(std::move(status));
+      return;
+    }
+    seen_.insert(std::move(key));
+    current_.emplace(std::move(result));
+    return;
+  }
+}
+
 std::unique_ptr<SequenceIterator<common::StatusOr<SuggestResult>>> MakeSuggestResults(
     std::unique_ptr<SequenceIterator<ScoredAssignment>> matches, std::unique_ptr<ResultFormatter> formatter,
     std::string language_tag, std::string country_code, bool debug) {
-  using Transform = TransformSequenceIterator<SuggestFormatter<ResultFormatter>, ScoredAssignment>;
-  auto formatted = std::make_unique<Transform>(
-      std::move(matches),
-      SuggestFormatter<ResultFormatter>(std::move(formatter), std::move(language_tag), std::move(country_code), debug));
-  return std::make_unique<DedupingIterator<SuggestResult>>(std::move(formatted), &SuggestionDedupKey);
+  return std::make_unique<DedupedSuggestions>(std::move(matches), std::move(formatter), std::move(language_tag),
+                                              std::move(country_code), debug, &SuggestionDedupKey);
 }
 
 std::unique_ptr<SequenceIterator<common::StatusOr<SearchResult>>> MakeSearchResults(

@@ -130,32 +130,34 @@ class TransformSequenceIterator : public SequenceIterator<common::StatusOr<typen
   std::optional<Element> current_;
 };
 
-// The source without the values whose key came before; errors pass.
-template <typename T>
-class DedupingIterator : public SequenceIterator<common::StatusOr<T>> {
+// The suggestions of the matches without those whose key came before;
+// errors pass. A suggestion's lines are formatted first, and its place
+// only when its key is new.
+class DedupedSuggestions : public SequenceIterator<common::StatusOr<SuggestResult>> {
  public:
-  using KeyFunction = std::string (*)(const T&);
+  using KeyFunction = std::string (*)(const SuggestResult&);
 
-  DedupingIterator(std::unique_ptr<SequenceIterator<common::StatusOr<T>>> source, KeyFunction key)
-      : source_(std::move(source)), key_(key) {
-    if (!source_->Done() && source_->Value().ok()) seen_.insert(key_(*source_->Value()));
-  }
+  DedupedSuggestions(std::unique_ptr<SequenceIterator<ScoredAssignment>> matches,
+                     std::unique_ptr<ResultFormatter> formatter, std::string language_tag, std::string country_code,
+                     bool debug, KeyFunction key);
 
-  void Next() override {
-    source_->Next();
-    while (!source_->Done() && source_->Value().ok()) {
-      if (seen_.insert(key_(*source_->Value())).second) return;
-      source_->Next();
-    }
-  }
-  bool Done() const override { return source_->Done(); }
-  const common::StatusOr<T>& Value() const override { return source_->Value(); }
-  bool ok() const override { return source_->ok(); }
+  void Next() override;
+  bool Done() const override { return matches_->Done(); }
+  const common::StatusOr<SuggestResult>& Value() const override { return *current_; }
+  bool ok() const override { return matches_->ok(); }
 
  private:
-  std::unique_ptr<SequenceIterator<common::StatusOr<T>>> source_;
+  // Formats the first match from the current one on that is not skipped.
+  void Format();
+
+  std::unique_ptr<SequenceIterator<ScoredAssignment>> matches_;
+  std::unique_ptr<ResultFormatter> formatter_;
+  std::string language_tag_;
+  std::string country_code_;
+  bool debug_;
   KeyFunction key_;
   std::unordered_set<std::string> seen_;
+  std::optional<common::StatusOr<SuggestResult>> current_;
 };
 
 // What tells suggestions apart on screen: the second line, a blank and the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +107,53 @@ TEST(ResultSequencesTest, EqualSuggestionLinesAppearOnceAndErrorsPass) {
   EXPECT_EQ(calls, 8);
 }
 
+// Formats in two steps: the lines as ScriptedFormatter does, then a place
+// for every match, counted, refused (code 9) for the scores in `refused`.
+class TwoStepFormatter : public ScriptedFormatter {
+ public:
+  TwoStepFormatter(std::map<double, std::pair<std::string, std::string>> lines, std::set<double> refused, int* calls,
+                   std::vector<double>* placed)
+      : ScriptedFormatter(std::move(lines), calls), refused_(std::move(refused)), placed_(placed) {}
+
+  common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
+                                       const std::string& country_code, SuggestResult* out) override {
+    VZD_RETURN_IF_ERROR(ScriptedFormatter::FormatSuggestion(match, language_tag, country_code, out));
+    out->has_place = true;
+    return common::Status();
+  }
+  common::Status FormatSuggestionPlace(const ScoredAssignment& match, const std::string&, const std::string&,
+                                       SuggestResult* out) override {
+    placed_->push_back(match.score);
+    if (refused_.count(match.score) != 0) return common::Status(common::kUnimplemented, 0);
+    out->place_result.place.set_title("placed");
+    return common::Status();
+  }
+
+ private:
+  std::set<double> refused_;
+  std::vector<double>* placed_;
+};
+
+TEST(ResultSequencesTest, OnlySuggestionsWithNewLinesGetTheirPlace) {
+  const std::map<double, std::pair<std::string, std::string>> lines = {
+      {1, {"Main St", ""}}, {2, {"Main St", ""}}, {3, {"Oak Rd", ""}}, {4, {"Oak Rd", ""}}, {5, {"Elm", ""}}};
+  int calls = 0;
+  std::vector<double> placed;
+  // The place of 3 is refused: its error passes and its lines stay free for 4.
+  auto sequence = MakeSuggestResults(MatchesScored({1, 2, 3, 4, 7, 2, 5}),
+                                     std::make_unique<TwoStepFormatter>(lines, std::set<double>{3}, &calls, &placed),
+                                     "en", "DE", false);
+  std::vector<std::string> got;
+  for (; !sequence->Done(); sequence->Next()) {
+    const common::StatusOr<SuggestResult>& element = sequence->Value();
+    got.push_back(element.ok() ? Lines(*element) + ":" + element->place_result.place.title()
+                               : "e:" + std::to_string(element.status().code()));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"Main St/:placed", "e:12", "Oak Rd/:placed", "e:5", "Elm/:placed"}));
+  EXPECT_EQ(placed, (std::vector<double>{1, 3, 4, 5}));
+  EXPECT_EQ(calls, 7);
+}
+
 TEST(ResultSequencesTest, DedupKey) {
   const struct {
     const char* secondary;
@@ -168,6 +216,30 @@ TEST(ResultSequencesTest, DebugRecordsOnlyWhenAsked) {
     EXPECT_EQ(suggest->Value()->place_result.debug_data != nullptr, debug);
     EXPECT_FALSE(suggest->Value()->has_place);
   }
+}
+
+TEST(ResultRecordsTest, MovingARecordKeepsEveryField) {
+  SuggestResult from = NewSuggestResult(true);
+  from.entry.mutable_suggestion()->set_secondary_text("Mill Lane");
+  from.has_place = true;
+  from.place_result.place.set_title("Kiosk");
+  from.place_result.bounds = SpherixLatLngRect::FromPoint(SpherixLatLng::FromDegrees(1, 2));
+  from.place_result.score = 0.5;
+  from.debug_data->set_score(0.25);
+  const std::string entry_bytes = from.entry.SerializeAsString();
+
+  SuggestResult moved(std::move(from));
+  SuggestResult assigned = NewSuggestResult(false);
+  assigned.entry.mutable_suggestion()->set_secondary_text("replaced");
+  assigned = std::move(moved);
+  EXPECT_EQ(entry_bytes, assigned.entry.SerializeAsString());
+  EXPECT_TRUE(assigned.has_place);
+  EXPECT_EQ("Kiosk", assigned.place_result.place.title());
+  EXPECT_EQ(SpherixLatLngRect::FromPoint(SpherixLatLng::FromDegrees(1, 2)), assigned.place_result.bounds);
+  EXPECT_EQ(0.5, assigned.place_result.score);
+  EXPECT_NE(nullptr, assigned.place_result.debug_data);
+  ASSERT_NE(nullptr, assigned.debug_data);
+  EXPECT_EQ(0.25, assigned.debug_data->score());
 }
 
 TEST(ResultSequencesTest, WaypointsInMatchOrder) {

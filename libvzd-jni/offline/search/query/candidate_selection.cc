@@ -29,6 +29,9 @@ class Bucket {
 
   uint64_t capacity() const { return capacity_; }
 
+  // False for a pair Offer would discard at once.
+  bool Admits(const Prescored& p) const { return !full_ || Better(p, pairs_.front()); }
+
   void Offer(const Prescored& p) {
     if (!full_) {
       pairs_.push_back(p);
@@ -75,6 +78,43 @@ bool ComesAfter(const ScoredAssignment& a, const ScoredAssignment& b) {
   return MainFeatureId(a.assignment) > MainFeatureId(b.assignment);
 }
 
+// Each area's bucket, filled as the documents come in ascending order.
+class AreaSelection {
+ public:
+  explicit AreaSelection(const std::vector<AreaQuota>& areas) : areas_(areas) {
+    uint64_t capacity = 0;
+    for (const AreaQuota& a : areas) {
+      // A negative quota takes nothing away from later areas.
+      capacity += static_cast<uint64_t>(std::max<int32_t>(a.quota, 0));
+      buckets_.emplace_back(capacity);
+    }
+  }
+
+  // The area is asked (its iterator moved on) only for a document its bucket
+  // would take: with many documents most never beat a full bucket's worst.
+  void Offer(const Prescored& p) {
+    for (size_t i = 0; i < areas_.size(); ++i) {
+      Bucket& b = buckets_[i];
+      if (b.capacity() != 0 && b.Admits(p) && Inside(areas_[i].area, p.doc)) b.Offer(p);
+    }
+  }
+
+  std::vector<DocId> Chosen() {
+    std::set<DocId> chosen;
+    for (Bucket& b : buckets_) {
+      for (const Prescored& p : b.Sorted()) {
+        if (chosen.size() >= b.capacity()) break;
+        chosen.insert(p.doc);
+      }
+    }
+    return std::vector<DocId>(chosen.begin(), chosen.end());
+  }
+
+ private:
+  const std::vector<AreaQuota>& areas_;
+  std::vector<Bucket> buckets_;
+};
+
 struct ScoredCandidate {
   Assignment assignment;
   ScoreDetails details;
@@ -83,27 +123,31 @@ struct ScoredCandidate {
 }  // namespace
 
 std::vector<DocId> SelectCandidatesByArea(Query* query, const std::vector<AreaQuota>& areas) {
-  std::vector<Bucket> buckets;
-  uint64_t capacity = 0;
-  for (const AreaQuota& a : areas) {
-    // A negative quota takes nothing away from later areas.
-    capacity += static_cast<uint64_t>(std::max<int32_t>(a.quota, 0));
-    buckets.emplace_back(capacity);
+  AreaSelection selection(areas);
+  for (DocIterator* it = query->GetDocIterator(); !it->done(); it->Next()) selection.Offer({it->doc_id(), it->Prescore()});
+  return selection.Chosen();
+}
+
+common::StatusOr<std::vector<DocId>> SelectCandidates(
+    Query* query, int32_t total, const std::function<common::StatusOr<std::vector<AreaQuota>>()>& make_areas) {
+  const size_t everyone = static_cast<size_t>(std::max<int32_t>(total, 0));
+  std::vector<Prescored> head;
+  DocIterator* it = query->GetDocIterator();
+  for (; !it->done() && head.size() <= everyone; it->Next()) head.push_back({it->doc_id(), it->Prescore()});
+  if (it->done() && head.size() <= everyone) {
+    std::vector<DocId> docs;
+    docs.reserve(head.size());
+    for (const Prescored& p : head) docs.push_back(p.doc);
+    std::sort(docs.begin(), docs.end());
+    docs.erase(std::unique(docs.begin(), docs.end()), docs.end());
+    return docs;
   }
-  for (DocIterator* it = query->GetDocIterator(); !it->done(); it->Next()) {
-    const Prescored p{it->doc_id(), it->Prescore()};
-    for (size_t i = 0; i < areas.size(); ++i) {
-      if (buckets[i].capacity() != 0 && Inside(areas[i].area, p.doc)) buckets[i].Offer(p);
-    }
-  }
-  std::set<DocId> chosen;
-  for (Bucket& b : buckets) {
-    for (const Prescored& p : b.Sorted()) {
-      if (chosen.size() >= b.capacity()) break;
-      chosen.insert(p.doc);
-    }
-  }
-  return std::vector<DocId>(chosen.begin(), chosen.end());
+  common::StatusOr<std::vector<AreaQuota>> areas = make_areas();
+  if (!areas.ok()) return std::move(areas).status();
+  AreaSelection selection(*areas);
+  for (const Prescored& p : head) selection.Offer(p);
+  for (; !it->done(); it->Next()) selection.Offer({it->doc_id(), it->Prescore()});
+  return selection.Chosen();
 }
 
 ScoredAssignmentIterator::ScoredAssignmentIterator(std::vector<ScoredAssignment> entries)
@@ -125,10 +169,10 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
   for (DocId doc : docs) {
     common::StatusOr<QueryAssignments> found = query->GetAssignments(doc);
     if (!found.ok()) return std::move(found).status();
-    const std::vector<Assignment>& assignments = found.value().assignments;
-    const Assignment* best = nullptr;
+    std::vector<Assignment>& assignments = found.value().assignments;
+    Assignment* best = nullptr;
     ScoreDetails best_details;
-    for (const Assignment& a : assignments) {
+    for (Assignment& a : assignments) {
       common::StatusOr<ScoreDetails> details = scorer->Score(a);
       if (!details.ok()) return std::move(details).status();
       if (best == nullptr || details.value().total > best_details.total) {
@@ -136,7 +180,7 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
         best_details = details.value();
       }
     }
-    if (best != nullptr) candidates.push_back({*best, best_details});
+    if (best != nullptr) candidates.push_back({std::move(*best), best_details});
   }
   std::map<const Assignment*, double> scores;
   for (const ScoredCandidate& c : candidates) scores[&c.assignment] = c.details.total;
@@ -150,7 +194,7 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
   if (!status.ok()) return status;
   std::vector<ScoredAssignment> survivors;
   for (ScoredCandidate& c : candidates) {
-    if (kept.count(&c.details) != 0) survivors.push_back({c.assignment, c.details.total});
+    if (kept.count(&c.details) != 0) survivors.push_back({std::move(c.assignment), c.details.total});
   }
   return std::make_unique<ScoredAssignmentIterator>(std::move(survivors));
 }

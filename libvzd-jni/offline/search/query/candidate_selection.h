@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct AreaQuota {
 // running sum of the quotas of areas 0..i with its best documents (higher
 // prescore, then smaller id) not already chosen by an earlier area.
 std::vector<DocId> SelectCandidatesByArea(Query* query, const std::vector<AreaQuota>& areas);
+
+// SelectCandidatesByArea over the areas `make_areas` gives, which must end
+// with everywhere and have quotas adding up to `total`: then a query of at
+// most `total` documents has every one chosen whatever the areas, so they
+// are only made (and their cells looked up) for a larger query. The error
+// of `make_areas` is returned.
+common::StatusOr<std::vector<DocId>> SelectCandidates(
+    Query* query, int32_t total, const std::function<common::StatusOr<std::vector<AreaQuota>>()>& make_areas);
 
 // The survivors, highest score first; at equal scores the smaller feature id
 // of the main term first.

@@ -210,7 +210,61 @@ TEST(SelectCandidatesByAreaTest, AgreesWithTheDefinitionOnRandomInputs) {
     }
     FakeQuery query(docs, prescores);
     ASSERT_EQ(SelectCandidatesByArea(&query, areas), Reference(docs, prescores, members, quotas)) << round;
+    // The same areas closed by everywhere, made or not.
+    const int32_t rest = static_cast<int32_t>(random() % 40);
+    areas.push_back({nullptr, rest});
+    members.emplace_back();
+    quotas.push_back(rest);
+    int32_t total = 0;
+    for (int32_t q : quotas) total += q;
+    FakeQuery again(docs, prescores);
+    auto chosen = SelectCandidates(&again, total, [&]() -> common::StatusOr<std::vector<AreaQuota>> {
+      for (auto& it : iterators) it->Reset();
+      return areas;
+    });
+    ASSERT_TRUE(chosen.ok()) << round;
+    ASSERT_EQ(*chosen, Reference(docs, prescores, members, quotas)) << round;
   }
+}
+
+TEST(SelectCandidatesTest, AreasMadeOnlyForMoreDocumentsThanTheTotal) {
+  // Area "odd" keeps the odd documents; with the rest everywhere the quotas
+  // add up to 4.
+  const struct {
+    const char* name;
+    DocId documents;
+    bool areas_made;
+    std::vector<DocId> chosen;
+  } cases[] = {
+      {"none", 0, false, {}},
+      {"fewer", 3, false, {1, 2, 3}},
+      {"exactly the total", 4, false, {1, 2, 3, 4}},
+      // Documents 1 and 3 through the odd area, then the best two left.
+      {"one more", 5, true, {1, 2, 3, 4}},
+      {"many", 40, true, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeQuery query(Range(1, c.documents), Falling(c.documents));
+    VectorDocIterator odd(std::vector<DocId>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21});
+    int made = 0;
+    auto chosen = SelectCandidates(&query, 4, [&]() -> common::StatusOr<std::vector<AreaQuota>> {
+      ++made;
+      return std::vector<AreaQuota>{{&odd, 2}, {nullptr, 2}};
+    });
+    ASSERT_TRUE(chosen.ok());
+    EXPECT_EQ(c.chosen, *chosen);
+    EXPECT_EQ(c.areas_made ? 1 : 0, made);
+  }
+}
+
+TEST(SelectCandidatesTest, AnAreaErrorIsReturned) {
+  FakeQuery query(Range(1, 5), Falling(5));
+  auto chosen = SelectCandidates(&query, 4, []() -> common::StatusOr<std::vector<AreaQuota>> {
+    return common::Status(common::kNotFound, 0);
+  });
+  ASSERT_FALSE(chosen.ok());
+  EXPECT_EQ(common::kNotFound, chosen.status().code());
 }
 
 TEST(ScoreCandidatesTest, BestAssignmentPerDocumentFilteredPrunedAndOrdered) {

@@ -49,7 +49,8 @@ common::StatusOr<std::unique_ptr<DocIterator>> AreaRestriction(const InvertedInd
 
 // In order: the device area (5% of n), when `device` is not empty; the
 // camera's view and the view grown by 80 km (30% each), when a camera is
-// given; everywhere with the rest. Shares are truncated toward zero.
+// given; everywhere with the rest. Shares are truncated toward zero, so the
+// counts add up to n, the last area being everywhere.
 common::StatusOr<std::vector<CandidateArea>> CandidateAreas(const InvertedIndex& index,
                                                             const carmo_shared::geom::Camera* camera,
                                                             const SpherixLatLngRect& device, int32_t n);

@@ -82,15 +82,16 @@ StatusOr<std::unique_ptr<ScoredAssignmentIterator>> SearchHandlerImpl::RunIndexQ
   StatusOr<std::unique_ptr<Query>> query = query_builder_->Build(
       tokens, language.language, language.region, language.context->category_search());
   if (!query.ok()) return std::move(query).status();
-  // A query without documents has no candidate in any area, so the areas'
-  // index lookups (most of a request's cost) are left out.
-  if ((*query)->GetDocIterator()->done()) {
-    return ScoreCandidates(query->get(), suggest, scorer, scored_assignments_filter_.get(), {});
-  }
-  StatusOr<std::vector<CandidateArea>> areas = CandidateAreas(*inverted_index_, camera, device, kCandidateQuota);
-  if (!areas.ok()) return std::move(areas).status();
-  const std::vector<DocId> candidates = SelectCandidatesByArea(query->get(), AreaQuotas(*areas));
-  return ScoreCandidates(query->get(), suggest, scorer, scored_assignments_filter_.get(), candidates);
+  // The areas' index lookups are a large part of a request; a query with
+  // no more documents than the quota has them all chosen without them.
+  std::vector<CandidateArea> areas;
+  StatusOr<std::vector<DocId>> candidates =
+      SelectCandidates(query->get(), kCandidateQuota, [&]() -> StatusOr<std::vector<AreaQuota>> {
+        VZD_ASSIGN_OR_RETURN(areas, CandidateAreas(*inverted_index_, camera, device, kCandidateQuota));
+        return AreaQuotas(areas);
+      });
+  if (!candidates.ok()) return std::move(candidates).status();
+  return ScoreCandidates(query->get(), suggest, scorer, scored_assignments_filter_.get(), *candidates);
 }
 
 StatusOr<SearchHandlerImpl::Candidates> SearchHandlerImpl::FindCandidates(
