@@ -100,6 +100,15 @@ void Accumulate(const InvertedIndexStatsProto_PostingList& p, InvertedIndexStats
 
 }  // namespace
 
+bool InvertedIndex::GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const {
+  std::vector<Match> matches;
+  if (!GetTermIterators(term, {section}, &matches)) return false;
+  if (matches.empty()) return true;
+  if (matches.size() != 1 || matches[0].section != section || matches[0].iterator == nullptr) return false;
+  out->AddIterator(std::move(matches[0].iterator));
+  return true;
+}
+
 std::unique_ptr<TermDocIterator> MakeSequenceDocIterator(
     std::vector<std::unique_ptr<TermDocIterator>> children, const std::string& name) {
   return std::make_unique<SequenceDocIteratorImpl>(std::move(children), name);

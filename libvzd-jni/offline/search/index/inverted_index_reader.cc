@@ -34,41 +34,28 @@ struct TermValueEntry {
 // length has its lists in the same places.
 class TermValuePlaces {
  public:
-  struct Place {
-    TileId tile;
-    SectionId section;
-    size_t offset;
-    size_t size;
-  };
+  using Places = std::shared_ptr<const std::vector<TermListPlace>>;
 
-  // The entries of the value of `key`, when they are remembered.
-  bool Find(const std::string& key, StringPiece value, std::vector<TermValueEntry>* out) const {
+  // The places of the value of `key`, when they are remembered.
+  Places Find(const std::string& key, StringPiece value) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = places_.find(key);
-    if (found == places_.end() || found->second.value_size != value.size()) return false;
-    out->clear();
-    for (const Place& p : found->second.places) {
-      out->push_back({p.tile, p.section, value.data() + p.offset, p.size});
-    }
-    return true;
+    if (found == places_.end() || found->second.value_size != value.size()) return nullptr;
+    return found->second.places;
   }
 
-  void Remember(const std::string& key, StringPiece value, const std::vector<TermValueEntry>& entries) {
-    Remembered remembered{value.size(), {}};
-    for (const TermValueEntry& e : entries) {
-      remembered.places.push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
-    }
+  void Remember(const std::string& key, StringPiece value, const Places& places) {
     std::lock_guard<std::mutex> lock(mutex_);
     // A bound on the memory; the terms of the next requests come back.
     if (places_.size() >= kMaxTerms) places_.clear();
-    places_[key] = std::move(remembered);
+    places_[key] = {value.size(), places};
   }
 
  private:
   static constexpr size_t kMaxTerms = 4096;
   struct Remembered {
     size_t value_size;
-    std::vector<Place> places;
+    Places places;
   };
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Remembered> places_;
@@ -162,6 +149,31 @@ class InvertedIndexImpl : public InvertedIndex {
            ExtractPrefixResults(suffix, block, prefix, sections, prefix_out);
   }
 
+  bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const override {
+    TermDocs::ShardLists lists;
+    StringPiece value;
+    if (!trie_->FindValue(term, &lists.keep, &value)) return true;
+    lists.value = value.data();
+    // A short value is read in place; the places of a longer one are
+    // remembered.
+    if (!ParseShortTermValue(value, &lists)) {
+      lists.shared_places = PlacesOf(term, value);
+      if (lists.shared_places == nullptr) return false;
+    }
+    // A scan of the few sections costs less than the map by name.
+    SectionId id = 0;
+    while (static_cast<size_t>(id) < layout_->sections.size() && layout_->sections[id].name() != section) ++id;
+    if (static_cast<size_t>(id) == layout_->sections.size() || layout_->IsPrefixSection(id)) return true;
+    bool any = false;
+    for (size_t k = 0; k < lists.size(); ++k) any = any || lists.at(k).section == id;
+    if (!any) return true;
+    lists.layout = layout_.get();
+    lists.section = id;
+    lists.shard = shard_;
+    out->AddShard(std::move(lists));
+    return true;
+  }
+
   DocumentProto GetDocument(DocId doc) const override {
     DocumentProto document;
     if (static_cast<uint16_t>(doc >> 48) != shard_) return document;
@@ -226,11 +238,47 @@ class InvertedIndexImpl : public InvertedIndex {
     return true;
   }
 
+  // ParseTermValue into the inline places when the value has few lists;
+  // false when it has more or is damaged (the full parse tells which).
+  bool ParseShortTermValue(StringPiece value, TermDocs::ShardLists* lists) const {
+    const char* const end = value.data() + value.size();
+    TileSection pairs[TermDocs::ShardLists::kInlinePlaces];
+    size_t count;
+    const char* p = DecodeTermValueHeader(value.data(), end, pairs, TermDocs::ShardLists::kInlinePlaces, &count);
+    if (p == nullptr || count > TermDocs::ShardLists::kInlinePlaces) return false;
+    for (size_t k = 0; k < count; ++k) {
+      if (!IsKnown(pairs[k].tile, pairs[k].section)) return false;
+      const char* after = layout_->Format(pairs[k].tile, pairs[k].section).SkipPostingList(p, end);
+      if (after == nullptr) return false;
+      lists->inline_places[k] = {pairs[k].tile, pairs[k].section, static_cast<size_t>(p - value.data()),
+                                 static_cast<size_t>(after - p)};
+      p = after;
+    }
+    lists->inline_count = count;
+    return true;
+  }
+
+  // The places of the lists of the value of `key`, through the remembered
+  // ones; null when the value is damaged.
+  TermValuePlaces::Places PlacesOf(const std::string& key, StringPiece value) const {
+    TermValuePlaces::Places places = places_.Find(key, value);
+    if (places != nullptr) return places;
+    std::vector<TermValueEntry> entries;
+    if (!ParseTermValue(value, &entries)) return nullptr;
+    auto made = std::make_shared<std::vector<TermListPlace>>();
+    for (const TermValueEntry& e : entries) {
+      made->push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
+    }
+    places_.Remember(key, value, made);
+    return made;
+  }
+
   // ParseTermValue of the value of `key`, through the remembered places.
   bool ParseTermValueOf(const std::string& key, StringPiece value, std::vector<TermValueEntry>* out) const {
-    if (places_.Find(key, value, out)) return true;
-    if (!ParseTermValue(value, out)) return false;
-    places_.Remember(key, value, *out);
+    const TermValuePlaces::Places places = PlacesOf(key, value);
+    if (places == nullptr) return false;
+    out->clear();
+    for (const TermListPlace& p : *places) out->push_back({p.tile, p.section, value.data() + p.offset, p.size});
     return true;
   }
 

@@ -143,6 +143,10 @@ class InterpolativePostingListFormat : public PostingListFormat {
                                                               attachment_.get());
   }
 
+  void StartDecoder(const char* data, const char* end, InterpolativeDecoder* decoder) const override {
+    decoder->Start(BitReader(data, end), header_);
+  }
+
   std::unique_ptr<Merger> NewMerger() const override {
     return std::make_unique<InterpolativePostingListMerger<H>>(header_, attachment_->NewMerger());
   }
@@ -281,6 +285,17 @@ const char* DecodeTermValueHeader(const char* data, const char* end, std::vector
   out->clear();
   const BitReader after = WalkTermValueHeader(data, end, [out](TileId tile, SectionId section) {
     out->push_back({tile, section});
+    return true;
+  });
+  return after.ok() ? after.EndPosition() : nullptr;
+}
+
+const char* DecodeTermValueHeader(const char* data, const char* end, TileSection* out, size_t max,
+                                  size_t* count) {
+  *count = 0;
+  const BitReader after = WalkTermValueHeader(data, end, [&](TileId tile, SectionId section) {
+    if (*count < max) out[*count] = {tile, section};
+    ++*count;
     return true;
   });
   return after.ok() ? after.EndPosition() : nullptr;

@@ -18,6 +18,7 @@
 
 #include "offline/common/statusor.h"
 #include "offline/search/index/index_ids.h"
+#include "offline/search/index/interpolative.h"
 #include "offline/search/index/token_attachment.h"
 #include "offline/search/query/doc_iterator.h"
 #include "ovra/strings/memblock.h"
@@ -49,6 +50,9 @@ class PostingListFormat {
   // block alive.
   virtual std::unique_ptr<TermDocIterator> NewTermIterator(ShardTile shard_tile,
                                                            std::shared_ptr<MemBlock> block) const = 0;
+  // Starts the decoder on the documents of the list at data (the buffer
+  // ends at end): the LocalDocIds that NewTermIterator's iterator walks.
+  virtual void StartDecoder(const char* data, const char* end, InterpolativeDecoder* decoder) const = 0;
   virtual std::unique_ptr<Merger> NewMerger() const = 0;
   // Appends the list of one document; false, appending nothing, when the
   // header cannot hold doc.
@@ -88,6 +92,10 @@ void EncodeTermValue(std::vector<TermValuePiece> pieces, std::string* out);
 // The (tile, section) pairs of the header at data; the first byte after the
 // header, or null when it is damaged.
 const char* DecodeTermValueHeader(const char* data, const char* end, std::vector<TileSection>* out);
+// As above into a caller's array: the first `max` pairs into out and the
+// number of pairs into *count (past max only counted).
+const char* DecodeTermValueHeader(const char* data, const char* end, TileSection* out, size_t max,
+                                  size_t* count);
 // Whether a pair of the header satisfies the predicate (false when damaged).
 bool TermValueHeaderContains(const char* data, const char* end,
                              const std::function<bool(TileId, SectionId)>& predicate);
