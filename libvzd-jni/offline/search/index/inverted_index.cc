@@ -46,6 +46,12 @@ class SequenceDocIteratorImpl : public TermDocIterator {
       MoveToNextChild();
     }
   }
+  void DrainRuns(const std::function<void(DocId first, uint64_t count)>& take) override {
+    while (!done_) {
+      current_->DrainRuns(take);
+      MoveToNextChild();
+    }
+  }
   double Prescore() override { return current_->Prescore(); }
   std::string DebugString() const override { return name_; }
   void GetToken(DocumentProto_Token* token) const override { current_->GetToken(token); }

@@ -12,6 +12,7 @@
 #include "offline/search/index/inverted_index.h"
 #include "offline/search/index/inverted_index_layout.h"
 #include "offline/search/index/posting_list_format.h"
+#include "offline/search/index/prefix_unions.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -59,49 +60,6 @@ class TermValuePlaces {
   };
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Remembered> places_;
-};
-
-// One merged posting list of a match: its section, tile and bytes.
-struct MergedList {
-  SectionId section;
-  TileId tile;
-  std::shared_ptr<MemBlock> block;
-};
-
-// The merged lists of a prefix walked key by key, remembered by prefix and
-// requested sections: a coarse cell's prefix has thousands of keys, and the
-// requests over one area walk the same prefixes again. The index file does
-// not change under its reader. A bound on the bytes held; a union larger
-// than the bound is not kept.
-class PrefixUnions {
- public:
-  bool Find(const std::string& key, std::vector<MergedList>* out) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = unions_.find(key);
-    if (found == unions_.end()) return false;
-    *out = found->second;
-    return true;
-  }
-
-  void Remember(const std::string& key, const std::vector<MergedList>& lists) {
-    size_t bytes = key.size();
-    for (const MergedList& l : lists) bytes += l.block->length();
-    if (bytes > kMaxBytes) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (unions_.count(key) != 0) return;
-    if (held_ + bytes > kMaxBytes) {
-      unions_.clear();
-      held_ = 0;
-    }
-    unions_[key] = lists;
-    held_ += bytes;
-  }
-
- private:
-  static constexpr size_t kMaxBytes = size_t{4} << 20;
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::vector<MergedList>> unions_;
-  size_t held_ = 0;
 };
 
 // The pieces of the posting lists of one (section, tile).

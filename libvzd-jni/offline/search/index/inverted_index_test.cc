@@ -1,5 +1,6 @@
 #include "offline/search/index/inverted_index.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,34 @@ TEST(TermDocsTest, WalksWhatTheTermIteratorsWalk) {
     }
   }
   EXPECT_EQ((std::vector<std::string>{"<false>"}), TermDocsWalk(*damaged, "u", "missing", {}));
+}
+
+// Draining a term's sequence of lists by runs gives the documents a walk
+// gives, from its start and from wherever a skip left it.
+TEST(InvertedIndexTest, DrainedRunsAreTheRemainingDocuments) {
+  std::vector<TestPosting> postings = {{"ab", 0, 2, {1, 2, 3, 7, 9, 10}}, {"ab", 3, 2, {4, 5, 6, 200, 201}},
+                                       {"ab", 5, 2, {1}}};
+  std::vector<LocalDocId> dense;
+  for (LocalDocId d = 1; d < 3000; d += (d % 7 == 0 ? 5 : 1)) dense.push_back(d);
+  postings.push_back({"ab", 4, 2, dense});
+  std::unique_ptr<InvertedIndex> index = Open(postings);
+  ASSERT_NE(nullptr, index);
+  std::vector<Match> matches;
+  ASSERT_TRUE(index->GetTermIterators("ab", {"street"}, &matches));
+  ASSERT_EQ(1u, matches.size());
+  const std::vector<DocId> all = AllDocs(matches[0].iterator.get());
+  for (DocId target : {DocId{0}, Doc(0, 3), Doc(0, 8), Doc(3, 6), Doc(4, 1), Doc(4, 1500), Doc(5, 1), Doc(5, 2)}) {
+    std::unique_ptr<DocIterator> it = matches[0].iterator->Clone();
+    it->SkipTo(target);
+    std::vector<DocId> drained;
+    it->DrainRuns([&drained](DocId first, uint64_t count) {
+      EXPECT_GT(count, 0u);
+      for (uint64_t k = 0; k < count; ++k) drained.push_back(first + k);
+    });
+    EXPECT_TRUE(it->done());
+    const std::vector<DocId> expected(std::lower_bound(all.begin(), all.end(), target), all.end());
+    EXPECT_EQ(expected, drained) << ShardTileOf(target) << "/" << LocalDocIdOf(target);
+  }
 }
 
 TEST(InvertedIndexTest, ReadsASimpleTrieFile) {

@@ -56,6 +56,16 @@ class InterpolativeDocIteratorImpl : public TermDocIterator {
       Update();
     }
   }
+  void DrainRuns(const std::function<void(DocId first, uint64_t count)>& take) override {
+    while (!done_) {
+      uint32_t first, length;
+      decoder_.NextRun(&first, &length);
+      if (length == 0) break;
+      take(MakeDocId(shard_tile_, first), length);
+      Update();
+    }
+    done_ = true;
+  }
   double Prescore() override { return 0.0; }
   std::string DebugString() const override { return "Interpolative"; }
   void GetToken(DocumentProto_Token* token) const override {
