@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <string_view>
@@ -233,8 +234,12 @@ struct BlockTrie::DecodedBlock {
   // the one before: a seek may then search by halves.
   bool canonical = true;
   // For an exact key of a canonical block: an open-addressing table of
-  // record numbers + 1 (0: free) by the key's hash, a power of two long.
-  std::vector<uint32_t> slots;
+  // record numbers + 1 (0: free) by the key's hash, a power of two long,
+  // built by the second exact lookup: a block read for one lookup is
+  // searched by halves instead.
+  mutable std::atomic<uint32_t> exact_lookups{0};
+  mutable std::once_flag slots_once;
+  mutable std::vector<uint32_t> slots;
 };
 
 namespace {
@@ -252,7 +257,7 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
   const char* values = loaded->memory->data();
   out->bytes = sizeof(DecodedBlock) + loaded->memory->length();
   while (!r.end()) {
-    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 2 * sizeof(uint32_t);
+    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint32_t);
     if (out->bytes > kBlockTrieDecodedBytes) return nullptr;
     out->records.push_back({r.key(), r.next_kept(), r.value_offset(), r.value_length()});
     r.Next();
@@ -266,23 +271,36 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
       out->canonical = false;
     }
   }
-  if (out->canonical) {
-    size_t size = 1;
-    while (size < 2 * out->records.size()) size *= 2;
-    out->slots.assign(size, 0);
-    for (size_t i = 0; i < out->records.size(); ++i) {
-      size_t h = KeyHash(out->records[i].key) & (size - 1);
-      while (out->slots[h] != 0) h = (h + 1) & (size - 1);
-      out->slots[h] = static_cast<uint32_t>(i + 1);
-    }
-  }
   out->values = values;
   out->memory = std::move(loaded->memory);
   return out;
 }
 
+// The first record of a canonical decoded block that does not come before
+// the key in trie order.
+const DecodedBlock::Record* FirstNotBefore(const DecodedBlock& block, StringPiece key) {
+  const auto it = std::lower_bound(block.records.begin(), block.records.end(), key,
+                                   [](const DecodedBlock::Record& r, StringPiece k) { return TrieOrderLess(r.key, k); });
+  return it == block.records.end() ? nullptr : &*it;
+}
+
 // The record of exactly the key in a canonical block, or null.
 const DecodedBlock::Record* FindRecord(const DecodedBlock& block, StringPiece key) {
+  if (block.exact_lookups.fetch_add(1, std::memory_order_relaxed) == 0) {
+    const DecodedBlock::Record* r = FirstNotBefore(block, key);
+    return r != nullptr && r->key.size() == key.size() && memcmp(r->key.data(), key.data(), key.size()) == 0 ? r
+                                                                                                              : nullptr;
+  }
+  std::call_once(block.slots_once, [&block] {
+    size_t size = 1;
+    while (size < 2 * block.records.size()) size *= 2;
+    block.slots.assign(size, 0);
+    for (size_t i = 0; i < block.records.size(); ++i) {
+      size_t h = KeyHash(block.records[i].key) & (size - 1);
+      while (block.slots[h] != 0) h = (h + 1) & (size - 1);
+      block.slots[h] = static_cast<uint32_t>(i + 1);
+    }
+  });
   const size_t mask = block.slots.size() - 1;
   for (size_t h = KeyHash(key) & mask; block.slots[h] != 0; h = (h + 1) & mask) {
     const DecodedBlock::Record& r = block.records[block.slots[h] - 1];
@@ -636,14 +654,6 @@ bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
 
 namespace {
 
-// The first record of a canonical decoded block that does not come before
-// the key in trie order.
-const DecodedBlock::Record* FirstNotBefore(const DecodedBlock& block, StringPiece key) {
-  const auto it = std::lower_bound(block.records.begin(), block.records.end(), key,
-                                   [](const DecodedBlock::Record& r, StringPiece k) { return TrieOrderLess(r.key, k); });
-  return it == block.records.end() ? nullptr : &*it;
-}
-
 StringPiece ValueOf(const DecodedBlock& block, const DecodedBlock::Record& r) {
   return StringPiece(block.values + r.value_offset, r.value_length);
 }
@@ -654,7 +664,9 @@ bool BlockTrie::FindValue(const std::string& key, std::shared_ptr<MemBlock>* kee
   if (cache_blocks_ == 0) return Trie::FindValue(key, keep, value);
   bool damaged = false;
   std::call_once(top_once_, [this, &damaged] { top_decoded_ = Decoded(top_, &damaged); });
-  std::shared_ptr<const DecodedBlock> block = top_decoded_ != nullptr ? top_decoded_ : Decoded(top_, &damaged);
+  // The pinned top is used in place; the blocks below are held while read.
+  std::shared_ptr<const DecodedBlock> held = top_decoded_ != nullptr ? nullptr : Decoded(top_, &damaged);
+  const DecodedBlock* block = top_decoded_ != nullptr ? top_decoded_.get() : held.get();
   for (uint32_t level = levels_ - 1; level > 0; --level) {
     if (block == nullptr || !block->canonical) return Trie::FindValue(key, keep, value);
     // The child whose keys run from its first key to its last holds the key:
@@ -666,7 +678,8 @@ bool BlockTrie::FindValue(const std::string& key, std::shared_ptr<MemBlock>* kee
       if (r->key != key || r + 1 == block->records.data() + block->records.size()) return false;
       ++r;
     }
-    block = Decoded(ValueOf(*block, *r), &damaged);
+    held = Decoded(ValueOf(*block, *r), &damaged);
+    block = held.get();
   }
   if (block == nullptr || !block->canonical) return Trie::FindValue(key, keep, value);
   const DecodedBlock::Record* r = FindRecord(*block, key);

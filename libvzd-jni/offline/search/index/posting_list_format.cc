@@ -60,7 +60,12 @@ class InterpolativeDocIteratorImpl : public TermDocIterator {
     while (!done_) {
       uint32_t first, length;
       decoder_.NextRun(&first, &length);
-      if (length == 0) break;
+      if (length == 0) {
+        // Damage met while finding the run's end: steps would still have
+        // given the current document.
+        take(doc_id_, 1);
+        break;
+      }
       take(MakeDocId(shard_tile_, first), length);
       Update();
     }

@@ -317,7 +317,9 @@ class UnionDocIterator : public DocIterator {
     Copy();
     // Moving a child and reordering the heap costs a few steps of a child;
     // gathering takes a step per remaining document of every child.
-    if (!done_ && lazy_.moves() * kDocumentsPerMove >= lazy_.EstimatedCost() && !lazy_.MatchesAllDocs()) {
+    // The documents gathered are at most the cost, the children's count.
+    if (!done_ && lazy_.moves() * kDocumentsPerMove >= lazy_.EstimatedCost() &&
+        lazy_.EstimatedCost() <= kMaxGatheredDocuments && !lazy_.MatchesAllDocs()) {
       Gather();
     }
   }
@@ -328,7 +330,9 @@ class UnionDocIterator : public DocIterator {
 
  private:
   static constexpr uint64_t kDocumentsPerMove = 128;
-  static constexpr uint64_t kWordsPerDocument = 4;
+  // Bounds the memory of a gathering: about 10 bytes per document.
+  static constexpr uint64_t kMaxGatheredDocuments = uint64_t{1} << 21;
+  static constexpr uint64_t kBitsPerDocument = 16;
 
   void Copy() {
     if (gathered_) {
@@ -341,9 +345,9 @@ class UnionDocIterator : public DocIterator {
   }
 
   // The children's documents from the current one on. The children overlap
-  // (a coarse cell holds the documents of the finer ones), so they are
-  // marked in a bitmap per tile and read back in order; a tile whose
-  // documents lie too sparse for a bitmap keeps them in a list instead.
+  // (a coarse cell holds the documents of the finer ones), so their runs are
+  // marked in a bitmap per tile and read back in order; documents that would
+  // stretch a tile's bitmap past its bound are kept in a list instead.
   void Gather() {
     std::vector<TileBits> tiles;
     std::vector<DocId> sparse;
@@ -397,9 +401,9 @@ class UnionDocIterator : public DocIterator {
     const uint64_t end = local + count;  // past the last
     const uint64_t last_word = (end - 1) >> 6;
     if (last_word >= bits.words.size()) {
-      // Words stay within a few per document marked: memory follows the
-      // lists, not the largest local number.
-      if (last_word > kWordsPerDocument * (bits.marked + count + 64)) {
+      // A tile's bitmap stays within a few bits per document marked: memory
+      // follows the lists, not the largest local number.
+      if (last_word * 64 > kBitsPerDocument * (bits.marked + count) + 4096) {
         for (uint64_t l = local; l < end; ++l) sparse->push_back(MakeDocId(tile, static_cast<LocalDocId>(l)));
         return;
       }

@@ -260,7 +260,13 @@ TEST(DocIteratorTest, UnionSkipsAsTheMergedSet) {
     for (int k = 0; k < n; ++k) {
       std::set<DocId> docs;
       const int size = static_cast<int>(rng() % (round % 2 == 0 ? 30 : 300));
-      for (int d = 0; d < size; ++d) docs.insert(1 + rng() % 3000 + (rng() % 2) * (DocId{k % 3} << 32));
+      for (int d = 0; d < size; ++d) docs.insert(1 + rng() % 3000 + (rng() % 2) * (static_cast<DocId>(k % 3) << 32));
+      // Far apart in one tile, too sparse for a bitmap.
+      if (k % 4 == 1) {
+        for (DocId local : {DocId{1} << 31, DocId{0xFFFFFFFF}, 100000 + DocId{rng() % 1000000}}) {
+          docs.insert((DocId{1} << 32) + local);
+        }
+      }
       all.insert(docs.begin(), docs.end());
       children.push_back(Term(std::vector<DocId>(docs.begin(), docs.end()), std::vector<double>(docs.size(), 0.5)));
     }
