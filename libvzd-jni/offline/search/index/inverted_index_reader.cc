@@ -112,18 +112,14 @@ class InvertedIndexImpl : public InvertedIndex {
     StringPiece value;
     if (!trie_->FindValue(term, &lists.keep, &value)) return true;
     lists.value = value.data();
-    // A short value is read in place; the places of a longer one are
-    // remembered.
-    if (!ParseShortTermValue(value, &lists)) {
-      lists.shared_places = PlacesOf(term, value);
-      if (lists.shared_places == nullptr) return false;
-    }
+    lists.places = PlacesOf(term, value);
+    if (lists.places == nullptr) return false;
     // A scan of the few sections costs less than the map by name.
     SectionId id = 0;
     while (static_cast<size_t>(id) < layout_->sections.size() && layout_->sections[id].name() != section) ++id;
     if (static_cast<size_t>(id) == layout_->sections.size() || layout_->IsPrefixSection(id)) return true;
     bool any = false;
-    for (size_t k = 0; k < lists.size(); ++k) any = any || lists.at(k).section == id;
+    for (const TermListPlace& p : *lists.places) any = any || p.section == id;
     if (!any) return true;
     lists.layout = layout_.get();
     lists.section = id;
@@ -193,26 +189,6 @@ class InvertedIndexImpl : public InvertedIndex {
       out->push_back({pair.tile, pair.section, p, static_cast<size_t>(after - p)});
       p = after;
     }
-    return true;
-  }
-
-  // ParseTermValue into the inline places when the value has few lists;
-  // false when it has more or is damaged (the full parse tells which).
-  bool ParseShortTermValue(StringPiece value, TermDocs::ShardLists* lists) const {
-    const char* const end = value.data() + value.size();
-    TileSection pairs[TermDocs::ShardLists::kInlinePlaces];
-    size_t count;
-    const char* p = DecodeTermValueHeader(value.data(), end, pairs, TermDocs::ShardLists::kInlinePlaces, &count);
-    if (p == nullptr || count > TermDocs::ShardLists::kInlinePlaces) return false;
-    for (size_t k = 0; k < count; ++k) {
-      if (!IsKnown(pairs[k].tile, pairs[k].section)) return false;
-      const char* after = layout_->Format(pairs[k].tile, pairs[k].section).SkipPostingList(p, end);
-      if (after == nullptr) return false;
-      lists->inline_places[k] = {pairs[k].tile, pairs[k].section, static_cast<size_t>(p - value.data()),
-                                 static_cast<size_t>(after - p)};
-      p = after;
-    }
-    lists->inline_count = count;
     return true;
   }
 

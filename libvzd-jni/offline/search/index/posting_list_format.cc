@@ -305,17 +305,6 @@ const char* DecodeTermValueHeader(const char* data, const char* end, std::vector
   return after.ok() ? after.EndPosition() : nullptr;
 }
 
-const char* DecodeTermValueHeader(const char* data, const char* end, TileSection* out, size_t max,
-                                  size_t* count) {
-  *count = 0;
-  const BitReader after = WalkTermValueHeader(data, end, [&](TileId tile, SectionId section) {
-    if (*count < max) out[*count] = {tile, section};
-    ++*count;
-    return true;
-  });
-  return after.ok() ? after.EndPosition() : nullptr;
-}
-
 bool TermValueHeaderContains(const char* data, const char* end,
                              const std::function<bool(TileId, SectionId)>& predicate) {
   bool found = false;

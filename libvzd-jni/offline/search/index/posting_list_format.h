@@ -92,10 +92,6 @@ void EncodeTermValue(std::vector<TermValuePiece> pieces, std::string* out);
 // The (tile, section) pairs of the header at data; the first byte after the
 // header, or null when it is damaged.
 const char* DecodeTermValueHeader(const char* data, const char* end, std::vector<TileSection>* out);
-// As above into a caller's array: the first `max` pairs into out and the
-// number of pairs into *count (past max only counted).
-const char* DecodeTermValueHeader(const char* data, const char* end, TileSection* out, size_t max,
-                                  size_t* count);
 // Whether a pair of the header satisfies the predicate (false when damaged).
 bool TermValueHeaderContains(const char* data, const char* end,
                              const std::function<bool(TileId, SectionId)>& predicate);

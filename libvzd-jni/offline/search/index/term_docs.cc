@@ -41,8 +41,8 @@ bool TermDocs::OpenNextList() {
       return true;
     }
     const ShardLists& l = s.lists;
-    while (place_ < l.size()) {
-      const TermListPlace& p = l.at(place_++);
+    while (place_ < l.places->size()) {
+      const TermListPlace& p = (*l.places)[place_++];
       if (p.section != l.section) continue;
       const char* data = l.value + p.offset;
       l.layout->Format(p.tile, p.section).StartDecoder(data, data + p.size, &decoder_);

@@ -35,22 +35,12 @@ class TermDocs {
  public:
   // The lists of one shard's term value that belong to `section`.
   struct ShardLists {
-    static constexpr size_t kInlinePlaces = 4;
-
     std::shared_ptr<MemBlock> keep;  // holds the value's bytes
     const char* value = nullptr;
-    // The places of every section: shared, or (a short value) inline.
-    std::shared_ptr<const std::vector<TermListPlace>> shared_places;
-    std::array<TermListPlace, kInlinePlaces> inline_places;
-    size_t inline_count = 0;
+    std::shared_ptr<const std::vector<TermListPlace>> places;  // of every section
     const InvertedIndexLayout* layout = nullptr;  // knows every place's pair
     SectionId section = 0;
     uint16_t shard = 0;
-
-    size_t size() const { return shared_places != nullptr ? shared_places->size() : inline_count; }
-    const TermListPlace& at(size_t k) const {
-      return shared_places != nullptr ? (*shared_places)[k] : inline_places[k];
-    }
   };
   static constexpr size_t kInlineShards = 4;
 
