@@ -1,6 +1,7 @@
 // Arbitrary bytes as a block trie file: lookups of keys taken from the input
 // and bounded iterations. Every key an iterator returns begins with its
-// prefix, and lookups through decoded blocks answer as the stored blocks do.
+// prefix, lookups through decoded blocks answer as the stored blocks do, and
+// exact values lie inside the memory kept for them.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -36,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     }
     trie->FindPrefix(key, nullptr, nullptr);
+    // Exact lookups: a value lies inside the memory kept for it.
+    for (const BlockTrie* t : {trie.get(), stored.get()}) {
+      std::shared_ptr<MemBlock> keep;
+      StringPiece exact;
+      if (t->FindValue(key, &keep, &exact) &&
+          (keep == nullptr || exact.data() < keep->data() || exact.data() + exact.size() > keep->data() + keep->length())) {
+        abort();
+      }
+    }
   }
   WalkTrie(*trie, "");
   WalkTrie(*trie, "a");

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a stored index file: every lookup with the terms of the
-// seeds, iterators walked a bounded number of steps, documents and
-// statistics. Matching DocIds ascend and carry the index's shard.
+// seeds, iterators and in-place term walks a bounded number of steps,
+// documents and statistics. Matching DocIds ascend and carry the index's
+// shard.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -17,6 +18,7 @@ using carmo_vzd_offline::search::DocId;
 using carmo_vzd_offline::search::DocumentProto_Token;
 using carmo_vzd_offline::search::InvertedIndex;
 using carmo_vzd_offline::search::InvertedIndexStats;
+using carmo_vzd_offline::search::TermDocs;
 
 constexpr uint16_t kShard = 3;
 constexpr int kMaxSteps = 512;
@@ -34,6 +36,25 @@ void Walk(std::vector<InvertedIndex::Match>* matches) {
     m.iterator->CloneTerm()->SkipTo(previous + 7);
   }
   matches->clear();
+}
+
+// The documents of one term in one section, read in place: they ascend and
+// carry the shard, through steps and skips.
+void WalkTermDocs(const InvertedIndex& index, const std::string& term, const std::string& section) {
+  TermDocs docs;
+  if (!index.GetTermDocs(term, section, &docs)) return;
+  DocId previous = 0;
+  docs.Start();
+  for (int step = 0; step < kMaxSteps && !docs.done(); ++step) {
+    const DocId doc = docs.doc_id();
+    if ((doc >> 48) != kShard || (step > 0 && doc <= previous)) __builtin_trap();
+    previous = doc;
+    if (step % 3 == 2) {
+      docs.SkipTo(doc + 5 + (static_cast<DocId>(step % 2) << 32));
+    } else {
+      docs.Next();
+    }
+  }
 }
 
 }  // namespace
@@ -58,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (*index)->GetTermAndPrefixIterators(term, "a", sections, &out, &more);
       Walk(&out);
       Walk(&more);
+      for (const std::string& section : sections) WalkTermDocs(**index, term, section);
     }
   }
   const DocId doc = static_cast<DocId>(kShard) << 48 | static_cast<DocId>(1) << 32 | 4;

@@ -85,6 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto clone = it->CloneTerm();
   clone->SkipTo(static_cast<DocId>(0x10005) << 32 | 0xFFFFFFF0u);
 
+  // Drained by runs from the start: the runs ascend and begin with the
+  // documents that steps give.
+  auto stepped = it->CloneTerm();
+  auto drained = it->CloneTerm();
+  std::vector<DocId> first_docs;
+  DocId run_end = 0;
+  drained->DrainRuns([&](DocId first, uint64_t count) {
+    if (count == 0 || first < run_end) __builtin_trap();
+    run_end = first + count;
+    for (uint64_t k = 0; k < count && first_docs.size() < kMaxSteps; ++k) first_docs.push_back(first + k);
+  });
+  if (!drained->done()) __builtin_trap();
+  for (DocId doc : first_docs) {
+    if (stepped->done() || stepped->doc_id() != doc) __builtin_trap();
+    stepped->Next();
+  }
+  if (first_docs.size() < kMaxSteps && !stepped->done()) __builtin_trap();
+
   carmo_vzd_offline::search::MergePostingLists(*format, list);
   carmo_vzd_offline::search::MergePostingLists(*format, list + list);
 

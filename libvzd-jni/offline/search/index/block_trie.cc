@@ -1,10 +1,13 @@
 #include "offline/search/index/block_trie.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "offline/common/io/mem_blocks.h"
@@ -230,11 +233,20 @@ struct BlockTrie::DecodedBlock {
   // Keys strictly in trie order, each keeping exactly its common prefix with
   // the one before: a seek may then search by halves.
   bool canonical = true;
+  // For an exact key of a canonical block: an open-addressing table of
+  // record numbers + 1 (0: free) by the key's hash, a power of two long,
+  // built by the second exact lookup: a block read for one lookup is
+  // searched by halves instead.
+  mutable std::atomic<uint32_t> exact_lookups{0};
+  mutable std::once_flag slots_once;
+  mutable std::vector<uint32_t> slots;
 };
 
 namespace {
 
 using DecodedBlock = BlockTrie::DecodedBlock;
+
+size_t KeyHash(StringPiece key) { return std::hash<std::string_view>()(std::string_view(key.data(), key.size())); }
 
 // Null when the block is damaged, or when its keys written out whole would
 // take more than the budget (keys can grow by a byte per record of a few
@@ -245,7 +257,7 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
   const char* values = loaded->memory->data();
   out->bytes = sizeof(DecodedBlock) + loaded->memory->length();
   while (!r.end()) {
-    out->bytes += sizeof(DecodedBlock::Record) + r.key().size();
+    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint32_t);
     if (out->bytes > kBlockTrieDecodedBytes) return nullptr;
     out->records.push_back({r.key(), r.next_kept(), r.value_offset(), r.value_length()});
     r.Next();
@@ -262,6 +274,39 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
   out->values = values;
   out->memory = std::move(loaded->memory);
   return out;
+}
+
+// The first record of a canonical decoded block that does not come before
+// the key in trie order.
+const DecodedBlock::Record* FirstNotBefore(const DecodedBlock& block, StringPiece key) {
+  const auto it = std::lower_bound(block.records.begin(), block.records.end(), key,
+                                   [](const DecodedBlock::Record& r, StringPiece k) { return TrieOrderLess(r.key, k); });
+  return it == block.records.end() ? nullptr : &*it;
+}
+
+// The record of exactly the key in a canonical block, or null.
+const DecodedBlock::Record* FindRecord(const DecodedBlock& block, StringPiece key) {
+  if (block.exact_lookups.fetch_add(1, std::memory_order_relaxed) == 0) {
+    const DecodedBlock::Record* r = FirstNotBefore(block, key);
+    return r != nullptr && r->key.size() == key.size() && memcmp(r->key.data(), key.data(), key.size()) == 0 ? r
+                                                                                                              : nullptr;
+  }
+  std::call_once(block.slots_once, [&block] {
+    size_t size = 1;
+    while (size < 2 * block.records.size()) size *= 2;
+    block.slots.assign(size, 0);
+    for (size_t i = 0; i < block.records.size(); ++i) {
+      size_t h = KeyHash(block.records[i].key) & (size - 1);
+      while (block.slots[h] != 0) h = (h + 1) & (size - 1);
+      block.slots[h] = static_cast<uint32_t>(i + 1);
+    }
+  });
+  const size_t mask = block.slots.size() - 1;
+  for (size_t h = KeyHash(key) & mask; block.slots[h] != 0; h = (h + 1) & mask) {
+    const DecodedBlock::Record& r = block.records[block.slots[h] - 1];
+    if (r.key.size() == key.size() && memcmp(r.key.data(), key.data(), key.size()) == 0) return &r;
+  }
+  return nullptr;
 }
 
 // Walks a decoded block with the moves and answers of BlockReader (without
@@ -484,10 +529,13 @@ class BlockTrieIterator : public Trie::Iterator {
 }  // namespace
 
 bool TrieOrderLess(StringPiece a, StringPiece b) {
-  const size_t c = CommonPrefixLength(a, b);
-  if (c == a.size()) return false;
-  if (c == b.size()) return true;
-  return static_cast<uint8_t>(a[c]) < static_cast<uint8_t>(b[c]);
+  // memcmp orders bytes as unsigned values; a key comes after its
+  // extensions, so of two keys that agree on the shorter one's length the
+  // longer comes first.
+  const size_t n = std::min(a.size(), b.size());
+  const int c = n == 0 ? 0 : memcmp(a.data(), b.data(), n);
+  if (c != 0) return c < 0;
+  return a.size() > b.size();
 }
 
 std::unique_ptr<BlockTrie> BlockTrie::Create(std::unique_ptr<common::Reader> reader, size_t cache_blocks) {
@@ -602,6 +650,43 @@ bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
   }
   const auto load = [this](StringPiece pointer, LoadedBlock* out) { return LoadBlock(reader_.get(), pointer, out); };
   return FindPrefixIn<LoadedBlock>(load, top_, levels_, key, completion, value);
+}
+
+namespace {
+
+StringPiece ValueOf(const DecodedBlock& block, const DecodedBlock::Record& r) {
+  return StringPiece(block.values + r.value_offset, r.value_length);
+}
+
+}  // namespace
+
+bool BlockTrie::FindValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value) const {
+  if (cache_blocks_ == 0) return Trie::FindValue(key, keep, value);
+  bool damaged = false;
+  std::call_once(top_once_, [this, &damaged] { top_decoded_ = Decoded(top_, &damaged); });
+  // The pinned top is used in place; the blocks below are held while read.
+  std::shared_ptr<const DecodedBlock> held = top_decoded_ != nullptr ? nullptr : Decoded(top_, &damaged);
+  const DecodedBlock* block = top_decoded_ != nullptr ? top_decoded_.get() : held.get();
+  for (uint32_t level = levels_ - 1; level > 0; --level) {
+    if (block == nullptr || !block->canonical) return Trie::FindValue(key, keep, value);
+    // The child whose keys run from its first key to its last holds the key:
+    // the first record not before the key is that child's pointer, or its
+    // first key when it equals the key.
+    const DecodedBlock::Record* r = FirstNotBefore(*block, key);
+    if (r == nullptr) return false;
+    if (ValueOf(*block, *r).empty()) {
+      if (r->key != key || r + 1 == block->records.data() + block->records.size()) return false;
+      ++r;
+    }
+    held = Decoded(ValueOf(*block, *r), &damaged);
+    block = held.get();
+  }
+  if (block == nullptr || !block->canonical) return Trie::FindValue(key, keep, value);
+  const DecodedBlock::Record* r = FindRecord(*block, key);
+  if (r == nullptr) return false;
+  *value = ValueOf(*block, *r);
+  *keep = block->memory;
+  return true;
 }
 
 std::unique_ptr<Trie::Iterator> BlockTrie::NewIterator(const std::string& prefix) const {

@@ -64,6 +64,10 @@ class BlockTrie : public Trie {
   // threads at once.
   bool FindPrefix(const std::string& key, std::string* completion,
                   std::unique_ptr<MemBlock>* value) const override;
+  // Searches the decoded blocks (the top one kept decoded for the trie's
+  // life, one block beside the cache's bound) when every block on the path
+  // decodes in strict trie order; else answers as FindPrefix does.
+  bool FindValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value) const override;
   // The iterator borrows the trie's reader. Null when a block cannot be
   // read; an iterator that meets an unreadable block later becomes done.
   std::unique_ptr<Iterator> NewIterator(const std::string& prefix) const override;
@@ -83,6 +87,8 @@ class BlockTrie : public Trie {
   std::string top_;  // the top block's pointer
   uint32_t levels_;
   size_t cache_blocks_;
+  mutable std::once_flag top_once_;
+  mutable std::shared_ptr<const DecodedBlock> top_decoded_;  // set once
   mutable std::mutex cache_mutex_;
   // Keyed by block pointer; the oldest entry leaves first.
   mutable std::unordered_map<std::string, std::shared_ptr<const DecodedBlock>> cache_;

@@ -197,6 +197,9 @@ TEST(BlockTrieTest, DecodedBlocksAnswerAsStoredOnes) {
         found += want.found ? 1 : 0;
         ASSERT_EQ(want, FindAnswer(*decoded, probe)) << HexBytes(probe) << " block " << block_size;
         ASSERT_EQ(want, FindAnswer(*small, probe)) << HexBytes(probe) << " block " << block_size;
+        const std::string value = ValueAnswer(*stored, probe);
+        ASSERT_EQ(value, ValueAnswer(*decoded, probe)) << HexBytes(probe) << " block " << block_size;
+        ASSERT_EQ(value, ValueAnswer(*small, probe)) << HexBytes(probe) << " block " << block_size;
       }
     }
     EXPECT_GT(found, static_cast<int>(entries.size()));
@@ -222,7 +225,10 @@ TEST(BlockTrieTest, BlocksOverTheDecodingBudgetAnswerAsStored) {
   for (const std::string& probe : {shared, shared + "0", shared + "00599", shared + "1", std::string("p"), std::string("q")}) {
     EXPECT_EQ(FindAnswer(*stored, probe), FindAnswer(*decoded, probe)) << probe.size();
   }
-  for (const auto& e : entries) ASSERT_EQ(Found("", e.second), FindAnswer(*decoded, e.first));
+  for (const auto& e : entries) {
+    ASSERT_EQ(Found("", e.second), FindAnswer(*decoded, e.first));
+    ASSERT_EQ(e.second, ValueAnswer(*decoded, e.first));
+  }
 }
 
 // A damaged block answers as stored: a lookup that ends before the damage
@@ -248,6 +254,8 @@ TEST(BlockTrieTest, DamagedBlocksAnswerAsStored) {
         for (int pass = 0; pass < 2; ++pass) {
           for (const std::string& probe : probes) {
             ASSERT_EQ(FindAnswer(*stored, probe), FindAnswer(*decoded, probe))
+                << HexBytes(probe) << " byte " << at << " ^ " << int{flip} << " block " << block_size;
+            ASSERT_EQ(ValueAnswer(*stored, probe), ValueAnswer(*decoded, probe))
                 << HexBytes(probe) << " byte " << at << " ^ " << int{flip} << " block " << block_size;
           }
         }

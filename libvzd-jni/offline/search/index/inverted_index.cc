@@ -46,6 +46,12 @@ class SequenceDocIteratorImpl : public TermDocIterator {
       MoveToNextChild();
     }
   }
+  void DrainRuns(const std::function<void(DocId first, uint64_t count)>& take) override {
+    while (!done_) {
+      current_->DrainRuns(take);
+      MoveToNextChild();
+    }
+  }
   double Prescore() override { return current_->Prescore(); }
   std::string DebugString() const override { return name_; }
   void GetToken(DocumentProto_Token* token) const override { current_->GetToken(token); }
@@ -99,6 +105,15 @@ void Accumulate(const InvertedIndexStatsProto_PostingList& p, InvertedIndexStats
 }
 
 }  // namespace
+
+bool InvertedIndex::GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const {
+  std::vector<Match> matches;
+  if (!GetTermIterators(term, {section}, &matches)) return false;
+  if (matches.empty()) return true;
+  if (matches.size() != 1 || matches[0].section != section || matches[0].iterator == nullptr) return false;
+  out->AddIterator(std::move(matches[0].iterator));
+  return true;
+}
 
 std::unique_ptr<TermDocIterator> MakeSequenceDocIterator(
     std::vector<std::unique_ptr<TermDocIterator>> children, const std::string& name) {

@@ -28,6 +28,7 @@
 #include "offline/common/io/file_manager.h"
 #include "offline/common/io/reader.h"
 #include "offline/common/statusor.h"
+#include "offline/search/index/term_docs.h"
 #include "offline/search/proto/search_internal_protos.sx.h"
 #include "offline/search/query/doc_iterator.h"
 
@@ -62,6 +63,13 @@ class InvertedIndex {
                                          const std::vector<std::string>& sections,
                                          std::vector<Match>* term_out,
                                          std::vector<Match>* prefix_out) const = 0;
+  // Appends to out the lists of the exact term in one section: the documents
+  // of that section's match of GetTermIterators(term, {section}), in the same
+  // order, without building its iterators. False as GetTermIterators, and
+  // also when its matches are other than none or one of the section; out
+  // then holds what came before. This base answers through
+  // GetTermIterators.
+  virtual bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const;
   // The document's tokens per section; empty for a document of another shard.
   virtual DocumentProto GetDocument(DocId doc) const = 0;
   virtual void AddStats(InvertedIndexStats* stats) const = 0;

@@ -12,6 +12,7 @@
 #include "offline/search/index/inverted_index.h"
 #include "offline/search/index/inverted_index_layout.h"
 #include "offline/search/index/posting_list_format.h"
+#include "offline/search/index/prefix_unions.h"
 
 namespace carmo_vzd_offline {
 namespace search {
@@ -34,87 +35,31 @@ struct TermValueEntry {
 // length has its lists in the same places.
 class TermValuePlaces {
  public:
-  struct Place {
-    TileId tile;
-    SectionId section;
-    size_t offset;
-    size_t size;
-  };
+  using Places = std::shared_ptr<const std::vector<TermListPlace>>;
 
-  // The entries of the value of `key`, when they are remembered.
-  bool Find(const std::string& key, StringPiece value, std::vector<TermValueEntry>* out) const {
+  // The places of the value of `key`, when they are remembered.
+  Places Find(const std::string& key, StringPiece value) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = places_.find(key);
-    if (found == places_.end() || found->second.value_size != value.size()) return false;
-    out->clear();
-    for (const Place& p : found->second.places) {
-      out->push_back({p.tile, p.section, value.data() + p.offset, p.size});
-    }
-    return true;
+    if (found == places_.end() || found->second.value_size != value.size()) return nullptr;
+    return found->second.places;
   }
 
-  void Remember(const std::string& key, StringPiece value, const std::vector<TermValueEntry>& entries) {
-    Remembered remembered{value.size(), {}};
-    for (const TermValueEntry& e : entries) {
-      remembered.places.push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
-    }
+  void Remember(const std::string& key, StringPiece value, const Places& places) {
     std::lock_guard<std::mutex> lock(mutex_);
     // A bound on the memory; the terms of the next requests come back.
     if (places_.size() >= kMaxTerms) places_.clear();
-    places_[key] = std::move(remembered);
+    places_[key] = {value.size(), places};
   }
 
  private:
   static constexpr size_t kMaxTerms = 4096;
   struct Remembered {
     size_t value_size;
-    std::vector<Place> places;
+    Places places;
   };
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Remembered> places_;
-};
-
-// One merged posting list of a match: its section, tile and bytes.
-struct MergedList {
-  SectionId section;
-  TileId tile;
-  std::shared_ptr<MemBlock> block;
-};
-
-// The merged lists of a prefix walked key by key, remembered by prefix and
-// requested sections: a coarse cell's prefix has thousands of keys, and the
-// requests over one area walk the same prefixes again. The index file does
-// not change under its reader. A bound on the bytes held; a union larger
-// than the bound is not kept.
-class PrefixUnions {
- public:
-  bool Find(const std::string& key, std::vector<MergedList>* out) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = unions_.find(key);
-    if (found == unions_.end()) return false;
-    *out = found->second;
-    return true;
-  }
-
-  void Remember(const std::string& key, const std::vector<MergedList>& lists) {
-    size_t bytes = key.size();
-    for (const MergedList& l : lists) bytes += l.block->length();
-    if (bytes > kMaxBytes) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (unions_.count(key) != 0) return;
-    if (held_ + bytes > kMaxBytes) {
-      unions_.clear();
-      held_ = 0;
-    }
-    unions_[key] = lists;
-    held_ += bytes;
-  }
-
- private:
-  static constexpr size_t kMaxBytes = size_t{4} << 20;
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::vector<MergedList>> unions_;
-  size_t held_ = 0;
 };
 
 // The pieces of the posting lists of one (section, tile).
@@ -160,6 +105,27 @@ class InvertedIndexImpl : public InvertedIndex {
     std::shared_ptr<MemBlock> block = std::move(found);
     return ExtractTermResults(term, suffix, block, sections, term_out) &&
            ExtractPrefixResults(suffix, block, prefix, sections, prefix_out);
+  }
+
+  bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const override {
+    TermDocs::ShardLists lists;
+    StringPiece value;
+    if (!trie_->FindValue(term, &lists.keep, &value)) return true;
+    lists.value = value.data();
+    lists.places = PlacesOf(term, value);
+    if (lists.places == nullptr) return false;
+    // A scan of the few sections costs less than the map by name.
+    SectionId id = 0;
+    while (static_cast<size_t>(id) < layout_->sections.size() && layout_->sections[id].name() != section) ++id;
+    if (static_cast<size_t>(id) == layout_->sections.size() || layout_->IsPrefixSection(id)) return true;
+    bool any = false;
+    for (const TermListPlace& p : *lists.places) any = any || p.section == id;
+    if (!any) return true;
+    lists.layout = layout_.get();
+    lists.section = id;
+    lists.shard = shard_;
+    out->AddShard(std::move(lists));
+    return true;
   }
 
   DocumentProto GetDocument(DocId doc) const override {
@@ -226,11 +192,27 @@ class InvertedIndexImpl : public InvertedIndex {
     return true;
   }
 
+  // The places of the lists of the value of `key`, through the remembered
+  // ones; null when the value is damaged.
+  TermValuePlaces::Places PlacesOf(const std::string& key, StringPiece value) const {
+    TermValuePlaces::Places places = places_.Find(key, value);
+    if (places != nullptr) return places;
+    std::vector<TermValueEntry> entries;
+    if (!ParseTermValue(value, &entries)) return nullptr;
+    auto made = std::make_shared<std::vector<TermListPlace>>();
+    for (const TermValueEntry& e : entries) {
+      made->push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
+    }
+    places_.Remember(key, value, made);
+    return made;
+  }
+
   // ParseTermValue of the value of `key`, through the remembered places.
   bool ParseTermValueOf(const std::string& key, StringPiece value, std::vector<TermValueEntry>* out) const {
-    if (places_.Find(key, value, out)) return true;
-    if (!ParseTermValue(value, out)) return false;
-    places_.Remember(key, value, *out);
+    const TermValuePlaces::Places places = PlacesOf(key, value);
+    if (places == nullptr) return false;
+    out->clear();
+    for (const TermListPlace& p : *places) out->push_back({p.tile, p.section, value.data() + p.offset, p.size});
     return true;
   }
 

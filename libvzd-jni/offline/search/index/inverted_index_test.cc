@@ -1,5 +1,6 @@
 #include "offline/search/index/inverted_index.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,94 @@ TEST(InvertedIndexTest, TermValuesNamingUnknownTilesOrSectionsFailTheLookup) {
   EXPECT_EQ((std::vector<std::string>{"street: 0/1"}), Terms(*index, "v"));
 }
 
+// The direct walk of one term's documents against the term iterators, over
+// tries of one, two and many levels, values of one list to more than fit
+// inline, prefix and unknown sections, and repeated lookups.
+TEST(TermDocsTest, WalksWhatTheTermIteratorsWalk) {
+  std::vector<TestPosting> postings = {
+      {"ab", 0, 2, {1, 5}}, {"ab", 1, 2, {2}}, {"ab", 3, 2, {7, 8, 9}}, {"ab", 1, 3, {4}}, {"ab", 0, 0, {3}, {0.5f}},
+      {"one", 4, 4, {6}},   {"abc", 2, 2, {1}}, {"x", 0, 1, {2}},       {"x", 1, 3, {1}},
+  };
+  for (TileId tile = 0; tile < 6; ++tile) {
+    postings.push_back({"many", tile, 2, {1u + tile, 40u + tile}});
+    postings.push_back({"many", tile, 4, {2u + tile}});
+  }
+  for (int i = 0; i < 40; ++i) postings.push_back({"filler" + std::to_string(i), static_cast<TileId>(i % 6), 2, {1}});
+  const std::vector<std::string> terms = {"ab", "abc", "one", "many", "x", "a", "filler7", "zz", ""};
+  const std::vector<std::string> sections = {"name", "name_prefix", "street", "street_prefix", "alone", "missing"};
+  const std::vector<DocId> targets = {MakeDocId(MakeShardTile(1, 5), 9), Doc(0, 0), Doc(0, 5), Doc(0, 6), Doc(1, 3),
+                                      Doc(3, 8), Doc(3, 8), Doc(3, 10), Doc(4, 1), Doc(5, 41), Doc(5, 46),
+                                      MakeDocId(MakeShardTile(3, 0), 1)};
+  for (uint64_t block_size : {1, 64, 8192}) {
+    std::unique_ptr<InvertedIndex> index =
+        OpenTestIndex(kShard, BuildTestIndexFile(MakeTestDescriptor(kSections, 6), postings, block_size));
+    ASSERT_NE(nullptr, index) << block_size;
+    const ThroughTermIterators general(index.get());
+    for (int round = 0; round < 2; ++round) {
+      for (const std::string& term : terms) {
+        for (const std::string& section : sections) {
+          ASSERT_EQ(TermDocsWalk(general, term, section, targets), TermDocsWalk(*index, term, section, targets))
+              << term << " in " << section << " block " << block_size << " round " << round;
+        }
+      }
+    }
+    EXPECT_EQ((std::vector<std::string>{"2:0/1", "2:0/5", "2:1/2", "2:3/7", "2:3/8", "2:3/9", "skip 1:5/9: 2:0/1",
+                                        "skip 2:0/0: 2:0/1", "skip 2:0/5: 2:0/5", "skip 2:0/6: 2:1/2",
+                                        "skip 2:1/3: 2:3/7", "skip 2:3/8: 2:3/8", "skip 2:3/8: 2:3/8",
+                                        "skip 2:3/10: done", "skip 2:4/1: done", "skip 2:5/41: done",
+                                        "skip 2:5/46: done", "skip 3:0/1: done"}),
+              TermDocsWalk(*index, "ab", "street", targets));
+    EXPECT_EQ((std::vector<std::string>{"2:0/1", "2:0/40", "2:1/2", "2:1/41", "2:2/3", "2:2/42", "2:3/4", "2:3/43",
+                                        "2:4/5", "2:4/44", "2:5/6", "2:5/45"}),
+              TermDocsWalk(*index, "many", "street", {}));
+    EXPECT_EQ((std::vector<std::string>{"<absent>"}), TermDocsWalk(*index, "x", "name_prefix", {}));
+    EXPECT_EQ((std::vector<std::string>{"<absent>"}), TermDocsWalk(*index, "ab", "missing", {}));
+  }
+  // Values that name tiles or sections the descriptor lacks fail as there.
+  const std::string file = BuildTestIndexFile(MakeTestDescriptor(kSections, 6),
+                                              {{"t", 5, 2, {1}}, {"u", 0, 4, {1}}, {"v", 0, 2, {1}}});
+  std::unique_ptr<InvertedIndex> damaged = OpenTestIndex(
+      kShard, WithOtherDescriptor(file, MakeTestDescriptor(
+                                            std::vector<TestSection>(kSections.begin(), kSections.begin() + 4), 2)));
+  ASSERT_NE(nullptr, damaged);
+  const ThroughTermIterators general(damaged.get());
+  for (const char* term : {"t", "u", "v"}) {
+    for (const char* section : {"street", "missing"}) {
+      EXPECT_EQ(TermDocsWalk(general, term, section, targets), TermDocsWalk(*damaged, term, section, targets))
+          << term << " " << section;
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"<false>"}), TermDocsWalk(*damaged, "u", "missing", {}));
+}
+
+// Draining a term's sequence of lists by runs gives the documents a walk
+// gives, from its start and from wherever a skip left it.
+TEST(InvertedIndexTest, DrainedRunsAreTheRemainingDocuments) {
+  std::vector<TestPosting> postings = {{"ab", 0, 2, {1, 2, 3, 7, 9, 10}}, {"ab", 3, 2, {4, 5, 6, 200, 201}},
+                                       {"ab", 5, 2, {1}}};
+  std::vector<LocalDocId> dense;
+  for (LocalDocId d = 1; d < 3000; d += (d % 7 == 0 ? 5 : 1)) dense.push_back(d);
+  postings.push_back({"ab", 4, 2, dense});
+  std::unique_ptr<InvertedIndex> index = Open(postings);
+  ASSERT_NE(nullptr, index);
+  std::vector<Match> matches;
+  ASSERT_TRUE(index->GetTermIterators("ab", {"street"}, &matches));
+  ASSERT_EQ(1u, matches.size());
+  const std::vector<DocId> all = AllDocs(matches[0].iterator.get());
+  for (DocId target : {DocId{0}, Doc(0, 3), Doc(0, 8), Doc(3, 6), Doc(4, 1), Doc(4, 1500), Doc(5, 1), Doc(5, 2)}) {
+    std::unique_ptr<DocIterator> it = matches[0].iterator->Clone();
+    it->SkipTo(target);
+    std::vector<DocId> drained;
+    it->DrainRuns([&drained](DocId first, uint64_t count) {
+      EXPECT_GT(count, 0u);
+      for (uint64_t k = 0; k < count; ++k) drained.push_back(first + k);
+    });
+    EXPECT_TRUE(it->done());
+    const std::vector<DocId> expected(std::lower_bound(all.begin(), all.end(), target), all.end());
+    EXPECT_EQ(expected, drained) << ShardTileOf(target) << "/" << LocalDocIdOf(target);
+  }
+}
+
 TEST(InvertedIndexTest, ReadsASimpleTrieFile) {
   std::vector<TermValuePiece> pieces = {{EncodeTestPostingList(NO_ATTACHMENT, {3, 4}, {}), 2, 1}};
   std::string value;
@@ -327,6 +416,8 @@ TEST(InvertedIndexTest, ReadsASimpleTrieFile) {
   ASSERT_NE(nullptr, index);
   EXPECT_EQ((std::vector<std::string>{"street: 1/3 1/4"}), Terms(*index, "oak"));
   EXPECT_TRUE(Terms(*index, "oa").empty());
+  EXPECT_EQ((std::vector<std::string>{"2:1/3", "2:1/4"}), TermDocsWalk(*index, "oak", "street", {}));
+  EXPECT_EQ((std::vector<std::string>{"<absent>"}), TermDocsWalk(*index, "oa", "street", {}));
 }
 
 TEST(SequenceDocIteratorTest, ConcatenatesSkipsAndClones) {

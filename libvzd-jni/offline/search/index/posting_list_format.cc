@@ -56,6 +56,21 @@ class InterpolativeDocIteratorImpl : public TermDocIterator {
       Update();
     }
   }
+  void DrainRuns(const std::function<void(DocId first, uint64_t count)>& take) override {
+    while (!done_) {
+      uint32_t first, length;
+      decoder_.NextRun(&first, &length);
+      if (length == 0) {
+        // Damage met while finding the run's end: steps would still have
+        // given the current document.
+        take(doc_id_, 1);
+        break;
+      }
+      take(MakeDocId(shard_tile_, first), length);
+      Update();
+    }
+    done_ = true;
+  }
   double Prescore() override { return 0.0; }
   std::string DebugString() const override { return "Interpolative"; }
   void GetToken(DocumentProto_Token* token) const override {
@@ -141,6 +156,10 @@ class InterpolativePostingListFormat : public PostingListFormat {
                                                    std::shared_ptr<MemBlock> block) const override {
     return std::make_unique<InterpolativeDocIteratorImpl<H>>(header_, std::move(block), shard_tile,
                                                               attachment_.get());
+  }
+
+  void StartDecoder(const char* data, const char* end, InterpolativeDecoder* decoder) const override {
+    decoder->Start(BitReader(data, end), header_);
   }
 
   std::unique_ptr<Merger> NewMerger() const override {

@@ -18,6 +18,7 @@
 
 #include "offline/common/statusor.h"
 #include "offline/search/index/index_ids.h"
+#include "offline/search/index/interpolative.h"
 #include "offline/search/index/token_attachment.h"
 #include "offline/search/query/doc_iterator.h"
 #include "ovra/strings/memblock.h"
@@ -49,6 +50,9 @@ class PostingListFormat {
   // block alive.
   virtual std::unique_ptr<TermDocIterator> NewTermIterator(ShardTile shard_tile,
                                                            std::shared_ptr<MemBlock> block) const = 0;
+  // Starts the decoder on the documents of the list at data (the buffer
+  // ends at end): the LocalDocIds that NewTermIterator's iterator walks.
+  virtual void StartDecoder(const char* data, const char* end, InterpolativeDecoder* decoder) const = 0;
   virtual std::unique_ptr<Merger> NewMerger() const = 0;
   // Appends the list of one document; false, appending nothing, when the
   // header cannot hold doc.

@@ -40,6 +40,12 @@ class Trie {
   // that common prefix's value when it is a key, else null. Both may be null.
   virtual bool FindPrefix(const std::string& key, std::string* completion,
                           std::unique_ptr<MemBlock>* value) const = 0;
+  // The value of exactly `key`: the answer of FindPrefix when it completes
+  // nothing and has a value. *value views it; *keep holds the memory it lies
+  // in. False, leaving both alone, when the key is absent (or the trie cannot
+  // be read). Tries that keep their blocks decoded answer without
+  // allocating.
+  virtual bool FindValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value) const;
   // The keys that begin with prefix, in trie order; null when the trie
   // cannot be read.
   virtual std::unique_ptr<Iterator> NewIterator(const std::string& prefix) const = 0;

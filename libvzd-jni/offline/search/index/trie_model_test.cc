@@ -79,6 +79,11 @@ std::vector<std::string> Walk(const Trie& trie, const std::string& prefix,
   return out;
 }
 
+std::string ExpectedValue(const std::map<std::string, std::string>& entries, const std::string& key) {
+  auto it = entries.find(key);
+  return it == entries.end() ? "<absent>" : it->second;
+}
+
 std::string RandomKey(std::mt19937* rng, int max_length) {
   static const char kAlphabet[] = {'a', 'b', 'c', '\x00', '\xff'};
   std::string key(std::uniform_int_distribution<int>(0, max_length)(*rng), 'a');
@@ -107,20 +112,26 @@ TEST(TrieModelTest, RandomKeySetsAnswerLikeTheModel) {
     std::unique_ptr<Trie> simple =
         std::move(MakeSimpleTrie(std::make_unique<StringDataMemBlock>(WriteSimpleTrie(entries))).value());
     for (uint64_t block_size : {1, 24, 8192}) {
-      std::unique_ptr<BlockTrie> trie =
-          BlockTrie::Create(MakeStringReader(BuildBlockTrieFile(model.InTrieOrder(), block_size)));
+      const std::string file = BuildBlockTrieFile(model.InTrieOrder(), block_size);
+      std::unique_ptr<BlockTrie> trie = BlockTrie::Create(MakeStringReader(file));
+      // Blocks read as stored: exact lookups take FindPrefix's road.
+      std::unique_ptr<BlockTrie> undecoded = BlockTrie::Create(MakeStringReader(file), 0);
       ASSERT_NE(nullptr, trie) << round << " " << block_size;
+      ASSERT_NE(nullptr, undecoded) << round << " " << block_size;
       for (const std::string& p : probes) {
         const TrieAnswer expected = model.Find(p);
         ASSERT_EQ(expected, FindAnswer(*trie, p)) << "round " << round << " block " << block_size
                                             << " key '" << p << "'";
         ASSERT_EQ(model.WithPrefix(p), Walk(*trie, p, entries)) << round << " '" << p << "'";
+        ASSERT_EQ(ExpectedValue(entries, p), ValueAnswer(*trie, p)) << round << " block " << block_size << " '" << p << "'";
+        ASSERT_EQ(ExpectedValue(entries, p), ValueAnswer(*undecoded, p)) << round << " '" << p << "'";
       }
     }
     for (const std::string& p : probes) {
       if (p.empty()) continue;
       ASSERT_EQ(model.Find(p), FindAnswer(*simple, p)) << "simple, round " << round << " key '" << p << "'";
       ASSERT_EQ(model.WithPrefix(p), Walk(*simple, p, entries)) << round << " '" << p << "'";
+      ASSERT_EQ(ExpectedValue(entries, p), ValueAnswer(*simple, p)) << "simple, round " << round << " '" << p << "'";
     }
     EXPECT_EQ(model.WithPrefix(""), Walk(*simple, "", entries));
   }

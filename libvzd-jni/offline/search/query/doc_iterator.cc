@@ -176,6 +176,7 @@ class OrDocIterator : public DocIterator {
   uint64_t EstimatedCost() const override { return cost_; }
   void Reset() override {
     heap_.clear();
+    moves_ = 0;
     for (const auto& child : children_) {
       child->Reset();
       if (!child->done()) heap_.push_back(child.get());
@@ -205,6 +206,7 @@ class OrDocIterator : public DocIterator {
     if (done_ || target <= doc_id_) return;
     while (boundary_ < heap_.size()) {
       DocIterator* child = heap_[boundary_];
+      ++moves_;
       child->SkipTo(target);
       if (child->done()) {
         heap_[boundary_] = heap_.back();
@@ -217,6 +219,7 @@ class OrDocIterator : public DocIterator {
     while (!heap_.empty() && heap_[0]->doc_id() < target) {
       std::pop_heap(heap_.begin(), heap_.end(), Later);
       DocIterator* child = heap_.back();
+      ++moves_;
       child->SkipTo(target);
       if (child->done()) {
         heap_.pop_back();
@@ -239,6 +242,19 @@ class OrDocIterator : public DocIterator {
   bool MatchesAllDocs() const override { return all_docs_; }
   std::unique_ptr<DocIterator> Clone() const override {
     return MakeOrDocIterator(CloneAll(children_));
+  }
+
+  const std::vector<std::unique_ptr<DocIterator>>& children() const { return children_; }
+  // The children skipped since the start or Reset.
+  uint64_t moves() const { return moves_; }
+  // Drains every live child's runs from its current document on, one child
+  // after the other; the OR is then done until Reset.
+  template <typename Take>
+  void Drain(const Take& take) {
+    for (DocIterator* child : heap_) child->DrainRuns(take);
+    heap_.clear();
+    boundary_ = 0;
+    done_ = true;
   }
 
  private:
@@ -265,9 +281,183 @@ class OrDocIterator : public DocIterator {
   std::vector<std::unique_ptr<DocIterator>> children_;
   uint64_t cost_ = 0;
   bool all_docs_ = false;
+  uint64_t moves_ = 0;
+};
+
+// An OR for membership tests: skipped through like the OR until its skips
+// have cost about what gathering the children's remaining documents takes,
+// then from one sorted array of them, by galloping. A selective query skips
+// it a few times and never gathers; a broad one skips it once per document.
+class UnionDocIterator : public DocIterator {
+ public:
+  explicit UnionDocIterator(std::vector<std::unique_ptr<DocIterator>> children) : lazy_(std::move(children)) {
+    Copy();
+  }
+  uint64_t EstimatedCost() const override { return lazy_.EstimatedCost(); }
+  void Reset() override {
+    docs_.clear();
+    docs_.shrink_to_fit();
+    gathered_ = false;
+    lazy_.Reset();
+    Copy();
+  }
+  void Next() override {
+    if (done_) return;
+    if (!gathered_) {
+      lazy_.Next();
+      return Copy();
+    }
+    ++at_;
+    Copy();
+  }
+  void SkipTo(DocId target) override {
+    if (done_ || target <= doc_id_) return;
+    if (gathered_) return Gallop(target);
+    lazy_.SkipTo(target);
+    Copy();
+    // Moving a child and reordering the heap costs a few steps of a child;
+    // gathering takes a step per remaining document of every child.
+    // The documents gathered are at most the cost, the children's count.
+    if (!done_ && lazy_.moves() * kDocumentsPerMove >= lazy_.EstimatedCost() &&
+        lazy_.EstimatedCost() <= kMaxGatheredDocuments && !lazy_.MatchesAllDocs()) {
+      Gather();
+    }
+  }
+  double Prescore() override { return 0.0; }
+  std::string DebugString() const override { return JoinDebugStrings("UNION(", lazy_.children()); }
+  bool MatchesAllDocs() const override { return lazy_.MatchesAllDocs(); }
+  std::unique_ptr<DocIterator> Clone() const override { return MakeUnionDocIterator(CloneAll(lazy_.children())); }
+
+ private:
+  static constexpr uint64_t kDocumentsPerMove = 128;
+  // Bounds the memory of a gathering: about 10 bytes per document.
+  static constexpr uint64_t kMaxGatheredDocuments = uint64_t{1} << 21;
+  static constexpr uint64_t kBitsPerDocument = 16;
+
+  void Copy() {
+    if (gathered_) {
+      done_ = at_ >= docs_.size();
+      if (!done_) doc_id_ = docs_[at_];
+    } else {
+      done_ = lazy_.done();
+      if (!done_) doc_id_ = lazy_.doc_id();
+    }
+  }
+
+  // The children's documents from the current one on. The children overlap
+  // (a coarse cell holds the documents of the finer ones), so their runs are
+  // marked in a bitmap per tile and read back in order; documents that would
+  // stretch a tile's bitmap past its bound are kept in a list instead.
+  void Gather() {
+    std::vector<TileBits> tiles;
+    std::vector<DocId> sparse;
+    size_t at = 0;
+    lazy_.Drain([&](DocId first, uint64_t count) {
+      while (count > 0) {
+        // A run stays within its tile; the split only guards the arithmetic.
+        const uint64_t local = LocalDocIdOf(first);
+        const uint64_t here = std::min<uint64_t>(count, (uint64_t{1} << 32) - local);
+        Mark(ShardTileOf(first), local, here, &tiles, &at, &sparse);
+        first += here;
+        count -= here;
+      }
+    });
+    std::sort(tiles.begin(), tiles.end(), [](const TileBits& a, const TileBits& b) { return a.tile < b.tile; });
+    for (const TileBits& bits : tiles) {
+      for (size_t w = 0; w < bits.words.size(); ++w) {
+        for (uint64_t word = bits.words[w]; word != 0; word &= word - 1) {
+          docs_.push_back(MakeDocId(bits.tile, static_cast<LocalDocId>(w * 64 + __builtin_ctzll(word))));
+        }
+      }
+    }
+    if (!sparse.empty()) {
+      std::sort(sparse.begin(), sparse.end());
+      const size_t middle = docs_.size();
+      docs_.insert(docs_.end(), sparse.begin(), sparse.end());
+      std::inplace_merge(docs_.begin(), docs_.begin() + middle, docs_.end());
+    }
+    docs_.erase(std::unique(docs_.begin(), docs_.end()), docs_.end());
+    gathered_ = true;
+    at_ = 0;
+    Copy();
+  }
+
+  struct TileBits {
+    ShardTile tile;
+    uint64_t marked;
+    std::vector<uint64_t> words;
+  };
+
+  // Marks locals [local, local + count) of the tile; *at is the tile last
+  // marked.
+  static void Mark(ShardTile tile, uint64_t local, uint64_t count, std::vector<TileBits>* tiles, size_t* at,
+                   std::vector<DocId>* sparse) {
+    if (*at >= tiles->size() || (*tiles)[*at].tile != tile) {
+      *at = 0;
+      while (*at < tiles->size() && (*tiles)[*at].tile != tile) ++*at;
+      if (*at == tiles->size()) tiles->push_back({tile, 0, {}});
+    }
+    TileBits& bits = (*tiles)[*at];
+    const uint64_t end = local + count;  // past the last
+    const uint64_t last_word = (end - 1) >> 6;
+    if (last_word >= bits.words.size()) {
+      // A tile's bitmap stays within a few bits per document marked: memory
+      // follows the lists, not the largest local number.
+      if (last_word * 64 > kBitsPerDocument * (bits.marked + count) + 4096) {
+        for (uint64_t l = local; l < end; ++l) sparse->push_back(MakeDocId(tile, static_cast<LocalDocId>(l)));
+        return;
+      }
+      bits.words.resize(std::max<size_t>(last_word + 1, 2 * bits.words.size()));
+    }
+    bits.marked += count;
+    for (uint64_t l = local; l < end;) {
+      const uint64_t bit = l & 63;
+      const uint64_t n = std::min<uint64_t>(64 - bit, end - l);
+      const uint64_t mask = n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1) << bit;
+      bits.words[l >> 6] |= mask;
+      l += n;
+    }
+  }
+
+  // From the current document (below target) in doubling steps, then by
+  // halves within the last step.
+  void Gallop(DocId target) {
+    const size_t n = docs_.size();
+    size_t low = at_;
+    size_t step = 1;
+    size_t high = low + step;
+    while (high < n && docs_[high] < target) {
+      low = high;
+      step *= 2;
+      high = low + step;
+    }
+    high = std::min(high, n);
+    at_ = static_cast<size_t>(std::lower_bound(docs_.begin() + low + 1, docs_.begin() + high, target) - docs_.begin());
+    Copy();
+  }
+
+  OrDocIterator lazy_;
+  bool gathered_ = false;
+  std::vector<DocId> docs_;
+  size_t at_ = 0;
 };
 
 }  // namespace
+
+void DocIterator::DrainRuns(const std::function<void(DocId first, uint64_t count)>& take) {
+  while (!done()) {
+    const DocId first = doc_id();
+    uint64_t count = 1;
+    for (Next(); !done() && doc_id() == first + count; Next()) ++count;
+    take(first, count);
+  }
+}
+
+std::unique_ptr<DocIterator> MakeUnionDocIterator(std::vector<std::unique_ptr<DocIterator>> children) {
+  if (children.empty()) return MakeEmptyDocIterator();
+  if (children.size() == 1) return std::move(children[0]);
+  return std::make_unique<UnionDocIterator>(std::move(children));
+}
 
 std::unique_ptr<DocIterator> MakeEmptyDocIterator() { return std::make_unique<EmptyIterator>(); }
 

@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ class DocIterator {
   // An independent iterator over the same documents and prescores, at its
   // own start.
   virtual std::unique_ptr<DocIterator> Clone() const = 0;
+  // Walks to the end from the current document, giving each run of
+  // consecutive documents to take(first, count); the iterator is then done.
+  // Steps document by document unless the iterator knows its runs.
+  virtual void DrainRuns(const std::function<void(DocId first, uint64_t count)>& take);
 
  protected:
   DocId doc_id_ = 0;
@@ -73,6 +78,11 @@ std::unique_ptr<DocIterator> MakeFixedPrescoreDocIterator(std::unique_ptr<DocIte
 std::unique_ptr<DocIterator> MakeAndDocIterator(std::vector<std::unique_ptr<DocIterator>> children);
 // The documents of any child; no children: empty; one: itself.
 std::unique_ptr<DocIterator> MakeOrDocIterator(std::vector<std::unique_ptr<DocIterator>> children);
+// The documents of any child, for membership tests: prescore 0, "UNION(...)".
+// Many skips through it gather the children's remaining documents once into
+// a sorted array, skipped by galloping. No children: empty; one: itself
+// (with its own prescores).
+std::unique_ptr<DocIterator> MakeUnionDocIterator(std::vector<std::unique_ptr<DocIterator>> children);
 
 }  // namespace search
 }  // namespace carmo_vzd_offline

@@ -248,6 +248,55 @@ TEST(DocIteratorTest, OrOfManyChildrenSkipsAsTheMergedSet) {
   }
 }
 
+// A union of many children answers as the merged set through every mix of
+// steps and near and far skips, before and after it gathers its documents,
+// after Reset and in a clone.
+TEST(DocIteratorTest, UnionSkipsAsTheMergedSet) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 150; ++round) {
+    const int n = 2 + static_cast<int>(rng() % 40);
+    std::set<DocId> all;
+    std::vector<std::unique_ptr<DocIterator>> children;
+    for (int k = 0; k < n; ++k) {
+      std::set<DocId> docs;
+      const int size = static_cast<int>(rng() % (round % 2 == 0 ? 30 : 300));
+      for (int d = 0; d < size; ++d) docs.insert(1 + rng() % 3000 + (rng() % 2) * (static_cast<DocId>(k % 3) << 32));
+      // Far apart in one tile, too sparse for a bitmap.
+      if (k % 4 == 1) {
+        for (DocId local : {DocId{1} << 31, DocId{0xFFFFFFFF}, 100000 + DocId{rng() % 1000000}}) {
+          docs.insert((DocId{1} << 32) + local);
+        }
+      }
+      all.insert(docs.begin(), docs.end());
+      children.push_back(Term(std::vector<DocId>(docs.begin(), docs.end()), std::vector<double>(docs.size(), 0.5)));
+    }
+    auto unite = MakeUnionDocIterator(std::move(children));
+    ASSERT_EQ(unite->DebugString().substr(0, 6), "UNION(");
+    for (int pass = 0; pass < 3; ++pass) {
+      if (pass == 1) unite->Reset();
+      std::unique_ptr<DocIterator> clone = pass == 2 ? unite->Clone() : nullptr;
+      DocIterator* it = pass == 2 ? clone.get() : unite.get();
+      auto expect = all.begin();
+      while (!it->done()) {
+        ASSERT_NE(expect, all.end()) << round;
+        ASSERT_EQ(it->doc_id(), *expect) << round << " pass " << pass;
+        ASSERT_EQ(it->Prescore(), 0.0);
+        const DocId at = it->doc_id();
+        const int move = static_cast<int>(rng() % 10);
+        if (move == 0) {
+          it->Next();
+          ++expect;
+        } else {
+          const DocId target = move == 1 ? at - 1 : at + (move < 5 ? rng() % 3 : 1 + rng() % (move == 9 ? 1u << 31 : 400));
+          it->SkipTo(target);
+          expect = all.lower_bound(std::max(target, at));
+        }
+      }
+      ASSERT_EQ(expect, all.end()) << round << " pass " << pass;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace search
 }  // namespace carmo_vzd_offline

@@ -64,6 +64,13 @@ class MultiShardInvertedIndex : public InvertedIndex {
     return true;
   }
 
+  bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const override {
+    for (const auto& shard : shards_) {
+      if (!shard->GetTermDocs(term, section, out)) return false;
+    }
+    return true;
+  }
+
   DocumentProto GetDocument(DocId doc) const override {
     const size_t shard = static_cast<size_t>(doc >> 48);
     if (shard >= shards_.size()) return DocumentProto();

@@ -80,6 +80,46 @@ TEST(MultiShardInvertedIndexTest, DocumentsByShardAndStatisticsOfAll) {
   EXPECT_EQ(5, stats.sections.at("b").posting_list_count());
 }
 
+// A shard read through its term iterators, owned.
+class IteratorShard : public ThroughTermIterators {
+ public:
+  explicit IteratorShard(std::unique_ptr<InvertedIndex> index)
+      : ThroughTermIterators(index.get()), index_(std::move(index)) {}
+
+ private:
+  std::unique_ptr<InvertedIndex> index_;
+};
+
+// More shards than a walk holds inline, some read in place, some through
+// their iterators and one without the term: the walk joins them in shard
+// order as the joined iterators do; a failing shard fails it.
+TEST(MultiShardInvertedIndexTest, TermDocsJoinShardsInOrder) {
+  const auto shards = [](bool failing) {
+    std::vector<std::unique_ptr<InvertedIndex>> out;
+    for (uint16_t shard = 0; shard < 7; ++shard) {
+      const std::string term = shard == 3 ? "u" : "t";
+      std::unique_ptr<InvertedIndex> index = OpenTestIndex(
+          shard, BuildTestIndexFile(MakeTestDescriptor({{"a"}, {"b"}}, 2),
+                                    {{term, 0, 1, {1u + shard}}, {term, 1, 1, {2, 9}}, {term, 1, 0, {4}}}));
+      if (shard % 2 == 1) index = std::make_unique<IteratorShard>(std::move(index));
+      out.push_back(std::move(index));
+    }
+    if (failing) out.push_back(std::make_unique<EmptyInvertedIndex>());
+    return MakeMultiShardInvertedIndex(std::move(out));
+  };
+  std::unique_ptr<InvertedIndex> index = shards(false);
+  const ThroughTermIterators general(index.get());
+  const std::vector<DocId> targets = {Doc(0, 1, 3), Doc(2, 0, 1), Doc(4, 1, 9), Doc(5, 0, 7), Doc(6, 1, 10)};
+  EXPECT_EQ(TermDocsWalk(general, "t", "b", targets), TermDocsWalk(*index, "t", "b", targets));
+  EXPECT_EQ(TermDocsWalk(general, "t", "a", targets), TermDocsWalk(*index, "t", "a", targets));
+  EXPECT_EQ((std::vector<std::string>{"0/1",   "1/2",   "1/9",   "1:0/2", "1:1/2", "1:1/9", "2:0/3", "2:1/2",
+                                      "2:1/9", "4:0/5", "4:1/2", "4:1/9", "5:0/6", "5:1/2", "5:1/9", "6:0/7",
+                                      "6:1/2", "6:1/9", "skip 1/3: 1/9", "skip 2:0/1: 2:0/3", "skip 4:1/9: 4:1/9",
+                                      "skip 5:0/7: 5:1/2", "skip 6:1/10: done"}),
+            TermDocsWalk(*index, "t", "b", targets));
+  EXPECT_EQ((std::vector<std::string>{"<false>"}), TermDocsWalk(*shards(true), "t", "b", {}));
+}
+
 TEST(MultiShardInvertedIndexTest, NoShardsAnswerNothing) {
   std::unique_ptr<InvertedIndex> index = MakeMultiShardInvertedIndex({});
   std::vector<Match> out, more;

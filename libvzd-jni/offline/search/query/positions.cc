@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "base/run_once.h"
-#include "offline/search/query/doc_iterator.h"
 #include "pattr/pattr.h"
 #include "util/geometry/spherix_latlng.h"
 #include "util/geometry/spherix_latlngrect.h"
@@ -23,14 +22,12 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 common::Status Damaged() { return common::Status(common::kUnknown, 0); }
 
-// The "fprint" iterator of the term, or null when the term is absent.
-common::Status LookUpFprint(const InvertedIndex& index, const std::string& term,
-                            std::unique_ptr<TermDocIterator>* out) {
-  std::vector<InvertedIndex::Match> matches;
-  if (!index.GetTermIterators(term, {"fprint"}, &matches)) return Damaged();
-  if (matches.empty()) return common::Status();
-  if (matches.size() != 1 || matches[0].section != "fprint") return Damaged();
-  *out = std::move(matches[0].iterator);
+// The documents of the term in "fprint"; none added when the term is absent.
+common::Status LookUpFprint(const InvertedIndex& index, const std::string& term, TermDocs* out) {
+  static const std::string* const kSection = new std::string("fprint");
+  out->Clear();
+  if (!index.GetTermDocs(term, *kSection, out)) return Damaged();
+  out->Start();
   return common::Status();
 }
 
@@ -167,6 +164,46 @@ DmsParts SplitDms(double v) {
           static_cast<double>(whole % 60) + static_cast<double>(tenths % 10) / 10.0};
 }
 
+// The values whose hexadecimal forms are the hashed terms of the id: a pair
+// of residues, or the id itself when no multiplier moves its residue.
+int HashedFprintValues(uint64_t id, uint64_t out[2]) {
+  out[0] = (id ^ kFprintKey) % kFprintModulus;
+  for (uint64_t m = 3; m <= 19; m += 2) {
+    out[1] = ((m * id) ^ kFprintKey) % kFprintModulus;
+    if (out[1] != out[0]) return 2;
+  }
+  out[0] = id;
+  return 1;
+}
+
+// Walks the documents common to both lists (second may be null: the first
+// alone) and takes the first whose feature has the id.
+common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs* first, TermDocs* second,
+                                 DocId* out) {
+  DocId target = 0;
+  while (!first->done()) {
+    first->SkipTo(target);
+    if (first->done()) break;
+    if (second != nullptr) {
+      second->SkipTo(first->doc_id());
+      if (second->done()) break;
+      if (second->doc_id() != first->doc_id()) {
+        target = second->doc_id();
+        continue;
+      }
+    }
+    const DocId candidate = first->doc_id();
+    common::StatusOr<std::shared_ptr<const Feature>> feature = features->GetFeature(candidate);
+    if (!feature.ok()) return std::move(feature).status();
+    if (static_cast<uint64_t>((*feature)->GetFprint()) == id) {
+      *out = candidate;
+      return common::Status();
+    }
+    target = candidate + 1;
+  }
+  return common::Status();
+}
+
 }  // namespace
 
 std::string HexFprintTerm(uint64_t id) {
@@ -181,46 +218,34 @@ std::string HexFprintTerm(uint64_t id) {
 }
 
 std::vector<std::string> HashedFprintTerms(uint64_t id) {
-  const uint64_t r0 = (id ^ kFprintKey) % kFprintModulus;
-  for (uint64_t m = 3; m <= 19; m += 2) {
-    const uint64_t r = ((m * id) ^ kFprintKey) % kFprintModulus;
-    if (r != r0) return {HexFprintTerm(r0), HexFprintTerm(r)};
-  }
-  return {HexFprintTerm(id)};
+  uint64_t values[2];
+  std::vector<std::string> terms;
+  for (int k = 0, n = HashedFprintValues(id, values); k < n; ++k) terms.push_back(HexFprintTerm(values[k]));
+  return terms;
 }
 
 common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* features, uint64_t id,
                                DocId* out) {
   *out = 0;
   if (id == 0) return common::Status();
+  TermDocs first;
   if (id > 2250) {
-    std::unique_ptr<TermDocIterator> it;
-    common::Status status = LookUpFprint(index, HexFprintTerm(id), &it);
-    if (!status.ok()) return status;
-    if (it != nullptr) {
-      if (it->done()) return Damaged();
-      *out = it->doc_id();
+    VZD_RETURN_IF_ERROR(LookUpFprint(index, HexFprintTerm(id), &first));
+    if (first.present()) {
+      if (first.done()) return Damaged();
+      *out = first.doc_id();
       return common::Status();
     }
   }
-  std::vector<std::unique_ptr<DocIterator>> children;
-  for (const std::string& term : HashedFprintTerms(id)) {
-    std::unique_ptr<TermDocIterator> it;
-    common::Status status = LookUpFprint(index, term, &it);
-    if (!status.ok()) return status;
-    if (it == nullptr) return common::Status();
-    children.push_back(std::move(it));
-  }
-  std::unique_ptr<DocIterator> candidates = MakeAndDocIterator(std::move(children));
-  for (; !candidates->done(); candidates->Next()) {
-    common::StatusOr<std::shared_ptr<const Feature>> feature = features->GetFeature(candidates->doc_id());
-    if (!feature.ok()) return std::move(feature).status();
-    if (static_cast<uint64_t>((*feature)->GetFprint()) == id) {
-      *out = candidates->doc_id();
-      return common::Status();
-    }
-  }
-  return common::Status();
+  uint64_t values[2];
+  const int terms = HashedFprintValues(id, values);
+  VZD_RETURN_IF_ERROR(LookUpFprint(index, HexFprintTerm(values[0]), &first));
+  if (!first.present()) return common::Status();
+  if (terms == 1) return ConfirmCandidates(features, id, &first, nullptr, out);
+  TermDocs second;
+  VZD_RETURN_IF_ERROR(LookUpFprint(index, HexFprintTerm(values[1]), &second));
+  if (!second.present()) return common::Status();
+  return ConfirmCandidates(features, id, &first, &second, out);
 }
 
 bool ParseLatLng(StringPiece text, double* latitude, double* longitude) {

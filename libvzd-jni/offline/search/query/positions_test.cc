@@ -1,11 +1,13 @@
 #include "offline/search/query/positions.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "offline/search/index/testing/index_files.h"
 #include "offline/search/query/testing/region_search.h"
 #include "shared/viewport/testing/recording_camera_generator.h"
 
@@ -59,6 +61,59 @@ TEST(FindFeatureByIdTest, HashedCandidatesAreConfirmedByTheirId) {
   doc = 99;
   ASSERT_TRUE(FindFeatureById(*r.index, r.features.get(), 0x7777777777ULL, &doc).ok());
   EXPECT_EQ(doc, 0u);
+}
+
+struct Lookup {
+  int code;
+  DocId doc;
+  bool operator==(const Lookup& o) const { return code == o.code && doc == o.doc; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Lookup& l) { return os << "code " << l.code << " doc " << l.doc; }
+
+Lookup Find(const InvertedIndex& index, FeatureSource* features, uint64_t id) {
+  DocId doc = 99;
+  const common::Status status = FindFeatureById(index, features, id, &doc);
+  return {status.code(), doc};
+}
+
+// The lookup that reads the term lists in place answers as the one through
+// the term iterators, for every id of the region, ids near them and ids
+// that only share their hashed terms.
+TEST(FindFeatureByIdTest, DirectLookupAnswersAsTheTermIterators) {
+  auto opened = RegionSearch::Open();
+  ASSERT_TRUE(opened.ok());
+  RegionSearch& r = *opened;
+  const ThroughTermIterators general(r.index.get());
+  std::vector<uint64_t> ids = {0, 1, 2250, 2251, 5451020, 0x7777777777ULL, ~0ULL};
+  for (const RegionFeature& f : r.fixture->features()) {
+    const uint64_t id = static_cast<uint64_t>(f.data.fprint());
+    ids.insert(ids.end(), {id, id + 1, id - 1, id ^ (uint64_t{1} << 40), id + 2251 * 7});
+  }
+  int found = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (uint64_t id : ids) {
+      const Lookup expected = Find(general, r.features.get(), id);
+      found += expected.doc != 0 ? 1 : 0;
+      ASSERT_EQ(expected, Find(*r.index, r.features.get(), id)) << id;
+    }
+  }
+  EXPECT_GE(found, 2 * static_cast<int>(r.fixture->features().size()));
+}
+
+// A term value that names a tile the descriptor lacks fails both lookups;
+// the other terms of the file still answer.
+TEST(FindFeatureByIdTest, DamagedTermValuesAreCodeTwoOnBothRoads) {
+  const std::string file = BuildTestIndexFile(MakeTestDescriptor({{"fprint"}}, 3),
+                                              {{HexFprintTerm(2251), 2, 0, {1}}, {HexFprintTerm(0xabcd), 0, 0, {4}}});
+  std::unique_ptr<InvertedIndex> index =
+      OpenTestIndex(0, WithOtherDescriptor(file, MakeTestDescriptor({{"fprint"}}, 1)));
+  ASSERT_NE(nullptr, index);
+  const ThroughTermIterators general(index.get());
+  for (const InvertedIndex* i : {static_cast<const InvertedIndex*>(index.get()), static_cast<const InvertedIndex*>(&general)}) {
+    EXPECT_EQ((Lookup{common::kUnknown, 0}), Find(*i, nullptr, 2251));
+    EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(0, 0), 4)}), Find(*i, nullptr, 0xabcd));
+  }
 }
 
 // An index whose one answer is scripted.

@@ -53,7 +53,7 @@ StatusOr<std::unique_ptr<DocIterator>> AreaRestriction(const InvertedIndex& inde
     if (!index.GetTermIterators(token, sections, &terms)) return Failure();
     VZD_RETURN_IF_ERROR(TakeCellIterators(&terms, &iterators));
   }
-  return MakeOrDocIterator(std::move(iterators));
+  return MakeUnionDocIterator(std::move(iterators));
 }
 
 StatusOr<std::vector<CandidateArea>> CandidateAreas(const InvertedIndex& index,

@@ -6,6 +6,7 @@
 #include "offline/common/encryption/aes_ctr.h"
 #include "offline/common/io/string_reader.h"
 #include "offline/search/index/inverted_index_builder.h"
+#include "offline/search/index/length_suffixed_block.h"
 #include "offline/search/index/name_attachment.h"
 #include "offline/search/index/posting_list_format.h"
 #include "offline/search/index/rel_token_attachment.h"
@@ -95,11 +96,45 @@ std::string EncryptCtrForTest(const common::KeyRecord& key, const std::string& p
   return encrypted;
 }
 
+std::string WithOtherDescriptor(std::string file, const InvertedIndexDescriptorProto& descriptor) {
+  std::string old;
+  if (!PopLengthSuffixedBlock(&file, &old).ok() ||
+      !AppendLengthSuffixedBlock(descriptor.SerializeAsString(), &file).ok()) {
+    return std::string();
+  }
+  return file;
+}
+
 std::vector<DocId> AllDocs(DocIterator* iterator) {
   std::vector<DocId> docs;
   iterator->Reset();
   for (; !iterator->done(); iterator->Next()) docs.push_back(iterator->doc_id());
   return docs;
+}
+
+namespace {
+
+std::string DocText(DocId doc) {
+  const ShardTile st = ShardTileOf(doc);
+  std::string text = std::to_string(st & 0xffff) + "/" + std::to_string(LocalDocIdOf(doc));
+  return (st >> 16) == 0 ? text : std::to_string(st >> 16) + ":" + text;
+}
+
+}  // namespace
+
+std::vector<std::string> TermDocsWalk(const InvertedIndex& index, const std::string& term,
+                                      const std::string& section, const std::vector<DocId>& targets) {
+  TermDocs docs;
+  if (!index.GetTermDocs(term, section, &docs)) return {"<false>"};
+  if (!docs.present()) return {"<absent>"};
+  std::vector<std::string> out;
+  for (docs.Start(); !docs.done(); docs.Next()) out.push_back(DocText(docs.doc_id()));
+  docs.Start();
+  for (DocId target : targets) {
+    docs.SkipTo(target);
+    out.push_back("skip " + DocText(target) + ": " + (docs.done() ? std::string("done") : DocText(docs.doc_id())));
+  }
+  return out;
 }
 
 }  // namespace search

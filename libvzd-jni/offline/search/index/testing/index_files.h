@@ -59,6 +59,10 @@ std::string EncodeTestPostingList(AttachmentType attachment, const std::vector<L
 std::string BuildTestIndexFile(const InvertedIndexDescriptorProto& descriptor,
                                std::vector<TestPosting> postings, uint64_t trie_block_size = 8192);
 
+// The index file with another descriptor in place of its own; empty when
+// the file has no footer.
+std::string WithOtherDescriptor(std::string file, const InvertedIndexDescriptorProto& descriptor);
+
 // The index over the file; null when it does not open.
 std::unique_ptr<InvertedIndex> OpenTestIndex(uint16_t shard, std::string file);
 
@@ -68,6 +72,38 @@ std::string EncryptCtrForTest(const common::KeyRecord& key, const std::string& p
 
 // The DocIds of an iterator, walked from its start.
 std::vector<DocId> AllDocs(DocIterator* iterator);
+
+// Forwards every lookup to the index it borrows except GetTermDocs, which
+// then answers through the term iterators (the general road).
+class ThroughTermIterators : public InvertedIndex {
+ public:
+  explicit ThroughTermIterators(const InvertedIndex* index) : index_(index) {}
+  bool GetTermIterators(const std::string& term, const std::vector<std::string>& sections,
+                        std::vector<Match>* out) const override {
+    return index_->GetTermIterators(term, sections, out);
+  }
+  bool GetPrefixIterators(const std::string& prefix, const std::vector<std::string>& sections,
+                          std::vector<Match>* out) const override {
+    return index_->GetPrefixIterators(prefix, sections, out);
+  }
+  bool GetTermAndPrefixIterators(const std::string& term, const std::string& prefix,
+                                 const std::vector<std::string>& sections, std::vector<Match>* term_out,
+                                 std::vector<Match>* prefix_out) const override {
+    return index_->GetTermAndPrefixIterators(term, prefix, sections, term_out, prefix_out);
+  }
+  DocumentProto GetDocument(DocId doc) const override { return index_->GetDocument(doc); }
+  void AddStats(InvertedIndexStats* stats) const override { index_->AddStats(stats); }
+
+ private:
+  const InvertedIndex* index_;
+};
+
+// What GetTermDocs gives: "<false>", "<absent>", or "tile/local" (shard
+// omitted unless above 0, "shard:tile/local") of every document from the
+// start, then "skip T:" and the document (or "done") after SkipTo(T) for
+// each target in order.
+std::vector<std::string> TermDocsWalk(const InvertedIndex& index, const std::string& term,
+                                      const std::string& section, const std::vector<DocId>& targets);
 
 }  // namespace search
 }  // namespace carmo_vzd_offline

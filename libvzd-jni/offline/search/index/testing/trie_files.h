@@ -67,6 +67,19 @@ inline TrieAnswer FindAnswer(const Trie& trie, const std::string& key) {
   return a;
 }
 
+// What FindValue answers: the value, "<absent>", or "<outside>" for a value
+// that does not lie in the memory kept for it.
+inline std::string ValueAnswer(const Trie& trie, const std::string& key) {
+  std::shared_ptr<MemBlock> keep;
+  StringPiece value;
+  if (!trie.FindValue(key, &keep, &value)) return "<absent>";
+  if (keep == nullptr || value.data() < keep->data() ||
+      value.data() + value.size() > keep->data() + keep->length()) {
+    return "<outside>";
+  }
+  return value.ToString();
+}
+
 // "key=value" of every entry that begins with prefix, in the trie's order.
 inline std::vector<std::string> EntryTexts(const Trie& trie, const std::string& prefix) {
   std::vector<std::string> seen;
