@@ -24,7 +24,23 @@ struct RGraphArcIterator {
   static void InitBoth(RCell* cell, uint32_t node, RGraphArcIterator* outgoing,
                        RGraphArcIterator* incoming);
   void Next();
+  // Next() once the current arc has decoded to a record of `length` bytes.
+  void NextAfter(int length) {
+    if (mode == kPacked) {
+      cursor = arc + length;
+      Reload();
+    } else {
+      Next();
+    }
+  }
   bool at_end() const { return mode == kEnd; }
+  // Starts fetching the records of up to n reverse-index arcs still to come:
+  // they lie at other nodes, and a walk would otherwise miss on each in turn.
+  void PrefetchReverseArcs(int n) const {
+    for (uint32_t e = next_entry; e != kNone32 && n-- > 0; e = cell->ReverseEntry(e).next) {
+      __builtin_prefetch(cell->ReverseEntry(e).arc);
+    }
+  }
   // The arc's other end as a node number of the cell: the owner in reverse
   // index mode, else the record's node.
   uint32_t OtherEnd() const;
