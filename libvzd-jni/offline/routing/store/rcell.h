@@ -75,7 +75,8 @@ class LazyBlockTable {
   // Record i, or null. For tables used as stored, *block_end (when given)
   // is the end of the record's block bytes.
   const void* Get(uint32_t i, const uint8_t** block_end = nullptr) {
-    // The common case inline: a record of a decoded block.
+    // The common case inline: a record of a decoded block, found by a shift
+    // or else the block looked up last.
     if (block_end == nullptr) {
       const uint32_t b = block_shift_ >= 0 ? BlockOf(i) : last_block_;
       if (b < blocks_.size() && blocks_[b].first != nullptr && i < blocks_[b].second &&
