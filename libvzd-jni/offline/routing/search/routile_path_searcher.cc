@@ -281,6 +281,11 @@ bool RoutilePathSearcher::ForEachArc(RCell* cell, RGraphArcIterator* arcs, Visit
   return true;
 }
 
+RCell* RoutilePathSearcher::CellOf(RCell* cell, const PendingArc& a, const NodeRef& target) {
+  if (a.local) return cell;
+  return target.second == kNoCell ? nullptr : graph_->GetCell(target.second);
+}
+
 NodeRef RoutilePathSearcher::Target(RCell* cell, PendingArc* a) {
   if (a->local) return {a->other_end, cell->id()};
   const NodeRef target = cell->ResolveNodeRef(a->other_end);
@@ -294,7 +299,7 @@ bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell, RGraphArcIterator* 
   ForEachArc(cell, arcs, [&](PendingArc& a) {
     if (!a.admitted) return true;
     const NodeRef other = Target(cell, &a);
-    RCell* other_cell = other.second == kNoCell ? nullptr : graph_->GetCell(other.second);
+    RCell* other_cell = CellOf(cell, a, other);
     if (other_cell == nullptr) {
       read_error = !graph_->first_error().ok();
       return !read_error;
@@ -331,7 +336,7 @@ void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool
     int32_t arc_cost;
     if (!model_.ArcCost(cell, f, &arc_cost)) return true;
     const NodeRef target = Target(cell, &a);
-    RCell* target_cell = target.second == kNoCell ? nullptr : graph_->GetCell(target.second);
+    RCell* target_cell = CellOf(cell, a, target);
     if (target_cell == nullptr || target.first >= target_cell->nodes().record_count()) {
       ++stats_.missing;
       return true;

@@ -90,6 +90,9 @@ class RoutilePathSearcher : public PathSearcher {
   bool ForEachArc(RCell* cell, RGraphArcIterator* it, Visit visit);
   // The arc's other end, resolved (and hashed) when not in `cell`.
   NodeRef Target(RCell* cell, PendingArc* a);
+  // The cell of that end: `cell` itself for a local one, else loaded (null
+  // when it cannot be).
+  RCell* CellOf(RCell* cell, const PendingArc& a, const NodeRef& target);
   // False when the graph reported a read error.
   // Each walks `arcs`, the iterator of u's node in the direction it needs.
   bool StallTest(uint32_t u, RCell* cell, RGraphArcIterator* arcs);
