@@ -66,6 +66,12 @@ uint32_t RoutilePathSearcher::ChainHead(const NodeRef& n) const {
   return head == nullptr ? kNone32 : *head;
 }
 
+void RoutilePathSearcher::Prepend(uint32_t l, uint32_t* head) {
+  if (*head != kNone32) Set(&labels_[*head], kPrecededBit, true);
+  labels_[l].next = *head;
+  *head = l;
+}
+
 bool RoutilePathSearcher::InLeadingBlocks(RCell* cell, uint32_t node) const {
   return cell->nodes().BlockOf(node) < static_cast<uint32_t>(std::max(0, cell->leading_node_blocks()));
 }
@@ -142,9 +148,7 @@ bool RoutilePathSearcher::Search(FoundPath* path) {
     for (int side = 0; side < 2; ++side) {
       for (uint32_t l = first_label_[side]; l != kNone32;) {
         const uint32_t next = labels_[l].next;
-        uint32_t& head = index_.FindOrInsert(labels_[l].node);
-        labels_[l].next = head;
-        head = l;
+        Prepend(l, &index_.FindOrInsert(labels_[l].node));
         RCell* cell = graph_->GetCell(labels_[l].node.second);
         Queue(l, cell != nullptr && InLeadingBlocks(cell, labels_[l].node.first));
         l = next;
@@ -205,8 +209,12 @@ void RoutilePathSearcher::MainLoop() {
     RGraphArcIterator* const stall_arcs = &arcs[SideOf(labels_[u]) == 0 ? kIncoming : kOutgoing];
     RGraphArcIterator* const relax_arcs = &arcs[SideOf(labels_[u]) == 0 ? kOutgoing : kIncoming];
     if (!Is(labels_[u], kStalledBit)) {
-      const uint32_t head = ChainHead(labels_[u].node);
-      if (head != kNone32 && labels_[head].next != kNone32) FormMeetings(u, head, c_u);
+      // Only a node holding more than u can meet here; most hold u alone,
+      // and those need no index probe.
+      if (labels_[u].next != kNone32 || Is(labels_[u], kPrecededBit)) {
+        const uint32_t head = ChainHead(labels_[u].node);
+        if (head != kNone32 && labels_[head].next != kNone32) FormMeetings(u, head, c_u);
+      }
       if (!StallTest(u, cell, stall_arcs)) {
         best_ = Meeting();
         return;
@@ -247,13 +255,18 @@ bool RoutilePathSearcher::ForEachArc(RCell* cell, RGraphArcIterator* arcs, Visit
   constexpr int kBatch = 8;
   PendingArc batch[kBatch];
   RGraphArcIterator& it = *arcs;
+  it.PrefetchReverseArcs(kBatch);
   while (!it.at_end()) {
     int n = 0;
-    for (; n < kBatch && !it.at_end(); it.Next()) {
+    while (n < kBatch && !it.at_end()) {
       PendingArc& a = batch[n];
-      if (!DecodeArcRecord(it.arc, it.arc_end, &a.fields)) continue;
+      if (!DecodeArcRecord(it.arc, it.arc_end, &a.fields)) {
+        it.Next();
+        continue;
+      }
       a.admitted = Admitted(it, a.fields);
       a.other_end = it.OtherEnd(a.fields);
+      it.NextAfter(a.fields.length);
       a.local = a.other_end < cell->local_node_count();
       if (a.local) {
         a.hash = index_.HashOf({a.other_end, cell->id()});
@@ -266,6 +279,11 @@ bool RoutilePathSearcher::ForEachArc(RCell* cell, RGraphArcIterator* arcs, Visit
     }
   }
   return true;
+}
+
+RCell* RoutilePathSearcher::CellOf(RCell* cell, const PendingArc& a, const NodeRef& target) {
+  if (a.local) return cell;
+  return target.second == kNoCell ? nullptr : graph_->GetCell(target.second);
 }
 
 NodeRef RoutilePathSearcher::Target(RCell* cell, PendingArc* a) {
@@ -281,7 +299,7 @@ bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell, RGraphArcIterator* 
   ForEachArc(cell, arcs, [&](PendingArc& a) {
     if (!a.admitted) return true;
     const NodeRef other = Target(cell, &a);
-    RCell* other_cell = other.second == kNoCell ? nullptr : graph_->GetCell(other.second);
+    RCell* other_cell = CellOf(cell, a, other);
     if (other_cell == nullptr) {
       read_error = !graph_->first_error().ok();
       return !read_error;
@@ -318,7 +336,7 @@ void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool
     int32_t arc_cost;
     if (!model_.ArcCost(cell, f, &arc_cost)) return true;
     const NodeRef target = Target(cell, &a);
-    RCell* target_cell = target.second == kNoCell ? nullptr : graph_->GetCell(target.second);
+    RCell* target_cell = CellOf(cell, a, target);
     if (target_cell == nullptr || target.first >= target_cell->nodes().record_count()) {
       ++stats_.missing;
       return true;
@@ -349,8 +367,7 @@ void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool
     if (t == kNone32) {
       t = NewLabel(side, target, kInfiniteCost);
       labels_[t].parent = u;
-      labels_[t].next = head;
-      head = t;
+      Prepend(t, &head);
     }
     // A cost beyond 21 bits would wrap: such a node counts as unreachable.
     const int64_t new_cost = int64_t{CostOf(labels_[u])} + node_cost + arc_cost;

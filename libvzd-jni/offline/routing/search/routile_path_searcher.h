@@ -54,6 +54,9 @@ class RoutilePathSearcher : public PathSearcher {
   static constexpr uint32_t kEndpointBit = 1u << 22;
   static constexpr uint32_t kStalledBit = 1u << 23;
   static constexpr uint32_t kLeadingBit = 1u << 24;
+  // Another label was put before this one in its node's chain: with this
+  // clear and no next label, the label is alone at its node.
+  static constexpr uint32_t kPrecededBit = 1u << 25;
 
   static int32_t CostOf(const Label& l) { return static_cast<int32_t>(l.word << 11) >> 11; }
   static void SetCost(Label* l, int32_t c) {
@@ -66,6 +69,8 @@ class RoutilePathSearcher : public PathSearcher {
   uint32_t NewLabel(int side, NodeRef node, int32_t cost);
   // The head of the node's chain; kNone32 when it has none.
   uint32_t ChainHead(const NodeRef& n) const;
+  // Puts label l at the head of the chain whose head is `head`.
+  void Prepend(uint32_t l, uint32_t* head);
   bool InLeadingBlocks(RCell* cell, uint32_t node) const;
   void Queue(uint32_t l, bool leading);
   void BuildOverlapSet();
@@ -85,6 +90,9 @@ class RoutilePathSearcher : public PathSearcher {
   bool ForEachArc(RCell* cell, RGraphArcIterator* it, Visit visit);
   // The arc's other end, resolved (and hashed) when not in `cell`.
   NodeRef Target(RCell* cell, PendingArc* a);
+  // The cell of that end: `cell` itself for a local one, else loaded (null
+  // when it cannot be).
+  RCell* CellOf(RCell* cell, const PendingArc& a, const NodeRef& target);
   // False when the graph reported a read error.
   // Each walks `arcs`, the iterator of u's node in the direction it needs.
   bool StallTest(uint32_t u, RCell* cell, RGraphArcIterator* arcs);

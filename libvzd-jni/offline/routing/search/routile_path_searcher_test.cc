@@ -121,6 +121,24 @@ TEST_F(ChainTest, FindsTheCheapestPathAndRepeatsItWithoutSearching) {
   EXPECT_FALSE(searcher_.Search(&none));
 }
 
+// Both sides reach nodes 0 to 3; the label settled first at a node meets
+// the other side's labels there whichever of them was made first, and so
+// does the one settled second: six candidates from the eight settled
+// labels (all but the origin's and node 1's forward label, which settle
+// alone at their nodes). The last of the equal-cost ones, at the origin's
+// node, is the best.
+TEST_F(ChainTest, EveryLabelSettledAtANodeTheOtherSideReachedMeetsThere) {
+  searcher_.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
+  searcher_.AddEndpoint(1, {Node(3)}, 0, 0, 1.0);
+  FoundPath p;
+  ASSERT_TRUE(searcher_.Search(&p));
+  EXPECT_EQ(p.nodes, (std::vector<NodeRef>{Node(0), Node(1), Node(2), Node(3)}));
+  EXPECT_EQ(p.cost, 10u + 1u + 20u + 1u + 30u + 1u + 40u);
+  EXPECT_EQ(p.meeting_index, 0);
+  EXPECT_EQ(searcher_.GetStats()->labels_settled, 8u);
+  EXPECT_EQ(searcher_.GetStats()->meeting_candidates, 6u);
+}
+
 TEST_F(ChainTest, NoDestinationsNeverMeet) {
   searcher_.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
   FoundPath p;

@@ -61,12 +61,90 @@ struct ArcFields {
   int length;  // bytes of the record
 };
 
+// Inline, as the searches decode every arc they walk.
 // The record's length from its first word(s); 0 when it does not fit in
 // [arc, end).
-int ArcRecordLength(const uint8_t* arc, const uint8_t* end);
+inline int ArcRecordLength(const uint8_t* arc, const uint8_t* end) {
+  if (end - arc < 4) return 0;
+  const uint32_t w0 = LoadWord(arc);
+  int length;
+  if (w0 & 1u) {
+    length = ((w0 >> 3) & 31u) == 31 ? 8 : 4;
+  } else if (w0 & 2u) {
+    length = ((w0 >> 8) & 63u) == 63 ? 12 : 8;
+  } else {
+    if (end - arc < 8) return 0;
+    const uint32_t s = (w0 >> 2) & 1023u;
+    const int inline_words = s > 1016 ? static_cast<int>(s - 1016) : 0;
+    length = 8 + 4 * inline_words + ((LoadWord(arc + 4) & 1u) ? 4 : 0);
+  }
+  return end - arc < length ? 0 : length;
+}
+
 // The address after the arc record at `arc`, or null when it runs past `end`.
-const uint8_t* NextArcRecord(const uint8_t* arc, const uint8_t* end);
-bool DecodeArcRecord(const uint8_t* arc, const uint8_t* end, ArcFields* out);
+inline const uint8_t* NextArcRecord(const uint8_t* arc, const uint8_t* end) {
+  const int length = ArcRecordLength(arc, end);
+  return length == 0 ? nullptr : arc + length;
+}
+
+inline bool DecodeArcRecord(const uint8_t* arc, const uint8_t* end, ArcFields* out) {
+  const int length = ArcRecordLength(arc, end);
+  if (length == 0) return false;
+  const uint32_t w0 = LoadWord(arc);
+  // The fields that not every kind sets, as a value-initialised record has them.
+  out->has_dictionary_word = false;
+  out->dictionary_index = 0;
+  out->inline_words = nullptr;
+  out->inline_word_count = 0;
+  out->has_shortcut = false;
+  out->shortcut = 0;
+  out->length = length;
+  uint32_t no_word, first_inline;
+  if (w0 & 1u) {
+    out->kind = ArcKind::kShort;
+    out->other_end = w0 >> 16;
+    out->cost = (w0 >> 8) & 0xFFu;
+    out->selector = (w0 >> 3) & 31u;
+    out->first_access = (w0 >> 1) & 1u;
+    out->second_access = (w0 >> 2) & 1u;
+    no_word = 30;
+    first_inline = 1;
+  } else if (w0 & 2u) {
+    const uint32_t w1 = LoadWord(arc + 4);
+    out->kind = ArcKind::kMedium;
+    out->other_end = w0 >> 14;
+    out->cost = w1 >> 18;
+    out->selector = (w0 >> 8) & 63u;
+    out->first_access = (w0 >> 2) & 1u;
+    out->second_access = (w0 >> 3) & 1u;
+    out->shortcut = w1 & kMediumArcNoShortcut;
+    out->has_shortcut = out->shortcut != kMediumArcNoShortcut;
+    no_word = 62;
+    first_inline = 2;
+  } else {
+    const uint32_t w1 = LoadWord(arc + 4);
+    out->kind = ArcKind::kLong;
+    out->other_end = w0 >> 12;
+    out->cost = w1 >> 12;
+    out->selector = (w0 >> 2) & 1023u;
+    out->first_access = (w1 >> 1) & 1u;
+    out->second_access = (w1 >> 2) & 1u;
+    no_word = 1016;
+    first_inline = 2;
+  }
+  if (out->selector < no_word) {
+    out->has_dictionary_word = true;
+    out->dictionary_index = out->selector;
+  } else if (out->selector > no_word) {
+    out->inline_word_count = static_cast<int>(out->selector - no_word);
+    out->inline_words = arc + 4 * first_inline;
+  }
+  if (out->kind == ArcKind::kLong && (LoadWord(arc + 4) & 1u)) {
+    out->has_shortcut = true;
+    out->shortcut = LoadWord(arc + 8 + 4 * out->inline_word_count) & 0x1FFFFFu;
+  }
+  return true;
+}
 
 // What the converter writes for one arc. The selector is the dictionary
 // index, or (no word / inline words) as the kind's numbering has it.

@@ -48,6 +48,19 @@ LazyBlockTable::LazyBlockTable(RCell* cell, const MemoryRegionProto& region, uin
     blocks_.emplace_back(nullptr, static_cast<uint32_t>(total));
     bad_.push_back(bad);
   }
+  SetBlockShift();
+}
+
+void LazyBlockTable::SetBlockShift() {
+  if (blocks_.empty()) return;
+  const uint32_t per_block = blocks_[0].second;
+  if (per_block == 0 || (per_block & (per_block - 1)) != 0) return;
+  const uint32_t last = block_count() - 1;
+  for (uint32_t b = 0; b < last; ++b) {
+    if (block_records(b) != per_block) return;
+  }
+  if (block_records(last) == 0 || block_records(last) > per_block) return;
+  block_shift_ = __builtin_ctz(per_block);
 }
 
 uint32_t LazyBlockTable::FindBlock(uint32_t i) const {

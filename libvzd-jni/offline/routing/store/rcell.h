@@ -56,6 +56,7 @@ class LazyBlockTable {
   uint32_t record_count() const { return blocks_.empty() ? 0 : blocks_.back().second; }
   // The first block whose cumulative count exceeds i; block_count() when none.
   uint32_t BlockOf(uint32_t i) const {
+    if (block_shift_ >= 0) return i < record_count() ? i >> block_shift_ : block_count();
     // Searches touch the records of a few blocks in turn: try the last one.
     const uint32_t hint = last_block_;
     if (hint < blocks_.size() && i < blocks_[hint].second && i >= records_before(hint)) return hint;
@@ -74,11 +75,15 @@ class LazyBlockTable {
   // Record i, or null. For tables used as stored, *block_end (when given)
   // is the end of the record's block bytes.
   const void* Get(uint32_t i, const uint8_t** block_end = nullptr) {
-    // The common case inline: a record of the block looked up last.
-    const uint32_t b = last_block_;
-    if (block_end == nullptr && b < blocks_.size() && blocks_[b].first != nullptr &&
-        i < blocks_[b].second && i >= records_before(b)) {
-      return static_cast<const uint8_t*>(blocks_[b].first) + size_t{i - records_before(b)} * stride_;
+    // The common case inline: a record of a decoded block, found by a shift
+    // or else the block looked up last.
+    if (block_end == nullptr) {
+      const uint32_t b = block_shift_ >= 0 ? BlockOf(i) : last_block_;
+      if (b < blocks_.size() && blocks_[b].first != nullptr && i < blocks_[b].second &&
+          i >= records_before(b)) {
+        return static_cast<const uint8_t*>(blocks_[b].first) +
+               size_t{i - records_before(b)} * stride_;
+      }
     }
     return GetAnyBlock(i, block_end);
   }
@@ -94,12 +99,17 @@ class LazyBlockTable {
 
  private:
   uint32_t FindBlock(uint32_t i) const;
+  void SetBlockShift();
   const void* GetAnyBlock(uint32_t i, const uint8_t** block_end);
 
   RCell* cell_;
   const MemoryRegionProto* region_;
   uint32_t stride_;
   mutable uint32_t last_block_ = 0;
+  // log2 of the records per block when every block but the last holds that
+  // many (a power of two) and the last at most as many, else -1: the block
+  // of a record is then a shift away.
+  int block_shift_ = -1;
   Decoder decoder_;
   std::vector<std::pair<const void*, uint32_t>> blocks_;
   // Per block: its bytes lie past its slice, or its count exceeds them.

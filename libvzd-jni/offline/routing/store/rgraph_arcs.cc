@@ -6,13 +6,6 @@
 
 namespace carmo_vzd_offline {
 namespace routing {
-namespace {
-
-// A long arc with seven inline entries and a shortcut word.
-constexpr int kLongestArcRecord = 8 + 4 * 7 + 4;
-
-}  // namespace
-
 void RGraphArcIterator::Init(RCell* c, uint32_t node, uint32_t dir) {
   const NodeRecord* record = c->Node(node);
   if (record != nullptr) c->BuildReverseIndex(c->nodes().BlockOf(node));
@@ -38,40 +31,6 @@ void RGraphArcIterator::Start(RCell* c, uint32_t node, const NodeRecord* record,
   cursor = dir == kIncoming ? record->end_outgoing : record->first_outgoing;
   packed_end = dir == kIncoming ? record->end_incoming : record->end_outgoing;
   next_entry = cell->ReverseHead(node, dir);
-  Reload();
-}
-
-void RGraphArcIterator::Reload() {
-  if (cursor != nullptr && cursor < packed_end) {
-    arc = cursor;
-    arc_end = packed_end;
-    mode = kPacked;
-    owner = kNone32;
-    return;
-  }
-  // The lists hold only entries of the iterator's direction.
-  if (next_entry != kNone32) {
-    mode = kReverseIndex;
-    const ReverseArcEntry& e = cell->ReverseEntry(next_entry);
-    arc = e.arc;
-    // The record was read whole when it was indexed: its own length bounds it.
-    arc_end = e.arc + ArcRecordLength(e.arc, e.arc + kLongestArcRecord);
-    owner = e.owner;
-    return;
-  }
-  mode = kEnd;
-  arc = nullptr;
-}
-
-void RGraphArcIterator::Next() {
-  if (mode == kPacked) {
-    cursor = NextArcRecord(cursor, packed_end);
-    if (cursor == nullptr) cursor = packed_end;
-  } else if (mode == kReverseIndex) {
-    next_entry = cell->ReverseEntry(next_entry).next;
-  } else {
-    return;
-  }
   Reload();
 }
 

@@ -23,8 +23,34 @@ struct RGraphArcIterator {
   // Init calls would set them up.
   static void InitBoth(RCell* cell, uint32_t node, RGraphArcIterator* outgoing,
                        RGraphArcIterator* incoming);
-  void Next();
+  void Next() {
+    if (mode == kPacked) {
+      cursor = NextArcRecord(cursor, packed_end);
+      if (cursor == nullptr) cursor = packed_end;
+    } else if (mode == kReverseIndex) {
+      next_entry = cell->ReverseEntry(next_entry).next;
+    } else {
+      return;
+    }
+    Reload();
+  }
+  // Next() once the current arc has decoded to a record of `length` bytes.
+  void NextAfter(int length) {
+    if (mode == kPacked) {
+      cursor = arc + length;
+      Reload();
+    } else {
+      Next();
+    }
+  }
   bool at_end() const { return mode == kEnd; }
+  // Starts fetching the records of up to n reverse-index arcs still to come:
+  // they lie at other nodes, and a walk would otherwise miss on each in turn.
+  void PrefetchReverseArcs(int n) const {
+    for (uint32_t e = next_entry; e != kNone32 && n-- > 0; e = cell->ReverseEntry(e).next) {
+      __builtin_prefetch(cell->ReverseEntry(e).arc);
+    }
+  }
   // The arc's other end as a node number of the cell: the owner in reverse
   // index mode, else the record's node.
   uint32_t OtherEnd() const;
@@ -45,10 +71,36 @@ struct RGraphArcIterator {
   uint32_t owner = kNone32;
 
  private:
+  // A long arc with seven inline entries and a shortcut word.
+  static constexpr int kLongestArcRecord = 8 + 4 * 7 + 4;
+
   // Init once the node's record is known and its block's reverse index built.
   void Start(RCell* cell, uint32_t node, const NodeRecord* record, uint32_t direction);
   void Reload();
 };
+
+// Inline, as the searches step through every arc they walk.
+inline void RGraphArcIterator::Reload() {
+  if (cursor != nullptr && cursor < packed_end) {
+    arc = cursor;
+    arc_end = packed_end;
+    mode = kPacked;
+    owner = kNone32;
+    return;
+  }
+  // The lists hold only entries of the iterator's direction.
+  if (next_entry != kNone32) {
+    mode = kReverseIndex;
+    const ReverseArcEntry& e = cell->ReverseEntry(next_entry);
+    arc = e.arc;
+    // The record was read whole when it was indexed: its own length bounds it.
+    arc_end = e.arc + ArcRecordLength(e.arc, e.arc + kLongestArcRecord);
+    owner = e.owner;
+    return;
+  }
+  mode = kEnd;
+  arc = nullptr;
+}
 
 // The first arc of the node in `direction` whose other end is `target`,
 // and its owner (-1 in packed mode); (null, -1) when none.

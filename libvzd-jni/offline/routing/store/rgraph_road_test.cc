@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <string>
+#include <vector>
+
 #include "offline/routing/store/rgraph.h"
 #include "offline/routing/store/rgraph_arcs.h"
 #include "offline/routing/store/rgraph_notes.h"
@@ -506,6 +509,46 @@ TEST_F(RoadTest, CraftedCellShapes) {
   c->set_coverage_level(20);
   RCell odd(&h, graph_.get(), 0);
   EXPECT_TRUE(CellRect::FromCellId(odd) == CellRect());
+}
+
+// The block of every record (and of the first indexes past the table) is
+// the first block whose running count exceeds it, whatever the layout:
+// equal power-of-two blocks (with a shorter, an equal or a longer last one),
+// equal blocks of another size, and uneven or empty blocks.
+TEST_F(RoadTest, BlockOfEveryRecordInAnyLayout) {
+  const std::vector<std::vector<uint32_t>> layouts = {
+      {4, 4, 4, 1}, {4, 4, 4, 4}, {4, 4, 4, 5}, {8}, {3, 3, 2}, {4, 0, 4, 2},
+      {0, 4, 4}, {2, 4, 4}, {1, 1, 1}, {4, 4, 8},
+  };
+  for (const auto& counts : layouts) {
+    RCellHeader h;
+    wendric::RoutileCellHeader* c = h.mutable_routile_cell_header();
+    c->mutable_cell_id()->set_x(8);
+    c->mutable_cell_id()->set_y(8);
+    c->set_level(12);
+    // Nodes take 32 bytes each in a block without a count.
+    MemoryRegionProto* nodes = h.mutable_node_table();
+    uint32_t offset = 0;
+    for (const uint32_t n : counts) {
+      nodes->add_block_start(offset);
+      offset += 32 * n;
+      nodes->add_block_end(offset);
+    }
+    RCell cell(&h, graph_.get(), 0);
+    const LazyBlockTable& table = cell.nodes();
+    uint32_t total = 0;
+    std::string layout;
+    for (const uint32_t n : counts) {
+      total += n;
+      layout += std::to_string(n) + " ";
+    }
+    ASSERT_EQ(table.record_count(), total);
+    for (uint32_t i = 0; i < total + 3; ++i) {
+      uint32_t expected = 0;
+      while (expected < table.block_count() && table.cumulative(expected) <= i) ++expected;
+      EXPECT_EQ(table.BlockOf(i), expected) << "record " << i << " of blocks " << layout;
+    }
+  }
 }
 
 TEST_F(RoadTest, HeaderIndexesAreChecked) {
