@@ -193,9 +193,13 @@ void BM_Export4096(benchmark::State& state) {
   const float page = static_cast<float>(state.range(1));
   ImageExporter exporter;
   ExportedImage image;
-  for (auto _ : state) {
+  const auto export_once = [&] {
     exporter.Export(4096, rect::FromCorners({0, 0}, {page, page}), 0, scene.resources, nullptr,
                     scene.clock, *scene.graph, true, &image);
+  };
+  export_once();  // untimed: the targets and buffer as every later export finds them
+  for (auto _ : state) {
+    export_once();
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.SetBytesProcessed(state.iterations() * 4096LL * 4096 * 4);
