@@ -188,16 +188,27 @@ BENCHMARK(BM_LeanPerElementScreenFloor)->Arg(10000)->Unit(benchmark::kMillisecon
 // Arguments: the scene's quads (spread over the world's 512 x 512 units)
 // and the side of the exported page in world units: no quad, quads over
 // the whole image, and quads over a quarter of it.
+// The exporter and image of each scene live for the whole run, as the
+// engine's one exporter does (4096-pixel targets take longer to make than
+// many exports); one untimed export leaves them as later exports find them.
+struct Exporting {
+  ImageExporter exporter;
+  ExportedImage image;
+};
+
 void BM_Export4096(benchmark::State& state) {
   Scene& scene = SceneOf(static_cast<int>(state.range(0)));
   const float page = static_cast<float>(state.range(1));
-  ImageExporter exporter;
-  ExportedImage image;
+  static auto* exporting = new std::map<int64_t, std::unique_ptr<Exporting>>();
+  std::unique_ptr<Exporting>& kept = (*exporting)[state.range(0)];
+  const bool first = kept == nullptr;
+  if (first) kept = std::make_unique<Exporting>();
   const auto export_once = [&] {
-    exporter.Export(4096, rect::FromCorners({0, 0}, {page, page}), 0, scene.resources, nullptr,
-                    scene.clock, *scene.graph, true, &image);
+    kept->exporter.Export(4096, rect::FromCorners({0, 0}, {page, page}), 0, scene.resources,
+                          nullptr, scene.clock, *scene.graph, true, &kept->image);
   };
-  export_once();  // untimed: the targets and buffer as every later export finds them
+  if (first) export_once();
+  ExportedImage& image = kept->image;
   for (auto _ : state) {
     export_once();
     benchmark::DoNotOptimize(image.pixels.data());
@@ -208,6 +219,7 @@ BENCHMARK(BM_Export4096)
     ->Args({0, 512})
     ->Args({1000, 512})
     ->Args({1000, 1024})
+    ->UseRealTime()  // the GL work runs on the driver's threads
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReadPixels4096(benchmark::State& state) {
