@@ -181,7 +181,15 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   RenderTarget& target = *target_;
   camera.FlipY();
   target.GenBuffers(glm::ivec2(width, height));
-  target.Clear(camera, glm::vec4(0.0f));
+  // A page without an image is drawn as a clear of its own colour, over
+  // which a clear to transparent first would be a wasted pass.
+  BackgroundImage* page_image = nullptr;
+  if (draw_background &&
+      (!resources->background_state->GetImage(&page_image) || page_image == nullptr)) {
+    target.Bind();
+  } else {
+    target.Clear(camera, glm::vec4(0.0f));
+  }
   if (draw_background) {
     BackgroundRenderer background(resources, std::move(page_bounds));
     background.Draw(camera, time);
