@@ -61,7 +61,8 @@ class ImageExporter {
   // The same, drawing into the render targets of this exporter's last
   // export, made again only for another size, clock or resource manager:
   // a 4096-pixel export otherwise spends most of its time allocating and
-  // zero-filling them. Every pixel is cleared and drawn anew. `out`'s pixel
+  // zero-filling them. Every pixel of the image is drawn anew; what is left
+  // in the targets outside `ExportDrawRegion` is never read. `out`'s pixel
   // buffer is reused when it already has this export's size (a caller that
   // exports again keeps its `ExportedImage`); any other is dropped. GL
   // thread; the targets live until the exporter goes.
