@@ -3,8 +3,10 @@
 // to completion (back cleared, every stroke drawn, resolved, shown), against
 // the same quads drawn by a lean per-element loop through the same double
 // buffer, and by one batched draw. The direct renderer draws the same 10k to
-// the screen, against the lean loop there. A 4096 x 4096 export (render
-// targets kept from the last one) against a bare read-back of that size.
+// the screen, against the lean loop there. 4096 x 4096 exports (render
+// targets and pixel buffer kept from the last one) of an empty scene, of
+// strokes over the whole image and over a quarter of it, against a bare
+// read-back of that size.
 // Every frame ends with glFinish, so the GL work is inside the timing.
 // Mesa's surfaceless EGL, a clock that stands still.
 #include <GLES2/gl2.h>
@@ -182,19 +184,43 @@ void BM_LeanPerElementScreenFloor(benchmark::State& state) {
 BENCHMARK(BM_LeanPerElementScreenFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // As the engine exports: one exporter, its render targets kept between
-// exports.
-void BM_Export4096(benchmark::State& state) {
-  Scene& scene = SceneOf(0);
+// exports, and one image whose pixel buffer the next export reads into.
+// Arguments: the scene's quads (spread over the world's 512 x 512 units)
+// and the side of the exported page in world units: no quad, quads over
+// the whole image, and quads over a quarter of it.
+// The exporter and image of each scene live for the whole run, as the
+// engine's one exporter does (4096-pixel targets take longer to make than
+// many exports); one untimed export leaves them as later exports find them.
+struct Exporting {
   ImageExporter exporter;
+  ExportedImage image;
+};
+
+void BM_Export4096(benchmark::State& state) {
+  Scene& scene = SceneOf(static_cast<int>(state.range(0)));
+  const float page = static_cast<float>(state.range(1));
+  static auto* exporting = new std::map<int64_t, std::unique_ptr<Exporting>>();
+  std::unique_ptr<Exporting>& kept = (*exporting)[state.range(0)];
+  const bool first = kept == nullptr;
+  if (first) kept = std::make_unique<Exporting>();
+  const auto export_once = [&] {
+    kept->exporter.Export(4096, rect::FromCorners({0, 0}, {page, page}), 0, scene.resources,
+                          nullptr, scene.clock, *scene.graph, true, &kept->image);
+  };
+  if (first) export_once();
+  ExportedImage& image = kept->image;
   for (auto _ : state) {
-    ExportedImage image;
-    exporter.Export(4096, rect::FromCorners({0, 0}, {100, 100}), 0, scene.resources, nullptr,
-                    scene.clock, *scene.graph, true, &image);
+    export_once();
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.SetBytesProcessed(state.iterations() * 4096LL * 4096 * 4);
 }
-BENCHMARK(BM_Export4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export4096)
+    ->Args({0, 512})
+    ->Args({1000, 512})
+    ->Args({1000, 1024})
+    ->UseRealTime()  // the GL work runs on the driver's threads
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadPixels4096(benchmark::State& state) {
   SceneOf(0);

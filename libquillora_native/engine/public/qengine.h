@@ -10,6 +10,7 @@
 
 #include "engine/public/listeners.h"
 #include "engine/public/types/client_bitmap.h"
+#include "engine/rendering/export/image_exporter.h"
 #include "engine/root/root_controller.h"
 #include "engine/service/service_definition.h"
 #include "proto/qengine.sx.h"
@@ -69,6 +70,8 @@ class QEngine : public IDocumentListener {
   std::unique_ptr<RootController> root_controller_;
   std::shared_ptr<IHost> host_;
   std::shared_ptr<Document> document_;
+  // The last export's pixels, read into again by an export of the same size.
+  ExportedImage export_image_;
 };
 
 // The orientation brought into [0, 2pi): the host's turns within a few turns

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/camera/camera.h"
@@ -174,10 +175,13 @@ void QEngine::startImageExport(const proto::ImageExport& image_export) {
                      __LINE__);
   // Nothing is rendered or reported for a size that fails the check.
   if (!size_ok) return;
-  ExportedImage image;
+  // Taken out for the call, so that an export the host starts from its
+  // callback cannot write over the pixels it is being handed.
+  ExportedImage image = std::move(export_image_);
   root_controller_->ExportImage(image_export.max_dimension_px(), image_export.render_background(),
                                 &image);
   host_->ImageExportComplete(image.widthPx, image.heightPx, image.pixels, image.fingerprint);
+  export_image_ = std::move(image);
 }
 
 void QEngine::assignFlag(const proto::FlagAssignment& assignment) {

@@ -11,6 +11,7 @@
 #include "engine/input/input_dispatch.h"
 #include "engine/input/input_handler.h"
 #include "engine/public/testing/engine_fixture.h"
+#include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/root/root_renderer.h"
 #include "engine/scene/graph/scene_graph.h"
 #include "engine/util/dbg/testing/report_capture.h"
@@ -335,6 +336,36 @@ TEST_F(EngineTest, ExportIsBoundedAndReportedOnce) {
   engine_->handleCommand(command);
   EXPECT_EQ(capture.TakeReports(), 1);
   EXPECT_EQ(host_->exports.size(), 1u);  // nothing rendered or reported
+}
+
+// The engine reads each export into the last one's buffer: the second of
+// two exports of one size shows the page as it is then, in every pixel.
+TEST_F(EngineTest, AnExportAgainShowsThePageAsItIsThen) {
+  MakeEngine();
+  proto::Command command;
+  command.mutable_image_export()->set_max_dimension_px(32);
+  command.mutable_image_export()->set_render_background(true);
+  GLResourceManager& resources = *engine_->root_controller().services().Get<GLResourceManager>();
+  const struct {
+    glm::vec4 page;
+    std::vector<uint8_t> pixel;
+  } cases[] = {
+      {{0, 0, 1, 1}, {0, 0, 255, 255}},
+      {{1, 0, 0, 1}, {255, 0, 0, 255}},
+      {{0, 0.5f, 0, 0.5f}, {0, 128, 0, 128}},
+  };
+  for (const auto& c : cases) {
+    resources.background_state->SetColor(*resources.texture_manager, c.page);
+    engine_->handleCommand(command);
+    ASSERT_FALSE(host_->exports.empty());
+    const std::vector<uint8_t>& pixels = host_->exports.back().pixels;
+    ASSERT_EQ(pixels.size(), host_->exports.back().bytes);
+    ASSERT_FALSE(pixels.empty());
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      ASSERT_EQ(std::vector<uint8_t>(pixels.begin() + i, pixels.begin() + i + 4), c.pixel) << i / 4;
+    }
+  }
+  EXPECT_EQ(host_->exports.size(), 3u);
 }
 
 TEST_F(EngineTest, LinkingADocumentLoadsItsLiveElementsWithHostOrigin) {

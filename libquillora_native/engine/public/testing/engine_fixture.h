@@ -37,7 +37,8 @@ class RecordingHost : public GLHost {
   }
   void ImageExportComplete(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba,
                            uint64_t) override {
-    exports.push_back({width, height, rgba.size()});
+    exports.push_back({width, height, rgba.size(),
+                       rgba.size() <= kKeptExportBytes ? rgba : std::vector<uint8_t>()});
   }
   void SequencePointReached(int32_t id) override { sequence_points.push_back(id); }
   void UndoRedoStateChanged(bool can_undo, bool can_redo) override {
@@ -50,10 +51,13 @@ class RecordingHost : public GLHost {
     GLHost::BindScreen();
   }
 
+  // Exports up to this size keep their pixels.
+  static constexpr size_t kKeptExportBytes = size_t{1} << 20;
   struct Export {
     uint32_t width;
     uint32_t height;
     size_t bytes;
+    std::vector<uint8_t> pixels;
   };
   uint32_t fps = 60;
   std::vector<std::string> added;

@@ -120,6 +120,16 @@ void RenderTarget::BlitAll(const Camera& camera, const BlitEffect& effect) {
 }
 
 void RenderTarget::BlitTo(RenderTarget* other) {
+  // A resolve writes every pixel of a target of the same size, so clearing
+  // it first only costs a pass over it; it is cleared when the resolve fails.
+  if (multisampled_ && other->buffer_size_ == buffer_size_) {
+    other->Bind();
+    if (!msaa::Resolve(other->fbo_, fbo_, buffer_size_)) other->ClearTransparent(camera_);
+    glBindFramebuffer(GL_FRAMEBUFFER, other->fbo_);
+    other->camera_.CopyFrom(camera_);
+    other->has_camera_ = has_camera_;
+    return;
+  }
   other->ClearTransparent(camera_);
   other->has_camera_ = has_camera_;
   if (multisampled_) {

@@ -218,6 +218,32 @@ TEST_F(RenderTargetTest, ResolvedBackShowsTheDrawing) {
   }
 }
 
+// The front's last image, opaque everywhere, is gone after a resolve: only
+// what the back holds shows, transparent where nothing was drawn.
+TEST_F(RenderTargetTest, AResolveLeavesNothingOfTheFrontsLastImage) {
+  DoubleBuffer buffers(std::make_shared<WallClock>(), resources_);
+  buffers.Resize({kSize, kSize});
+  buffers.front().Clear(camera_, {0, 1, 0, 1});
+  buffers.ClearBack(camera_);
+  buffers.BindBack();
+  renderer_->Draw(camera_, Triangle({1, 1, 1, 1}), 0);
+  buffers.Resolve();
+  BindScreen();
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  buffers.BlitFrontToWindow(camera_, BlitFilter{0});
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  const std::vector<glm::vec4> px = Pixels();
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const glm::vec4 p = px[y * kSize + x];
+      ASSERT_EQ(p.g, p.r) << x << ", " << y;  // white or clear, never green
+      if (x + 1 < y) ASSERT_EQ(p.a, 0.0f) << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(buffers.FrontWindow(), camera_.VisibleWorldRect());
+}
+
 TEST_F(RenderTargetTest, CaptureOfAMultisampledTargetIsRefused) {
   if (!ExpectMsaa()) GTEST_SKIP() << "no multisampling in this process";
   ReportCapture capture;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "engine/rendering/compositing/render_target.h"
@@ -18,8 +20,62 @@ namespace quillora {
 namespace {
 
 constexpr uint32_t kMaxExportPx = 4096;
+constexpr int kRegionPadPx = 2;
+
+// `box` grown by `px` on every side, held inside an image of `size`.
+PixelBox Grown(const PixelBox& box, int px, glm::ivec2 size) {
+  if (box.width == 0 || box.height == 0) return box;
+  const int left = std::max(box.x - px, 0), bottom = std::max(box.y - px, 0);
+  const int right = std::min(box.x + box.width + px, size.x);
+  const int top = std::min(box.y + box.height + px, size.y);
+  return {left, bottom, right - left, top - bottom};
+}
+
+// Limits drawing to a box while it lives; does nothing without one.
+class ScissorTo {
+ public:
+  explicit ScissorTo(const std::optional<PixelBox>& box) : on_(box.has_value()) {
+    if (!on_) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box->x, box->y, box->width, box->height);
+  }
+  ~ScissorTo() {
+    if (on_) glDisable(GL_SCISSOR_TEST);
+  }
+  ScissorTo(const ScissorTo&) = delete;
+  ScissorTo& operator=(const ScissorTo&) = delete;
+
+ private:
+  bool on_;
+};
 
 }  // namespace
+
+std::optional<PixelBox> ExportDrawRegion(const SceneGraph& graph,
+                                         const std::vector<ElementId>& ids,
+                                         const Camera& camera, glm::ivec2 size) {
+  if (ids.empty()) return PixelBox{};
+  const rect screen =
+      camera.ConvertRect(graph.BoundsOf(ids), CoordType::WorldPosition, CoordType::ScreenPosition);
+  // Whole pixels, padded, then held inside the image (which also keeps
+  // every value an int holds); not a number gives the whole image.
+  const auto span = [](float low, float high, int extent, int* from, int* length) {
+    if (!(low <= high)) return false;
+    const float lo = std::clamp(std::floor(low) - kRegionPadPx, 0.0f, static_cast<float>(extent));
+    const float hi = std::clamp(std::ceil(high) + kRegionPadPx, 0.0f, static_cast<float>(extent));
+    *from = static_cast<int>(lo);
+    *length = static_cast<int>(hi) - *from;
+    return true;
+  };
+  PixelBox box;
+  if (!span(screen.Left(), screen.Right(), size.x, &box.x, &box.width) ||
+      !span(screen.Bottom(), screen.Top(), size.y, &box.y, &box.height)) {
+    return std::nullopt;
+  }
+  if (box.width == 0 || box.height == 0) return PixelBox{};
+  if (int64_t{box.width} * box.height * 4 > int64_t{size.x} * size.y * 3) return std::nullopt;
+  return box;
+}
 
 bool ExportImageSize(uint32_t max_px, const rect& bounds, uint32_t* width, uint32_t* height) {
   const float w = bounds.Width(), h = bounds.Height();
@@ -55,6 +111,11 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
                            std::shared_ptr<PageBounds> page_bounds,
                            std::shared_ptr<WallClockInterface> clock, SceneGraph& graph,
                            bool draw_background, ExportedImage* out) {
+  // The caller's buffer is read into again when it has this export's size:
+  // a fresh one of 64 MiB at 4096 pixels costs several read-backs in page
+  // faults and in handing its pages back.
+  std::vector<uint8_t> pixels;
+  pixels.swap(out->pixels);
   *out = ExportedImage();
   uint32_t width = 0, height = 0;
   if (max_px == 0 || !ExportImageSize(1, bounds, &width, &height)) {
@@ -100,22 +161,49 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   }
   data.ids = graph.ElementsIntersecting(VisibleRegionQuery(camera));
   out->fingerprint = fingerprinter.GetFingerprint().first;
+  const glm::ivec2 size(width, height);
+  // Outside the pixels the elements can reach, the partition's image stays
+  // transparent and drawing it over the target changes nothing, so only
+  // that region is cleared, resolved and drawn; with a partition image one
+  // pixel larger than the part drawn from it, rounding in the flipped blit
+  // cannot reach past it. A caller's scissor is kept as it was.
+  const std::optional<PixelBox> region =
+      glIsEnabled(GL_SCISSOR_TEST) ? std::nullopt : ExportDrawRegion(graph, data.ids, camera, size);
   partition->SetData(std::move(data));
-  partition->Resize(glm::ivec2(width, height));
-  while (partition->GetState() != SinglePartitionRenderer::kComplete) {
-    partition->Update(Timer(clock, 1.0), camera, graph, time);
+  partition->Resize(size);
+  {
+    const ScissorTo scissor(region.has_value() ? std::optional(Grown(*region, 1, size)) : region);
+    while (partition->GetState() != SinglePartitionRenderer::kComplete) {
+      partition->Update(Timer(clock, 1.0), camera, graph, time);
+    }
   }
 
   RenderTarget& target = *target_;
   camera.FlipY();
   target.GenBuffers(glm::ivec2(width, height));
-  target.Clear(camera, glm::vec4(0.0f));
+  // A page without an image is drawn as a clear of its own colour, over
+  // which a clear to transparent first would be a wasted pass.
+  BackgroundImage* page_image = nullptr;
+  if (draw_background &&
+      (!resources->background_state->GetImage(&page_image) || page_image == nullptr)) {
+    target.Bind();
+  } else {
+    target.Clear(camera, glm::vec4(0.0f));
+  }
   if (draw_background) {
     BackgroundRenderer background(resources, std::move(page_bounds));
     background.Draw(camera, time);
   }
-  partition->DrawPartition(camera, graph, BlitFilter{0});
-  target.GetPixels(&out->pixels);
+  {
+    std::optional<PixelBox> flipped = region;
+    if (flipped.has_value()) flipped->y = height - region->y - region->height;
+    const ScissorTo scissor(flipped);
+    partition->DrawPartition(camera, graph, BlitFilter{0});
+  }
+  const size_t bytes = size_t{4} * width * height;
+  if (pixels.size() != bytes) std::vector<uint8_t>(bytes).swap(pixels);
+  target.GetPixels(&pixels);
+  out->pixels.swap(pixels);
 }
 
 }  // namespace quillora

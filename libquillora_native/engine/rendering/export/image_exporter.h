@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "engine/rendering/compositing/render_target.h"
 #include "engine/rendering/compositing/single_partition_renderer.h"
@@ -29,6 +32,22 @@ struct ExportedImage {
 // share truncated, at least 1. False for bounds of no or non-finite area.
 bool ExportImageSize(uint32_t max_px, const rect& bounds, uint32_t* width, uint32_t* height);
 
+// A box of pixels in GL window coordinates, from the bottom left.
+struct PixelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PixelBox& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+
+// The pixels of an image of `size` seen through `camera` that the elements
+// `ids` can colour, padded by two pixels against rounding and held inside
+// the image; none for no elements. Nullopt when that is most of the image,
+// where a scissored pass over it costs more than a full one.
+std::optional<PixelBox> ExportDrawRegion(const SceneGraph& graph,
+                                         const std::vector<ElementId>& ids,
+                                         const Camera& camera, glm::ivec2 size);
+
 class ImageExporter {
  public:
   // Blocks until every element in view is drawn. Bounds of no or non-finite
@@ -42,8 +61,11 @@ class ImageExporter {
   // The same, drawing into the render targets of this exporter's last
   // export, made again only for another size, clock or resource manager:
   // a 4096-pixel export otherwise spends most of its time allocating and
-  // zero-filling them. Every pixel is cleared and drawn anew. GL thread;
-  // the targets live until the exporter goes.
+  // zero-filling them. Every pixel of the image is drawn anew; what is left
+  // in the targets outside `ExportDrawRegion` is never read. `out`'s pixel
+  // buffer is reused when it already has this export's size (a caller that
+  // exports again keeps its `ExportedImage`); any other is dropped. GL
+  // thread; the targets live until the exporter goes.
   void Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
               std::shared_ptr<GLResourceManager> resources,
               std::shared_ptr<PageBounds> page_bounds,

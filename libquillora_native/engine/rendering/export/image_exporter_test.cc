@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/rendering/compositing/render_target.h"
+#include "engine/rendering/compositing/single_partition_renderer.h"
 #include "engine/rendering/compositing/testing/fake_clock.h"
 #include "engine/public/types/testing/vector_client_bitmap.h"
 #include "engine/rendering/compositing/testing/scene_render_fixture.h"
+#include "engine/rendering/renderers/background_renderer.h"
 #include "engine/rendering/renderers/element_renderer.h"
+#include "engine/scene/graph/spatial_query.h"
 #include "engine/util/dbg/testing/report_capture.h"
 #include "public/fingerprint/fingerprint.h"
 
@@ -174,6 +181,168 @@ TEST_F(ImageExporterTest, AReusedExporterLeavesNoStalePixels) {
   export_both(32, rect::FromCorners({20, 20}, {84, 52}), false);  // another size
   const ExportedImage back = export_both(64, all, false);
   EXPECT_EQ(back.pixels, second.pixels);
+}
+
+TEST_F(ImageExporterTest, DrawRegionHoldsTheElementsPaddedInsideTheImage) {
+  const struct {
+    const char* name;
+    std::vector<rect> quads;
+    std::optional<PixelBox> region;
+  } cases[] = {
+      {"no element", {}, PixelBox{}},
+      {"whole pixels outward, then two more",
+       {rect::FromCorners({10.5f, 20.25f}, {30.5f, 40})}, PixelBox{8, 18, 25, 24}},
+      {"cut at the bottom left", {rect::FromCorners({-10, -10}, {5, 5})}, PixelBox{0, 0, 7, 7}},
+      {"cut at the top right", {rect::FromCorners({95, 95}, {120, 130})}, PixelBox{93, 93, 7, 7}},
+      {"two apart, joined",
+       {rect::FromCorners({10.5f, 10.5f}, {12.5f, 12.5f}),
+        rect::FromCorners({80.5f, 80.5f}, {82.5f, 82.5f})},
+       PixelBox{8, 8, 77, 77}},
+      {"most of the image", {rect::FromCorners({0, 0}, {90, 90})}, std::nullopt},
+  };
+  Camera camera;
+  camera.SetScreenDim({100, 100});
+  camera.SetWorldWindow(rect::FromCorners({0, 0}, {100, 100}));
+  int n = 0;
+  for (const auto& c : cases) {
+    std::vector<ElementId> ids;
+    for (const rect& r : c.quads) ids.push_back(Quad("q" + std::to_string(n++), r, {1, 0, 0, 1}));
+    const std::optional<PixelBox> region = ExportDrawRegion(*graph_, ids, camera, {100, 100});
+    ASSERT_EQ(region.has_value(), c.region.has_value()) << c.name;
+    if (region.has_value()) {
+      EXPECT_TRUE(*region == *c.region) << c.name << ": " << region->x << ", " << region->y
+                                        << ", " << region->width << " x " << region->height;
+    }
+    graph_->RemoveElements(ids, SourceDetails::FromEngine());
+  }
+}
+
+// The export step by step over the whole image, with nothing kept: a new
+// partition renderer and target, the target cleared, the background, the
+// partition drawn over it, read back.
+ExportedImage WholeImageExport(uint32_t max_px, const rect& bounds, bool background,
+                               const std::shared_ptr<GLResourceManager>& resources,
+                               const std::shared_ptr<WallClockInterface>& clock,
+                               SceneGraph& graph) {
+  ExportedImage out;
+  EXPECT_TRUE(ExportImageSize(max_px, bounds, &out.widthPx, &out.heightPx));
+  const glm::ivec2 size(out.widthPx, out.heightPx);
+  Camera camera;
+  camera.SetScreenDim(size);
+  camera.SetWorldWindow(bounds);
+  SinglePartitionRenderer partition(clock, resources);
+  PartitionData data;
+  data.id = 1;
+  data.ids = graph.ElementsIntersecting(VisibleRegionQuery(camera));
+  partition.SetData(std::move(data));
+  partition.Resize(size);
+  while (partition.GetState() != SinglePartitionRenderer::kComplete) {
+    partition.Update(Timer(clock, 1.0), camera, graph, 0);
+  }
+  RenderTarget target(resources, false);
+  camera.FlipY();
+  target.GenBuffers(size);
+  target.Clear(camera, glm::vec4(0.0f));
+  if (background) BackgroundRenderer(resources, nullptr).Draw(camera, 0);
+  partition.DrawPartition(camera, graph, BlitFilter{0});
+  target.GetPixels(&out.pixels);
+  return out;
+}
+
+// Exports that draw only where the elements are give the whole image's
+// pixels: antialiased edges of turned, half-transparent quads at the border
+// of the drawn part, quads cut by the image's edge, a background image
+// under them, a scene filling most of the image, an empty one. One exporter
+// and one image go through every case, so what an earlier, larger export
+// left in the render targets and the buffer must not show.
+TEST_F(ImageExporterTest, DrawingOnlyWhereElementsAreChangesNoPixel) {
+  TextureManager& textures = *resources_->texture_manager;
+  TextureParams nearest;
+  nearest.min_mapping = nearest.mag_mapping = 0;
+  textures.AddImage("bg",
+                    testing::VectorClientBitmap::Rgba(2, 2, {0x00FF00FFu, 0x0000FF80u,
+                                                             0xFF000040u, 0xFFFFFFFFu}),
+                    nearest);
+  std::vector<ElementId> added;
+  const auto turned = [&](const std::string& uuid, const rect& r, float degrees, glm::vec4 color) {
+    const ElementId id = Quad(uuid, r, color);
+    added.push_back(id);
+    const glm::vec3 centre(r.Center(), 0);
+    graph_->TransformElement(id,
+                             glm::translate(glm::mat4(1.0f), centre) *
+                                 glm::rotate(glm::mat4(1.0f), glm::radians(degrees), {0, 0, 1}) *
+                                 glm::translate(glm::mat4(1.0f), -centre) *
+                                 graph_->GetElementMetadata(id).transform,
+                             SourceDetails::FromEngine());
+    return id;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> scene;
+    rect bounds;
+    bool background_image;
+    bool drawn_in_part;  // the partition is drawn in a part of the image only
+    bool removed_after;
+  } cases[] = {
+      {"a full scene first",
+       [&] { turned("full", rect::FromCorners({-5, -5}, {105, 105}), 0, {0.2f, 0.4f, 0, 0.6f}); },
+       rect::FromCorners({0, 0}, {100, 100}), false, false, true},
+      {"turned quads in a corner",
+       [&] {
+         turned("t1", rect::FromCorners({10.3f, 60.1f}, {25.7f, 70.45f}), 30, {0.5f, 0, 0, 0.5f});
+         turned("t2", rect::FromCorners({18.2f, 64.9f}, {30.1f, 80.3f}), -17, {0, 0.3f, 0.3f, 0.6f});
+       },
+       rect::FromCorners({0, 0}, {100, 100}), false, true, false},
+      {"the same over a background image", [] {}, rect::FromCorners({0, 0}, {100, 100}), true, true,
+       false},
+      {"cut by the left and top edges",
+       [&] { turned("t3", rect::FromCorners({-6.5f, 88.2f}, {12.1f, 109.3f}), 45, {0, 0, 0.9f, 0.9f}); },
+       rect::FromCorners({0, 0}, {100, 100}), false, true, false},
+      {"a wide export", [] {}, rect::FromCorners({-20, 50}, {140, 120}), true, true, true},
+      {"most of the image",
+       [&] { turned("big", rect::FromCorners({3, 2}, {96.6f, 97.3f}), 3, {0.1f, 0.1f, 0.1f, 0.3f}); },
+       rect::FromCorners({0, 0}, {100, 100}), false, false, true},
+      {"nothing", [] {}, rect::FromCorners({0, 0}, {100, 100}), true, true, false},
+  };
+  ImageExporter reused;
+  ExportedImage image;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.scene();
+    if (c.background_image) {
+      resources_->background_state->SetImage(textures, TextureInfo("bg"),
+                                             rect::FromCorners({20, 55}, {60, 95}));
+    }
+    for (const uint32_t max_px : {256u, 97u}) {
+      reused.Export(max_px, c.bounds, 0, resources_, nullptr, clock_, *graph_, true, &image);
+      for (const bool background : {true, false}) {
+        if (!background) {
+          reused.Export(max_px, c.bounds, 0, resources_, nullptr, clock_, *graph_, false, &image);
+        }
+        const ExportedImage whole =
+            WholeImageExport(max_px, c.bounds, background, resources_, clock_, *graph_);
+        ASSERT_EQ(image.widthPx, whole.widthPx);
+        ASSERT_EQ(image.heightPx, whole.heightPx);
+        ASSERT_EQ(image.pixels.size(), whole.pixels.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.pixels.size(); ++i) differing += image.pixels[i] != whole.pixels[i];
+        EXPECT_EQ(differing, 0u) << max_px << " px, background " << background;
+      }
+      const glm::ivec2 size(image.widthPx, image.heightPx);
+      Camera camera;
+      camera.SetScreenDim(size);
+      camera.SetWorldWindow(c.bounds);
+      const std::optional<PixelBox> region = ExportDrawRegion(
+          *graph_, graph_->ElementsIntersecting(VisibleRegionQuery(camera)), camera, size);
+      EXPECT_EQ(region.has_value(), c.drawn_in_part) << max_px << " px";
+    }
+    if (c.background_image) resources_->background_state->ClearImage(textures);
+    if (c.removed_after) {
+      graph_->RemoveElements(added, SourceDetails::FromEngine());
+      added.clear();
+    }
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(ImageExporterTest, BoundsWithoutAreaGiveAnEmptyImage) {
