@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 
 #include "quality/scoring/viewport/viewport_math.h"
@@ -225,7 +225,12 @@ common::StatusOr<ResolvedLiterals> AddressUtilsImpl::ResolveLiterals(const std::
 common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
     const std::vector<ResolvedAddressTerm>& terms, int32_t max_lines, const std::string& language_tag) const {
   std::vector<std::unique_ptr<termformatter::Term>> owned;
-  std::unordered_map<const termformatter::Term*, const ResolvedAddressLiteral*> origins;
+  owned.reserve(terms.size());
+  // Each literal made here beside the one it came from; sorted by the made
+  // term once all are made. An address has few terms: a sorted vector
+  // beats a hash map.
+  using Origin = std::pair<const termformatter::Term*, const ResolvedAddressLiteral*>;
+  std::vector<Origin> origins;
   for (const ResolvedAddressTerm& term : terms) {
     if (const ResolvedAddressLiteral* literal = term.get<ResolvedAddressLiteral>()) {
       auto out = std::make_unique<termformatter::Literal>(literal->text);
@@ -235,7 +240,7 @@ common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
       out->secondary_class = literal->secondary_class;
       out->type_code = literal->type_code;
       out->language = literal->language;
-      origins[out.get()] = literal;
+      origins.emplace_back(out.get(), literal);
       owned.push_back(std::move(out));
     } else if (const AddressTerm::Separator* separator = term.get<AddressTerm::Separator>()) {
       owned.push_back(std::make_unique<termformatter::Separator>(separator->text, separator->precedence));
@@ -244,7 +249,12 @@ common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
           termformatter::Separator(newline->separator_text, newline->separator_precedence), newline->importance));
     }
   }
+  const auto by_term = [](const Origin& a, const Origin& b) {
+    return std::less<const termformatter::Term*>()(a.first, b.first);
+  };
+  std::sort(origins.begin(), origins.end(), by_term);
   std::vector<termformatter::Term*> list;
+  list.reserve(owned.size());
   for (const auto& term : owned) list.push_back(term.get());
   termformatter::FormatTerms(max_lines, false, language_tag, separator_table_, true, &list);
 
@@ -252,8 +262,8 @@ common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
   for (const termformatter::Term* term : list) {
     switch (term->kind()) {
       case termformatter::Term::kLiteral: {
-        auto origin = origins.find(term);
-        if (origin == origins.end()) return Failed();
+        auto origin = std::lower_bound(origins.begin(), origins.end(), Origin(term, nullptr), by_term);
+        if (origin == origins.end() || origin->first != term) return Failed();
         lines.back().emplace_back(*origin->second);
         break;
       }
