@@ -181,7 +181,7 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
     if (members.size() == 1) {
       // Alone in its group: nothing to compare, but its features are read
       // as for a comparison, so that unreadable ones fail alike.
-      common::StatusOr<std::shared_ptr<const Feature>> primary = call->Read(PrimaryDoc(*members[0].assignment));
+      common::StatusOr<uint64_t> primary = call->Fprint(PrimaryDoc(*members[0].assignment));
       if (!primary.ok()) return std::move(primary).status();
       common::Status status = TermFprints(call, *members[0].assignment, nullptr);
       if (!status.ok()) return status;
@@ -191,12 +191,12 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
     std::map<Identity, Member> kept;
     for (const Member& m : members) {
       const Assignment& a = *m.assignment;
-      common::StatusOr<std::shared_ptr<const Feature>> primary = call->Read(PrimaryDoc(a));
+      common::StatusOr<uint64_t> primary = call->Fprint(PrimaryDoc(a));
       if (!primary.ok()) return std::move(primary).status();
       std::vector<uint64_t> term_fprints;
       common::Status status = TermFprints(call, a, &term_fprints);
       if (!status.ok()) return status;
-      Identity identity(a.result.kind, static_cast<uint64_t>((*primary)->GetFprint()), std::move(term_fprints));
+      Identity identity(a.result.kind, *primary, std::move(term_fprints));
       auto it = kept.find(identity);
       if (it == kept.end()) {
         kept.emplace(std::move(identity), m);
