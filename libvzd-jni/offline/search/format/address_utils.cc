@@ -1,10 +1,10 @@
 #include "offline/search/format/address_utils.h"
 
 #include <algorithm>
-#include <memory>
+#include <functional>
 #include <set>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "quality/scoring/viewport/viewport_math.h"
 
@@ -224,37 +224,46 @@ common::StatusOr<ResolvedLiterals> AddressUtilsImpl::ResolveLiterals(const std::
 
 common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
     const std::vector<ResolvedAddressTerm>& terms, int32_t max_lines, const std::string& language_tag) const {
-  std::vector<std::unique_ptr<termformatter::Term>> owned;
-  std::unordered_map<const termformatter::Term*, const ResolvedAddressLiteral*> origins;
+  // The made terms live in vectors reserved for every term, so that the
+  // list's pointers stay valid; a literal's origin shares its index.
+  std::vector<termformatter::Literal> literals;
+  std::vector<const ResolvedAddressLiteral*> origins;
+  std::vector<termformatter::Separator> separators;
+  std::vector<termformatter::Newline> newlines;
+  literals.reserve(terms.size());
+  origins.reserve(terms.size());
+  separators.reserve(terms.size());
+  newlines.reserve(terms.size());
+  std::vector<termformatter::Term*> list;
+  list.reserve(terms.size());
   for (const ResolvedAddressTerm& term : terms) {
     if (const ResolvedAddressLiteral* literal = term.get<ResolvedAddressLiteral>()) {
-      auto out = std::make_unique<termformatter::Literal>(literal->text);
-      out->fully_matched = literal->fully_matched;
-      out->matched = literal->matched;
-      out->keep_apart = literal->keep_apart;
-      out->secondary_class = literal->secondary_class;
-      out->type_code = literal->type_code;
-      out->language = literal->language;
-      origins[out.get()] = literal;
-      owned.push_back(std::move(out));
+      termformatter::Literal& out = literals.emplace_back(literal->text);
+      out.fully_matched = literal->fully_matched;
+      out.matched = literal->matched;
+      out.keep_apart = literal->keep_apart;
+      out.secondary_class = literal->secondary_class;
+      out.type_code = literal->type_code;
+      out.language = literal->language;
+      origins.push_back(literal);
+      list.push_back(&out);
     } else if (const AddressTerm::Separator* separator = term.get<AddressTerm::Separator>()) {
-      owned.push_back(std::make_unique<termformatter::Separator>(separator->text, separator->precedence));
+      list.push_back(&separators.emplace_back(separator->text, separator->precedence));
     } else if (const AddressTerm::NewLine* newline = term.get<AddressTerm::NewLine>()) {
-      owned.push_back(std::make_unique<termformatter::Newline>(
+      list.push_back(&newlines.emplace_back(
           termformatter::Separator(newline->separator_text, newline->separator_precedence), newline->importance));
     }
   }
-  std::vector<termformatter::Term*> list;
-  for (const auto& term : owned) list.push_back(term.get());
   termformatter::FormatTerms(max_lines, false, language_tag, separator_table_, true, &list);
 
   std::vector<AddressLine> lines(1);
   for (const termformatter::Term* term : list) {
     switch (term->kind()) {
       case termformatter::Term::kLiteral: {
-        auto origin = origins.find(term);
-        if (origin == origins.end()) return Failed();
-        lines.back().emplace_back(*origin->second);
+        const auto* literal = static_cast<const termformatter::Literal*>(term);
+        const std::less<const termformatter::Literal*> before;
+        if (before(literal, literals.data()) || !before(literal, literals.data() + literals.size())) return Failed();
+        lines.back().emplace_back(*origins[static_cast<size_t>(literal - literals.data())]);
         break;
       }
       case termformatter::Term::kSeparator: {

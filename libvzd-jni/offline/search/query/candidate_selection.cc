@@ -9,6 +9,10 @@ namespace carmo_vzd_offline {
 namespace search {
 namespace {
 
+// Slots reserved at once for the documents of a query that may fit every
+// quota; a larger quota grows the vector as it fills.
+constexpr size_t kHeadReserve = 4096;
+
 struct Prescored {
   DocId doc;
   double prescore;
@@ -132,6 +136,7 @@ common::StatusOr<std::vector<DocId>> SelectCandidates(
     Query* query, int32_t total, const std::function<common::StatusOr<std::vector<AreaQuota>>()>& make_areas) {
   const size_t everyone = static_cast<size_t>(std::max<int32_t>(total, 0));
   std::vector<Prescored> head;
+  head.reserve(std::min<size_t>(everyone + 1, kHeadReserve));
   DocIterator* it = query->GetDocIterator();
   for (; !it->done() && head.size() <= everyone; it->Next()) head.push_back({it->doc_id(), it->Prescore()});
   if (it->done() && head.size() <= everyone) {

@@ -61,13 +61,14 @@ class HitRankScorer : public Scorer {
     details.category_mix = has_cat ? (has_doc_or_range ? 2 : 1) : 0;
 
     const AssignmentTerm& primary = assignment.terms.at(static_cast<size_t>(assignment.primary_term));
-    common::StatusOr<std::shared_ptr<const Feature>> main = features_->GetFeature(AssignmentTerm::feature_id(primary));
+    const DocId main_id = AssignmentTerm::feature_id(primary);
+    common::StatusOr<std::shared_ptr<const Feature>> main = features_->GetFeature(main_id);
     if (!main.ok()) return std::move(main).status();
     const double rank = (*main)->GetScore();
 
     double sum = 0;
     for (const AssignmentTerm& term : assignment.terms) {
-      common::StatusOr<double> weight = Weight(term, assignment.result);
+      common::StatusOr<double> weight = Weight(term, assignment.result, main_id, **main);
       if (!weight.ok()) return std::move(weight).status();
       sum += *weight;
     }
@@ -121,10 +122,12 @@ class HitRankScorer : public Scorer {
     }
   }
 
-  common::StatusOr<double> Weight(const AssignmentTerm& term, const AssignmentResult& result) {
+  // `main` is the assignment's main feature, read already as `main_id`.
+  common::StatusOr<double> Weight(const AssignmentTerm& term, const AssignmentResult& result, DocId main_id,
+                                  const Feature& main) {
     switch (term.type) {
       case DOC:
-        return NameWeight(term.doc);
+        return NameWeight(term.doc, main_id, main);
       case CAT: {
         float value;
         memcpy(&value, &term.category.value, sizeof(value));
@@ -151,14 +154,20 @@ class HitRankScorer : public Scorer {
     return kFullWeight;
   }
 
-  // The best hit rank of the matched name on the term's own document.
-  common::StatusOr<double> NameWeight(const DocTerm& doc) {
-    common::StatusOr<std::shared_ptr<const Feature>> feature = features_->GetFeature(doc.doc_id);
-    if (!feature.ok()) return std::move(feature).status();
+  // The best hit rank of the matched name on the term's own document, which
+  // is most often the main feature itself.
+  common::StatusOr<double> NameWeight(const DocTerm& doc, DocId main_id, const Feature& main) {
+    std::shared_ptr<const Feature> other;
+    if (doc.doc_id != main_id) {
+      common::StatusOr<std::shared_ptr<const Feature>> feature = features_->GetFeature(doc.doc_id);
+      if (!feature.ok()) return std::move(feature).status();
+      other = std::move(feature).value();
+    }
+    const Feature& feature = other != nullptr ? *other : main;
     IndexNameQuery query;
     query.key = doc.name;
     query.prefix = doc.prefix;
-    common::StatusOr<IndexNames> names = (*feature)->GetIndexNames(query);
+    common::StatusOr<IndexNames> names = feature.GetIndexNames(query);
     if (!names.ok()) return std::move(names).status();
     if (names->empty()) return Refused();
     float best = (*names)[0].second;

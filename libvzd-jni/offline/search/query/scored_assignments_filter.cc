@@ -26,8 +26,14 @@ struct Member {
   double total;
 };
 
-// Kind, the primary feature's id, the ids of every term's feature.
-using Identity = std::tuple<int32_t, uint64_t, std::set<uint64_t>>;
+struct Keyed {
+  GroupKey key;
+  Member member;
+};
+
+// Kind, the primary feature's fprint, the distinct fprints of every term's
+// feature in ascending order.
+using Identity = std::tuple<int32_t, uint64_t, std::vector<uint64_t>>;
 
 DocId PrimaryDoc(const Assignment& a) {
   return AssignmentTerm::feature_id(a.terms.at(static_cast<size_t>(a.primary_term)));
@@ -45,20 +51,29 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
     common::Status status = DropStrayPostalCodes(&call, candidates);
     if (!status.ok()) return status;
 
-    std::map<GroupKey, std::vector<Member>> groups;
+    // The groups in key order, each with its members in candidate order.
+    std::vector<Keyed> keyed;
+    keyed.reserve(candidates->size());
     for (const auto& candidate : *candidates) {
       common::StatusOr<GroupKey> key = KeyOf(&call, *candidate.first);
       if (!key.ok()) return std::move(key).status();
-      groups[*key].push_back({candidate.first, candidate.second});
+      keyed.push_back({*key, {candidate.first, candidate.second}});
     }
     candidates->clear();
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
 
-    for (const auto& group : groups) {
-      std::vector<Member> list;
-      status = WithoutDuplicates(&call, group.second, &list);
+    std::vector<Member> members, list;
+    for (size_t begin = 0, end = 0; begin < keyed.size(); begin = end) {
+      const GroupKey group_key = keyed[begin].key;
+      members.clear();
+      for (end = begin; end < keyed.size() && !(group_key < keyed[end].key); ++end) {
+        members.push_back(keyed[end].member);
+      }
+      list.clear();
+      status = WithoutDuplicates(&call, members, &list);
       if (!status.ok()) return status;
       if (list.empty()) continue;
-      if (!group.first.flag) {
+      if (!group_key.flag) {
         const Member* best = &list[0];
         for (const Member& m : list) {
           if (m.total > best->total) best = &m;
@@ -163,19 +178,25 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
   // One member per identity, from the shard of higher priority, then the
   // higher total; in identity order.
   common::Status WithoutDuplicates(Call* call, const std::vector<Member>& members, std::vector<Member>* out) const {
+    if (members.size() == 1) {
+      // Alone in its group: nothing to compare, but its features are read
+      // as for a comparison, so that unreadable ones fail alike.
+      common::StatusOr<uint64_t> primary = call->Fprint(PrimaryDoc(*members[0].assignment));
+      if (!primary.ok()) return std::move(primary).status();
+      common::Status status = TermFprints(call, *members[0].assignment, nullptr);
+      if (!status.ok()) return status;
+      out->push_back(members[0]);
+      return common::Status();
+    }
     std::map<Identity, Member> kept;
     for (const Member& m : members) {
       const Assignment& a = *m.assignment;
-      common::StatusOr<std::shared_ptr<const Feature>> primary = call->Read(PrimaryDoc(a));
+      common::StatusOr<uint64_t> primary = call->Fprint(PrimaryDoc(a));
       if (!primary.ok()) return std::move(primary).status();
-      std::set<uint64_t> term_fprints;
-      for (const AssignmentTerm& t : a.terms) {
-        if (!AssignmentTerm::HasFeatureId(t)) continue;
-        common::StatusOr<uint64_t> fprint = call->Fprint(AssignmentTerm::feature_id(t));
-        if (!fprint.ok()) return std::move(fprint).status();
-        term_fprints.insert(*fprint);
-      }
-      Identity identity(a.result.kind, static_cast<uint64_t>((*primary)->GetFprint()), std::move(term_fprints));
+      std::vector<uint64_t> term_fprints;
+      common::Status status = TermFprints(call, a, &term_fprints);
+      if (!status.ok()) return status;
+      Identity identity(a.result.kind, *primary, std::move(term_fprints));
       auto it = kept.find(identity);
       if (it == kept.end()) {
         kept.emplace(std::move(identity), m);
@@ -185,6 +206,22 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
       if (mine > theirs || (mine == theirs && m.total > it->second.total)) it->second = m;
     }
     for (const auto& entry : kept) out->push_back(entry.second);
+    return common::Status();
+  }
+
+  // The distinct fprints of the features the terms name, ascending, into
+  // `fprints` unless it is null.
+  static common::Status TermFprints(Call* call, const Assignment& a, std::vector<uint64_t>* fprints) {
+    for (const AssignmentTerm& t : a.terms) {
+      if (!AssignmentTerm::HasFeatureId(t)) continue;
+      common::StatusOr<uint64_t> fprint = call->Fprint(AssignmentTerm::feature_id(t));
+      if (!fprint.ok()) return std::move(fprint).status();
+      if (fprints != nullptr) fprints->push_back(*fprint);
+    }
+    if (fprints != nullptr) {
+      std::sort(fprints->begin(), fprints->end());
+      fprints->erase(std::unique(fprints->begin(), fprints->end()), fprints->end());
+    }
     return common::Status();
   }
 

@@ -41,23 +41,32 @@ std::unique_ptr<Viewport> Viewport::Create(const CompactModel* model, const Sphe
   return std::make_unique<Viewport>(model, rect);
 }
 
+const ViewportBoostFunction& Viewport::Function(int32_t category, ModelField field) const {
+  std::atomic<const ViewportBoostFunction*>& slot =
+      functions_[static_cast<size_t>(category * kFields + static_cast<int32_t>(field))];
+  if (const ViewportBoostFunction* known = slot.load(std::memory_order_acquire)) return *known;
+  ViewportBoostBucket bucket;
+  bucket.set_flag(false);
+  bucket.set_category(static_cast<ViewportBoostBucket_Category>(category));
+  bucket.set_level(level_);
+  bucket.set_key_text(key_text_);
+  const ViewportBoostFunction& found = LookupFunction(model_, bucket, field);
+  slot.store(&found, std::memory_order_release);
+  return found;
+}
+
 double Viewport::Score(const carmo_vzd_offline::search::Feature& feature) const {
   const int32_t type = static_cast<int32_t>(feature.GetFeatureType());
   const SpherixLatLng location = feature.GetCenter();
-  ViewportBoostBucket bucket;
-  bucket.set_flag(false);
-  bucket.set_category(
-      static_cast<ViewportBoostBucket_Category>(BoostCategory(IsFeatureTypeOrSubtype(type, kPlaceType), type)));
-  bucket.set_level(level_);
-  bucket.set_key_text(key_text_);
-  float score = static_cast<float>(LookupFunction(model_, bucket, ModelField::kBaseScore).base_score());
+  const int32_t category = BoostCategory(IsFeatureTypeOrSubtype(type, kPlaceType), type);
+  float score = static_cast<float>(Function(category, ModelField::kBaseScore).base_score());
   if (rect_.Contains(location)) {
-    score += static_cast<float>(LookupFunction(model_, bucket, ModelField::kInsideScore).inside_score());
+    score += static_cast<float>(Function(category, ModelField::kInsideScore).inside_score());
   } else {
     const double d = center_.GetDistance(location).radians();
     float x = LogDistance(d) - log_radius_;
     if (!(x > 0)) x = 0;
-    score += EvaluateSigmoid(LookupFunction(model_, bucket, ModelField::kOutsideSigmoid).outside_sigmoid(), x);
+    score += EvaluateSigmoid(Function(category, ModelField::kOutsideSigmoid).outside_sigmoid(), x);
   }
   return score;
 }

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,13 @@ class Viewport : public carmo_vzd_offline::search::Viewport {
  private:
   // What every score reads of the rectangle, computed once.
   void DeriveFromRect();
+  // The model's function for a boost category and field. The bucket differs
+  // between features only by its category, so each of the few lookups is
+  // made once, on first use; concurrent first uses store the same pointer.
+  const ViewportBoostFunction& Function(int32_t category, ModelField field) const;
+
+  static constexpr int32_t kCategories = 4;
+  static constexpr int32_t kFields = 3;
 
   const CompactModel* model_;
   SpherixLatLngRect rect_;
@@ -42,6 +51,7 @@ class Viewport : public carmo_vzd_offline::search::Viewport {
   int32_t level_ = 0;
   SpherixLatLng center_;
   float log_radius_ = 0;  // LogDistance of the radius of a disc of the rectangle's area
+  mutable std::array<std::atomic<const ViewportBoostFunction*>, kCategories * kFields> functions_{};
 };
 
 // The finest cell level whose average cell area exceeds half the
