@@ -8,6 +8,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/search/index/testing/index_files.h"
+#include "offline/search/query/multi_shard_inverted_index.h"
 #include "offline/search/query/testing/region_search.h"
 #include "shared/viewport/testing/recording_camera_generator.h"
 
@@ -22,6 +23,8 @@ TEST(FprintTermsTest, HexAboveTheSmallIdsAndTheHashedPair) {
   EXPECT_EQ(HexFprintTerm(0x1f78a4f3d9b2a95cULL), "1f78a4f3d9b2a95c");
   EXPECT_EQ(HexFprintTerm(0), "0");
   EXPECT_EQ(HexFprintTerm(0xf0), "f0");
+  EXPECT_EQ(HexFprintTerm(0xf), "f");
+  EXPECT_EQ(HexFprintTerm(0x10), "10");
   EXPECT_EQ(HexFprintTerm(~0ULL), "ffffffffffffffff");
   // (2250 ^ K) mod 2251 = 311 = 0x137, then m = 3 gives 269 = 0x10d.
   EXPECT_EQ(HashedFprintTerms(2250), (std::vector<std::string>{"137", "10d"}));
@@ -114,6 +117,24 @@ TEST(FindFeatureByIdTest, DamagedTermValuesAreCodeTwoOnBothRoads) {
     EXPECT_EQ((Lookup{common::kUnknown, 0}), Find(*i, nullptr, 2251));
     EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(0, 0), 4)}), Find(*i, nullptr, 0xabcd));
   }
+}
+
+// The shards are asked in order and the first with a document answers: the
+// shards after it are not read, and a failing one fails the lookups that
+// reach it.
+TEST(FindFeatureByIdTest, TheFirstShardWithTheIdAnswers) {
+  const auto shard = [](uint16_t number, std::vector<TestPosting> postings) {
+    return OpenTestIndex(number, BuildTestIndexFile(MakeTestDescriptor({{"fprint"}}, 1), std::move(postings)));
+  };
+  std::vector<std::unique_ptr<InvertedIndex>> shards;
+  shards.push_back(shard(0, {{HexFprintTerm(0xabcd), 0, 0, {4}}, {HexFprintTerm(0x1234), 0, 0, {6}}}));
+  shards.push_back(shard(1, {{HexFprintTerm(0xabcd), 0, 0, {2}}, {HexFprintTerm(0x5678), 0, 0, {3}}}));
+  shards.push_back(std::make_unique<EmptyInvertedIndex>());
+  const std::unique_ptr<InvertedIndex> index = MakeMultiShardInvertedIndex(std::move(shards));
+  EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(0, 0), 4)}), Find(*index, nullptr, 0xabcd));
+  EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(0, 0), 6)}), Find(*index, nullptr, 0x1234));
+  EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(1, 0), 3)}), Find(*index, nullptr, 0x5678));
+  EXPECT_EQ((Lookup{common::kUnknown, 0}), Find(*index, nullptr, 0x9999));
 }
 
 // An index whose one answer is scripted.
