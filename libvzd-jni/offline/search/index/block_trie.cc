@@ -222,6 +222,7 @@ bool LoadBlock(common::Reader* reader, StringPiece pointer, LoadedBlock* out) {
 struct BlockTrie::DecodedBlock {
   struct Record {
     std::string key;
+    uint64_t head;      // TrieOrderHead(key)
     int64_t next_kept;  // as BlockReader::next_kept() on this record
     uint64_t value_offset;
     uint64_t value_length;
@@ -240,11 +241,25 @@ struct BlockTrie::DecodedBlock {
   mutable std::atomic<uint32_t> exact_lookups{0};
   mutable std::once_flag slots_once;
   mutable std::vector<uint32_t> slots;
+  // The records' value notes, made by the first lookup that asks for one.
+  mutable std::once_flag notes_once;
+  mutable std::unique_ptr<Trie::ValueNote[]> notes;
 };
 
 namespace {
 
 using DecodedBlock = BlockTrie::DecodedBlock;
+
+// The key's first 8 bytes as a big-endian number, the missing ones 0xff:
+// two keys whose heads differ are in the trie order of their heads (a key
+// that ends within 8 bytes comes after its extensions there, whose next
+// byte is below 0xff or the same), so a search compares whole keys only
+// between equal heads.
+uint64_t TrieOrderHead(StringPiece key) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0xffu);
+  return head;
+}
 
 size_t KeyHash(StringPiece key) { return std::hash<std::string_view>()(std::string_view(key.data(), key.size())); }
 
@@ -257,9 +272,9 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
   const char* values = loaded->memory->data();
   out->bytes = sizeof(DecodedBlock) + loaded->memory->length();
   while (!r.end()) {
-    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint32_t);
+    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint32_t) + sizeof(Trie::ValueNote);
     if (out->bytes > kBlockTrieDecodedBytes) return nullptr;
-    out->records.push_back({r.key(), r.next_kept(), r.value_offset(), r.value_length()});
+    out->records.push_back({r.key(), TrieOrderHead(r.key()), r.next_kept(), r.value_offset(), r.value_length()});
     r.Next();
   }
   if (r.damaged()) return nullptr;
@@ -279,8 +294,11 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
 // The first record of a canonical decoded block that does not come before
 // the key in trie order.
 const DecodedBlock::Record* FirstNotBefore(const DecodedBlock& block, StringPiece key) {
+  const uint64_t head = TrieOrderHead(key);
   const auto it = std::lower_bound(block.records.begin(), block.records.end(), key,
-                                   [](const DecodedBlock::Record& r, StringPiece k) { return TrieOrderLess(r.key, k); });
+                                   [head](const DecodedBlock::Record& r, StringPiece k) {
+                                     return r.head != head ? r.head < head : TrieOrderLess(r.key, k);
+                                   });
   return it == block.records.end() ? nullptr : &*it;
 }
 
@@ -661,6 +679,17 @@ StringPiece ValueOf(const DecodedBlock& block, const DecodedBlock::Record& r) {
 }  // namespace
 
 bool BlockTrie::FindValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value) const {
+  return FindDecodedValue(key, keep, value, nullptr);
+}
+
+bool BlockTrie::FindNotedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
+                               ValueNote** note) const {
+  *note = nullptr;
+  return FindDecodedValue(key, keep, value, note);
+}
+
+bool BlockTrie::FindDecodedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
+                                 ValueNote** note) const {
   if (cache_blocks_ == 0) return Trie::FindValue(key, keep, value);
   bool damaged = false;
   std::call_once(top_once_, [this, &damaged] { top_decoded_ = Decoded(top_, &damaged); });
@@ -685,7 +714,15 @@ bool BlockTrie::FindValue(const std::string& key, std::shared_ptr<MemBlock>* kee
   const DecodedBlock::Record* r = FindRecord(*block, key);
   if (r == nullptr) return false;
   *value = ValueOf(*block, *r);
-  *keep = block->memory;
+  if (note == nullptr) {
+    *keep = block->memory;
+    return true;
+  }
+  // The note lies in the decoded block, so the memory handed out holds the
+  // whole block.
+  *keep = std::shared_ptr<MemBlock>(held != nullptr ? held : top_decoded_, block->memory.get());
+  std::call_once(block->notes_once, [block] { block->notes.reset(new ValueNote[block->records.size()]); });
+  *note = &block->notes[static_cast<size_t>(r - block->records.data())];
   return true;
 }
 

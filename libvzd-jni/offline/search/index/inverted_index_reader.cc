@@ -111,9 +111,13 @@ class InvertedIndexImpl : public InvertedIndex {
   bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const override {
     TermDocs::ShardLists lists;
     StringPiece value;
-    if (!trie_->FindValue(term, &lists.keep, &value)) return true;
+    Trie::ValueNote* note = nullptr;
+    if (!trie_->FindNotedValue(term, &lists.keep, &value, &note)) return true;
     lists.value = value.data();
-    lists.places = PlacesOf(term, value);
+    // The places noted beside the value in the trie's decoded block need no
+    // lookup by term.
+    lists.places = note != nullptr ? note->Get<std::vector<TermListPlace>>([&] { return MakePlaces(value); })
+                                   : PlacesOf(term, value);
     if (lists.places == nullptr) return false;
     const SectionId id = TermSection(section);
     if (id < 0) return true;
@@ -196,13 +200,19 @@ class InvertedIndexImpl : public InvertedIndex {
   TermValuePlaces::Places PlacesOf(const std::string& key, StringPiece value) const {
     TermValuePlaces::Places places = places_.Find(key, value);
     if (places != nullptr) return places;
+    places = MakePlaces(value);
+    if (places != nullptr) places_.Remember(key, value, places);
+    return places;
+  }
+
+  // The places of the lists of the value; null when it is damaged.
+  TermValuePlaces::Places MakePlaces(StringPiece value) const {
     std::vector<TermValueEntry> entries;
     if (!ParseTermValue(value, &entries)) return nullptr;
     auto made = std::make_shared<std::vector<TermListPlace>>();
     for (const TermValueEntry& e : entries) {
       made->push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
     }
-    places_.Remember(key, value, made);
     return made;
   }
 

@@ -12,6 +12,7 @@
 #include <stddef.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "offline/common/status.h"
@@ -34,6 +35,23 @@ class Trie {
     virtual void Next() = 0;
   };
 
+  // A place beside one value where its reader keeps what it derives from
+  // the value's bytes, made once and shared by the lookups that find it.
+  class ValueNote {
+   public:
+    // The note, from `make` (which returns std::shared_ptr<const T>, null
+    // allowed) on the first call.
+    template <typename T, typename Make>
+    std::shared_ptr<const T> Get(const Make& make) {
+      std::call_once(once_, [this, &make] { note_ = make(); });
+      return std::static_pointer_cast<const T>(note_);
+    }
+
+   private:
+    std::once_flag once_;
+    std::shared_ptr<const void> note_;
+  };
+
   virtual ~Trie() = default;
   // True exactly when some key begins with key. completion then receives the
   // longest common prefix of all such keys, less key itself; value receives
@@ -46,6 +64,13 @@ class Trie {
   // be read). Tries that keep their blocks decoded answer without
   // allocating.
   virtual bool FindValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value) const;
+  // FindValue, and the value's note, which lives while *keep does; *note is
+  // null when the trie keeps none for the value (this base keeps none).
+  virtual bool FindNotedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
+                              ValueNote** note) const {
+    *note = nullptr;
+    return FindValue(key, keep, value);
+  }
   // The keys that begin with prefix, in trie order; null when the trie
   // cannot be read.
   virtual std::unique_ptr<Iterator> NewIterator(const std::string& prefix) const = 0;
