@@ -239,10 +239,10 @@ struct BlockTrie::DecodedBlock {
   // built by the second exact lookup: a block read for one lookup is
   // searched by halves instead.
   mutable std::atomic<uint32_t> exact_lookups{0};
-  mutable std::once_flag slots_once;
+  mutable base::OnceWord slots_once{0};
   mutable std::vector<uint32_t> slots;
   // The records' value notes, made by the first lookup that asks for one.
-  mutable std::once_flag notes_once;
+  mutable base::OnceWord notes_once{0};
   mutable std::unique_ptr<Trie::ValueNote[]> notes;
 };
 
@@ -261,7 +261,19 @@ uint64_t TrieOrderHead(StringPiece key) {
   return head;
 }
 
-size_t KeyHash(StringPiece key) { return std::hash<std::string_view>()(std::string_view(key.data(), key.size())); }
+// The exact-key table's hash, 8 bytes at a time; the table lives in memory
+// only, so any spread will do.
+size_t KeyHash(StringPiece key) {
+  constexpr uint64_t kMix = 0xff51afd7ed558ccdULL;
+  uint64_t h = key.size() * 0x9e3779b97f4a7c15ULL;
+  for (size_t i = 0; i < key.size(); i += 8) {
+    uint64_t w = 0;
+    memcpy(&w, key.data() + i, std::min<size_t>(8, key.size() - i));
+    h = (h ^ w) * kMix;
+    h ^= h >> 32;
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 // Null when the block is damaged, or when its keys written out whole would
 // take more than the budget (keys can grow by a byte per record of a few
@@ -304,21 +316,25 @@ const DecodedBlock::Record* FirstNotBefore(const DecodedBlock& block, StringPiec
 
 // The record of exactly the key in a canonical block, or null.
 const DecodedBlock::Record* FindRecord(const DecodedBlock& block, StringPiece key) {
-  if (block.exact_lookups.fetch_add(1, std::memory_order_relaxed) == 0) {
-    const DecodedBlock::Record* r = FirstNotBefore(block, key);
-    return r != nullptr && r->key.size() == key.size() && memcmp(r->key.data(), key.data(), key.size()) == 0 ? r
-                                                                                                              : nullptr;
-  }
-  std::call_once(block.slots_once, [&block] {
-    size_t size = 1;
-    while (size < 2 * block.records.size()) size *= 2;
-    block.slots.assign(size, 0);
-    for (size_t i = 0; i < block.records.size(); ++i) {
-      size_t h = KeyHash(block.records[i].key) & (size - 1);
-      while (block.slots[h] != 0) h = (h + 1) & (size - 1);
-      block.slots[h] = static_cast<uint32_t>(i + 1);
+  if (block.slots_once.load(std::memory_order_acquire) != base::kOnceDone) {
+    if (block.exact_lookups.fetch_add(1, std::memory_order_relaxed) == 0) {
+      const DecodedBlock::Record* r = FirstNotBefore(block, key);
+      return r != nullptr && r->key.size() == key.size() && memcmp(r->key.data(), key.data(), key.size()) == 0
+                 ? r
+                 : nullptr;
     }
-  });
+    auto build = [&block] {
+      size_t size = 1;
+      while (size < 2 * block.records.size()) size *= 2;
+      block.slots.assign(size, 0);
+      for (size_t i = 0; i < block.records.size(); ++i) {
+        size_t h = KeyHash(block.records[i].key) & (size - 1);
+        while (block.slots[h] != 0) h = (h + 1) & (size - 1);
+        block.slots[h] = static_cast<uint32_t>(i + 1);
+      }
+    };
+    RunOnceCalling(&block.slots_once, build);
+  }
   const size_t mask = block.slots.size() - 1;
   for (size_t h = KeyHash(key) & mask; block.slots[h] != 0; h = (h + 1) & mask) {
     const DecodedBlock::Record& r = block.records[block.slots[h] - 1];
@@ -692,7 +708,8 @@ bool BlockTrie::FindDecodedValue(const std::string& key, std::shared_ptr<MemBloc
                                  ValueNote** note) const {
   if (cache_blocks_ == 0) return Trie::FindValue(key, keep, value);
   bool damaged = false;
-  std::call_once(top_once_, [this, &damaged] { top_decoded_ = Decoded(top_, &damaged); });
+  auto decode_top = [this, &damaged] { top_decoded_ = Decoded(top_, &damaged); };
+  RunOnceCalling(&top_once_, decode_top);
   // The pinned top is used in place; the blocks below are held while read.
   std::shared_ptr<const DecodedBlock> held = top_decoded_ != nullptr ? nullptr : Decoded(top_, &damaged);
   const DecodedBlock* block = top_decoded_ != nullptr ? top_decoded_.get() : held.get();
@@ -721,7 +738,8 @@ bool BlockTrie::FindDecodedValue(const std::string& key, std::shared_ptr<MemBloc
   // The note lies in the decoded block, so the memory handed out holds the
   // whole block.
   *keep = std::shared_ptr<MemBlock>(held != nullptr ? held : top_decoded_, block->memory.get());
-  std::call_once(block->notes_once, [block] { block->notes.reset(new ValueNote[block->records.size()]); });
+  auto make_notes = [block] { block->notes.reset(new ValueNote[block->records.size()]); };
+  RunOnceCalling(&block->notes_once, make_notes);
   *note = &block->notes[static_cast<size_t>(r - block->records.data())];
   return true;
 }

@@ -93,7 +93,7 @@ class BlockTrie : public Trie {
   std::string top_;  // the top block's pointer
   uint32_t levels_;
   size_t cache_blocks_;
-  mutable std::once_flag top_once_;
+  mutable base::OnceWord top_once_{0};
   mutable std::shared_ptr<const DecodedBlock> top_decoded_;  // set once
   mutable std::mutex cache_mutex_;
   // Keyed by block pointer; the oldest entry leaves first.

@@ -12,15 +12,21 @@
 #include <stddef.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "base/run_once.h"
 #include "offline/common/status.h"
 #include "ovra/strings/memblock.h"
 #include "ovra/strings/stringpiece.h"
 
 namespace carmo_vzd_offline {
 namespace search {
+
+// base::RunOnce of a callable; a word already done costs one load.
+template <typename F>
+void RunOnceCalling(base::OnceWord* word, F& fn) {
+  base::RunOnceWithArg(word, [](void* f) { (*static_cast<F*>(f))(); }, &fn);
+}
 
 class Trie {
  public:
@@ -43,12 +49,13 @@ class Trie {
     // allowed) on the first call.
     template <typename T, typename Make>
     std::shared_ptr<const T> Get(const Make& make) {
-      std::call_once(once_, [this, &make] { note_ = make(); });
+      auto set = [this, &make] { note_ = make(); };
+      RunOnceCalling(&once_, set);
       return std::static_pointer_cast<const T>(note_);
     }
 
    private:
-    std::once_flag once_;
+    base::OnceWord once_{0};
     std::shared_ptr<const void> note_;
   };
 
