@@ -1,5 +1,8 @@
 #include "offline/search/query/positions.h"
 
+#include <inttypes.h>
+#include <stdio.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -26,6 +29,15 @@ TEST(FprintTermsTest, HexAboveTheSmallIdsAndTheHashedPair) {
   EXPECT_EQ(HexFprintTerm(0xf), "f");
   EXPECT_EQ(HexFprintTerm(0x10), "10");
   EXPECT_EQ(HexFprintTerm(~0ULL), "ffffffffffffffff");
+  // Every length, and digits on both sides of 9/a in every place.
+  for (uint64_t pattern : {0x0123456789abcdefULL, 0x9a9a9a9a9a9a9a9aULL, 0xfedcba9876543210ULL, 1ULL, 0xaULL}) {
+    for (int shift = 0; shift < 64; ++shift) {
+      const uint64_t id = pattern >> shift;
+      char expected[24];
+      snprintf(expected, sizeof(expected), "%" PRIx64, id);
+      EXPECT_EQ(HexFprintTerm(id), expected) << shift;
+    }
+  }
   // (2250 ^ K) mod 2251 = 311 = 0x137, then m = 3 gives 269 = 0x10d.
   EXPECT_EQ(HashedFprintTerms(2250), (std::vector<std::string>{"137", "10d"}));
   EXPECT_EQ(HashedFprintTerms(1000), (std::vector<std::string>{"18a", "285"}));
