@@ -45,6 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (keep == nullptr || exact.data() < keep->data() || exact.data() + exact.size() > keep->data() + keep->length())) {
         abort();
       }
+      // A noted lookup finds the same value; its note is made from it once.
+      std::shared_ptr<MemBlock> noted_keep;
+      StringPiece noted;
+      carmo_vzd_offline::search::Trie::ValueNote* note = nullptr;
+      const bool has = t->FindValue(key, &keep, &exact);
+      if (has != t->FindNotedValue(key, &noted_keep, &noted, &note)) abort();
+      if (has && noted != exact) abort();
+      if (note != nullptr) {
+        const auto made = note->Get<std::string>([noted] { return std::make_shared<const std::string>(noted.ToString()); });
+        if (*made != exact.ToString()) abort();
+      }
     }
   }
   WalkTrie(*trie, "");

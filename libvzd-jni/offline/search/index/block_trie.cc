@@ -222,6 +222,7 @@ bool LoadBlock(common::Reader* reader, StringPiece pointer, LoadedBlock* out) {
 struct BlockTrie::DecodedBlock {
   struct Record {
     std::string key;
+    uint64_t head;      // TrieOrderHead(key)
     int64_t next_kept;  // as BlockReader::next_kept() on this record
     uint64_t value_offset;
     uint64_t value_length;
@@ -238,15 +239,41 @@ struct BlockTrie::DecodedBlock {
   // built by the second exact lookup: a block read for one lookup is
   // searched by halves instead.
   mutable std::atomic<uint32_t> exact_lookups{0};
-  mutable std::once_flag slots_once;
+  mutable base::OnceWord slots_once{0};
   mutable std::vector<uint32_t> slots;
+  // The records' value notes, made by the first lookup that asks for one.
+  mutable base::OnceWord notes_once{0};
+  mutable std::unique_ptr<Trie::ValueNote[]> notes;
 };
 
 namespace {
 
 using DecodedBlock = BlockTrie::DecodedBlock;
 
-size_t KeyHash(StringPiece key) { return std::hash<std::string_view>()(std::string_view(key.data(), key.size())); }
+// The key's first 8 bytes as a big-endian number, the missing ones 0xff:
+// two keys whose heads differ are in the trie order of their heads (a key
+// that ends within 8 bytes comes after its extensions there, whose next
+// byte is below 0xff or the same), so a search compares whole keys only
+// between equal heads.
+uint64_t TrieOrderHead(StringPiece key) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0xffu);
+  return head;
+}
+
+// The exact-key table's hash, 8 bytes at a time; the table lives in memory
+// only, so any spread will do.
+size_t KeyHash(StringPiece key) {
+  constexpr uint64_t kMix = 0xff51afd7ed558ccdULL;
+  uint64_t h = key.size() * 0x9e3779b97f4a7c15ULL;
+  for (size_t i = 0; i < key.size(); i += 8) {
+    uint64_t w = 0;
+    memcpy(&w, key.data() + i, std::min<size_t>(8, key.size() - i));
+    h = (h ^ w) * kMix;
+    h ^= h >> 32;
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 // Null when the block is damaged, or when its keys written out whole would
 // take more than the budget (keys can grow by a byte per record of a few
@@ -257,9 +284,9 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
   const char* values = loaded->memory->data();
   out->bytes = sizeof(DecodedBlock) + loaded->memory->length();
   while (!r.end()) {
-    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint32_t);
+    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint32_t) + sizeof(Trie::ValueNote);
     if (out->bytes > kBlockTrieDecodedBytes) return nullptr;
-    out->records.push_back({r.key(), r.next_kept(), r.value_offset(), r.value_length()});
+    out->records.push_back({r.key(), TrieOrderHead(r.key()), r.next_kept(), r.value_offset(), r.value_length()});
     r.Next();
   }
   if (r.damaged()) return nullptr;
@@ -279,28 +306,35 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
 // The first record of a canonical decoded block that does not come before
 // the key in trie order.
 const DecodedBlock::Record* FirstNotBefore(const DecodedBlock& block, StringPiece key) {
+  const uint64_t head = TrieOrderHead(key);
   const auto it = std::lower_bound(block.records.begin(), block.records.end(), key,
-                                   [](const DecodedBlock::Record& r, StringPiece k) { return TrieOrderLess(r.key, k); });
+                                   [head](const DecodedBlock::Record& r, StringPiece k) {
+                                     return r.head != head ? r.head < head : TrieOrderLess(r.key, k);
+                                   });
   return it == block.records.end() ? nullptr : &*it;
 }
 
 // The record of exactly the key in a canonical block, or null.
 const DecodedBlock::Record* FindRecord(const DecodedBlock& block, StringPiece key) {
-  if (block.exact_lookups.fetch_add(1, std::memory_order_relaxed) == 0) {
-    const DecodedBlock::Record* r = FirstNotBefore(block, key);
-    return r != nullptr && r->key.size() == key.size() && memcmp(r->key.data(), key.data(), key.size()) == 0 ? r
-                                                                                                              : nullptr;
-  }
-  std::call_once(block.slots_once, [&block] {
-    size_t size = 1;
-    while (size < 2 * block.records.size()) size *= 2;
-    block.slots.assign(size, 0);
-    for (size_t i = 0; i < block.records.size(); ++i) {
-      size_t h = KeyHash(block.records[i].key) & (size - 1);
-      while (block.slots[h] != 0) h = (h + 1) & (size - 1);
-      block.slots[h] = static_cast<uint32_t>(i + 1);
+  if (block.slots_once.load(std::memory_order_acquire) != base::kOnceDone) {
+    if (block.exact_lookups.fetch_add(1, std::memory_order_relaxed) == 0) {
+      const DecodedBlock::Record* r = FirstNotBefore(block, key);
+      return r != nullptr && r->key.size() == key.size() && memcmp(r->key.data(), key.data(), key.size()) == 0
+                 ? r
+                 : nullptr;
     }
-  });
+    auto build = [&block] {
+      size_t size = 1;
+      while (size < 2 * block.records.size()) size *= 2;
+      block.slots.assign(size, 0);
+      for (size_t i = 0; i < block.records.size(); ++i) {
+        size_t h = KeyHash(block.records[i].key) & (size - 1);
+        while (block.slots[h] != 0) h = (h + 1) & (size - 1);
+        block.slots[h] = static_cast<uint32_t>(i + 1);
+      }
+    };
+    RunOnceCalling(&block.slots_once, build);
+  }
   const size_t mask = block.slots.size() - 1;
   for (size_t h = KeyHash(key) & mask; block.slots[h] != 0; h = (h + 1) & mask) {
     const DecodedBlock::Record& r = block.records[block.slots[h] - 1];
@@ -661,9 +695,21 @@ StringPiece ValueOf(const DecodedBlock& block, const DecodedBlock::Record& r) {
 }  // namespace
 
 bool BlockTrie::FindValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value) const {
+  return FindDecodedValue(key, keep, value, nullptr);
+}
+
+bool BlockTrie::FindNotedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
+                               ValueNote** note) const {
+  *note = nullptr;
+  return FindDecodedValue(key, keep, value, note);
+}
+
+bool BlockTrie::FindDecodedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
+                                 ValueNote** note) const {
   if (cache_blocks_ == 0) return Trie::FindValue(key, keep, value);
   bool damaged = false;
-  std::call_once(top_once_, [this, &damaged] { top_decoded_ = Decoded(top_, &damaged); });
+  auto decode_top = [this, &damaged] { top_decoded_ = Decoded(top_, &damaged); };
+  RunOnceCalling(&top_once_, decode_top);
   // The pinned top is used in place; the blocks below are held while read.
   std::shared_ptr<const DecodedBlock> held = top_decoded_ != nullptr ? nullptr : Decoded(top_, &damaged);
   const DecodedBlock* block = top_decoded_ != nullptr ? top_decoded_.get() : held.get();
@@ -685,7 +731,16 @@ bool BlockTrie::FindValue(const std::string& key, std::shared_ptr<MemBlock>* kee
   const DecodedBlock::Record* r = FindRecord(*block, key);
   if (r == nullptr) return false;
   *value = ValueOf(*block, *r);
-  *keep = block->memory;
+  if (note == nullptr) {
+    *keep = block->memory;
+    return true;
+  }
+  // The note lies in the decoded block, so the memory handed out holds the
+  // whole block.
+  *keep = std::shared_ptr<MemBlock>(held != nullptr ? held : top_decoded_, block->memory.get());
+  auto make_notes = [block] { block->notes.reset(new ValueNote[block->records.size()]); };
+  RunOnceCalling(&block->notes_once, make_notes);
+  *note = &block->notes[static_cast<size_t>(r - block->records.data())];
   return true;
 }
 

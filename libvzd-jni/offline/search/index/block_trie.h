@@ -68,6 +68,9 @@ class BlockTrie : public Trie {
   // life, one block beside the cache's bound) when every block on the path
   // decodes in strict trie order; else answers as FindPrefix does.
   bool FindValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value) const override;
+  // Keeps a note for each value found in a decoded block.
+  bool FindNotedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
+                      ValueNote** note) const override;
   // The iterator borrows the trie's reader. Null when a block cannot be
   // read; an iterator that meets an unreadable block later becomes done.
   std::unique_ptr<Iterator> NewIterator(const std::string& prefix) const override;
@@ -82,12 +85,15 @@ class BlockTrie : public Trie {
   // it; null when it cannot be read, and then `damaged` is set when the
   // block was read but does not decode whole within the budget.
   std::shared_ptr<const DecodedBlock> Decoded(StringPiece pointer, bool* damaged) const;
+  // FindValue, with the note when `note` is not null.
+  bool FindDecodedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
+                        ValueNote** note) const;
 
   std::unique_ptr<common::Reader> reader_;
   std::string top_;  // the top block's pointer
   uint32_t levels_;
   size_t cache_blocks_;
-  mutable std::once_flag top_once_;
+  mutable base::OnceWord top_once_{0};
   mutable std::shared_ptr<const DecodedBlock> top_decoded_;  // set once
   mutable std::mutex cache_mutex_;
   // Keyed by block pointer; the oldest entry leaves first.

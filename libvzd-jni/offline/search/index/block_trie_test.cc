@@ -208,6 +208,43 @@ TEST(BlockTrieTest, DecodedBlocksAnswerAsStoredOnes) {
 
 // Blocks whose keys written out whole would pass the decoding budget are
 // read as stored, with the same answers.
+// A value's note is made once from its own value, found again by the next
+// lookup of the key, and stays usable while the memory handed out is held,
+// even once the cache has let the block go. Blocks read as stored keep none.
+TEST(BlockTrieTest, ValueNotesStayWithTheirValue) {
+  const TrieEntries entries = MixedEntries(300);
+  const auto noted = [](const BlockTrie& trie, const std::string& key, std::shared_ptr<MemBlock>* keep,
+                        Trie::ValueNote** note) {
+    StringPiece value;
+    if (!trie.FindNotedValue(key, keep, &value, note)) return std::string("<absent>");
+    if (*note == nullptr) return std::string("<none>");
+    return *(*note)->Get<std::string>([value] { return std::make_shared<const std::string>(value.ToString()); });
+  };
+  for (uint64_t block_size : {64, 8192}) {
+    const std::string file = BuildBlockTrieFile(entries, block_size);
+    std::unique_ptr<BlockTrie> stored = BlockTrie::Create(MakeStringReader(file), 0);
+    std::unique_ptr<BlockTrie> decoded = BlockTrie::Create(MakeStringReader(file));
+    std::unique_ptr<BlockTrie> small = BlockTrie::Create(MakeStringReader(file), 2);
+    std::shared_ptr<MemBlock> keep, again;
+    Trie::ValueNote* note = nullptr;
+    Trie::ValueNote* second = nullptr;
+    for (const auto& e : entries) {
+      const std::string& value = e.second;
+      EXPECT_EQ("<none>", noted(*stored, e.first, &keep, &note));
+      EXPECT_EQ(value, noted(*decoded, e.first, &keep, &note)) << HexBytes(e.first);
+      EXPECT_EQ(value, noted(*decoded, e.first, &again, &second)) << HexBytes(e.first);
+      EXPECT_EQ(note, second) << HexBytes(e.first);
+      EXPECT_EQ(value, noted(*small, e.first, &keep, &note)) << HexBytes(e.first);
+      // Other lookups push the block out of the small cache.
+      for (size_t k = 0; k < entries.size(); k += entries.size() / 8 + 1) {
+        noted(*small, entries[k].first, &again, &second);
+      }
+      EXPECT_EQ(value, *note->Get<std::string>([] { return std::make_shared<const std::string>("remade"); }));
+    }
+    EXPECT_EQ("<absent>", noted(*decoded, "zz", &keep, &note));
+  }
+}
+
 TEST(BlockTrieTest, BlocksOverTheDecodingBudgetAnswerAsStored) {
   const std::string shared(10000, 'p');
   TrieEntries entries;

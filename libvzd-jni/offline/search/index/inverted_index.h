@@ -16,6 +16,7 @@
 #ifndef VZD_OFFLINE_SEARCH_INDEX_INVERTED_INDEX_H_
 #define VZD_OFFLINE_SEARCH_INDEX_INVERTED_INDEX_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <map>
@@ -70,6 +71,15 @@ class InvertedIndex {
   // then holds what came before. This base answers through
   // GetTermIterators.
   virtual bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const;
+  // GetTermDocs splits into the lists of each of these shards in turn: the
+  // documents of shard k all come before those of shard k + 1, so a lookup
+  // that wants the first document may stop at the first shard that has one.
+  virtual size_t term_docs_shards() const { return 1; }
+  // GetTermDocs over one of those shards alone; nothing for one past them.
+  virtual bool GetShardTermDocs(size_t shard, const std::string& term, const std::string& section,
+                                TermDocs* out) const {
+    return shard != 0 || GetTermDocs(term, section, out);
+  }
   // The document's tokens per section; empty for a document of another shard.
   virtual DocumentProto GetDocument(DocId doc) const = 0;
   virtual void AddStats(InvertedIndexStats* stats) const = 0;

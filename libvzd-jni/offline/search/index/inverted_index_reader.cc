@@ -1,5 +1,6 @@
 // The reader of one shard's stored index file.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -110,14 +111,16 @@ class InvertedIndexImpl : public InvertedIndex {
   bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const override {
     TermDocs::ShardLists lists;
     StringPiece value;
-    if (!trie_->FindValue(term, &lists.keep, &value)) return true;
+    Trie::ValueNote* note = nullptr;
+    if (!trie_->FindNotedValue(term, &lists.keep, &value, &note)) return true;
     lists.value = value.data();
-    lists.places = PlacesOf(term, value);
+    // The places noted beside the value in the trie's decoded block need no
+    // lookup by term.
+    lists.places = note != nullptr ? note->Get<std::vector<TermListPlace>>([&] { return MakePlaces(value); })
+                                   : PlacesOf(term, value);
     if (lists.places == nullptr) return false;
-    // A scan of the few sections costs less than the map by name.
-    SectionId id = 0;
-    while (static_cast<size_t>(id) < layout_->sections.size() && layout_->sections[id].name() != section) ++id;
-    if (static_cast<size_t>(id) == layout_->sections.size() || layout_->IsPrefixSection(id)) return true;
+    const SectionId id = TermSection(section);
+    if (id < 0) return true;
     bool any = false;
     for (const TermListPlace& p : *lists.places) any = any || p.section == id;
     if (!any) return true;
@@ -197,13 +200,19 @@ class InvertedIndexImpl : public InvertedIndex {
   TermValuePlaces::Places PlacesOf(const std::string& key, StringPiece value) const {
     TermValuePlaces::Places places = places_.Find(key, value);
     if (places != nullptr) return places;
+    places = MakePlaces(value);
+    if (places != nullptr) places_.Remember(key, value, places);
+    return places;
+  }
+
+  // The places of the lists of the value; null when it is damaged.
+  TermValuePlaces::Places MakePlaces(StringPiece value) const {
     std::vector<TermValueEntry> entries;
     if (!ParseTermValue(value, &entries)) return nullptr;
     auto made = std::make_shared<std::vector<TermListPlace>>();
     for (const TermValueEntry& e : entries) {
       made->push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
     }
-    places_.Remember(key, value, made);
     return made;
   }
 
@@ -217,6 +226,19 @@ class InvertedIndexImpl : public InvertedIndex {
   }
 
   bool IsKnown(TileId tile, SectionId section) const { return layout_->IsKnown(tile, section); }
+
+  // The section of the name when it holds exact terms, else -1. The last
+  // one found is tried first: a caller asks for the same section again and
+  // again, and a scan of the few sections costs less than the map by name.
+  SectionId TermSection(const std::string& name) const {
+    const SectionId last = last_term_section_.load(std::memory_order_relaxed);
+    if (last >= 0 && layout_->sections[last].name() == name) return last;
+    SectionId id = 0;
+    while (static_cast<size_t>(id) < layout_->sections.size() && layout_->sections[id].name() != name) ++id;
+    if (static_cast<size_t>(id) == layout_->sections.size() || layout_->IsPrefixSection(id)) return -1;
+    last_term_section_.store(id, std::memory_order_relaxed);
+    return id;
+  }
 
   // The sections of the names; every section when there are none.
   class Requested {
@@ -350,6 +372,7 @@ class InvertedIndexImpl : public InvertedIndex {
   std::unique_ptr<InvertedIndexLayout> layout_;
   std::unique_ptr<Trie> trie_;
   mutable TermValuePlaces places_;
+  mutable std::atomic<SectionId> last_term_section_{-1};
   mutable PrefixUnions unions_;
 };
 

@@ -14,12 +14,19 @@
 #include <memory>
 #include <string>
 
+#include "base/run_once.h"
 #include "offline/common/status.h"
 #include "ovra/strings/memblock.h"
 #include "ovra/strings/stringpiece.h"
 
 namespace carmo_vzd_offline {
 namespace search {
+
+// base::RunOnce of a callable; a word already done costs one load.
+template <typename F>
+void RunOnceCalling(base::OnceWord* word, F& fn) {
+  base::RunOnceWithArg(word, [](void* f) { (*static_cast<F*>(f))(); }, &fn);
+}
 
 class Trie {
  public:
@@ -34,6 +41,24 @@ class Trie {
     virtual void Next() = 0;
   };
 
+  // A place beside one value where its reader keeps what it derives from
+  // the value's bytes, made once and shared by the lookups that find it.
+  class ValueNote {
+   public:
+    // The note, from `make` (which returns std::shared_ptr<const T>, null
+    // allowed) on the first call.
+    template <typename T, typename Make>
+    std::shared_ptr<const T> Get(const Make& make) {
+      auto set = [this, &make] { note_ = make(); };
+      RunOnceCalling(&once_, set);
+      return std::static_pointer_cast<const T>(note_);
+    }
+
+   private:
+    base::OnceWord once_{0};
+    std::shared_ptr<const void> note_;
+  };
+
   virtual ~Trie() = default;
   // True exactly when some key begins with key. completion then receives the
   // longest common prefix of all such keys, less key itself; value receives
@@ -46,6 +71,13 @@ class Trie {
   // be read). Tries that keep their blocks decoded answer without
   // allocating.
   virtual bool FindValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value) const;
+  // FindValue, and the value's note, which lives while *keep does; *note is
+  // null when the trie keeps none for the value (this base keeps none).
+  virtual bool FindNotedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
+                              ValueNote** note) const {
+    *note = nullptr;
+    return FindValue(key, keep, value);
+  }
   // The keys that begin with prefix, in trie order; null when the trie
   // cannot be read.
   virtual std::unique_ptr<Iterator> NewIterator(const std::string& prefix) const = 0;

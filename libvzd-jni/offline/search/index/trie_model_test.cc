@@ -101,13 +101,24 @@ TEST(TrieModelTest, RandomKeySetsAnswerLikeTheModel) {
                                    std::to_string(i);
     }
     if (round % 3 == 0) entries[""] = "root";
-    const Model model(entries);
     std::set<std::string> probes;
     for (const auto& e : entries) {
       for (size_t l = 0; l <= e.first.size(); ++l) probes.insert(e.first.substr(0, l));
       probes.insert(e.first + "a");
     }
     for (int i = 0; i < 50; ++i) probes.insert(RandomKey(&rng, 7));
+    // The same keys behind a 7-byte stem, so that searches meet keys longer
+    // than 8 bytes that agree on their first 8.
+    if (round % 2 == 1) {
+      const std::string stem("st\xff" "em\x00" "a", 7);
+      std::map<std::string, std::string> stemmed;
+      for (const auto& e : entries) stemmed[stem + e.first] = e.second;
+      std::set<std::string> stemmed_probes = {"", "st", stem.substr(0, 6)};
+      for (const std::string& p : probes) stemmed_probes.insert(stem + p);
+      entries = std::move(stemmed);
+      probes = std::move(stemmed_probes);
+    }
+    const Model model(entries);
 
     std::unique_ptr<Trie> simple =
         std::move(MakeSimpleTrie(std::make_unique<StringDataMemBlock>(WriteSimpleTrie(entries))).value());

@@ -71,6 +71,13 @@ class MultiShardInvertedIndex : public InvertedIndex {
     return true;
   }
 
+  size_t term_docs_shards() const override { return shards_.size(); }
+
+  bool GetShardTermDocs(size_t shard, const std::string& term, const std::string& section,
+                        TermDocs* out) const override {
+    return shard >= shards_.size() || shards_[shard]->GetTermDocs(term, section, out);
+  }
+
   DocumentProto GetDocument(DocId doc) const override {
     const size_t shard = static_cast<size_t>(doc >> 48);
     if (shard >= shards_.size()) return DocumentProto();

@@ -120,6 +120,44 @@ TEST(MultiShardInvertedIndexTest, TermDocsJoinShardsInOrder) {
   EXPECT_EQ((std::vector<std::string>{"<false>"}), TermDocsWalk(*shards(true), "t", "b", {}));
 }
 
+// One shard of an index at a time, as a lookup that stops at the first
+// shard with an answer reads it.
+class ShardOf : public ThroughTermIterators {
+ public:
+  ShardOf(const InvertedIndex* index, size_t shard) : ThroughTermIterators(index), index_(index), shard_(shard) {}
+  bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const override {
+    return index_->GetShardTermDocs(shard_, term, section, out);
+  }
+
+ private:
+  const InvertedIndex* index_;
+  size_t shard_;
+};
+
+TEST(MultiShardInvertedIndexTest, ShardTermDocsAreEachShardsOwnLists) {
+  std::unique_ptr<InvertedIndex> index = TwoShards();
+  ASSERT_EQ(2u, index->term_docs_shards());
+  EXPECT_EQ((std::vector<std::string>{"0/4", "1/2"}), TermDocsWalk(ShardOf(index.get(), 0), "t", "b", {}));
+  EXPECT_EQ((std::vector<std::string>{"1:0/1"}), TermDocsWalk(ShardOf(index.get(), 1), "t", "b", {}));
+  EXPECT_EQ((std::vector<std::string>{"<absent>"}), TermDocsWalk(ShardOf(index.get(), 0), "t", "a", {}));
+  EXPECT_EQ((std::vector<std::string>{"1:0/3"}), TermDocsWalk(ShardOf(index.get(), 1), "t", "a", {}));
+  EXPECT_EQ((std::vector<std::string>{"<absent>"}), TermDocsWalk(ShardOf(index.get(), 2), "t", "b", {}));
+
+  // A failing shard fails only its own lookup.
+  std::unique_ptr<InvertedIndex> failing = TwoShards(std::make_unique<EmptyInvertedIndex>());
+  ASSERT_EQ(3u, failing->term_docs_shards());
+  EXPECT_EQ((std::vector<std::string>{"1:0/1"}), TermDocsWalk(ShardOf(failing.get(), 1), "t", "b", {}));
+  EXPECT_EQ((std::vector<std::string>{"<false>"}), TermDocsWalk(ShardOf(failing.get(), 2), "t", "b", {}));
+
+  // A single index is one shard.
+  std::unique_ptr<InvertedIndex> single =
+      OpenTestIndex(0, BuildTestIndexFile(MakeTestDescriptor({{"b"}}, 1), {{"t", 0, 0, {4, 7}}}));
+  ASSERT_EQ(1u, single->term_docs_shards());
+  EXPECT_EQ(TermDocsWalk(*single, "t", "b", {}), TermDocsWalk(ShardOf(single.get(), 0), "t", "b", {}));
+  EXPECT_EQ((std::vector<std::string>{"0/4", "0/7"}), TermDocsWalk(ShardOf(single.get(), 0), "t", "b", {}));
+  EXPECT_EQ((std::vector<std::string>{"<absent>"}), TermDocsWalk(ShardOf(single.get(), 1), "t", "b", {}));
+}
+
 TEST(MultiShardInvertedIndexTest, NoShardsAnswerNothing) {
   std::unique_ptr<InvertedIndex> index = MakeMultiShardInvertedIndex({});
   std::vector<Match> out, more;

@@ -22,11 +22,12 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 common::Status Damaged() { return common::Status(common::kUnknown, 0); }
 
-// The documents of the term in "fprint"; none added when the term is absent.
-common::Status LookUpFprint(const InvertedIndex& index, const std::string& term, TermDocs* out) {
+// The documents of the term in "fprint" within one shard of the index;
+// none added when the term is absent there.
+common::Status LookUpFprint(const InvertedIndex& index, size_t shard, const std::string& term, TermDocs* out) {
   static const std::string* const kSection = new std::string("fprint");
   out->Clear();
-  if (!index.GetTermDocs(term, *kSection, out)) return Damaged();
+  if (!index.GetShardTermDocs(shard, term, *kSection, out)) return Damaged();
   out->Start();
   return common::Status();
 }
@@ -207,14 +208,12 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
 }  // namespace
 
 std::string HexFprintTerm(uint64_t id) {
-  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it.
-  char buffer[16];
-  char* p = buffer + sizeof(buffer);
-  do {
-    *--p = "0123456789abcdef"[id & 15];
-    id >>= 4;
-  } while (id != 0);
-  return std::string(p, buffer + sizeof(buffer));
+  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it,
+  // written straight into a string of its length.
+  const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
+  std::string term(static_cast<size_t>(digits), '0');
+  for (int k = digits - 1; k >= 0; --k, id >>= 4) term[static_cast<size_t>(k)] = "0123456789abcdef"[id & 15];
+  return term;
 }
 
 std::vector<std::string> HashedFprintTerms(uint64_t id) {
@@ -224,28 +223,43 @@ std::vector<std::string> HashedFprintTerms(uint64_t id) {
   return terms;
 }
 
+// The shards are asked in DocId order and the first document found is the
+// answer, so the shards after the one that gives it are never read.
 common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* features, uint64_t id,
                                DocId* out) {
   *out = 0;
   if (id == 0) return common::Status();
+  const size_t shards = index.term_docs_shards();
   TermDocs first;
   if (id > 2250) {
-    VZD_RETURN_IF_ERROR(LookUpFprint(index, HexFprintTerm(id), &first));
-    if (first.present()) {
-      if (first.done()) return Damaged();
-      *out = first.doc_id();
-      return common::Status();
+    const std::string term = HexFprintTerm(id);
+    bool present = false;
+    for (size_t k = 0; k < shards; ++k) {
+      VZD_RETURN_IF_ERROR(LookUpFprint(index, k, term, &first));
+      present = present || first.present();
+      if (!first.done()) {
+        *out = first.doc_id();
+        return common::Status();
+      }
     }
+    // Lists that hold no document.
+    if (present) return Damaged();
   }
   uint64_t values[2];
   const int terms = HashedFprintValues(id, values);
-  VZD_RETURN_IF_ERROR(LookUpFprint(index, HexFprintTerm(values[0]), &first));
-  if (!first.present()) return common::Status();
-  if (terms == 1) return ConfirmCandidates(features, id, &first, nullptr, out);
+  const std::string first_term = HexFprintTerm(values[0]);
+  const std::string second_term = terms == 2 ? HexFprintTerm(values[1]) : std::string();
   TermDocs second;
-  VZD_RETURN_IF_ERROR(LookUpFprint(index, HexFprintTerm(values[1]), &second));
-  if (!second.present()) return common::Status();
-  return ConfirmCandidates(features, id, &first, &second, out);
+  for (size_t k = 0; k < shards && *out == 0; ++k) {
+    VZD_RETURN_IF_ERROR(LookUpFprint(index, k, first_term, &first));
+    if (!first.present()) continue;
+    if (terms == 2) {
+      VZD_RETURN_IF_ERROR(LookUpFprint(index, k, second_term, &second));
+      if (!second.present()) continue;
+    }
+    VZD_RETURN_IF_ERROR(ConfirmCandidates(features, id, &first, terms == 2 ? &second : nullptr, out));
+  }
+  return common::Status();
 }
 
 bool ParseLatLng(StringPiece text, double* latitude, double* longitude) {

@@ -1,5 +1,8 @@
 #include "offline/search/query/positions.h"
 
+#include <inttypes.h>
+#include <stdio.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "gtest/gtest.h"
 #include "offline/search/index/testing/index_files.h"
+#include "offline/search/query/multi_shard_inverted_index.h"
 #include "offline/search/query/testing/region_search.h"
 #include "shared/viewport/testing/recording_camera_generator.h"
 
@@ -22,7 +26,18 @@ TEST(FprintTermsTest, HexAboveTheSmallIdsAndTheHashedPair) {
   EXPECT_EQ(HexFprintTerm(0x1f78a4f3d9b2a95cULL), "1f78a4f3d9b2a95c");
   EXPECT_EQ(HexFprintTerm(0), "0");
   EXPECT_EQ(HexFprintTerm(0xf0), "f0");
+  EXPECT_EQ(HexFprintTerm(0xf), "f");
+  EXPECT_EQ(HexFprintTerm(0x10), "10");
   EXPECT_EQ(HexFprintTerm(~0ULL), "ffffffffffffffff");
+  // Every length, and digits on both sides of 9/a in every place.
+  for (uint64_t pattern : {0x0123456789abcdefULL, 0x9a9a9a9a9a9a9a9aULL, 0xfedcba9876543210ULL, 1ULL, 0xaULL}) {
+    for (int shift = 0; shift < 64; ++shift) {
+      const uint64_t id = pattern >> shift;
+      char expected[24];
+      snprintf(expected, sizeof(expected), "%" PRIx64, id);
+      EXPECT_EQ(HexFprintTerm(id), expected) << shift;
+    }
+  }
   // (2250 ^ K) mod 2251 = 311 = 0x137, then m = 3 gives 269 = 0x10d.
   EXPECT_EQ(HashedFprintTerms(2250), (std::vector<std::string>{"137", "10d"}));
   EXPECT_EQ(HashedFprintTerms(1000), (std::vector<std::string>{"18a", "285"}));
@@ -114,6 +129,24 @@ TEST(FindFeatureByIdTest, DamagedTermValuesAreCodeTwoOnBothRoads) {
     EXPECT_EQ((Lookup{common::kUnknown, 0}), Find(*i, nullptr, 2251));
     EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(0, 0), 4)}), Find(*i, nullptr, 0xabcd));
   }
+}
+
+// The shards are asked in order and the first with a document answers: the
+// shards after it are not read, and a failing one fails the lookups that
+// reach it.
+TEST(FindFeatureByIdTest, TheFirstShardWithTheIdAnswers) {
+  const auto shard = [](uint16_t number, std::vector<TestPosting> postings) {
+    return OpenTestIndex(number, BuildTestIndexFile(MakeTestDescriptor({{"fprint"}}, 1), std::move(postings)));
+  };
+  std::vector<std::unique_ptr<InvertedIndex>> shards;
+  shards.push_back(shard(0, {{HexFprintTerm(0xabcd), 0, 0, {4}}, {HexFprintTerm(0x1234), 0, 0, {6}}}));
+  shards.push_back(shard(1, {{HexFprintTerm(0xabcd), 0, 0, {2}}, {HexFprintTerm(0x5678), 0, 0, {3}}}));
+  shards.push_back(std::make_unique<EmptyInvertedIndex>());
+  const std::unique_ptr<InvertedIndex> index = MakeMultiShardInvertedIndex(std::move(shards));
+  EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(0, 0), 4)}), Find(*index, nullptr, 0xabcd));
+  EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(0, 0), 6)}), Find(*index, nullptr, 0x1234));
+  EXPECT_EQ((Lookup{0, MakeDocId(MakeShardTile(1, 0), 3)}), Find(*index, nullptr, 0x5678));
+  EXPECT_EQ((Lookup{common::kUnknown, 0}), Find(*index, nullptr, 0x9999));
 }
 
 // An index whose one answer is scripted.
