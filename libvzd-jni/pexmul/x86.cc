@@ -624,11 +624,15 @@ void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs, int64_
   PortableKernel12x1(dst, lhs, rhs, start_depth, run_depth);
 }
 
-void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
+namespace {
+
+// Signed quads of eight columns, quad q at wide + quad_stride * q.
+void WidenRhsSignedQuadsPortable(const uint8_t* packed, int64_t pairs, int64_t quad_stride,
+                                 uint8_t* wide) {
   for (int64_t p = 0; p < pairs; ++p) {
     for (int j = 0; j < 8; ++j) {
       const uint8_t* cell = packed + 16 * p + 8 * (j / 4) + j % 4;
-      uint8_t* word = wide + 64 * (p / 2) + 4 * j + 2 * (p % 2);
+      uint8_t* word = wide + quad_stride * (p / 2) + 4 * j + 2 * (p % 2);
       word[0] = cell[0] ^ 0x80;
       word[1] = cell[4] ^ 0x80;
       if (p % 2 == 0) word[2] = word[3] = 0x80;
@@ -636,16 +640,14 @@ void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
   }
 }
 
+}  // namespace
+
+void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
+  WidenRhsSignedQuadsPortable(packed, pairs, 64, wide);
+}
+
 void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
-  for (int64_t p = 0; p < pairs; ++p) {
-    for (int j = 0; j < 8; ++j) {
-      const uint8_t* cell = packed + 16 * p + 8 * (j / 4) + j % 4;
-      uint8_t* word = wide + 32 * (p / 2) + 4 * j + 2 * (p % 2);
-      word[0] = cell[0] ^ 0x80;
-      word[1] = cell[4] ^ 0x80;
-      if (p % 2 == 0) word[2] = word[3] = 0x80;
-    }
-  }
+  WidenRhsSignedQuadsPortable(packed, pairs, 32, wide);
 }
 
 bool HasAvx512Vnni() { return false; }
