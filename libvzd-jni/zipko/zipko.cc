@@ -376,14 +376,41 @@ constexpr std::array<ShortTag, 256> MakeShortTags() {
 }
 constexpr std::array<ShortTag, 256> kShortTags = MakeShortTags();
 
+// How the short road starts an element whose source lies `distance` bytes
+// back, indexed by min(distance, 8) (literals come as 8). A copy closer than
+// 8 bytes repeats a pattern of `distance` bytes: its first 8 bytes are the
+// pattern's bytes multiplied out (the shifted copies never overlap, so no
+// carries), and the rest is copied from `back` bytes before the element, the
+// smallest multiple of the distance that is at least 8, which lies wholly in
+// output already written.
+struct ShortStart {
+  uint64_t pattern_mask;
+  uint64_t pattern_times;
+  uint64_t extra_back;  // `back` less the distance
+};
+constexpr std::array<ShortStart, 9> MakeShortStarts() {
+  std::array<ShortStart, 9> starts{};
+  for (int distance = 1; distance <= 8; ++distance) {
+    ShortStart& s = starts[distance];
+    s.pattern_mask = distance == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * distance)) - 1;
+    for (int at = 0; at < 8; at += distance) s.pattern_times |= uint64_t{1} << (8 * at);
+    const int back = (8 + distance - 1) / distance * distance;
+    s.extra_back = static_cast<uint64_t>(back - distance);
+  }
+  return starts;
+}
+constexpr std::array<ShortStart, 9> kShortStarts = MakeShortStarts();
+
 // While both sides have kSlop bytes of room (and 8 bytes are out), elements
 // take the short road: no room checks, and literals and copies alike move 24
 // bytes at once (more only when longer), with their source chosen without a
 // branch; the next tag is found from this one by table lookups alone. The
 // pieces are 8 bytes: a load of recent output then often sits inside one
-// earlier store, which the processor forwards without a stall. Every
-// instruction in this loop shows in the decoder's speed. Stops before a long
-// literal, a copy closer than 8 bytes or one from before the output's start.
+// earlier store, which the processor forwards without a stall. Copies closer
+// than 8 bytes take the same instructions (kShortStarts), since a branch on
+// them would be mispredicted. Every instruction in this loop shows in the
+// decoder's speed. Stops before a long literal or a copy from before the
+// output's start.
 inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const ip_limit,
                             char* const base, char* const op_limit) {
   const char* ip = *ip_at;
@@ -394,23 +421,33 @@ inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const 
   }
   const char* const ip_last = ip_limit - (kSlop + kMaxHeaderBytes);
   char* const op_last = op_limit - kSlop;
-  // A copy's offset must lie in [8, op - base]; the unsigned test below
+  // A copy's offset must lie in [1, op - base]; the unsigned test below
   // checks both ends at once.
-  const char* const window_start = base + 8;
+  const char* const window_start = base + 1;
   do {
     const uint8_t tag = static_cast<uint8_t>(*ip);
     const ShortTag& t = kShortTags[tag];
     const size_t offset = t.offset_high + (Load32(ip + 1) & t.trailer_mask);
-    if (__builtin_expect(offset - 8 > static_cast<size_t>(op - window_start), 0)) break;
-    // The compilers at hand make this a conditional move, not a branch:
-    // which kind comes next is hard to predict.
+    if (__builtin_expect(offset - 1 > static_cast<size_t>(op - window_start), 0)) break;
+    // The compilers at hand make these conditional moves, not branches:
+    // which kind and distance come next is hard to predict.
     const char* src = (tag & 3) == kLiteral ? ip + 1 : op - offset;
-    Store64(op, Load64(src));
+    const bool near = offset < 8;
+    const ShortStart& start = kShortStarts[near ? offset : 8];
+    const uint64_t first = Load64(src);
+    const uint64_t pattern = (first & start.pattern_mask) * start.pattern_times;
+    Store64(op, near ? pattern : first);
+    src -= start.extra_back;
     Store64(op + 8, Load64(src + 8));
     Store64(op + 16, Load64(src + 16));
     const size_t length = t.length;
     if (length > 24) {
-      for (size_t i = 24; i < length; i += 8) Store64(op + i, Load64(src + i));
+      // All the rest at once: a loop's end would be mispredicted.
+      Store64(op + 24, Load64(src + 24));
+      Store64(op + 32, Load64(src + 32));
+      Store64(op + 40, Load64(src + 40));
+      Store64(op + 48, Load64(src + 48));
+      Store64(op + 56, Load64(src + 56));
     }
     op += length;
     ip += t.advance;
