@@ -349,7 +349,8 @@ inline void CopyWithinOutput(char* op, size_t offset, size_t length, char* op_li
 struct ShortTag {
   uint32_t trailer_mask;  // its extra bytes in a 32-bit load
   // The offset bits in the tag. A short literal gets 8, which passes the
-  // road's offset test; a long literal 0, which fails it.
+  // road's offset test and starts as a plain copy; a long literal 0, which
+  // fails the test.
   uint16_t offset_high;
   uint8_t length;   // the length, a long literal's aside
   // Bytes to the next tag: the tag, its extra bytes and a short literal's.
@@ -407,10 +408,10 @@ constexpr std::array<ShortStart, 9> kShortStarts = MakeShortStarts();
 // branch; the next tag is found from this one by table lookups alone. The
 // pieces are 8 bytes: a load of recent output then often sits inside one
 // earlier store, which the processor forwards without a stall. Copies closer
-// than 8 bytes take the same instructions (kShortStarts), since a branch on
-// them would be mispredicted. Every instruction in this loop shows in the
-// decoder's speed. Stops before a long literal or a copy from before the
-// output's start.
+// than 8 bytes stay on the road too (kShortStarts): leaving it for them cost
+// a mispredicted exit and the checks to come back. Every instruction in this
+// loop shows in the decoder's speed. Stops before a long literal or a copy
+// from before the output's start.
 inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const ip_limit,
                             char* const base, char* const op_limit) {
   const char* ip = *ip_at;
@@ -429,8 +430,8 @@ inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const 
     const ShortTag& t = kShortTags[tag];
     const size_t offset = t.offset_high + (Load32(ip + 1) & t.trailer_mask);
     if (__builtin_expect(offset - 1 > static_cast<size_t>(op - window_start), 0)) break;
-    // The compilers at hand make these conditional moves, not branches:
-    // which kind and distance come next is hard to predict.
+    // The compilers at hand make this a conditional move, not a branch:
+    // which kind comes next is hard to predict.
     const char* src = (tag & 3) == kLiteral ? ip + 1 : op - offset;
     const bool near = offset < 8;
     const ShortStart& start = kShortStarts[near ? offset : 8];
