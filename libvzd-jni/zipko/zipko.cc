@@ -377,30 +377,45 @@ constexpr std::array<ShortTag, 256> MakeShortTags() {
 }
 constexpr std::array<ShortTag, 256> kShortTags = MakeShortTags();
 
-// How the short road starts an element whose source lies `distance` bytes
-// back, indexed by min(distance, 8) (literals come as 8). A copy closer than
-// 8 bytes repeats a pattern of `distance` bytes: its first 8 bytes are the
-// pattern's bytes multiplied out (the shifted copies never overlap, so no
-// carries), and the rest is copied from `back` bytes before the element, the
-// smallest multiple of the distance that is at least 8, which lies wholly in
-// output already written.
+// The source of an element: its literal bytes or the output `offset` bytes
+// back. Which kind comes next is hard to predict, so this must be a
+// conditional move; on x86-64 it is written as one, since the compiler's
+// own choice flips with small changes to the loop around it.
+inline const char* ElementSource(uint8_t tag, const char* literal, const char* copy) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  asm("testb $3, %b[tag]\n\tcmovz %[literal], %[copy]"
+      : [copy] "+r"(copy)
+      : [literal] "r"(literal), [tag] "q"(tag)
+      : "cc");
+  return copy;
+#else
+  return (tag & 3) == kLiteral ? literal : copy;
+#endif
+}
+
+// How the short road starts a copy from `distance` < 8 bytes back, which
+// repeats a pattern of `distance` bytes: its first 8 bytes are the pattern's
+// bytes multiplied out (the shifted copies never overlap, so no carries), and
+// the rest is copied from `back` bytes before the copy, the smallest multiple
+// of the distance that is at least 8, which lies wholly in output already
+// written.
 struct ShortStart {
   uint64_t pattern_mask;
   uint64_t pattern_times;
   uint64_t extra_back;  // `back` less the distance
 };
-constexpr std::array<ShortStart, 9> MakeShortStarts() {
-  std::array<ShortStart, 9> starts{};
-  for (int distance = 1; distance <= 8; ++distance) {
+constexpr std::array<ShortStart, 8> MakeShortStarts() {
+  std::array<ShortStart, 8> starts{};  // distance 0 never gets this far
+  for (int distance = 1; distance < 8; ++distance) {
     ShortStart& s = starts[distance];
-    s.pattern_mask = distance == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * distance)) - 1;
+    s.pattern_mask = (uint64_t{1} << (8 * distance)) - 1;
     for (int at = 0; at < 8; at += distance) s.pattern_times |= uint64_t{1} << (8 * at);
     const int back = (8 + distance - 1) / distance * distance;
     s.extra_back = static_cast<uint64_t>(back - distance);
   }
   return starts;
 }
-constexpr std::array<ShortStart, 9> kShortStarts = MakeShortStarts();
+constexpr std::array<ShortStart, 8> kShortStarts = MakeShortStarts();
 
 // While both sides have kSlop bytes of room (and 8 bytes are out), elements
 // take the short road: no room checks, and literals and copies alike move 24
@@ -430,15 +445,14 @@ inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const 
     const ShortTag& t = kShortTags[tag];
     const size_t offset = t.offset_high + (Load32(ip + 1) & t.trailer_mask);
     if (__builtin_expect(offset - 1 > static_cast<size_t>(op - window_start), 0)) break;
-    // The compilers at hand make this a conditional move, not a branch:
-    // which kind comes next is hard to predict.
-    const char* src = (tag & 3) == kLiteral ? ip + 1 : op - offset;
-    const bool near = offset < 8;
-    const ShortStart& start = kShortStarts[near ? offset : 8];
-    const uint64_t first = Load64(src);
-    const uint64_t pattern = (first & start.pattern_mask) * start.pattern_times;
-    Store64(op, near ? pattern : first);
-    src -= start.extra_back;
+    const char* src = ElementSource(tag, ip + 1, op - offset);
+    uint64_t first = Load64(src);
+    if (__builtin_expect(offset < 8, 0)) {
+      const ShortStart& start = kShortStarts[offset];
+      first = (first & start.pattern_mask) * start.pattern_times;
+      src -= start.extra_back;
+    }
+    Store64(op, first);
     Store64(op + 8, Load64(src + 8));
     Store64(op + 16, Load64(src + 16));
     const size_t length = t.length;
