@@ -71,8 +71,20 @@ class ImageExporterTest : public testing::SceneRenderTest {
     const size_t i = (size_t(row) * image.widthPx + col) * 4;
     return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
   }
+  // World units 0 to 100 on the pixels of a 100 x 100 image.
+  static void ShowHundredPixels(Camera* camera) {
+    camera->SetScreenDim({100, 100});
+    camera->SetWorldWindow(rect::FromCorners({0, 0}, {100, 100}));
+  }
+  // Opaque red quads over `rects`, each with a uuid of its own.
+  std::vector<ElementId> RedQuads(const std::vector<rect>& rects) {
+    std::vector<ElementId> ids;
+    for (const rect& r : rects) ids.push_back(Quad("q" + std::to_string(quads_++), r, {1, 0, 0, 1}));
+    return ids;
+  }
 
   std::shared_ptr<testing::FakeClock> clock_ = std::make_shared<testing::FakeClock>();
+  int quads_ = 0;
 };
 
 TEST_F(ImageExporterTest, TopRowFirstAndPremultiplied) {
@@ -223,12 +235,9 @@ TEST_F(ImageExporterTest, DrawRegionHoldsTheElementsPaddedInsideTheImage) {
       {"most of the image", {rect::FromCorners({0, 0}, {90, 90})}, std::nullopt},
   };
   Camera camera;
-  camera.SetScreenDim({100, 100});
-  camera.SetWorldWindow(rect::FromCorners({0, 0}, {100, 100}));
-  int n = 0;
+  ShowHundredPixels(&camera);
   for (const auto& c : cases) {
-    std::vector<ElementId> ids;
-    for (const rect& r : c.quads) ids.push_back(Quad("q" + std::to_string(n++), r, {1, 0, 0, 1}));
+    const std::vector<ElementId> ids = RedQuads(c.quads);
     const std::optional<PixelBox> region = ExportDrawRegion(*graph_, ids, camera, {100, 100});
     ASSERT_EQ(region.has_value(), c.region.has_value()) << c.name;
     if (region.has_value()) {
@@ -282,12 +291,9 @@ TEST_F(ImageExporterTest, DrawCellsAreTheMarkedSquaresInRunsJoinedUpwards) {
       {"pixel cells", {rect::FromCorners({3.5f, 4.5f}, {5.5f, 5.5f})}, image, 1, {{1, 2, 7, 6}}},
   };
   Camera camera;
-  camera.SetScreenDim({100, 100});
-  camera.SetWorldWindow(rect::FromCorners({0, 0}, {100, 100}));
-  int n = 0;
+  ShowHundredPixels(&camera);
   for (const auto& c : cases) {
-    std::vector<ElementId> ids;
-    for (const rect& r : c.quads) ids.push_back(Quad("c" + std::to_string(n++), r, {1, 0, 0, 1}));
+    const std::vector<ElementId> ids = RedQuads(c.quads);
     const std::optional<std::vector<PixelBox>> boxes =
         ExportDrawCells(*graph_, ids, camera, {100, 100}, c.within, c.cell);
     ASSERT_TRUE(boxes.has_value()) << c.name;
