@@ -25,8 +25,9 @@ class DoubleBuffer {
     front_.BlitAll(camera, effect);
   }
   void BlitFrontTransformed(const Camera& camera, const BlitEffect& effect, const rect& dest,
-                            const glm::mat4& transform) {
-    front_.Blit(camera, effect, dest, transform);
+                            const glm::mat4& transform,
+                            const std::vector<PixelBox>* scissors = nullptr) {
+    front_.Blit(camera, effect, dest, transform, scissors);
   }
   rect BackWindow() const { return back_.WorldWindow(); }
   rect FrontWindow() const { return front_.WorldWindow(); }

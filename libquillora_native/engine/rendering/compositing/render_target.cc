@@ -104,14 +104,14 @@ rect RenderTarget::WorldWindow() const {
 }
 
 void RenderTarget::Blit(const Camera& camera, const BlitEffect& effect, const rect& dest,
-                        const glm::mat4& transform) {
+                        const glm::mat4& transform, const std::vector<PixelBox>* scissors) {
   const rect window = WorldWindow();
   if (!(window.Area() > 0) || fbo_ == 0 || !tex_.IsValid()) {
     QN_LOG(kLogCategoryError, "Tried to Blit invalid rendertarget");
     return;
   }
   QN_LOG(kLogCategoryRendering, "%s blitting", Describe().c_str());
-  blitter_.Draw(camera, tex_, effect, BlitQuad{dest, transform, window, false});
+  blitter_.Draw(camera, tex_, effect, BlitQuad{dest, transform, window, false, scissors});
 }
 
 void RenderTarget::BlitAll(const Camera& camera, const BlitEffect& effect) {

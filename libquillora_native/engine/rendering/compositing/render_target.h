@@ -41,9 +41,10 @@ class RenderTarget {
   rect WorldWindow() const;
 
   // Draws the image into the bound framebuffer at `dest`, then moved by
-  // `transform`, seen through `camera`.
+  // `transform`, seen through `camera`; only inside `scissors` when given
+  // (BlitQuad::scissors).
   void Blit(const Camera& camera, const BlitEffect& effect, const rect& dest,
-            const glm::mat4& transform);
+            const glm::mat4& transform, const std::vector<PixelBox>* scissors = nullptr);
   // The image exactly on the world window it was drawn for.
   void BlitAll(const Camera& camera, const BlitEffect& effect);
   // Hands the image and its camera to `other`.

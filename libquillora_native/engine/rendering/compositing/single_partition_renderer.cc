@@ -112,15 +112,15 @@ size_t SinglePartitionRenderer::DrawToBack(const Timer& timer, const SceneGraph&
 }
 
 bool SinglePartitionRenderer::DrawPartition(const Camera& camera, const SceneGraph& /*graph*/,
-                                            const BlitEffect& effect,
-                                            const glm::mat4& transform) {
+                                            const BlitEffect& effect, const glm::mat4& transform,
+                                            const std::vector<PixelBox>* scissors) {
   if (state_ == kNoResult) {
     QN_LOG(kLogCategoryRendering, "attempting to draw a partition, but result is not complete! (%s)",
            data_.ToString().c_str());
     return false;
   }
   QN_LOG(kLogCategoryRendering, "partition renderer drawing partition %s", data_.ToString().c_str());
-  buffers_.BlitFrontTransformed(camera, effect, buffers_.FrontWindow(), transform);
+  buffers_.BlitFrontTransformed(camera, effect, buffers_.FrontWindow(), transform, scissors);
   return true;
 }
 

@@ -40,9 +40,11 @@ class SinglePartitionRenderer {
   void Resize(glm::ivec2 size);
   void Invalidate();
   int Update(const Timer& timer, const Camera& camera, const SceneGraph& graph, FrameTimeS time);
-  // Into the framebuffer bound by the caller; false before the first result.
+  // Into the framebuffer bound by the caller, only inside `scissors` when
+  // given (BlitQuad::scissors); false before the first result.
   bool DrawPartition(const Camera& camera, const SceneGraph& graph, const BlitEffect& effect,
-                     const glm::mat4& transform);
+                     const glm::mat4& transform,
+                     const std::vector<PixelBox>* scissors = nullptr);
   bool DrawPartition(const Camera& camera, const SceneGraph& graph, const BlitEffect& effect) {
     return DrawPartition(camera, graph, effect, glm::mat4(1.0f));
   }

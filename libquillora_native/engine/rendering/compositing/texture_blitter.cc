@@ -77,7 +77,16 @@ void TextureBlitter::Draw(const Camera& camera, const Texture& texture, const Bl
       break;
   }
   shader->Use(camera);
-  shader->Draw(quad_);
+  if (quad.scissors == nullptr) {
+    shader->Draw(quad_);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelBox& box : *quad.scissors) {
+      glScissor(box.x, box.y, box.width, box.height);
+      shader->Draw(quad_);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
   shader->Remove();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
@@ -34,11 +35,24 @@ struct BlitMotionBlur {
 };
 using BlitEffect = std::variant<BlitFilter, BlitMaskToBackground, BlitColorTint, BlitMotionBlur>;
 
+// A box of pixels in GL window coordinates, from the bottom left.
+struct PixelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PixelBox& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+
 struct BlitQuad {
   rect dest;                  // where the image goes, world units
   glm::mat4 transform{1.0f};  // applied to the corners after placing them at dest
   rect window;                // the world window the texture covers
   bool flipY = false;
+  // When set, the same quad is drawn once under each box as the scissor
+  // (the boxes must not overlap, or blending would count a pixel twice), and
+  // the scissor test is off after; the pixels inside are those of one
+  // unscissored draw.
+  const std::vector<PixelBox>* scissors = nullptr;
 };
 
 class TextureBlitter {

@@ -49,16 +49,13 @@ class ScissorTo {
   bool on_;
 };
 
-}  // namespace
-
-std::optional<PixelBox> ExportDrawRegion(const SceneGraph& graph,
-                                         const std::vector<ElementId>& ids,
-                                         const Camera& camera, glm::ivec2 size) {
-  if (ids.empty()) return PixelBox{};
+// The pixels of world bounds seen through `camera`: whole pixels outward,
+// padded, then held inside an image of `size` (which also keeps every value
+// an int holds); an empty box when nothing is left. Nullopt when the bounds
+// are not a number.
+std::optional<PixelBox> PaddedScreenBox(const rect& world, const Camera& camera, glm::ivec2 size) {
   const rect screen =
-      camera.ConvertRect(graph.BoundsOf(ids), CoordType::WorldPosition, CoordType::ScreenPosition);
-  // Whole pixels, padded, then held inside the image (which also keeps
-  // every value an int holds); not a number gives the whole image.
+      camera.ConvertRect(world, CoordType::WorldPosition, CoordType::ScreenPosition);
   const auto span = [](float low, float high, int extent, int* from, int* length) {
     if (!(low <= high)) return false;
     const float lo = std::clamp(std::floor(low) - kRegionPadPx, 0.0f, static_cast<float>(extent));
@@ -73,8 +70,107 @@ std::optional<PixelBox> ExportDrawRegion(const SceneGraph& graph,
     return std::nullopt;
   }
   if (box.width == 0 || box.height == 0) return PixelBox{};
-  if (int64_t{box.width} * box.height * 4 > int64_t{size.x} * size.y * 3) return std::nullopt;
   return box;
+}
+
+// What one more box costs the blit through boxes, counted in pixels blitted:
+// a draw call's work in the driver. On a 4096-pixel export with a thousand
+// small strokes, prices from 1024 to 16384 chose boxes that ran alike.
+constexpr int64_t kPixelsPerBox = 4096;
+constexpr int kBlitCellsPx[] = {16, 32, 64, 128};
+
+}  // namespace
+
+std::optional<PixelBox> ExportDrawRegion(const SceneGraph& graph,
+                                         const std::vector<ElementId>& ids,
+                                         const Camera& camera, glm::ivec2 size) {
+  if (ids.empty()) return PixelBox{};
+  // Not a number gives the whole image.
+  const std::optional<PixelBox> box = PaddedScreenBox(graph.BoundsOf(ids), camera, size);
+  if (!box.has_value()) return std::nullopt;
+  if (int64_t{box->width} * box->height * 4 > int64_t{size.x} * size.y * 3) return std::nullopt;
+  return box;
+}
+
+std::optional<std::vector<PixelBox>> ExportDrawCells(const SceneGraph& graph,
+                                                     const std::vector<ElementId>& ids,
+                                                     const Camera& camera, glm::ivec2 size,
+                                                     const PixelBox& within, int cell) {
+  std::vector<PixelBox> boxes;
+  if (within.width <= 0 || within.height <= 0 || cell <= 0) return boxes;
+  // Cells count from `within`'s bottom left.
+  const int columns = (within.width + cell - 1) / cell, rows = (within.height + cell - 1) / cell;
+  std::vector<uint8_t> marked(size_t{1} * columns * rows, 0);
+  const ElementTransforms& transforms = graph.transforms();
+  for (const ElementId id : ids) {
+    if (!transforms.Has(id)) continue;  // as the elements' joined bounds
+    const std::optional<PixelBox> box =
+        PaddedScreenBox(graph.BoundsOf(id, transforms.Get(id)), camera, size);
+    if (!box.has_value()) return std::nullopt;
+    const int left = std::max(box->x, within.x) - within.x;
+    const int bottom = std::max(box->y, within.y) - within.y;
+    const int right = std::min(box->x + box->width, within.x + within.width) - within.x;
+    const int top = std::min(box->y + box->height, within.y + within.height) - within.y;
+    if (left >= right || bottom >= top) continue;
+    for (int row = bottom / cell; row <= (top - 1) / cell; ++row) {
+      std::fill_n(marked.begin() + size_t{1} * row * columns + left / cell,
+                  (right - 1) / cell - left / cell + 1, uint8_t{1});
+    }
+  }
+  // Runs of a row, in cells; a run equal to one of the row below grows that
+  // box instead of starting one.
+  struct Open {
+    int from, to;  // columns
+    size_t box;
+  };
+  std::vector<Open> below, here;
+  for (int row = 0; row < rows; ++row) {
+    here.clear();
+    size_t next_below = 0;
+    for (int column = 0; column < columns;) {
+      if (marked[size_t{1} * row * columns + column] == 0) {
+        ++column;
+        continue;
+      }
+      int end = column;
+      while (end < columns && marked[size_t{1} * row * columns + end] != 0) ++end;
+      while (next_below < below.size() && below[next_below].from < column) ++next_below;
+      const int y = within.y + row * cell;
+      const int height = std::min(cell, within.y + within.height - y);
+      if (next_below < below.size() && below[next_below].from == column &&
+          below[next_below].to == end) {
+        boxes[below[next_below].box].height += height;
+        here.push_back({column, end, below[next_below].box});
+      } else {
+        const int x = within.x + column * cell;
+        boxes.push_back({x, y, std::min(end * cell, within.width) - column * cell, height});
+        here.push_back({column, end, boxes.size() - 1});
+      }
+      column = end;
+    }
+    below.swap(here);
+  }
+  return boxes;
+}
+
+std::optional<std::vector<PixelBox>> ExportBlitBoxes(const SceneGraph& graph,
+                                                     const std::vector<ElementId>& ids,
+                                                     const Camera& camera, glm::ivec2 size,
+                                                     const PixelBox& within) {
+  std::optional<std::vector<PixelBox>> best;
+  int64_t best_cost = int64_t{within.width} * within.height + kPixelsPerBox;
+  for (const int cell : kBlitCellsPx) {
+    std::optional<std::vector<PixelBox>> boxes =
+        ExportDrawCells(graph, ids, camera, size, within, cell);
+    if (!boxes.has_value()) return std::nullopt;
+    int64_t cost = 0;
+    for (const PixelBox& box : *boxes) cost += int64_t{box.width} * box.height + kPixelsPerBox;
+    if (cost < best_cost) {
+      best_cost = cost;
+      best = std::move(boxes);
+    }
+  }
+  return best;
 }
 
 bool ExportImageSize(uint32_t max_px, const rect& bounds, uint32_t* width, uint32_t* height) {
@@ -166,9 +262,17 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   // transparent and drawing it over the target changes nothing, so only
   // that region is cleared, resolved and drawn; with a partition image one
   // pixel larger than the part drawn from it, rounding in the flipped blit
-  // cannot reach past it. A caller's scissor is kept as it was.
+  // cannot reach past it. Within that region the partition is drawn onto
+  // the target only through boxes around the elements when that is less
+  // work. A caller's scissor is kept as it was.
+  const bool caller_scissor = glIsEnabled(GL_SCISSOR_TEST);
   const std::optional<PixelBox> region =
-      glIsEnabled(GL_SCISSOR_TEST) ? std::nullopt : ExportDrawRegion(graph, data.ids, camera, size);
+      caller_scissor ? std::nullopt : ExportDrawRegion(graph, data.ids, camera, size);
+  std::optional<std::vector<PixelBox>> blit_boxes;
+  if (!caller_scissor) {
+    blit_boxes = ExportBlitBoxes(graph, data.ids, camera, size,
+                                 region.value_or(PixelBox{0, 0, size.x, size.y}));
+  }
   partition->SetData(std::move(data));
   partition->Resize(size);
   {
@@ -194,7 +298,12 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
     BackgroundRenderer background(resources, std::move(page_bounds));
     background.Draw(camera, time);
   }
-  {
+  // Where the partition is transparent, drawing it changes nothing; the
+  // boxes lie inside what was cleared and resolved. Flipped with the image.
+  if (blit_boxes.has_value()) {
+    for (PixelBox& box : *blit_boxes) box.y = height - box.y - box.height;
+    partition->DrawPartition(camera, graph, BlitFilter{0}, glm::mat4(1.0f), &*blit_boxes);
+  } else {
     std::optional<PixelBox> flipped = region;
     if (flipped.has_value()) flipped->y = height - region->y - region->height;
     const ScissorTo scissor(flipped);

@@ -32,14 +32,6 @@ struct ExportedImage {
 // share truncated, at least 1. False for bounds of no or non-finite area.
 bool ExportImageSize(uint32_t max_px, const rect& bounds, uint32_t* width, uint32_t* height);
 
-// A box of pixels in GL window coordinates, from the bottom left.
-struct PixelBox {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const PixelBox& o) const {
-    return x == o.x && y == o.y && width == o.width && height == o.height;
-  }
-};
-
 // The pixels of an image of `size` seen through `camera` that the elements
 // `ids` can colour, padded by two pixels against rounding and held inside
 // the image; none for no elements. Nullopt when that is most of the image,
@@ -47,6 +39,26 @@ struct PixelBox {
 std::optional<PixelBox> ExportDrawRegion(const SceneGraph& graph,
                                          const std::vector<ElementId>& ids,
                                          const Camera& camera, glm::ivec2 size);
+
+// Disjoint boxes inside `within` that hold every pixel of it the elements
+// `ids` can colour: each element's padded box (as ExportDrawRegion gives
+// for it alone) marks the squares of `cell` pixels it meets, a row's
+// consecutive marked squares make one box, joined with a box of the same
+// columns in the row below. Rows of boxes go bottom first. Nullopt when an
+// element's bounds are not a number.
+std::optional<std::vector<PixelBox>> ExportDrawCells(const SceneGraph& graph,
+                                                     const std::vector<ElementId>& ids,
+                                                     const Camera& camera, glm::ivec2 size,
+                                                     const PixelBox& within, int cell);
+
+// The boxes the partition is drawn over the target through: of the cell
+// sizes tried, the one for which pixels covered plus a fixed price per box
+// (a draw call) are least, when that is below drawing all of `within`
+// once. Nullopt: draw `within` whole.
+std::optional<std::vector<PixelBox>> ExportBlitBoxes(const SceneGraph& graph,
+                                                     const std::vector<ElementId>& ids,
+                                                     const Camera& camera, glm::ivec2 size,
+                                                     const PixelBox& within);
 
 class ImageExporter {
  public:

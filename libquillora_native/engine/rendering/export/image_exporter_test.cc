@@ -6,7 +6,9 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -69,8 +71,20 @@ class ImageExporterTest : public testing::SceneRenderTest {
     const size_t i = (size_t(row) * image.widthPx + col) * 4;
     return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
   }
+  // World units 0 to 100 on the pixels of a 100 x 100 image.
+  static void ShowHundredPixels(Camera* camera) {
+    camera->SetScreenDim({100, 100});
+    camera->SetWorldWindow(rect::FromCorners({0, 0}, {100, 100}));
+  }
+  // Opaque red quads over `rects`, each with a uuid of its own.
+  std::vector<ElementId> RedQuads(const std::vector<rect>& rects) {
+    std::vector<ElementId> ids;
+    for (const rect& r : rects) ids.push_back(Quad("q" + std::to_string(quads_++), r, {1, 0, 0, 1}));
+    return ids;
+  }
 
   std::shared_ptr<testing::FakeClock> clock_ = std::make_shared<testing::FakeClock>();
+  int quads_ = 0;
 };
 
 TEST_F(ImageExporterTest, TopRowFirstAndPremultiplied) {
@@ -173,7 +187,7 @@ TEST_F(ImageExporterTest, AReusedExporterLeavesNoStalePixels) {
   EXPECT_EQ(At(first, 10, 60), std::vector<uint8_t>({255, 0, 0, 255}));
 
   graph_->RemoveElements(std::vector<ElementId>{red}, SourceDetails::FromEngine());
-  Quad("b", rect::FromCorners({30, 30}, {60, 60}), {0, 0, 0.5f, 0.5f});
+  const ElementId blue = Quad("b", rect::FromCorners({30, 30}, {60, 60}), {0, 0, 0.5f, 0.5f});
   const ExportedImage second = export_both(64, all, false);
   EXPECT_EQ(At(second, 10, 60), std::vector<uint8_t>({0, 0, 0, 0}));  // the red is gone
   EXPECT_NE(first.pixels, second.pixels);
@@ -181,6 +195,26 @@ TEST_F(ImageExporterTest, AReusedExporterLeavesNoStalePixels) {
   export_both(32, rect::FromCorners({20, 20}, {84, 52}), false);  // another size
   const ExportedImage back = export_both(64, all, false);
   EXPECT_EQ(back.pixels, second.pixels);
+
+  // Small quads apart in a part of the image, drawn onto it through boxes
+  // held to that part, after an export of the same size coloured all of it.
+  graph_->RemoveElements(std::vector<ElementId>{blue}, SourceDetails::FromEngine());
+  const ElementId green = Quad("c", rect::FromCorners({-1, -1}, {65, 65}), {0, 0.5f, 0, 0.5f});
+  export_both(256, all, true);
+  graph_->RemoveElements(std::vector<ElementId>{green}, SourceDetails::FromEngine());
+  for (const glm::vec2 corner : {glm::vec2(3.3f, 3.2f), glm::vec2(3.4f, 40.1f),
+                                 glm::vec2(40.2f, 3.3f)}) {
+    Quad("s" + std::to_string(corner.y), rect::FromCorners(corner, corner + glm::vec2(1.2f)),
+         {0.6f, 0, 0, 0.6f});
+  }
+  export_both(256, all, true);
+  Camera camera;
+  camera.SetScreenDim({256, 256});
+  camera.SetWorldWindow(all);
+  const std::vector<ElementId> ids = graph_->ElementsIntersecting(VisibleRegionQuery(camera));
+  const std::optional<PixelBox> region = ExportDrawRegion(*graph_, ids, camera, {256, 256});
+  ASSERT_TRUE(region.has_value());
+  EXPECT_TRUE(ExportBlitBoxes(*graph_, ids, camera, {256, 256}, *region).has_value());
 }
 
 TEST_F(ImageExporterTest, DrawRegionHoldsTheElementsPaddedInsideTheImage) {
@@ -201,17 +235,127 @@ TEST_F(ImageExporterTest, DrawRegionHoldsTheElementsPaddedInsideTheImage) {
       {"most of the image", {rect::FromCorners({0, 0}, {90, 90})}, std::nullopt},
   };
   Camera camera;
-  camera.SetScreenDim({100, 100});
-  camera.SetWorldWindow(rect::FromCorners({0, 0}, {100, 100}));
-  int n = 0;
+  ShowHundredPixels(&camera);
   for (const auto& c : cases) {
-    std::vector<ElementId> ids;
-    for (const rect& r : c.quads) ids.push_back(Quad("q" + std::to_string(n++), r, {1, 0, 0, 1}));
+    const std::vector<ElementId> ids = RedQuads(c.quads);
     const std::optional<PixelBox> region = ExportDrawRegion(*graph_, ids, camera, {100, 100});
     ASSERT_EQ(region.has_value(), c.region.has_value()) << c.name;
     if (region.has_value()) {
       EXPECT_TRUE(*region == *c.region) << c.name << ": " << region->x << ", " << region->y
                                         << ", " << region->width << " x " << region->height;
+    }
+    graph_->RemoveElements(ids, SourceDetails::FromEngine());
+  }
+}
+
+std::string BoxesText(const std::vector<PixelBox>& boxes) {
+  std::string text;
+  for (const PixelBox& b : boxes) {
+    text += "{" + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.width) +
+            "," + std::to_string(b.height) + "} ";
+  }
+  return text;
+}
+
+TEST_F(ImageExporterTest, DrawCellsAreTheMarkedSquaresInRunsJoinedUpwards) {
+  // Corners off whole pixels: a pixel's edge can come out either side of
+  // its world coordinate.
+  const PixelBox image{0, 0, 100, 100};
+  const struct {
+    const char* name;
+    std::vector<rect> quads;
+    PixelBox within;
+    int cell;
+    std::vector<PixelBox> boxes;
+  } cases[] = {
+      {"no element", {}, image, 10, {}},
+      {"padded inside one cell", {rect::FromCorners({12.5f, 12.5f}, {15, 15})}, image, 10,
+       {{10, 10, 10, 10}}},
+      {"two rows of the same run are one box", {rect::FromCorners({8.5f, 8.5f}, {20.5f, 10.5f})}, image, 10,
+       {{0, 0, 30, 20}}},
+      {"apart in a row",
+       {rect::FromCorners({12.5f, 12.5f}, {13.5f, 13.5f}),
+        rect::FromCorners({52.5f, 12.5f}, {53.5f, 13.5f})}, image, 10,
+       {{10, 10, 10, 10}, {50, 10, 10, 10}}},
+      {"runs that differ stay apart",
+       {rect::FromCorners({12.5f, 12.5f}, {33.5f, 14.5f}),
+        rect::FromCorners({12.5f, 22.5f}, {14.5f, 33.5f})}, image, 10,
+       {{10, 10, 30, 10}, {10, 20, 10, 20}}},
+      {"cells from the bottom left of what holds them, cut by it",
+       {rect::FromCorners({40.5f, 40.5f}, {59.5f, 59.5f})}, PixelBox{5, 5, 50, 50}, 10, {{35, 35, 20, 20}}},
+      {"outside what holds them", {rect::FromCorners({70, 70}, {80, 80})}, PixelBox{5, 5, 50, 50},
+       10, {}},
+      {"cut by the image", {rect::FromCorners({-10, -10}, {5, 5})}, image, 10, {{0, 0, 10, 10}}},
+      {"a last cell cut short", {rect::FromCorners({95.5f, 95.5f}, {98.5f, 98.5f})}, image, 30,
+       {{90, 90, 10, 10}}},
+      {"pixel cells", {rect::FromCorners({3.5f, 4.5f}, {5.5f, 5.5f})}, image, 1, {{1, 2, 7, 6}}},
+  };
+  Camera camera;
+  ShowHundredPixels(&camera);
+  for (const auto& c : cases) {
+    const std::vector<ElementId> ids = RedQuads(c.quads);
+    const std::optional<std::vector<PixelBox>> boxes =
+        ExportDrawCells(*graph_, ids, camera, {100, 100}, c.within, c.cell);
+    ASSERT_TRUE(boxes.has_value()) << c.name;
+    EXPECT_EQ(BoxesText(*boxes), BoxesText(c.boxes)) << c.name;
+    graph_->RemoveElements(ids, SourceDetails::FromEngine());
+  }
+}
+
+// Over random scenes, boxes and cell sizes: the boxes lie inside what holds
+// them, never overlap (a pixel blended twice would change), and hold every
+// pixel there of each element's own padded box.
+TEST_F(ImageExporterTest, DrawCellsHoldEveryPixelOfTheElementsOnce) {
+  constexpr int kSide = 64;
+  Camera camera;
+  camera.SetScreenDim({kSide, kSide});
+  camera.SetWorldWindow(rect::FromCorners({0, 0}, {kSide, kSide}));
+  std::mt19937 random(7);
+  const auto uniform = [&](float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random);
+  };
+  int n = 0;
+  for (int scene = 0; scene < 60; ++scene) {
+    std::vector<ElementId> ids;
+    const int count = scene % 7;
+    for (int i = 0; i < count; ++i) {
+      const glm::vec2 corner(uniform(-8, kSide), uniform(-8, kSide));
+      ids.push_back(Quad("r" + std::to_string(n++),
+                         rect::FromCorners(corner, corner + glm::vec2(uniform(0, 14), uniform(0, 14))),
+                         {1, 0, 0, 1}));
+    }
+    const int x = static_cast<int>(random() % 20), y = static_cast<int>(random() % 20);
+    const PixelBox within{x, y, static_cast<int>(random() % (kSide - x)) + 1,
+                          static_cast<int>(random() % (kSide - y)) + 1};
+    for (const int cell : {1, 3, 8, 16, 80}) {
+      SCOPED_TRACE("scene " + std::to_string(scene) + ", cell " + std::to_string(cell));
+      const std::optional<std::vector<PixelBox>> boxes =
+          ExportDrawCells(*graph_, ids, camera, {kSide, kSide}, within, cell);
+      ASSERT_TRUE(boxes.has_value());
+      std::vector<int> covered(kSide * kSide, 0);
+      for (const PixelBox& b : *boxes) {
+        ASSERT_GT(b.width, 0);
+        ASSERT_GT(b.height, 0);
+        ASSERT_GE(b.x, within.x);
+        ASSERT_GE(b.y, within.y);
+        ASSERT_LE(b.x + b.width, within.x + within.width);
+        ASSERT_LE(b.y + b.height, within.y + within.height);
+        for (int py = b.y; py < b.y + b.height; ++py) {
+          for (int px = b.x; px < b.x + b.width; ++px) ++covered[py * kSide + px];
+        }
+      }
+      for (const int c : covered) ASSERT_LE(c, 1) << BoxesText(*boxes);
+      for (const ElementId id : ids) {
+        const std::optional<PixelBox> own = ExportDrawRegion(*graph_, {id}, camera, {kSide, kSide});
+        ASSERT_TRUE(own.has_value());
+        for (int py = std::max(own->y, within.y);
+             py < std::min(own->y + own->height, within.y + within.height); ++py) {
+          for (int px = std::max(own->x, within.x);
+               px < std::min(own->x + own->width, within.x + within.width); ++px) {
+            ASSERT_EQ(covered[py * kSide + px], 1) << px << ", " << py << ": " << BoxesText(*boxes);
+          }
+        }
+      }
     }
     graph_->RemoveElements(ids, SourceDetails::FromEngine());
   }
@@ -283,6 +427,7 @@ TEST_F(ImageExporterTest, DrawingOnlyWhereElementsAreChangesNoPixel) {
     bool background_image;
     bool drawn_in_part;  // the partition is drawn in a part of the image only
     bool removed_after;
+    bool through_boxes = false;  // at 256 px, drawn onto the target through boxes
   } cases[] = {
       {"a full scene first",
        [&] { turned("full", rect::FromCorners({-5, -5}, {105, 105}), 0, {0.2f, 0.4f, 0, 0.6f}); },
@@ -302,6 +447,22 @@ TEST_F(ImageExporterTest, DrawingOnlyWhereElementsAreChangesNoPixel) {
       {"most of the image",
        [&] { turned("big", rect::FromCorners({3, 2}, {96.6f, 97.3f}), 3, {0.1f, 0.1f, 0.1f, 0.3f}); },
        rect::FromCorners({0, 0}, {100, 100}), false, false, true},
+      {"small quads apart over the whole image",
+       [&] {
+         turned("s1", rect::FromCorners({5.2f, 5.1f}, {9.3f, 9.6f}), 20, {0.5f, 0, 0, 0.5f});
+         turned("s2", rect::FromCorners({88.4f, 6}, {93.1f, 10.2f}), -35, {0, 0.4f, 0, 0.7f});
+         turned("s3", rect::FromCorners({6.1f, 90.3f}, {10.2f, 95}), 50, {0, 0, 0.6f, 0.6f});
+         turned("s4", rect::FromCorners({90.2f, 88.1f}, {95.4f, 94.2f}), 10, {0.3f, 0.3f, 0, 0.4f});
+         turned("s5", rect::FromCorners({47.3f, 48.2f}, {53.1f, 51.3f}), 0, {0.2f, 0, 0.2f, 0.3f});
+       },
+       rect::FromCorners({0, 0}, {100, 100}), false, false, true, true},
+      {"small quads apart in a part, over a background image",
+       [&] {
+         turned("p1", rect::FromCorners({5.3f, 5.2f}, {8.1f, 8.7f}), 15, {0.5f, 0, 0, 0.5f});
+         turned("p2", rect::FromCorners({5.6f, 70.1f}, {9.2f, 73.4f}), -25, {0, 0.4f, 0, 0.7f});
+         turned("p3", rect::FromCorners({60.1f, 5.4f}, {63.2f, 9.3f}), 40, {0, 0, 0.6f, 0.6f});
+       },
+       rect::FromCorners({0, 0}, {100, 100}), true, true, true, true},
       {"nothing", [] {}, rect::FromCorners({0, 0}, {100, 100}), true, true, false},
   };
   ImageExporter reused;
@@ -335,6 +496,11 @@ TEST_F(ImageExporterTest, DrawingOnlyWhereElementsAreChangesNoPixel) {
       const std::optional<PixelBox> region = ExportDrawRegion(
           *graph_, graph_->ElementsIntersecting(VisibleRegionQuery(camera)), camera, size);
       EXPECT_EQ(region.has_value(), c.drawn_in_part) << max_px << " px";
+      if (max_px == 256 && c.through_boxes) {
+        EXPECT_TRUE(ExportBlitBoxes(*graph_, graph_->ElementsIntersecting(VisibleRegionQuery(camera)),
+                                    camera, size, region.value_or(PixelBox{0, 0, size.x, size.y}))
+                        .has_value());
+      }
     }
     if (c.background_image) resources_->background_state->ClearImage(textures);
     if (c.removed_after) {
