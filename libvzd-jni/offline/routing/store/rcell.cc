@@ -345,13 +345,14 @@ bool RCell::ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered) {
   uint32_t named = block;
   for (uint32_t k = 0; k < nodes_.block_records(block); ++k) {
     const NodeRecord& node = records[k];
+    ArcIndexFields f;
+    int length = 0;
     for (const uint8_t* arc = node.first_outgoing; arc != nullptr && arc < node.end_incoming;
-         arc = NextArcRecord(arc, node.end_incoming)) {
-      ArcFields f;
-      if (!DecodeArcRecord(arc, node.end_incoming, &f)) break;
-      if (f.has_shortcut && !f.second_access) continue;
+         arc += length) {
+      length = ReadArcIndexFields(arc, node.end_incoming, &f);
+      if (length == 0) break;
       const uint32_t t = f.other_end;
-      if (t < first_uncovered || t >= local_nodes) continue;
+      if (!f.indexed || t < first_uncovered || t >= local_nodes) continue;
       if (t < nodes_.records_before(named) || t >= nodes_.cumulative(named)) {
         uint32_t lo = 0, hi = blocks - 1;
         while (lo < hi) {
