@@ -105,10 +105,13 @@ int64_t Inflate(const char* input, size_t input_length, char* output, size_t out
 }
 
 // The first output buffer of a growing decoder: enough for most streams in
-// one go, without trusting the claimed length.
+// one go (tables of records deflate to a fifth or so), without trusting the
+// claimed length.
 size_t FirstOutputBuffer(size_t input_length, size_t length) {
   constexpr size_t kMinimum = 64 << 10;
-  const size_t guess = input_length < kMaxZlibLength / 4 ? input_length * 4 : kMaxZlibLength;
+  constexpr size_t kRatio = 8;
+  const size_t guess =
+      input_length < kMaxZlibLength / kRatio ? input_length * kRatio : kMaxZlibLength;
   return std::min(length, std::max(kMinimum, guess));
 }
 
