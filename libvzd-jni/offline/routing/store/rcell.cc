@@ -367,8 +367,14 @@ bool RCell::ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered) {
       }
       // An arc stored as outgoing at its owner comes into t.
       const uint32_t direction = arc < node.end_outgoing ? kIncomingWalk : kOutgoingWalk;
-      pending_reverse_arcs_[named].push_back(
-          {(t - nodes_.records_before(named)) * 2 + direction, base + k, arc});
+      // Filled in place: a record built aside and copied in whole waits for
+      // its narrower stores.
+      std::vector<PendingReverseArc>& pending = pending_reverse_arcs_[named];
+      pending.emplace_back();
+      PendingReverseArc& a = pending.back();
+      a.list = (t - nodes_.records_before(named)) * 2 + direction;
+      a.owner = base + k;
+      a.arc = arc;
     }
   }
   return true;
