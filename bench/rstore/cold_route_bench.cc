@@ -3,7 +3,8 @@
 // store, reads its index and superblocks, and reads, decrypts and inflates
 // each slice the search touches. The grid is the path search benchmark's
 // (VZD_BENCH_GRID_SIDE, default 1000: about 1M nodes). The files stay in the
-// page cache, so "cold" is cold for the process, not for the disk.
+// page cache, so "cold" is cold for the process, not for the disk. Both
+// report the bytes read and the plain (decrypted, inflated) bytes per route.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
