@@ -247,6 +247,7 @@ class RCell {
     uint32_t owner;
     const uint8_t* arc;
   };
+  // Covers blocks up to b when they are not yet, then lays out b's lists.
   void GrowReverseIndex(uint32_t b);
   // Adds the arcs of `block` naming nodes from `first_uncovered` on to the
   // pending arcs of their blocks; false when the block cannot be read.
@@ -263,6 +264,7 @@ class RCell {
   std::vector<bool> reverse_block_read_;
   std::vector<std::vector<PendingReverseArc>> pending_reverse_arcs_;
   std::vector<uint8_t> reverse_laid_out_;
+  // LayOutReverseLists' list starts, kept from block to block.
   std::vector<uint32_t> reverse_list_starts_;
   // Per node, the head of its list for each walk direction; a list's
   // entries lie one after the other.
