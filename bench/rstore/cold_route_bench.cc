@@ -3,7 +3,8 @@
 // store, reads its index and superblocks, and reads, decrypts and inflates
 // each slice the search touches. The grid is the path search benchmark's
 // (VZD_BENCH_GRID_SIDE, default 1000: about 1M nodes). The files stay in the
-// page cache, so "cold" is cold for the process, not for the disk.
+// page cache, so "cold" is cold for the process, not for the disk. Both
+// report the bytes read and the plain (decrypted, inflated) bytes per route.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -86,26 +87,29 @@ struct Route {
     benchmark::DoNotOptimize(p);
   }
   int64_t BytesRead() const { return store->stats().bytes_read + graph->stats().bytes_read; }
+  int64_t PlainBytes() const { return graph->stats().plain_bytes_delivered; }
 };
 
-void Report(benchmark::State& state, int64_t bytes, int64_t routes) {
+void Report(benchmark::State& state, int64_t bytes, int64_t plain, int64_t routes) {
   state.counters["bytes_read_per_route"] = double(bytes) / double(routes);
+  state.counters["plain_bytes_per_route"] = double(plain) / double(routes);
   state.counters["nodes"] = double(Grid().side) * Grid().side;
 }
 
 void BM_ColdRoute(benchmark::State& state) {
   const ColdGrid& g = Grid();
-  int64_t bytes = 0, routes = 0;
+  int64_t bytes = 0, plain = 0, routes = 0;
   for (auto _ : state) {
     auto route = std::make_unique<Route>(g);
     route->Search(g);
     bytes += route->BytesRead();
+    plain += route->PlainBytes();
     ++routes;
     state.PauseTiming();
     route.reset();
     state.ResumeTiming();
   }
-  Report(state, bytes, routes);
+  Report(state, bytes, plain, routes);
 }
 BENCHMARK(BM_ColdRoute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -113,13 +117,13 @@ void BM_WarmRoute(benchmark::State& state) {
   const ColdGrid& g = Grid();
   Route route(g);
   route.Search(g);  // every cell the route needs is now held
-  const int64_t before = route.BytesRead();
+  const int64_t before = route.BytesRead(), plain_before = route.PlainBytes();
   int64_t routes = 0;
   for (auto _ : state) {
     route.Search(g);
     ++routes;
   }
-  Report(state, route.BytesRead() - before, routes);
+  Report(state, route.BytesRead() - before, route.PlainBytes() - plain_before, routes);
 }
 BENCHMARK(BM_WarmRoute)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -146,6 +146,34 @@ inline bool DecodeArcRecord(const uint8_t* arc, const uint8_t* end, ArcFields* o
   return true;
 }
 
+// What the reverse arc index needs of an arc record, without the rest of
+// DecodeArcRecord: the other end, and whether the index takes it (every arc
+// but a shortcut without its second access bit).
+struct ArcIndexFields {
+  uint32_t other_end;
+  bool indexed;
+};
+// The record's length (0 when it does not fit in [arc, end), as
+// ArcRecordLength) and, when it fits, its fields in `out`.
+inline int ReadArcIndexFields(const uint8_t* arc, const uint8_t* end, ArcIndexFields* out) {
+  const int length = ArcRecordLength(arc, end);
+  if (length == 0) return 0;
+  const uint32_t w0 = LoadWord(arc);
+  if (w0 & 1u) {
+    out->other_end = w0 >> 16;
+    out->indexed = true;
+  } else if (w0 & 2u) {
+    const bool shortcut = (LoadWord(arc + 4) & kMediumArcNoShortcut) != kMediumArcNoShortcut;
+    out->other_end = w0 >> 14;
+    out->indexed = !shortcut || ((w0 >> 3) & 1u) != 0;
+  } else {
+    const uint32_t w1 = LoadWord(arc + 4);
+    out->other_end = w0 >> 12;
+    out->indexed = (w1 & 1u) == 0 || ((w1 >> 2) & 1u) != 0;
+  }
+  return length;
+}
+
 // What the converter writes for one arc. The selector is the dictionary
 // index, or (no word / inline words) as the kind's numbering has it.
 struct ArcToWrite {

@@ -37,6 +37,9 @@ TEST(ArcRecordTest, LengthsFollowTheFirstWords) {
     EXPECT_EQ(ArcRecordLength(U(c.record), End(c.record)), c.length) << c.name;
     // One byte short of the record is refused.
     EXPECT_EQ(ArcRecordLength(U(c.record), U(c.record) + c.length - 1), 0) << c.name;
+    ArcIndexFields index;
+    EXPECT_EQ(ReadArcIndexFields(U(c.record), End(c.record), &index), c.length) << c.name;
+    EXPECT_EQ(ReadArcIndexFields(U(c.record), U(c.record) + c.length - 1, &index), 0) << c.name;
   }
 }
 
@@ -94,6 +97,11 @@ TEST(ArcRecordTest, WrittenArcsReadBackInEveryKind) {
     if (w.shortcut >= 0) {
       EXPECT_EQ(f.shortcut, static_cast<uint32_t>(w.shortcut));
     }
+    // The reverse index's reading agrees with the whole decoding.
+    ArcIndexFields index;
+    EXPECT_EQ(ReadArcIndexFields(U(out), End(out), &index), static_cast<int>(out.size())) << i;
+    EXPECT_EQ(index.other_end, w.other_end) << i;
+    EXPECT_EQ(index.indexed, w.shortcut < 0 || w.second_access) << i;
   }
 }
 

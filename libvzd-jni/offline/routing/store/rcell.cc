@@ -338,74 +338,105 @@ bool RCell::ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered) {
   if (records == nullptr) return false;
   // Arcs naming nodes past the table (external references) are never
   // indexed, and those naming covered nodes no longer can be.
-  const uint32_t local_nodes = nodes_.cumulative(nodes_.block_count() - 1);
-  std::vector<PendingReverseArc>& pending = pending_reverse_arcs_[block];
+  const uint32_t blocks = nodes_.block_count();
+  const uint32_t local_nodes = nodes_.cumulative(blocks - 1);
   const uint32_t base = nodes_.records_before(block);
+  // Arcs name nodes of nearby blocks mostly: the last one named is tried first.
+  uint32_t named = block;
   for (uint32_t k = 0; k < nodes_.block_records(block); ++k) {
     const NodeRecord& node = records[k];
+    ArcIndexFields f;
+    int length = 0;
     for (const uint8_t* arc = node.first_outgoing; arc != nullptr && arc < node.end_incoming;
-         arc = NextArcRecord(arc, node.end_incoming)) {
-      ArcFields f;
-      if (!DecodeArcRecord(arc, node.end_incoming, &f)) break;
-      if (f.has_shortcut && !f.second_access) continue;
+         arc += length) {
+      length = ReadArcIndexFields(arc, node.end_incoming, &f);
+      if (length == 0) break;
       const uint32_t t = f.other_end;
-      if (t < first_uncovered || t >= local_nodes) continue;
+      if (!f.indexed || t < first_uncovered || t >= local_nodes) continue;
+      if (t < nodes_.records_before(named) || t >= nodes_.cumulative(named)) {
+        uint32_t lo = 0, hi = blocks - 1;
+        while (lo < hi) {
+          const uint32_t mid = lo + (hi - lo) / 2;
+          if (t < nodes_.cumulative(mid)) {
+            hi = mid;
+          } else {
+            lo = mid + 1;
+          }
+        }
+        named = lo;
+      }
       // An arc stored as outgoing at its owner comes into t.
       const uint32_t direction = arc < node.end_outgoing ? kIncomingWalk : kOutgoingWalk;
-      pending.push_back({t, direction, {kNone32, base + k, arc}});
+      // Filled in place: a record built aside and copied in whole waits for
+      // its narrower stores.
+      std::vector<PendingReverseArc>& pending = pending_reverse_arcs_[named];
+      pending.emplace_back();
+      PendingReverseArc& a = pending.back();
+      a.list = (t - nodes_.records_before(named)) * 2 + direction;
+      a.owner = base + k;
+      a.arc = arc;
     }
   }
   return true;
 }
 
-void RCell::BuildReverseIndex(uint32_t b) {
-  if (b < reverse_progress_ || nodes_.block_count() == 0) return;
-  b = std::min(b, nodes_.block_count() - 1);
-  if (b < reverse_progress_) return;
-  const uint32_t old_count = static_cast<uint32_t>(reverse_heads_.size());
-  const uint32_t new_count = std::max(old_count, nodes_.cumulative(b));
-  reverse_heads_.resize(new_count, {kNone32, kNone32});
-  if (pending_reverse_arcs_.size() <= b) {
-    pending_reverse_arcs_.resize(b + 1);
-    reverse_block_read_.resize(b + 1, false);
+void RCell::GrowReverseIndex(uint32_t b) {
+  const uint32_t blocks = nodes_.block_count();
+  if (blocks == 0) return;
+  b = std::min(b, blocks - 1);
+  if (reverse_laid_out_.empty()) {
+    pending_reverse_arcs_.resize(blocks);
+    reverse_block_read_.resize(blocks, false);
+    reverse_laid_out_.resize(blocks, 0);
   }
-  // The entries of the nodes covered now, in block and record order of their
-  // owners, each with its list: (target - old_count) * 2 + walk direction.
-  // A block that cannot be read is tried again by the next growth.
-  std::vector<std::pair<uint32_t, ReverseArcEntry>> found;
-  for (uint32_t block = 0; block <= b; ++block) {
-    if (!reverse_block_read_[block]) {
-      if (!ReadPendingReverseArcs(block, old_count)) continue;
-      reverse_block_read_[block] = true;
-    }
-    std::vector<PendingReverseArc>& pending = pending_reverse_arcs_[block];
-    size_t kept = 0;
-    for (const PendingReverseArc& a : pending) {
-      if (a.target < new_count) {
-        found.push_back({(a.target - old_count) * 2 + a.direction, a.entry});
-      } else {
-        pending[kept++] = a;
+  if (b >= reverse_progress_) {
+    const uint32_t old_count = static_cast<uint32_t>(reverse_heads_.size());
+    reverse_heads_.resize(std::max(old_count, nodes_.cumulative(b)), {kNone32, kNone32});
+    // A block that cannot be read is tried again by the next growth.
+    for (uint32_t block = 0; block <= b; ++block) {
+      if (!reverse_block_read_[block] && ReadPendingReverseArcs(block, old_count)) {
+        reverse_block_read_[block] = true;
       }
     }
-    pending.resize(kept);
-    if (kept == 0) pending.shrink_to_fit();
+    reverse_progress_ = b + 1;
+  }
+  if (reverse_laid_out_[b] == 0) LayOutReverseLists(b);
+}
+
+void RCell::LayOutReverseLists(uint32_t b) {
+  std::vector<PendingReverseArc>& pending = pending_reverse_arcs_[b];
+  // Blocks are read in order, except one read again after failing: the
+  // entries must follow their owners' block and record order.
+  const auto by_owner = [](const PendingReverseArc& x, const PendingReverseArc& y) {
+    return x.owner < y.owner;
+  };
+  if (!std::is_sorted(pending.begin(), pending.end(), by_owner)) {
+    std::stable_sort(pending.begin(), pending.end(), by_owner);
   }
   // Laid out list by list (a stable counting sort), so that a walk reads
   // consecutive entries; these lists never grow later.
-  std::vector<uint32_t> start(size_t{new_count - old_count} * 2 + 1, 0);
-  for (const auto& e : found) ++start[e.first + 1];
+  std::vector<uint32_t>& start = reverse_list_starts_;
+  start.assign(size_t{nodes_.block_records(b)} * 2 + 1, 0);
+  for (const PendingReverseArc& a : pending) ++start[a.list + 1];
   for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
   const uint32_t first = static_cast<uint32_t>(reverse_entries_.size());
-  reverse_entries_.resize(first + found.size());
-  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-  for (const auto& e : found) reverse_entries_[first + fill[e.first]++] = e.second;
+  reverse_entries_.resize(first + pending.size());
+  ReverseArcEntry* entries = reverse_entries_.data() + first;
+  const uint32_t base = nodes_.records_before(b);
   for (uint32_t list = 0; list + 1 < start.size(); ++list) {
-    if (start[list] == start[list + 1]) continue;
-    const uint32_t head = first + start[list], end = first + start[list + 1];
-    for (uint32_t e = head; e + 1 < end; ++e) reverse_entries_[e].next = e + 1;
-    reverse_heads_[old_count + list / 2][list % 2] = head;
+    const uint32_t head = start[list], end = start[list + 1];
+    if (head == end) continue;
+    for (uint32_t e = head; e + 1 < end; ++e) entries[e].next = first + e + 1;
+    entries[end - 1].next = kNone32;
+    reverse_heads_[base + list / 2][list % 2] = first + head;
   }
-  reverse_progress_ = b + 1;
+  for (const PendingReverseArc& a : pending) {
+    ReverseArcEntry& e = entries[start[a.list]++];
+    e.owner = a.owner;
+    e.arc = a.arc;
+  }
+  std::vector<PendingReverseArc>().swap(pending);
+  reverse_laid_out_[b] = 1;
 }
 
 }  // namespace routing

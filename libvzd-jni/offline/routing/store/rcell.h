@@ -168,12 +168,18 @@ class RCell {
   void FindPolyline(uint32_t p, std::vector<LatLngE5>* points);
 
   // Reverse arc index: arcs stored at nodes of blocks 0..b naming nodes of
-  // the blocks first covered now.
-  void BuildReverseIndex(uint32_t b);
+  // the blocks first covered now. The lists of a covered block are laid out
+  // when that block is asked for, so that blocks the index covers but no
+  // walk reaches cost only the reading of their arcs.
+  void BuildReverseIndex(uint32_t b) {
+    if (b < reverse_laid_out_.size() && reverse_laid_out_[b] != 0) return;
+    GrowReverseIndex(b);
+  }
   // The first entry naming `node` that a walk in `direction` takes: arcs
   // stored as incoming at their owner for direction 0, as outgoing for 1.
   // Each direction has a list of its own, so that a walk never visits the
-  // entries of the other (and never reads their owners' records).
+  // entries of the other (and never reads their owners' records). Answers
+  // for the nodes of blocks asked of BuildReverseIndex.
   uint32_t ReverseHead(uint32_t node, uint32_t direction) const {
     return node < reverse_heads_.size() ? reverse_heads_[node][direction & 1] : kNone32;
   }
@@ -233,24 +239,33 @@ class RCell {
 
   std::unique_ptr<RCellSmallData> small_data_;
 
-  // An arc of a read node block naming a node the index does not cover yet,
-  // with the walk direction it is met in.
+  // An arc of a read node block naming a node the index does not cover yet:
+  // its list within the named node's block, (node - block start) * 2 + walk
+  // direction, its owner and its record.
   struct PendingReverseArc {
-    uint32_t target;
-    uint32_t direction;
-    ReverseArcEntry entry;
+    uint32_t list;
+    uint32_t owner;
+    const uint8_t* arc;
   };
-  // Fills pending_reverse_arcs_[block] from its arcs naming nodes from
-  // `first_uncovered` on; false when the block cannot be read.
+  // Covers blocks up to b when they are not yet, then lays out b's lists.
+  void GrowReverseIndex(uint32_t b);
+  // Adds the arcs of `block` naming nodes from `first_uncovered` on to the
+  // pending arcs of their blocks; false when the block cannot be read.
   bool ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered);
+  // Lays out the lists of covered block b from its pending arcs.
+  void LayOutReverseLists(uint32_t b);
 
   uint32_t reverse_progress_ = 0;
   std::vector<ReverseArcEntry> reverse_entries_;
-  // Per node block, whether its arcs have been read, and those of them not
-  // yet indexed, in record order: each block's arcs are decoded once
-  // however far the index grows.
+  // Per node block: whether its arcs have been read (each block's arcs are
+  // decoded once however far the index grows), the arcs naming its nodes
+  // that are not laid out yet (in the order read), and whether its lists
+  // are laid out. A block's pending arcs stop growing once it is covered.
   std::vector<bool> reverse_block_read_;
   std::vector<std::vector<PendingReverseArc>> pending_reverse_arcs_;
+  std::vector<uint8_t> reverse_laid_out_;
+  // LayOutReverseLists' list starts, kept from block to block.
+  std::vector<uint32_t> reverse_list_starts_;
   // Per node, the head of its list for each walk direction; a list's
   // entries lie one after the other.
   static constexpr uint32_t kOutgoingWalk = 0;
