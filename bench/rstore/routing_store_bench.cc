@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <benchmark/benchmark.h>
 
@@ -244,32 +243,6 @@ void BM_RawVarintLoop(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block.size());
 }
 BENCHMARK(BM_RawVarintLoop);
-
-// The Adler-32 that checks an inflated slice, against zlib's own, over the
-// 256 KiB a road graph slice inflates to.
-std::string SlicePlainBytes() {
-  std::string s(256 << 10, '\0');
-  uint32_t x = 12345;
-  for (char& c : s) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-  return s;
-}
-
-void BM_SliceAdler32(benchmark::State& state) {
-  const std::string bytes = SlicePlainBytes();
-  for (auto _ : state) benchmark::DoNotOptimize(common::Adler32(1, bytes.data(), bytes.size()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
-}
-BENCHMARK(BM_SliceAdler32);
-
-void BM_ZlibAdler32(benchmark::State& state) {
-  const std::string bytes = SlicePlainBytes();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        adler32(1, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
-}
-BENCHMARK(BM_ZlibAdler32);
 
 }  // namespace
 }  // namespace routing
