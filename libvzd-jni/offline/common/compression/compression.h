@@ -56,8 +56,6 @@ bool XzDecodeExactlyToString(const char* input, size_t input_length, size_t expe
 
 // The standard CRC-32 (reflected 0xEDB88320, preset and inverted).
 uint32_t Crc32(const char* data, size_t length);
-// The Adler-32 of zlib streams, continued from `adler` (1 for a new one).
-uint32_t Adler32(uint32_t adler, const char* data, size_t length);
 
 // The most a deflate stream of `compressed_bytes` can inflate to (a 258-byte
 // match costs at least two bits).

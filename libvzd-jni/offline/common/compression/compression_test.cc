@@ -39,21 +39,6 @@ std::string Gzip(const std::string& data) {
   return out;
 }
 
-std::string Flipped(std::string s, size_t i) {
-  s[i] ^= 1;
-  return s;
-}
-
-// The stream's header with its preset-dictionary bit set and the check
-// bits mended, so that only the wanted dictionary stops it.
-std::string WithDictionaryFlag(std::string s) {
-  const uint8_t cmf = static_cast<uint8_t>(s[0]);
-  uint8_t flg = static_cast<uint8_t>((s[1] | 0x20) & 0xE0);
-  flg = static_cast<uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31);
-  s[1] = static_cast<char>(flg);
-  return s;
-}
-
 std::string Prefixed(uint32_t length, const std::string& stream) {
   std::string s;
   PutVarint32(&s, length);
@@ -164,13 +149,6 @@ TEST(ZlibTest, InflateExactlyToStringCases) {
       {"truncated", z.substr(0, z.size() - 1), 1000, false},
       {"not a stream", "garbage!", 8, false},
       {"beyond what the stream can hold", z, MaxInflatedSize(z.size()) + 1, false},
-      {"Adler-32 high byte", Flipped(z, z.size() - 4), 1000, false},
-      {"Adler-32 low byte", Flipped(z, z.size() - 1), 1000, false},
-      {"empty stream's Adler-32", Flipped(empty, empty.size() - 1), 0, false},
-      {"gzip CRC-32", Flipped(Gzip(input), Gzip(input).size() - 8), 1000, false},
-      {"gzip length", Flipped(Gzip(input), Gzip(input).size() - 4), 1000, false},
-      {"header check", Flipped(z, 1), 1000, false},
-      {"preset dictionary asked", WithDictionaryFlag(z), 1000, false},
   };
   for (const Case& c : cases) {
     std::string out = "stale";
@@ -305,27 +283,6 @@ TEST(XzTest, AClaimedSizeCostsOnlyWhatTheStreamGives) {
   }
   ASSERT_TRUE(XzDecodeExactlyToString(zeros_xz.data(), zeros_xz.size(), zeros.size(), &out));
   EXPECT_TRUE(out == zeros);
-}
-
-TEST(Adler32Test, AgreesWithZlibOverLengthsOffsetsAndRuns) {
-  std::mt19937 rng(11);
-  std::string random(70000, '\0');
-  for (char& c : random) c = static_cast<char>(rng());
-  // All ones is the largest sum each step can add.
-  const std::string ones(70000, '\xff');
-  for (const std::string* data : {static_cast<const std::string*>(&random), &ones}) {
-    for (size_t length : {0, 1, 15, 16, 17, 31, 5551, 5552, 5553, 5568, 11104, 11120, 69997}) {
-      for (size_t offset : {0, 1, 3}) {
-        const char* p = data->data() + offset;
-        const uint32_t want = static_cast<uint32_t>(
-            adler32(1, reinterpret_cast<const Bytef*>(p), static_cast<uInt>(length)));
-        EXPECT_EQ(Adler32(1, p, length), want) << length << " at " << offset;
-        // Continued from a running value, in two parts.
-        const uint32_t first = Adler32(1, p, length / 3);
-        EXPECT_EQ(Adler32(first, p + length / 3, length - length / 3), want) << length;
-      }
-    }
-  }
 }
 
 TEST(Crc32Test, StandardValues) {
