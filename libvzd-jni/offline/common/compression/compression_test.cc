@@ -39,6 +39,21 @@ std::string Gzip(const std::string& data) {
   return out;
 }
 
+std::string Flipped(std::string s, size_t i) {
+  s[i] ^= 1;
+  return s;
+}
+
+// The stream's header with its preset-dictionary bit set and the check
+// bits mended, so that only the wanted dictionary stops it.
+std::string WithDictionaryFlag(std::string s) {
+  const uint8_t cmf = static_cast<uint8_t>(s[0]);
+  uint8_t flg = static_cast<uint8_t>((s[1] | 0x20) & 0xE0);
+  flg = static_cast<uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31);
+  s[1] = static_cast<char>(flg);
+  return s;
+}
+
 std::string Prefixed(uint32_t length, const std::string& stream) {
   std::string s;
   PutVarint32(&s, length);
@@ -149,6 +164,13 @@ TEST(ZlibTest, InflateExactlyToStringCases) {
       {"truncated", z.substr(0, z.size() - 1), 1000, false},
       {"not a stream", "garbage!", 8, false},
       {"beyond what the stream can hold", z, MaxInflatedSize(z.size()) + 1, false},
+      {"Adler-32 high byte", Flipped(z, z.size() - 4), 1000, false},
+      {"Adler-32 low byte", Flipped(z, z.size() - 1), 1000, false},
+      {"empty stream's Adler-32", Flipped(empty, empty.size() - 1), 0, false},
+      {"gzip CRC-32", Flipped(Gzip(input), Gzip(input).size() - 8), 1000, false},
+      {"gzip length", Flipped(Gzip(input), Gzip(input).size() - 4), 1000, false},
+      {"header check", Flipped(z, 1), 1000, false},
+      {"preset dictionary asked", WithDictionaryFlag(z), 1000, false},
   };
   for (const Case& c : cases) {
     std::string out = "stale";
