@@ -45,15 +45,18 @@ void DedupedSuggestions::Next() {
 void DedupedSuggestions::Format() {
   current_.reset();
   for (; !matches_->Done(); matches_->Next()) {
+    const ScoredAssignment& match = matches_->Value();
     SuggestResult result = NewSuggestResult(debug_);
-    common::Status status = formatter_->FormatSuggestionLines(matches_->Value(), language_tag_, country_code_, &result);
+    SuggestionDraft draft;
+    common::Status status = formatter_->FormatSuggestionLines(match, language_tag_, country_code_, &draft, &result);
     if (!status.ok()) {
       current_.emplace(std::move(status));
       return;
     }
     std::string key = key_(result);
     if (seen_.count(key) != 0) continue;
-    status = formatter_->FormatSuggestionPlace(matches_->Value(), language_tag_, country_code_, &result);
+    status = formatter_->FormatSuggestionText(match, language_tag_, country_code_, &draft, &result);
+    if (status.ok()) status = formatter_->FormatSuggestionPlace(match, language_tag_, country_code_, &draft, &result);
     if (!status.ok()) {
       current_.emplace(std::move(status));
       return;

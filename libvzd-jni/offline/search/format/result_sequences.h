@@ -131,8 +131,8 @@ class TransformSequenceIterator : public SequenceIterator<common::StatusOr<typen
 };
 
 // The suggestions of the matches without those whose key came before;
-// errors pass. A suggestion's lines are formatted first, and its place
-// only when its key is new.
+// errors pass. A suggestion's lines are formatted first, and its display
+// text and place only when its key is new.
 class DedupedSuggestions : public SequenceIterator<common::StatusOr<SuggestResult>> {
  public:
   using KeyFunction = std::string (*)(const SuggestResult&);
