@@ -18,6 +18,24 @@ SuggestResult NewSuggestResult(bool debug) {
   return result;
 }
 
+void ClearSuggestResult(bool debug, SuggestResult* result) {
+  result->entry.Clear();
+  result->has_place = false;
+  SearchResult& place = result->place_result;
+  place.place.Clear();
+  place.bounds = SpherixLatLngRect::Empty();
+  place.score = 0;
+  for (std::unique_ptr<PlaceDebugDataProto>* record : {&result->debug_data, &place.debug_data}) {
+    if (!debug) {
+      record->reset();
+    } else if (*record == nullptr) {
+      record->reset(new PlaceDebugDataProto());
+    } else {
+      (*record)->Clear();
+    }
+  }
+}
+
 std::string SuggestionDedupKey(const SuggestResult& result) {
   const vzd::SuggestionProto& suggestion = result.entry.suggestion();
   std::string key = suggestion.secondary_text();
@@ -46,11 +64,19 @@ void DedupedSuggestions::Format() {
   current_.reset();
   for (; !matches_->Done(); matches_->Next()) {
     const ScoredAssignment& match = matches_->Value();
-    SuggestResult result = NewSuggestResult(debug_);
+    // A record whose lines were shown before is cleared and used again, so
+    // that a run of equal lines allocates its messages once.
+    if (spare_.has_value()) {
+      ClearSuggestResult(debug_, &*spare_);
+    } else {
+      spare_.emplace(NewSuggestResult(debug_));
+    }
+    SuggestResult& result = *spare_;
     SuggestionDraft draft;
     common::Status status = formatter_->FormatSuggestionLines(match, language_tag_, country_code_, &draft, &result);
     if (!status.ok()) {
       current_.emplace(std::move(status));
+      spare_.reset();
       return;
     }
     std::string key = key_(result);
@@ -59,10 +85,12 @@ void DedupedSuggestions::Format() {
     if (status.ok()) status = formatter_->FormatSuggestionPlace(match, language_tag_, country_code_, &draft, &result);
     if (!status.ok()) {
       current_.emplace(std::move(status));
+      spare_.reset();
       return;
     }
     seen_.insert(std::move(key));
     current_.emplace(std::move(result));
+    spare_.reset();
     return;
   }
 }

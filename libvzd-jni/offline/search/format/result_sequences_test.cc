@@ -179,6 +179,73 @@ TEST(ResultSequencesTest, OnlySuggestionsWithNewLinesGetTheirTextAndPlace) {
   EXPECT_EQ(calls, 11);
 }
 
+// True when `result` is what NewSuggestResult(debug) makes.
+bool IsFresh(const SuggestResult& result, bool debug) {
+  for (const PlaceDebugDataProto* record : {result.debug_data.get(), result.place_result.debug_data.get()}) {
+    if ((record != nullptr) != debug || (record != nullptr && !record->SerializeAsString().empty())) return false;
+  }
+  return result.entry.SerializeAsString().empty() && !result.has_place &&
+         result.place_result.place.SerializeAsString().empty() && result.place_result.bounds.IsEmpty() &&
+         result.place_result.score == 0;
+}
+
+// Writes every field of the record it is handed, after noting whether it
+// came fresh; the lines are those of ScriptedFormatter.
+class FillingFormatter : public ScriptedFormatter {
+ public:
+  FillingFormatter(std::map<double, std::pair<std::string, std::string>> lines, bool debug, int* calls,
+                   std::vector<bool>* fresh)
+      : ScriptedFormatter(std::move(lines), calls), debug_(debug), fresh_(fresh) {}
+
+  common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
+                                       const std::string& country_code, SuggestionDraft*,
+                                       SuggestResult* out) override {
+    fresh_->push_back(IsFresh(*out, debug_));
+    Fill(out);
+    return ScriptedFormatter::FormatSuggestion(match, language_tag, country_code, out);
+  }
+
+  static void Fill(SuggestResult* out) {
+    out->entry.mutable_suggestion()->add_display_text_terms()->set_begin_position(3);
+    out->entry.mutable_place_details_request()->set_query("q");
+    out->has_place = true;
+    out->place_result.place.set_title("t");
+    out->place_result.place.add_address_lines("l");
+    out->place_result.bounds = SpherixLatLngRect::FromPoint(SpherixLatLng(0.1, 0.2));
+    out->place_result.score = 2;
+    for (std::unique_ptr<PlaceDebugDataProto>* record : {&out->debug_data, &out->place_result.debug_data}) {
+      if (*record == nullptr) record->reset(new PlaceDebugDataProto());
+      (*record)->set_score(3);
+    }
+  }
+
+ private:
+  bool debug_;
+  std::vector<bool>* fresh_;
+};
+
+TEST(ResultSequencesTest, EveryMatchIsFormattedIntoAFreshRecord) {
+  const std::map<double, std::pair<std::string, std::string>> lines = {
+      {1, {"Main St", ""}}, {2, {"Main St", ""}}, {3, {"Oak Rd", ""}}, {4, {"Oak Rd", ""}}};
+  for (bool debug : {false, true}) {
+    int calls = 0;
+    std::vector<bool> fresh;
+    auto sequence = MakeSuggestResults(MatchesScored({1, 2, 2, 7, 1, 3, 4}),
+                                       std::make_unique<FillingFormatter>(lines, debug, &calls, &fresh), "en", "",
+                                       debug);
+    EXPECT_EQ(Drain(sequence.get(), Lines), (std::vector<std::string>{"t:Main St/", "e:5", "t:Oak Rd/"})) << debug;
+    EXPECT_EQ(fresh, std::vector<bool>(7, true)) << debug;
+  }
+  for (bool was_debug : {false, true}) {
+    for (bool debug : {false, true}) {
+      SuggestResult result = NewSuggestResult(was_debug);
+      FillingFormatter::Fill(&result);
+      ClearSuggestResult(debug, &result);
+      EXPECT_TRUE(IsFresh(result, debug)) << was_debug << debug;
+    }
+  }
+}
+
 TEST(ResultSequencesTest, DedupKey) {
   const struct {
     const char* secondary;
