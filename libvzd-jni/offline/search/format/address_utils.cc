@@ -95,6 +95,7 @@ common::StatusOr<std::vector<ResolvedComponent>> AddressUtilsImpl::ResolveCompon
   }
   const int32_t kind = assignment == nullptr ? 0 : assignment->result.kind;
   std::vector<ResolvedComponent> out;
+  out.reserve(address.terms.size());
   for (const AddressTerm& component : address.terms) {
     const AssignmentTerm* bound = nullptr;
     switch (component.term_type) {
