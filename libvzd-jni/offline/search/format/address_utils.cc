@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -67,16 +66,20 @@ AddressUtilsImpl::AddressUtilsImpl() : separator_table_(termformatter::AddressSe
 int32_t AddressUtilsImpl::PickAddress(const std::vector<DecodedAddress>& addresses,
                                       const Assignment& assignment) const {
   if (addresses.empty()) return -1;
-  std::set<DocId> matched;
+  // A match has a handful of terms: a plain list is the cheapest set.
+  std::vector<DocId> matched;
+  matched.reserve(assignment.terms.size());
   for (const AssignmentTerm& term : assignment.terms) {
-    if (AssignmentTerm::HasFeatureId(term)) matched.insert(AssignmentTerm::feature_id(term));
+    if (AssignmentTerm::HasFeatureId(term)) matched.push_back(AssignmentTerm::feature_id(term));
   }
   int32_t best = 0;
   size_t best_count = 0;
   for (size_t i = 0; i < addresses.size(); ++i) {
     const std::vector<DocId>& ids = addresses[i].doc_ids;
     size_t count = static_cast<size_t>(
-        std::count_if(ids.begin(), ids.end(), [&matched](DocId id) { return matched.count(id) > 0; }));
+        std::count_if(ids.begin(), ids.end(), [&matched](DocId id) {
+          return std::find(matched.begin(), matched.end(), id) != matched.end();
+        }));
     if (count > best_count) {
       best_count = count;
       best = static_cast<int32_t>(i);
@@ -142,6 +145,7 @@ common::StatusOr<ResolvedLiterals> AddressUtilsImpl::ResolveLiterals(const std::
                                                                      const Assignment* assignment,
                                                                      FeatureSource* features, bool for_place) const {
   ResolvedLiterals out;
+  out.terms.reserve(components.size());
   bool country_set = false;
   for (const ResolvedComponent& resolved : components) {
     const AddressTerm& component = resolved.component;
