@@ -261,7 +261,10 @@ common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
   }
   termformatter::FormatTerms(max_lines, false, language_tag, separator_table_, true, &list);
 
-  std::vector<AddressLine> lines(1);
+  std::vector<AddressLine> lines;
+  // No more lines than breaks, nor than asked for.
+  lines.reserve(std::min(static_cast<size_t>(std::max(max_lines, 1)), list.size() + 1));
+  lines.emplace_back().reserve(list.size());
   for (const termformatter::Term* term : list) {
     switch (term->kind()) {
       case termformatter::Term::kLiteral: {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 
 #include "i18n/identifiers/languagecodeconverter.h"
 
@@ -144,12 +143,14 @@ void ReduceNewlines(int32_t limit, bool from_end, std::vector<Term*>* terms) {
   size_t first_kept = keep < static_cast<int64_t>(importances.size())
                           ? importances.size() - static_cast<size_t>(keep)
                           : 0;
-  std::multiset<int32_t> kept(importances.begin() + first_kept, importances.end());
+  // The kept importances, sorted; an address has a handful of breaks.
+  importances.erase(importances.begin(), importances.begin() + static_cast<std::ptrdiff_t>(first_kept));
+  std::vector<int32_t>& kept = importances;
   auto visit = [&kept](Term*& term) {
     if (term->kind() != Term::kNewline) return;
     Newline* newline = static_cast<Newline*>(term);
-    auto found = kept.find(newline->importance);
-    if (kept.empty() || newline->importance < *kept.begin() || found == kept.end()) {
+    auto found = std::lower_bound(kept.begin(), kept.end(), newline->importance);
+    if (found == kept.end() || *found != newline->importance) {
       term = &newline->separator;
     } else {
       kept.erase(found);
