@@ -59,6 +59,34 @@ common::StatusOr<int32_t> ChooseNameIndex(const AddressTerm::Reference& referenc
   return static_cast<int32_t>(index);
 }
 
+// The terms one layout is made of. Each thread keeps one set, so that
+// laying out address after address allocates them once.
+struct LayoutTerms {
+  void Reset(size_t capacity) {
+    literals.clear();
+    origins.clear();
+    separators.clear();
+    newlines.clear();
+    list.clear();
+    literals.reserve(capacity);
+    origins.reserve(capacity);
+    separators.reserve(capacity);
+    newlines.reserve(capacity);
+    list.reserve(capacity);
+  }
+
+  std::vector<termformatter::Literal> literals;
+  std::vector<const ResolvedAddressLiteral*> origins;
+  std::vector<termformatter::Separator> separators;
+  std::vector<termformatter::Newline> newlines;
+  std::vector<termformatter::Term*> list;
+};
+
+LayoutTerms& ThreadLayoutTerms() {
+  thread_local LayoutTerms terms;
+  return terms;
+}
+
 }  // namespace
 
 AddressUtilsImpl::AddressUtilsImpl() : separator_table_(termformatter::AddressSeparatorTable()) {}
@@ -231,16 +259,13 @@ common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
     const std::vector<ResolvedAddressTerm>& terms, int32_t max_lines, const std::string& language_tag) const {
   // The made terms live in vectors reserved for every term, so that the
   // list's pointers stay valid; a literal's origin shares its index.
-  std::vector<termformatter::Literal> literals;
-  std::vector<const ResolvedAddressLiteral*> origins;
-  std::vector<termformatter::Separator> separators;
-  std::vector<termformatter::Newline> newlines;
-  literals.reserve(terms.size());
-  origins.reserve(terms.size());
-  separators.reserve(terms.size());
-  newlines.reserve(terms.size());
-  std::vector<termformatter::Term*> list;
-  list.reserve(terms.size());
+  LayoutTerms& made = ThreadLayoutTerms();
+  made.Reset(terms.size());
+  std::vector<termformatter::Literal>& literals = made.literals;
+  std::vector<const ResolvedAddressLiteral*>& origins = made.origins;
+  std::vector<termformatter::Separator>& separators = made.separators;
+  std::vector<termformatter::Newline>& newlines = made.newlines;
+  std::vector<termformatter::Term*>& list = made.list;
   for (const ResolvedAddressTerm& term : terms) {
     if (const ResolvedAddressLiteral* literal = term.get<ResolvedAddressLiteral>()) {
       termformatter::Literal& out = literals.emplace_back(literal->text);
