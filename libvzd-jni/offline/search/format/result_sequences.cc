@@ -64,8 +64,9 @@ void DedupedSuggestions::Format() {
   current_.reset();
   for (; !matches_->Done(); matches_->Next()) {
     const ScoredAssignment& match = matches_->Value();
-    // A record whose lines were shown before is cleared and used again, so
-    // that a run of equal lines allocates its messages once.
+    // One record is cleared and used again (whatever its last use left in
+    // it, a moved-out result included), so that a run of equal lines
+    // allocates its messages once.
     if (spare_.has_value()) {
       ClearSuggestResult(debug_, &*spare_);
     } else {
@@ -76,7 +77,6 @@ void DedupedSuggestions::Format() {
     common::Status status = formatter_->FormatSuggestionLines(match, language_tag_, country_code_, &draft, &result);
     if (!status.ok()) {
       current_.emplace(std::move(status));
-      spare_.reset();
       return;
     }
     std::string key = key_(result);
@@ -85,12 +85,10 @@ void DedupedSuggestions::Format() {
     if (status.ok()) status = formatter_->FormatSuggestionPlace(match, language_tag_, country_code_, &draft, &result);
     if (!status.ok()) {
       current_.emplace(std::move(status));
-      spare_.reset();
       return;
     }
     seen_.insert(std::move(key));
     current_.emplace(std::move(result));
-    spare_.reset();
     return;
   }
 }
