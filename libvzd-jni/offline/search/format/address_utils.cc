@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +59,34 @@ common::StatusOr<int32_t> ChooseNameIndex(const AddressTerm::Reference& referenc
   return static_cast<int32_t>(index);
 }
 
+// The terms one layout is made of. Each thread keeps one set, so that
+// laying out address after address allocates them once.
+struct LayoutTerms {
+  void Reset(size_t capacity) {
+    literals.clear();
+    origins.clear();
+    separators.clear();
+    newlines.clear();
+    list.clear();
+    literals.reserve(capacity);
+    origins.reserve(capacity);
+    separators.reserve(capacity);
+    newlines.reserve(capacity);
+    list.reserve(capacity);
+  }
+
+  std::vector<termformatter::Literal> literals;
+  std::vector<const ResolvedAddressLiteral*> origins;
+  std::vector<termformatter::Separator> separators;
+  std::vector<termformatter::Newline> newlines;
+  std::vector<termformatter::Term*> list;
+};
+
+LayoutTerms& ThreadLayoutTerms() {
+  thread_local LayoutTerms terms;
+  return terms;
+}
+
 }  // namespace
 
 AddressUtilsImpl::AddressUtilsImpl() : separator_table_(termformatter::AddressSeparatorTable()) {}
@@ -67,16 +94,20 @@ AddressUtilsImpl::AddressUtilsImpl() : separator_table_(termformatter::AddressSe
 int32_t AddressUtilsImpl::PickAddress(const std::vector<DecodedAddress>& addresses,
                                       const Assignment& assignment) const {
   if (addresses.empty()) return -1;
-  std::set<DocId> matched;
+  // A match has a handful of terms: a plain list is the cheapest set.
+  std::vector<DocId> matched;
+  matched.reserve(assignment.terms.size());
   for (const AssignmentTerm& term : assignment.terms) {
-    if (AssignmentTerm::HasFeatureId(term)) matched.insert(AssignmentTerm::feature_id(term));
+    if (AssignmentTerm::HasFeatureId(term)) matched.push_back(AssignmentTerm::feature_id(term));
   }
   int32_t best = 0;
   size_t best_count = 0;
   for (size_t i = 0; i < addresses.size(); ++i) {
     const std::vector<DocId>& ids = addresses[i].doc_ids;
     size_t count = static_cast<size_t>(
-        std::count_if(ids.begin(), ids.end(), [&matched](DocId id) { return matched.count(id) > 0; }));
+        std::count_if(ids.begin(), ids.end(), [&matched](DocId id) {
+          return std::find(matched.begin(), matched.end(), id) != matched.end();
+        }));
     if (count > best_count) {
       best_count = count;
       best = static_cast<int32_t>(i);
@@ -95,6 +126,7 @@ common::StatusOr<std::vector<ResolvedComponent>> AddressUtilsImpl::ResolveCompon
   }
   const int32_t kind = assignment == nullptr ? 0 : assignment->result.kind;
   std::vector<ResolvedComponent> out;
+  out.reserve(address.terms.size());
   for (const AddressTerm& component : address.terms) {
     const AssignmentTerm* bound = nullptr;
     switch (component.term_type) {
@@ -141,6 +173,7 @@ common::StatusOr<ResolvedLiterals> AddressUtilsImpl::ResolveLiterals(const std::
                                                                      const Assignment* assignment,
                                                                      FeatureSource* features, bool for_place) const {
   ResolvedLiterals out;
+  out.terms.reserve(components.size());
   bool country_set = false;
   for (const ResolvedComponent& resolved : components) {
     const AddressTerm& component = resolved.component;
@@ -226,16 +259,13 @@ common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
     const std::vector<ResolvedAddressTerm>& terms, int32_t max_lines, const std::string& language_tag) const {
   // The made terms live in vectors reserved for every term, so that the
   // list's pointers stay valid; a literal's origin shares its index.
-  std::vector<termformatter::Literal> literals;
-  std::vector<const ResolvedAddressLiteral*> origins;
-  std::vector<termformatter::Separator> separators;
-  std::vector<termformatter::Newline> newlines;
-  literals.reserve(terms.size());
-  origins.reserve(terms.size());
-  separators.reserve(terms.size());
-  newlines.reserve(terms.size());
-  std::vector<termformatter::Term*> list;
-  list.reserve(terms.size());
+  LayoutTerms& made = ThreadLayoutTerms();
+  made.Reset(terms.size());
+  std::vector<termformatter::Literal>& literals = made.literals;
+  std::vector<const ResolvedAddressLiteral*>& origins = made.origins;
+  std::vector<termformatter::Separator>& separators = made.separators;
+  std::vector<termformatter::Newline>& newlines = made.newlines;
+  std::vector<termformatter::Term*>& list = made.list;
   for (const ResolvedAddressTerm& term : terms) {
     if (const ResolvedAddressLiteral* literal = term.get<ResolvedAddressLiteral>()) {
       termformatter::Literal& out = literals.emplace_back(literal->text);
@@ -256,7 +286,10 @@ common::StatusOr<std::vector<AddressLine>> AddressUtilsImpl::CondenseSeparators(
   }
   termformatter::FormatTerms(max_lines, false, language_tag, separator_table_, true, &list);
 
-  std::vector<AddressLine> lines(1);
+  std::vector<AddressLine> lines;
+  // No more lines than breaks, nor than asked for.
+  lines.reserve(std::min(static_cast<size_t>(std::max(max_lines, 1)), list.size() + 1));
+  lines.emplace_back().reserve(list.size());
   for (const termformatter::Term* term : list) {
     switch (term->kind()) {
       case termformatter::Term::kLiteral: {

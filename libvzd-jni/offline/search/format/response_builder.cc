@@ -41,6 +41,9 @@ common::Status ResponseBuilderImpl::BuildSuggestResponse(
       place_response->set_has_more_results(false);
       place_response->set_has_other_pages(false);
     }
+    // The sequence formats the element it moves to: past the last entry
+    // shown that would be work thrown away.
+    if (contents->suggestion_entries_size() >= max_entries) break;
     suggestions->Next();
   }
   return common::Status();

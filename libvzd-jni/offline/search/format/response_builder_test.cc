@@ -165,7 +165,7 @@ TEST(ResponseBuilderTest, SuggestionErrorKeepsTheEntriesBeforeIt) {
 }
 
 TEST(ResponseBuilderTest, SuggestionCountLimit) {
-  for (int32_t max_entries : {0, 1, 3}) {
+  for (int32_t max_entries : {0, 1, 2, 3}) {
     RecordingCameraGenerator camera;
     ResponseBuilderImpl builder(&camera);
     SuggestResults suggestions;
@@ -178,6 +178,8 @@ TEST(ResponseBuilderTest, SuggestionCountLimit) {
     // The contents exist even when they hold nothing.
     EXPECT_TRUE(response.has_suggestion_contents()) << max_entries;
     EXPECT_EQ(response.suggestion_contents().suggestion_entries_size(), std::min(max_entries, 2)) << max_entries;
+    // Never moved past the last entry it took.
+    EXPECT_EQ(suggestions.position(), static_cast<size_t>(std::min(std::max(max_entries - 1, 0), 2))) << max_entries;
   }
 }
 

@@ -97,21 +97,37 @@ common::Status ResultFormatterImpl::FillSearchResult(const Feature& feature, con
 
 common::Status ResultFormatterImpl::FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
                                                      const std::string& country_code, SuggestResult* out) {
-  VZD_RETURN_IF_ERROR(FormatSuggestionLines(match, language_tag, country_code, out));
-  return FormatSuggestionPlace(match, language_tag, country_code, out);
+  SuggestionDraft draft;
+  VZD_RETURN_IF_ERROR(FormatSuggestionLines(match, language_tag, country_code, &draft, out));
+  VZD_RETURN_IF_ERROR(FormatSuggestionText(match, language_tag, country_code, &draft, out));
+  return FormatSuggestionPlace(match, language_tag, country_code, &draft, out);
 }
 
 common::Status ResultFormatterImpl::FormatSuggestionLines(const ScoredAssignment& match,
                                                           const std::string& language_tag,
-                                                          const std::string& country_code, SuggestResult* out) {
+                                                          const std::string& country_code, SuggestionDraft* draft,
+                                                          SuggestResult* out) {
   vzd::SuggestionProto* suggestion = out->entry.mutable_suggestion();
   common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
   if (!found.ok()) return std::move(found).status();
-  const Feature& feature = **found;
+  draft->feature = std::move(found).value();
+  common::StatusOr<std::vector<ResolvedAddressTerm>> address =
+      utils_->BuildSuggestionAddress(*draft->feature, match.assignment, features_, country_code);
+  if (!address.ok()) return std::move(address).status();
+  draft->address = std::move(address).value();
+  return utils_->FillSuggestionLines(*draft->feature, match.assignment, draft->address, language_tag, suggestion);
+}
+
+common::Status ResultFormatterImpl::FormatSuggestionText(const ScoredAssignment& match,
+                                                         const std::string& language_tag, const std::string&,
+                                                         SuggestionDraft* draft, SuggestResult* out) {
+  if (draft->feature == nullptr) return common::Status(common::kUnknown, 0);  // no lines step before
+  vzd::SuggestionProto* suggestion = out->entry.mutable_suggestion();
+  const Feature& feature = *draft->feature;
   utils_->FillSuggestionKind(feature, suggestion);
   utils_->FillSearchboxStats(&out->entry);
   VZD_RETURN_IF_ERROR(
-      utils_->FillSuggestionText(feature, match.assignment, features_, language_tag, country_code, suggestion));
+      utils_->FillSuggestionDisplayText(feature, match.assignment, draft->address, language_tag, suggestion));
   if (out->debug_data != nullptr) {
     out->debug_data->set_score(match.score);
     out->debug_data->set_feature_id(vzd::FeatureIdText(static_cast<uint64_t>(feature.GetFprint())));
@@ -122,11 +138,11 @@ common::Status ResultFormatterImpl::FormatSuggestionLines(const ScoredAssignment
 
 common::Status ResultFormatterImpl::FormatSuggestionPlace(const ScoredAssignment& match,
                                                           const std::string& language_tag,
-                                                          const std::string& country_code, SuggestResult* out) {
+                                                          const std::string& country_code, SuggestionDraft* draft,
+                                                          SuggestResult* out) {
   if (!out->has_place) return common::Status();
-  common::StatusOr<std::shared_ptr<const Feature>> found = FeatureForTerm(match.assignment);
-  if (!found.ok()) return std::move(found).status();
-  const Feature& feature = **found;
+  if (draft->feature == nullptr) return common::Status(common::kUnknown, 0);
+  const Feature& feature = *draft->feature;
   out->place_result.score = match.score;
   VZD_RETURN_IF_ERROR(FillSearchResult(feature, match, language_tag, country_code, &out->place_result));
   utils_->FillSuggestionActions(feature, &out->entry);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "offline/common/statusor.h"
 #include "offline/search/feature/feature.h"
@@ -16,21 +17,34 @@
 namespace carmo_vzd_offline {
 namespace search {
 
+// What the steps of one suggestion share: its feature and its address terms.
+struct SuggestionDraft {
+  std::shared_ptr<const Feature> feature;
+  std::vector<ResolvedAddressTerm> address;
+};
+
 class ResultFormatter {
  public:
   virtual ~ResultFormatter() = default;
   virtual common::Status FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
                                           const std::string& country_code, SuggestResult* out) = 0;
-  // FormatSuggestion in two steps, for a caller that drops a suggestion
-  // whose lines it has shown before formatting its place: all but the
-  // attached place, then the place when `out->has_place`. By default the
-  // first step is the whole of FormatSuggestion.
+  // FormatSuggestion in three steps, for a caller that drops a suggestion
+  // whose lines it has shown before the rest is built: the lines that tell
+  // suggestions apart on screen (second and third), then the display text,
+  // kind and debug record, then the place when `out->has_place`. `draft`
+  // carries what the steps share from the first to the others. By default
+  // the first step is the whole of FormatSuggestion.
   virtual common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
-                                               const std::string& country_code, SuggestResult* out) {
+                                               const std::string& country_code, SuggestionDraft*,
+                                               SuggestResult* out) {
     return FormatSuggestion(match, language_tag, country_code, out);
   }
+  virtual common::Status FormatSuggestionText(const ScoredAssignment&, const std::string&, const std::string&,
+                                              SuggestionDraft*, SuggestResult*) {
+    return common::Status();
+  }
   virtual common::Status FormatSuggestionPlace(const ScoredAssignment&, const std::string&, const std::string&,
-                                               SuggestResult*) {
+                                               SuggestionDraft*, SuggestResult*) {
     return common::Status();
   }
   virtual common::Status FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
@@ -54,9 +68,14 @@ class ResultFormatterImpl : public ResultFormatter {
   common::Status FormatSuggestion(const ScoredAssignment& match, const std::string& language_tag,
                                   const std::string& country_code, SuggestResult* out) override;
   common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
-                                       const std::string& country_code, SuggestResult* out) override;
+                                       const std::string& country_code, SuggestionDraft* draft,
+                                       SuggestResult* out) override;
+  common::Status FormatSuggestionText(const ScoredAssignment& match, const std::string& language_tag,
+                                      const std::string& country_code, SuggestionDraft* draft,
+                                      SuggestResult* out) override;
   common::Status FormatSuggestionPlace(const ScoredAssignment& match, const std::string& language_tag,
-                                       const std::string& country_code, SuggestResult* out) override;
+                                       const std::string& country_code, SuggestionDraft* draft,
+                                       SuggestResult* out) override;
   common::Status FormatSearchResult(const ScoredAssignment& match, const std::string& language_tag,
                                     const std::string& country_code, SearchResult* out) override;
   common::StatusOr<bool> FormatPlaceDetails(DocId feature_id, const std::string& language_tag,

@@ -160,6 +160,39 @@ TEST_F(ResultFormatterTest, HouseNumberSuggestionHasNoPlace) {
   EXPECT_FALSE(result.entry.has_waypoint_query());
 }
 
+// The lines step builds only what tells suggestions apart; the steps after
+// it complete the whole form, and they fail without it.
+TEST_F(ResultFormatterTest, SuggestionInStepsIsTheWholeForm) {
+  for (const ScoredAssignment* match : {&street_match_, &house_number_}) {
+    SuggestResult whole;
+    whole.debug_data.reset(new PlaceDebugDataProto());
+    ASSERT_TRUE(formatter_.FormatSuggestion(*match, "en", "", &whole).ok());
+    SuggestResult stepwise;
+    stepwise.debug_data.reset(new PlaceDebugDataProto());
+    SuggestionDraft draft;
+    ASSERT_TRUE(formatter_.FormatSuggestionLines(*match, "en", "", &draft, &stepwise).ok());
+    const vzd::SuggestionProto& lines = stepwise.entry.suggestion();
+    EXPECT_EQ(lines.secondary_text(), whole.entry.suggestion().secondary_text());
+    EXPECT_EQ(lines.tertiary_text(), whole.entry.suggestion().tertiary_text());
+    EXPECT_FALSE(lines.has_display_text());
+    EXPECT_FALSE(lines.has_feature_type());
+    EXPECT_FALSE(stepwise.entry.has_suggestion_info());
+    EXPECT_FALSE(stepwise.debug_data->has_score());
+    EXPECT_FALSE(stepwise.has_place);
+    ASSERT_TRUE(formatter_.FormatSuggestionText(*match, "en", "", &draft, &stepwise).ok());
+    ASSERT_TRUE(formatter_.FormatSuggestionPlace(*match, "en", "", &draft, &stepwise).ok());
+    EXPECT_EQ(stepwise.entry.SerializeAsString(), whole.entry.SerializeAsString());
+    EXPECT_EQ(stepwise.debug_data->SerializeAsString(), whole.debug_data->SerializeAsString());
+    EXPECT_EQ(stepwise.has_place, whole.has_place);
+    EXPECT_EQ(stepwise.place_result.place.SerializeAsString(), whole.place_result.place.SerializeAsString());
+  }
+  SuggestionDraft empty;
+  SuggestResult result;
+  EXPECT_EQ(formatter_.FormatSuggestionText(street_match_, "en", "", &empty, &result).code(), 2);
+  result.has_place = true;
+  EXPECT_EQ(formatter_.FormatSuggestionPlace(street_match_, "en", "", &empty, &result).code(), 2);
+}
+
 TEST_F(ResultFormatterTest, DetailsOnlyForFeaturesWithACard) {
   const struct {
     DocId doc;

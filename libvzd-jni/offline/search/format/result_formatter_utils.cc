@@ -130,26 +130,44 @@ common::Status ResultFormatterUtilsImpl::FillWaypointAddress(const Feature& feat
   return common::Status();
 }
 
-common::Status ResultFormatterUtilsImpl::FillSuggestionText(const Feature& feature, const Assignment& assignment,
-                                                            FeatureSource* features,
-                                                            const std::string& language_tag,
-                                                            const std::string& country_code,
-                                                            vzd::SuggestionProto* suggestion) {
-  common::StatusOr<std::vector<ResolvedAddressTerm>> terms =
-      BuildAddressTerms(false, feature, &assignment, country_code, features);
-  if (!terms.ok()) return std::move(terms).status();
-  common::StatusOr<std::vector<AddressLine>> lines = address_utils_->CondenseSeparators(*terms, 1, language_tag);
+common::Status ResultFormatterUtils::FillSuggestionText(const Feature& feature, const Assignment& assignment,
+                                                        FeatureSource* features, const std::string& language_tag,
+                                                        const std::string& country_code,
+                                                        vzd::SuggestionProto* suggestion) {
+  common::StatusOr<std::vector<ResolvedAddressTerm>> address =
+      BuildSuggestionAddress(feature, assignment, features, country_code);
+  if (!address.ok()) return std::move(address).status();
+  VZD_RETURN_IF_ERROR(FillSuggestionDisplayText(feature, assignment, *address, language_tag, suggestion));
+  return FillSuggestionLines(feature, assignment, *address, language_tag, suggestion);
+}
+
+common::StatusOr<std::vector<ResolvedAddressTerm>> ResultFormatterUtilsImpl::BuildSuggestionAddress(
+    const Feature& feature, const Assignment& assignment, FeatureSource* features, const std::string& country_code) {
+  return BuildAddressTerms(false, feature, &assignment, country_code, features);
+}
+
+common::Status ResultFormatterUtilsImpl::FillSuggestionDisplayText(const Feature& feature,
+                                                                   const Assignment& assignment,
+                                                                   const std::vector<ResolvedAddressTerm>& address,
+                                                                   const std::string& language_tag,
+                                                                   vzd::SuggestionProto* suggestion) {
+  common::StatusOr<std::vector<AddressLine>> lines = address_utils_->CondenseSeparators(address, 1, language_tag);
   if (!lines.ok()) return std::move(lines).status();
   const AddressLine no_line;
-  common::Status status =
-      SetQueryAndTerms(&assignment, lines->empty() ? no_line : lines->front(), feature,
-                       suggestion->mutable_display_text(), suggestion->mutable_display_text_terms());
-  if (!status.ok()) return status;
-  lines = address_utils_->CondenseSeparators(*terms, 2, language_tag);
+  return SetQueryAndTerms(&assignment, lines->empty() ? no_line : lines->front(), feature,
+                          suggestion->mutable_display_text(), suggestion->mutable_display_text_terms());
+}
+
+common::Status ResultFormatterUtilsImpl::FillSuggestionLines(const Feature& feature, const Assignment& assignment,
+                                                             const std::vector<ResolvedAddressTerm>& address,
+                                                             const std::string& language_tag,
+                                                             vzd::SuggestionProto* suggestion) {
+  common::StatusOr<std::vector<AddressLine>> lines = address_utils_->CondenseSeparators(address, 2, language_tag);
   if (!lines.ok()) return std::move(lines).status();
+  const AddressLine no_line;
   vzd::ExtraFormattingInfo* extra = suggestion->mutable_extra_formatting_info();
-  status = SetQueryAndTerms(&assignment, lines->empty() ? no_line : lines->front(), feature,
-                            suggestion->mutable_secondary_text(), extra->mutable_secondary_text_terms());
+  common::Status status = SetQueryAndTerms(&assignment, lines->empty() ? no_line : lines->front(), feature,
+                                           suggestion->mutable_secondary_text(), extra->mutable_secondary_text_terms());
   if (!status.ok()) return status;
   if (lines->size() == 2 && !(*lines)[1].empty()) {
     status = SetQueryAndTerms(&assignment, (*lines)[1], feature, suggestion->mutable_tertiary_text(),

@@ -41,9 +41,22 @@ class ResultFormatterUtils {
                                              WaypointResponseProto_Place* waypoint) = 0;
   virtual void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion) = 0;
   virtual void FillSearchboxStats(vzd::SuggestionEntryProto* entry) = 0;
-  virtual common::Status FillSuggestionText(const Feature& feature, const Assignment& assignment,
-                                            FeatureSource* features, const std::string& language_tag,
-                                            const std::string& country_code, vzd::SuggestionProto* suggestion) = 0;
+  // The suggestion's text in steps, for a caller that drops suggestions
+  // whose second and third lines it has shown: the address terms, those
+  // lines, then the display text. FillSuggestionText does all three.
+  virtual common::StatusOr<std::vector<ResolvedAddressTerm>> BuildSuggestionAddress(
+      const Feature& feature, const Assignment& assignment, FeatureSource* features,
+      const std::string& country_code) = 0;
+  virtual common::Status FillSuggestionLines(const Feature& feature, const Assignment& assignment,
+                                             const std::vector<ResolvedAddressTerm>& address,
+                                             const std::string& language_tag, vzd::SuggestionProto* suggestion) = 0;
+  virtual common::Status FillSuggestionDisplayText(const Feature& feature, const Assignment& assignment,
+                                                   const std::vector<ResolvedAddressTerm>& address,
+                                                   const std::string& language_tag,
+                                                   vzd::SuggestionProto* suggestion) = 0;
+  common::Status FillSuggestionText(const Feature& feature, const Assignment& assignment, FeatureSource* features,
+                                    const std::string& language_tag, const std::string& country_code,
+                                    vzd::SuggestionProto* suggestion);
   virtual void FillSuggestionActions(const Feature& feature, vzd::SuggestionEntryProto* entry) = 0;
   virtual bool ShouldAttachPlace(const Assignment& assignment) = 0;
 };
@@ -66,9 +79,17 @@ class ResultFormatterUtilsImpl : public ResultFormatterUtils {
                                      WaypointResponseProto_Place* waypoint) override;
   void FillSuggestionKind(const Feature& feature, vzd::SuggestionProto* suggestion) override;
   void FillSearchboxStats(vzd::SuggestionEntryProto* entry) override;
-  common::Status FillSuggestionText(const Feature& feature, const Assignment& assignment, FeatureSource* features,
-                                    const std::string& language_tag, const std::string& country_code,
-                                    vzd::SuggestionProto* suggestion) override;
+  common::StatusOr<std::vector<ResolvedAddressTerm>> BuildSuggestionAddress(const Feature& feature,
+                                                                            const Assignment& assignment,
+                                                                            FeatureSource* features,
+                                                                            const std::string& country_code) override;
+  common::Status FillSuggestionLines(const Feature& feature, const Assignment& assignment,
+                                     const std::vector<ResolvedAddressTerm>& address, const std::string& language_tag,
+                                     vzd::SuggestionProto* suggestion) override;
+  common::Status FillSuggestionDisplayText(const Feature& feature, const Assignment& assignment,
+                                           const std::vector<ResolvedAddressTerm>& address,
+                                           const std::string& language_tag,
+                                           vzd::SuggestionProto* suggestion) override;
   void FillSuggestionActions(const Feature& feature, vzd::SuggestionEntryProto* entry) override;
   bool ShouldAttachPlace(const Assignment& assignment) override;
 

@@ -150,6 +150,49 @@ TEST_F(ResultFormatterUtilsTest, OneLineSuggestionHasNoTertiaryText) {
   EXPECT_EQ(suggestion.extra_formatting_info().tertiary_text_terms_size(), 0);
 }
 
+// The steps give the whole form's fields: the lines step only the second
+// and third lines, the display step only the display text.
+TEST_F(ResultFormatterUtilsTest, SuggestionTextInStepsIsTheWholeForm) {
+  const DecodedAddress two_lines = features_.alternative_addresses[kStreet][0];
+  const DecodedAddress three_lines = features_.addresses[kStreet][0];
+  const DecodedAddress one_line{{Ref(kStreet, false)}, {kStreet}};
+  const struct {
+    const char* name;
+    const DecodedAddress* address;
+    const Assignment* match;
+    bool tertiary;
+  } cases[] = {{"two lines", &two_lines, &street_match_, true},
+               {"three lines", &three_lines, &house_number_, true},
+               {"one line", &one_line, &street_match_, false},
+               {"one line, house number", &one_line, &house_number_, false}};
+  for (const auto& c : cases) {
+    features_.alternative_addresses[kStreet] = {*c.address};
+    vzd::SuggestionProto whole;
+    ASSERT_TRUE(utils_.FillSuggestionText(*street_, *c.match, &features_, "en", "DE", &whole).ok()) << c.name;
+    common::StatusOr<std::vector<ResolvedAddressTerm>> address =
+        utils_.BuildSuggestionAddress(*street_, *c.match, &features_, "DE");
+    ASSERT_TRUE(address.ok()) << c.name;
+    vzd::SuggestionProto stepwise;
+    ASSERT_TRUE(utils_.FillSuggestionLines(*street_, *c.match, *address, "en", &stepwise).ok()) << c.name;
+    EXPECT_FALSE(stepwise.has_display_text()) << c.name;
+    EXPECT_EQ(stepwise.display_text_terms_size(), 0) << c.name;
+    EXPECT_FALSE(stepwise.secondary_text().empty()) << c.name;
+    EXPECT_EQ(stepwise.has_tertiary_text(), c.tertiary) << c.name;
+    EXPECT_EQ(stepwise.secondary_text(), whole.secondary_text()) << c.name;
+    EXPECT_EQ(stepwise.tertiary_text(), whole.tertiary_text()) << c.name;
+    EXPECT_EQ(stepwise.extra_formatting_info().SerializeAsString(),
+              whole.extra_formatting_info().SerializeAsString())
+        << c.name;
+    vzd::SuggestionProto display_only;
+    ASSERT_TRUE(utils_.FillSuggestionDisplayText(*street_, *c.match, *address, "en", &display_only).ok()) << c.name;
+    EXPECT_FALSE(display_only.has_secondary_text()) << c.name;
+    EXPECT_FALSE(display_only.has_extra_formatting_info()) << c.name;
+    ASSERT_TRUE(utils_.FillSuggestionDisplayText(*street_, *c.match, *address, "en", &stepwise).ok()) << c.name;
+    EXPECT_FALSE(whole.display_text().empty()) << c.name;
+    EXPECT_EQ(stepwise.SerializeAsString(), whole.SerializeAsString()) << c.name;
+  }
+}
+
 TEST_F(ResultFormatterUtilsTest, SuggestionWithoutAddressFails) {
   features_.alternative_addresses.clear();
   vzd::SuggestionProto suggestion;

@@ -18,6 +18,24 @@ SuggestResult NewSuggestResult(bool debug) {
   return result;
 }
 
+void ClearSuggestResult(bool debug, SuggestResult* result) {
+  result->entry.Clear();
+  result->has_place = false;
+  SearchResult& place = result->place_result;
+  place.place.Clear();
+  place.bounds = SpherixLatLngRect::Empty();
+  place.score = 0;
+  for (std::unique_ptr<PlaceDebugDataProto>* record : {&result->debug_data, &place.debug_data}) {
+    if (!debug) {
+      record->reset();
+    } else if (*record == nullptr) {
+      record->reset(new PlaceDebugDataProto());
+    } else {
+      (*record)->Clear();
+    }
+  }
+}
+
 std::string SuggestionDedupKey(const SuggestResult& result) {
   const vzd::SuggestionProto& suggestion = result.entry.suggestion();
   std::string key = suggestion.secondary_text();
@@ -45,15 +63,26 @@ void DedupedSuggestions::Next() {
 void DedupedSuggestions::Format() {
   current_.reset();
   for (; !matches_->Done(); matches_->Next()) {
-    SuggestResult result = NewSuggestResult(debug_);
-    common::Status status = formatter_->FormatSuggestionLines(matches_->Value(), language_tag_, country_code_, &result);
+    const ScoredAssignment& match = matches_->Value();
+    // One record is cleared and used again (whatever its last use left in
+    // it, a moved-out result included), so that a run of equal lines
+    // allocates its messages once.
+    if (spare_.has_value()) {
+      ClearSuggestResult(debug_, &*spare_);
+    } else {
+      spare_.emplace(NewSuggestResult(debug_));
+    }
+    SuggestResult& result = *spare_;
+    SuggestionDraft draft;
+    common::Status status = formatter_->FormatSuggestionLines(match, language_tag_, country_code_, &draft, &result);
     if (!status.ok()) {
       current_.emplace(std::move(status));
       return;
     }
     std::string key = key_(result);
     if (seen_.count(key) != 0) continue;
-    status = formatter_->FormatSuggestionPlace(matches_->Value(), language_tag_, country_code_, &result);
+    status = formatter_->FormatSuggestionText(match, language_tag_, country_code_, &draft, &result);
+    if (status.ok()) status = formatter_->FormatSuggestionPlace(match, language_tag_, country_code_, &draft, &result);
     if (!status.ok()) {
       current_.emplace(std::move(status));
       return;

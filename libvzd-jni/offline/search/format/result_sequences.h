@@ -28,6 +28,9 @@ SearchResult NewSearchResult(bool debug);
 // A suggestion record before formatting; with `debug` both it and its place
 // get a debug record.
 SuggestResult NewSuggestResult(bool debug);
+// Makes `result` what NewSuggestResult(debug) returns, keeping what its
+// messages have allocated.
+void ClearSuggestResult(bool debug, SuggestResult* result);
 
 // What the three adapters share: the owned formatter and the request's
 // display language and reference country.
@@ -131,8 +134,8 @@ class TransformSequenceIterator : public SequenceIterator<common::StatusOr<typen
 };
 
 // The suggestions of the matches without those whose key came before;
-// errors pass. A suggestion's lines are formatted first, and its place
-// only when its key is new.
+// errors pass. A suggestion's lines are formatted first, and its display
+// text and place only when its key is new.
 class DedupedSuggestions : public SequenceIterator<common::StatusOr<SuggestResult>> {
  public:
   using KeyFunction = std::string (*)(const SuggestResult&);
@@ -157,6 +160,7 @@ class DedupedSuggestions : public SequenceIterator<common::StatusOr<SuggestResul
   bool debug_;
   KeyFunction key_;
   std::unordered_set<std::string> seen_;
+  std::optional<SuggestResult> spare_;
   std::optional<common::StatusOr<SuggestResult>> current_;
 };
 

@@ -107,51 +107,143 @@ TEST(ResultSequencesTest, EqualSuggestionLinesAppearOnceAndErrorsPass) {
   EXPECT_EQ(calls, 8);
 }
 
-// Formats in two steps: the lines as ScriptedFormatter does, then a place
-// for every match, counted, refused (code 9) for the scores in `refused`.
-class TwoStepFormatter : public ScriptedFormatter {
+// Formats in three steps: the lines as ScriptedFormatter does (without the
+// display text), then the display text and then a place for every match,
+// each counted; the text is refused (code 9) for the scores in
+// `refused_text`, the place (code 12) for those in `refused_place`.
+class StepwiseFormatter : public ScriptedFormatter {
  public:
-  TwoStepFormatter(std::map<double, std::pair<std::string, std::string>> lines, std::set<double> refused, int* calls,
-                   std::vector<double>* placed)
-      : ScriptedFormatter(std::move(lines), calls), refused_(std::move(refused)), placed_(placed) {}
+  StepwiseFormatter(std::map<double, std::pair<std::string, std::string>> lines, std::set<double> refused_text,
+                    std::set<double> refused_place, int* calls, std::vector<double>* texted,
+                    std::vector<double>* placed)
+      : ScriptedFormatter(std::move(lines), calls),
+        refused_text_(std::move(refused_text)),
+        refused_place_(std::move(refused_place)),
+        texted_(texted),
+        placed_(placed) {}
 
   common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
-                                       const std::string& country_code, SuggestResult* out) override {
+                                       const std::string& country_code, SuggestionDraft*,
+                                       SuggestResult* out) override {
     VZD_RETURN_IF_ERROR(ScriptedFormatter::FormatSuggestion(match, language_tag, country_code, out));
+    out->entry.mutable_suggestion()->clear_display_text();
+    return common::Status();
+  }
+  common::Status FormatSuggestionText(const ScoredAssignment& match, const std::string&, const std::string&,
+                                      SuggestionDraft*, SuggestResult* out) override {
+    texted_->push_back(match.score);
+    if (refused_text_.count(match.score) != 0) return common::Status(common::kFailedPrecondition, 0);
+    out->entry.mutable_suggestion()->set_display_text("text");
     out->has_place = true;
     return common::Status();
   }
   common::Status FormatSuggestionPlace(const ScoredAssignment& match, const std::string&, const std::string&,
-                                       SuggestResult* out) override {
+                                       SuggestionDraft*, SuggestResult* out) override {
     placed_->push_back(match.score);
-    if (refused_.count(match.score) != 0) return common::Status(common::kUnimplemented, 0);
+    if (refused_place_.count(match.score) != 0) return common::Status(common::kUnimplemented, 0);
     out->place_result.place.set_title("placed");
     return common::Status();
   }
 
  private:
-  std::set<double> refused_;
+  std::set<double> refused_text_;
+  std::set<double> refused_place_;
+  std::vector<double>* texted_;
   std::vector<double>* placed_;
 };
 
-TEST(ResultSequencesTest, OnlySuggestionsWithNewLinesGetTheirPlace) {
+TEST(ResultSequencesTest, OnlySuggestionsWithNewLinesGetTheirTextAndPlace) {
   const std::map<double, std::pair<std::string, std::string>> lines = {
-      {1, {"Main St", ""}}, {2, {"Main St", ""}}, {3, {"Oak Rd", ""}}, {4, {"Oak Rd", ""}}, {5, {"Elm", ""}}};
+      {1, {"Main St", ""}}, {2, {"Main St", ""}}, {3, {"Oak Rd", ""}}, {4, {"Oak Rd", ""}},
+      {5, {"Elm", ""}},     {6, {"Elm", ""}},     {8, {"Ash", ""}},    {9, {"Ash", ""}}};
   int calls = 0;
+  std::vector<double> texted;
   std::vector<double> placed;
-  // The place of 3 is refused: its error passes and its lines stay free for 4.
-  auto sequence = MakeSuggestResults(MatchesScored({1, 2, 3, 4, 7, 2, 5}),
-                                     std::make_unique<TwoStepFormatter>(lines, std::set<double>{3}, &calls, &placed),
-                                     "en", "DE", false);
+  // The place of 3 and the text of 8 are refused: their errors pass and
+  // their lines stay free for 4 and 9.
+  auto sequence = MakeSuggestResults(
+      MatchesScored({1, 2, 3, 4, 7, 2, 5, 6, 8, 9, 1}),
+      std::make_unique<StepwiseFormatter>(lines, std::set<double>{8}, std::set<double>{3}, &calls, &texted, &placed),
+      "en", "DE", false);
   std::vector<std::string> got;
   for (; !sequence->Done(); sequence->Next()) {
     const common::StatusOr<SuggestResult>& element = sequence->Value();
-    got.push_back(element.ok() ? Lines(*element) + ":" + element->place_result.place.title()
+    got.push_back(element.ok() ? Lines(*element) + ":" + element->entry.suggestion().display_text() + ":" +
+                                     element->place_result.place.title()
                                : "e:" + std::to_string(element.status().code()));
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"Main St/:placed", "e:12", "Oak Rd/:placed", "e:5", "Elm/:placed"}));
-  EXPECT_EQ(placed, (std::vector<double>{1, 3, 4, 5}));
-  EXPECT_EQ(calls, 7);
+  EXPECT_EQ(got, (std::vector<std::string>{"Main St/:text:placed", "e:12", "Oak Rd/:text:placed", "e:5",
+                                           "Elm/:text:placed", "e:9", "Ash/:text:placed"}));
+  EXPECT_EQ(texted, (std::vector<double>{1, 3, 4, 5, 8, 9}));
+  EXPECT_EQ(placed, (std::vector<double>{1, 3, 4, 5, 9}));
+  EXPECT_EQ(calls, 11);
+}
+
+// True when `result` is what NewSuggestResult(debug) makes.
+bool IsFresh(const SuggestResult& result, bool debug) {
+  for (const PlaceDebugDataProto* record : {result.debug_data.get(), result.place_result.debug_data.get()}) {
+    if ((record != nullptr) != debug || (record != nullptr && !record->SerializeAsString().empty())) return false;
+  }
+  return result.entry.SerializeAsString().empty() && !result.has_place &&
+         result.place_result.place.SerializeAsString().empty() && result.place_result.bounds.IsEmpty() &&
+         result.place_result.score == 0;
+}
+
+// Writes every field of the record it is handed, after noting whether it
+// came fresh; the lines are those of ScriptedFormatter.
+class FillingFormatter : public ScriptedFormatter {
+ public:
+  FillingFormatter(std::map<double, std::pair<std::string, std::string>> lines, bool debug, int* calls,
+                   std::vector<bool>* fresh)
+      : ScriptedFormatter(std::move(lines), calls), debug_(debug), fresh_(fresh) {}
+
+  common::Status FormatSuggestionLines(const ScoredAssignment& match, const std::string& language_tag,
+                                       const std::string& country_code, SuggestionDraft*,
+                                       SuggestResult* out) override {
+    fresh_->push_back(IsFresh(*out, debug_));
+    Fill(out);
+    return ScriptedFormatter::FormatSuggestion(match, language_tag, country_code, out);
+  }
+
+  static void Fill(SuggestResult* out) {
+    out->entry.mutable_suggestion()->add_display_text_terms()->set_begin_position(3);
+    out->entry.mutable_place_details_request()->set_query("q");
+    out->has_place = true;
+    out->place_result.place.set_title("t");
+    out->place_result.place.add_address_lines("l");
+    out->place_result.bounds = SpherixLatLngRect::FromPoint(SpherixLatLng(0.1, 0.2));
+    out->place_result.score = 2;
+    for (std::unique_ptr<PlaceDebugDataProto>* record : {&out->debug_data, &out->place_result.debug_data}) {
+      if (*record == nullptr) record->reset(new PlaceDebugDataProto());
+      (*record)->set_score(3);
+    }
+  }
+
+ private:
+  bool debug_;
+  std::vector<bool>* fresh_;
+};
+
+TEST(ResultSequencesTest, EveryMatchIsFormattedIntoAFreshRecord) {
+  const std::map<double, std::pair<std::string, std::string>> lines = {
+      {1, {"Main St", ""}}, {2, {"Main St", ""}}, {3, {"Oak Rd", ""}}, {4, {"Oak Rd", ""}}};
+  for (bool debug : {false, true}) {
+    int calls = 0;
+    std::vector<bool> fresh;
+    auto sequence = MakeSuggestResults(MatchesScored({1, 2, 2, 7, 1, 3, 4}),
+                                       std::make_unique<FillingFormatter>(lines, debug, &calls, &fresh), "en", "",
+                                       debug);
+    EXPECT_EQ(Drain(sequence.get(), Lines), (std::vector<std::string>{"t:Main St/", "e:5", "t:Oak Rd/"})) << debug;
+    EXPECT_EQ(fresh, std::vector<bool>(7, true)) << debug;
+  }
+  for (bool was_debug : {false, true}) {
+    for (bool debug : {false, true}) {
+      SuggestResult result = NewSuggestResult(was_debug);
+      FillingFormatter::Fill(&result);
+      ClearSuggestResult(debug, &result);
+      EXPECT_TRUE(IsFresh(result, debug)) << was_debug << debug;
+    }
+  }
 }
 
 TEST(ResultSequencesTest, DedupKey) {

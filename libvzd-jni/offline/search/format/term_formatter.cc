@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 
 #include "i18n/identifiers/languagecodeconverter.h"
 
@@ -22,6 +21,13 @@ const char kDefaultSeparator[] = ", ";
 
 const LanguageCode& CodeOf(const std::string& language_code) {
   return LanguageCodeConverter::GetInstance().FromOtherLenient(language_code);
+}
+
+bool FindCjkLanguage(const std::string& language_code) {
+  const LanguageCode& code = CodeOf(language_code);
+  const std::string& language = code.language().ToString();
+  if (language != "zh" && language != "ja" && language != "ko") return false;
+  return !(code.has_script() && code.script() == kLatinScript);
 }
 
 Literal* AsLiteral(Term* term) {
@@ -114,6 +120,7 @@ Term* CollapseRun(std::vector<Term*>::const_iterator begin, std::vector<Term*>::
 
 void CollapseSeparatorRuns(std::vector<Term*>* terms) {
   std::vector<Term*> out;
+  out.reserve(terms->size());
   auto last_literal = terms->cend();
   for (auto it = terms->cbegin(); it != terms->cend(); ++it) {
     if ((*it)->kind() != Term::kLiteral) continue;
@@ -136,12 +143,14 @@ void ReduceNewlines(int32_t limit, bool from_end, std::vector<Term*>* terms) {
   size_t first_kept = keep < static_cast<int64_t>(importances.size())
                           ? importances.size() - static_cast<size_t>(keep)
                           : 0;
-  std::multiset<int32_t> kept(importances.begin() + first_kept, importances.end());
+  // The kept importances, sorted; an address has a handful of breaks.
+  importances.erase(importances.begin(), importances.begin() + static_cast<std::ptrdiff_t>(first_kept));
+  std::vector<int32_t>& kept = importances;
   auto visit = [&kept](Term*& term) {
     if (term->kind() != Term::kNewline) return;
     Newline* newline = static_cast<Newline*>(term);
-    auto found = kept.find(newline->importance);
-    if (kept.empty() || newline->importance < *kept.begin() || found == kept.end()) {
+    auto found = std::lower_bound(kept.begin(), kept.end(), newline->importance);
+    if (found == kept.end() || *found != newline->importance) {
       term = &newline->separator;
     } else {
       kept.erase(found);
@@ -205,27 +214,33 @@ bool EndsIdeographic(const std::string& text) {
   return code_point >= 0 && u_hasBinaryProperty(code_point, UCHAR_IDEOGRAPHIC);
 }
 
+const std::string& NoText() {
+  static const std::string* const text = new std::string();
+  return *text;
+}
+
+// Views of the texts around one separator; they outlive the choice.
 struct SeparatorContext {
-  std::string previous_text;
-  std::string next_text;
-  std::string previous_language;
-  std::string next_language;
-  std::string separator_text;
+  const std::string* previous_text = &NoText();
+  const std::string* next_text = &NoText();
+  const std::string* previous_language = &NoText();
+  const std::string* next_language = &NoText();
+  const std::string* separator_text = &NoText();
 };
 
 std::string ChooseSeparatorText(const SeparatorTable& table, const std::string& language_code,
                                 const SeparatorContext& context) {
-  if (context.separator_text == kMinusSign && EndsIdeographic(context.previous_text)) return "";
-  if (!context.separator_text.empty()) return context.separator_text;
-  bool has_previous = !context.previous_language.empty();
-  bool has_next = !context.next_language.empty();
+  if (*context.separator_text == kMinusSign && EndsIdeographic(*context.previous_text)) return "";
+  if (!context.separator_text->empty()) return *context.separator_text;
+  bool has_previous = !context.previous_language->empty();
+  bool has_next = !context.next_language->empty();
   if (!has_previous && !has_next) return DefaultSeparatorForScript(table, language_code);
-  if (!has_previous) return DefaultSeparatorForScript(table, context.next_language);
-  if (!has_next) return DefaultSeparatorForScript(table, context.previous_language);
-  std::string previous_default = DefaultSeparatorForScript(table, context.previous_language);
+  if (!has_previous) return DefaultSeparatorForScript(table, *context.next_language);
+  if (!has_next) return DefaultSeparatorForScript(table, *context.previous_language);
+  std::string previous_default = DefaultSeparatorForScript(table, *context.previous_language);
   if (!previous_default.empty()) return previous_default;
-  if (context.previous_language == context.next_language) return "";
-  return DefaultSeparatorForScript(table, context.next_language).empty() ? "" : " ";
+  if (*context.previous_language == *context.next_language) return "";
+  return DefaultSeparatorForScript(table, *context.next_language).empty() ? "" : " ";
 }
 
 const Literal* PreviousLiteral(const std::vector<Term*>& terms, size_t pos) {
@@ -272,10 +287,17 @@ std::string DefaultSeparatorForScript(const SeparatorTable& separator_table,
 }
 
 bool IsCjkLanguage(const std::string& language_code) {
-  const LanguageCode& code = CodeOf(language_code);
-  const std::string& language = code.language().ToString();
-  if (language != "zh" && language != "ja" && language != "ko") return false;
-  return !(code.has_script() && code.script() == kLatinScript);
+  // Asked for every laid-out address, nearly always with the request's
+  // language: the last answer of each thread is kept.
+  thread_local std::string last_code;
+  thread_local bool last_answer = false;
+  thread_local bool known = false;
+  if (!known || language_code != last_code) {
+    last_answer = FindCjkLanguage(language_code);
+    last_code = language_code;
+    known = true;
+  }
+  return last_answer;
 }
 
 void FormatTerms(int32_t max_lines, bool move_matched_first, const std::string& language_tag,
@@ -312,15 +334,17 @@ void FormatTerms(int32_t max_lines, bool move_matched_first, const std::string& 
     const Literal* next = NextLiteral(*terms, pos);
     SeparatorContext context;
     if (previous != nullptr) {
-      context.previous_text = previous->text_ref();
-      context.previous_language = previous->language;
+      context.previous_text = &previous->text_ref();
+      context.previous_language = &previous->language;
     }
     if (next != nullptr) {
-      context.next_text = next->text_ref();
-      context.next_language = next->language;
+      context.next_text = &next->text_ref();
+      context.next_language = &next->language;
     }
-    context.separator_text = separator->text_ref();
-    separator->set_text(ChooseSeparatorText(separator_table, language_tag, context));
+    context.separator_text = &separator->text_ref();
+    // The choice is often the separator's own text: keep it then.
+    std::string chosen = ChooseSeparatorText(separator_table, language_tag, context);
+    if (chosen != separator->text_ref()) separator->set_text(std::move(chosen));
   }
 }
 

@@ -233,7 +233,14 @@ TEST(IsCjkLanguage, Cases) {
     bool cjk;
   } cases[] = {{"zh", true},      {"zh-Hant-TW", true}, {"ja", true},  {"ko-KR", true},
                {"ja-Latn", false}, {"zh-Latn", false},   {"en", false}, {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(IsCjkLanguage(c.tag), c.cjk) << c.tag;
+  // Twice each and in two rounds: the answer kept for the last tag must
+  // follow the tag.
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(IsCjkLanguage(c.tag), c.cjk) << c.tag;
+      EXPECT_EQ(IsCjkLanguage(c.tag), c.cjk) << c.tag;
+    }
+  }
 }
 
 TEST(DefaultSeparatorForScript, Rows) {
