@@ -261,15 +261,34 @@ uint64_t TrieOrderHead(StringPiece key) {
   return head;
 }
 
+// The n (1 to 7) bytes at p as one number (on the little-endian targets the
+// value a copy into a zeroed word gives), read by overlapping loads into
+// registers: a copy through a word on the stack would make the load of that
+// word wait for the narrower stores.
+uint64_t LoadShortWord(const char* p, size_t n) {
+  const auto byte = [p](size_t i) { return uint64_t{static_cast<uint8_t>(p[i])} << (8 * i); };
+  if (n < 4) return byte(0) | byte(n / 2) | byte(n - 1);
+  uint32_t low, high;
+  memcpy(&low, p, 4);
+  memcpy(&high, p + n - 4, 4);
+  return uint64_t{low} | uint64_t{high} << (8 * (n - 4));
+}
+
 // The exact-key table's hash, 8 bytes at a time; the table lives in memory
 // only, so any spread will do.
 size_t KeyHash(StringPiece key) {
   constexpr uint64_t kMix = 0xff51afd7ed558ccdULL;
   uint64_t h = key.size() * 0x9e3779b97f4a7c15ULL;
-  for (size_t i = 0; i < key.size(); i += 8) {
-    uint64_t w = 0;
-    memcpy(&w, key.data() + i, std::min<size_t>(8, key.size() - i));
+  const char* p = key.data();
+  size_t left = key.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
     h = (h ^ w) * kMix;
+    h ^= h >> 32;
+  }
+  if (left > 0) {
+    h = (h ^ LoadShortWord(p, left)) * kMix;
     h ^= h >> 32;
   }
   return static_cast<size_t>(h ^ (h >> 29));

@@ -115,15 +115,21 @@ class InvertedIndexImpl : public InvertedIndex {
     if (!trie_->FindNotedValue(term, &lists.keep, &value, &note)) return true;
     lists.value = value.data();
     // The places noted beside the value in the trie's decoded block need no
-    // lookup by term.
-    lists.places = note != nullptr ? note->Get<std::vector<TermListPlace>>([&] { return MakePlaces(value); })
-                                   : PlacesOf(term, value);
-    if (lists.places == nullptr) return false;
+    // lookup by term, and live while the block does.
+    const std::vector<TermListPlace>* places = nullptr;
+    if (note != nullptr) {
+      places = note->GetBorrowed<std::vector<TermListPlace>>([&] { return MakePlaces(value); });
+    } else {
+      lists.keep_places = PlacesOf(term, value);
+      places = lists.keep_places.get();
+    }
+    if (places == nullptr) return false;
     const SectionId id = TermSection(section);
     if (id < 0) return true;
-    bool any = false;
-    for (const TermListPlace& p : *lists.places) any = any || p.section == id;
-    if (!any) return true;
+    lists.places = places->data();
+    lists.places_end = lists.places + places->size();
+    while (lists.places != lists.places_end && lists.places->section != id) ++lists.places;
+    if (lists.places == lists.places_end) return true;
     lists.layout = layout_.get();
     lists.section = id;
     lists.shard = shard_;
@@ -210,8 +216,11 @@ class InvertedIndexImpl : public InvertedIndex {
     std::vector<TermValueEntry> entries;
     if (!ParseTermValue(value, &entries)) return nullptr;
     auto made = std::make_shared<std::vector<TermListPlace>>();
+    InterpolativeDecoder decoder;
     for (const TermValueEntry& e : entries) {
-      made->push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
+      layout_->Format(e.tile, e.section).StartDecoder(e.data, e.data + e.size, &decoder);
+      const LocalDocId single = !decoder.Done() && decoder.count() == 1 ? decoder.value() : 0;
+      made->push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size, single});
     }
     return made;
   }

@@ -2,6 +2,7 @@
 
 #include <inttypes.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <cmath>
 #include <memory>
@@ -165,6 +166,21 @@ DmsParts SplitDms(double v) {
           static_cast<double>(whole % 60) + static_cast<double>(tenths % 10) / 10.0};
 }
 
+// The eight lower-case hexadecimal digits of v, most significant first.
+void HexDigits(uint32_t v, char out[8]) {
+  // Nibble k of v into byte k of the word, then each to its digit: '0' + d,
+  // and 'a' - '0' - 10 more where d + 6 carries into bit 4.
+  uint64_t x = v;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
+  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0FULL;
+  x += 0x3030303030303030ULL + (((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL) * ('a' - '0' - 10);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  x = __builtin_bswap64(x);  // the most significant byte first in memory
+#endif
+  memcpy(out, &x, 8);
+}
+
 // The values whose hexadecimal forms are the hashed terms of the id: a pair
 // of residues, or the id itself when no multiplier moves its residue.
 int HashedFprintValues(uint64_t id, uint64_t out[2]) {
@@ -208,12 +224,13 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
 }  // namespace
 
 std::string HexFprintTerm(uint64_t id) {
-  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it,
-  // written straight into a string of its length.
+  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it:
+  // all sixteen digits made eight at a time in a word, then the last ones.
   const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
-  std::string term(static_cast<size_t>(digits), '0');
-  for (int k = digits - 1; k >= 0; --k, id >>= 4) term[static_cast<size_t>(k)] = "0123456789abcdef"[id & 15];
-  return term;
+  char text[16];
+  HexDigits(static_cast<uint32_t>(id >> 32), text);
+  HexDigits(static_cast<uint32_t>(id), text + 8);
+  return std::string(text + 16 - digits, static_cast<size_t>(digits));
 }
 
 std::vector<std::string> HashedFprintTerms(uint64_t id) {
