@@ -166,8 +166,9 @@ DmsParts SplitDms(double v) {
           static_cast<double>(whole % 60) + static_cast<double>(tenths % 10) / 10.0};
 }
 
-// The eight lower-case hexadecimal digits of v, most significant first.
-void HexDigits(uint32_t v, char out[8]) {
+// The eight lower-case hexadecimal digits of v, most significant first, as
+// the word that holds them in that order in memory.
+uint64_t HexDigits(uint32_t v) {
   // Nibble k of v into byte k of the word, then each to its digit: '0' + d,
   // and 'a' - '0' - 10 more where d + 6 carries into bit 4.
   uint64_t x = v;
@@ -176,9 +177,9 @@ void HexDigits(uint32_t v, char out[8]) {
   x = (x | x << 4) & 0x0F0F0F0F0F0F0F0FULL;
   x += 0x3030303030303030ULL + (((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL) * ('a' - '0' - 10);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  x = __builtin_bswap64(x);  // the most significant byte first in memory
+  x = __builtin_bswap64(x);
 #endif
-  memcpy(out, &x, 8);
+  return x;
 }
 
 // The values whose hexadecimal forms are the hashed terms of the id: a pair
@@ -226,10 +227,13 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
 std::string HexFprintTerm(uint64_t id) {
   // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it:
   // all sixteen digits made eight at a time in a word, then the last ones.
+  // The sixteen digits are stored at once: the copy of the last ones would
+  // otherwise wait for two narrower stores to complete.
+  using Digits = uint64_t __attribute__((vector_size(16)));
   const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
+  const Digits all = {HexDigits(static_cast<uint32_t>(id >> 32)), HexDigits(static_cast<uint32_t>(id))};
   char text[16];
-  HexDigits(static_cast<uint32_t>(id >> 32), text);
-  HexDigits(static_cast<uint32_t>(id), text + 8);
+  memcpy(text, &all, sizeof(text));
   return std::string(text + 16 - digits, static_cast<size_t>(digits));
 }
 
