@@ -24,7 +24,7 @@ TermDocs::Source& TermDocs::Add() {
   return At(count_++);
 }
 
-void TermDocs::AddShard(ShardLists lists) { Add().lists = std::move(lists); }
+TermDocs::ShardLists& TermDocs::AddShard() { return Add().lists; }
 
 void TermDocs::AddIterator(std::unique_ptr<TermDocIterator> iterator) { Add().iterator = std::move(iterator); }
 

@@ -58,9 +58,9 @@ class TermDocs {
 
   // Forgets every list.
   void Clear();
-  // Appends, in shard order, the lists of a shard's value, or the iterator of
-  // an index that has no lists to give.
-  void AddShard(ShardLists lists);
+  // Appends, in shard order, the lists of a shard's value (to be filled in),
+  // or the iterator of an index that has no lists to give.
+  ShardLists& AddShard();
   void AddIterator(std::unique_ptr<TermDocIterator> iterator);
   // Whether any list was added: the term has a match in the section.
   bool present() const { return count_ > 0; }
