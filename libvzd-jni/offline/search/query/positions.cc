@@ -24,13 +24,14 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 common::Status Damaged() { return common::Status(common::kUnknown, 0); }
 
 // The documents of the term in "fprint" within one shard of the index;
-// none added when the term is absent there.
-common::Status LookUpFprint(const InvertedIndex& index, size_t shard, const std::string& term, TermDocs* out) {
+// none added when the term is absent there. False when the index cannot
+// answer.
+bool LookUpFprint(const InvertedIndex& index, size_t shard, const std::string& term, TermDocs* out) {
   static const std::string* const kSection = new std::string("fprint");
   out->Clear();
-  if (!index.GetShardTermDocs(shard, term, *kSection, out)) return Damaged();
+  if (!index.GetShardTermDocs(shard, term, *kSection, out)) return false;
   out->Start();
-  return common::Status();
+  return true;
 }
 
 // Building blocks of the coordinate forms (UTF-8).
@@ -256,7 +257,7 @@ common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* featur
     const std::string term = HexFprintTerm(id);
     bool present = false;
     for (size_t k = 0; k < shards; ++k) {
-      VZD_RETURN_IF_ERROR(LookUpFprint(index, k, term, &first));
+      if (!LookUpFprint(index, k, term, &first)) return Damaged();
       present = present || first.present();
       if (!first.done()) {
         *out = first.doc_id();
@@ -272,10 +273,10 @@ common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* featur
   const std::string second_term = terms == 2 ? HexFprintTerm(values[1]) : std::string();
   TermDocs second;
   for (size_t k = 0; k < shards && *out == 0; ++k) {
-    VZD_RETURN_IF_ERROR(LookUpFprint(index, k, first_term, &first));
+    if (!LookUpFprint(index, k, first_term, &first)) return Damaged();
     if (!first.present()) continue;
     if (terms == 2) {
-      VZD_RETURN_IF_ERROR(LookUpFprint(index, k, second_term, &second));
+      if (!LookUpFprint(index, k, second_term, &second)) return Damaged();
       if (!second.present()) continue;
     }
     VZD_RETURN_IF_ERROR(ConfirmCandidates(features, id, &first, terms == 2 ? &second : nullptr, out));
