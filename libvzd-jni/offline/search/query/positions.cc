@@ -227,9 +227,9 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
 
 std::string HexFprintTerm(uint64_t id) {
   // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it:
-  // all sixteen digits made eight at a time in a word, then the last ones.
-  // The sixteen digits are stored at once: the copy of the last ones would
-  // otherwise wait for two narrower stores to complete.
+  // all sixteen digits, made eight at a time in a word, are stored at once
+  // (a copy of the last ones out of two narrower stores would wait for
+  // both), then the last ones copied out.
   using Digits = uint64_t __attribute__((vector_size(16)));
   const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
   const Digits all = {HexDigits(static_cast<uint32_t>(id >> 32)), HexDigits(static_cast<uint32_t>(id))};
