@@ -1,7 +1,7 @@
 // Arbitrary bytes as a stored index file: every lookup with the terms of the
 // seeds, iterators and in-place term walks a bounded number of steps,
 // documents and statistics. Matching DocIds ascend and carry the index's
-// shard.
+// shard; the in-place walks give the documents of the term iterators.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -38,23 +38,42 @@ void Walk(std::vector<InvertedIndex::Match>* matches) {
   matches->clear();
 }
 
-// The documents of one term in one section, read in place: they ascend and
-// carry the shard, through steps and skips.
+// The documents of one term in one section, read in place: they ascend,
+// carry the shard, and are those the base class finds through the term
+// iterators, through the same steps and skips.
 void WalkTermDocs(const InvertedIndex& index, const std::string& term, const std::string& section) {
   TermDocs docs;
   if (!index.GetTermDocs(term, section, &docs)) return;
+  TermDocs general;
+  if (!index.InvertedIndex::GetTermDocs(term, section, &general) || general.present() != docs.present()) {
+    __builtin_trap();
+  }
+  // After a step the document is past the one before; after a skip, at or
+  // past both it and the target.
   DocId previous = 0;
+  DocId target = 0;
   docs.Start();
+  general.Start();
   for (int step = 0; step < kMaxSteps && !docs.done(); ++step) {
     const DocId doc = docs.doc_id();
-    if ((doc >> 48) != kShard || (step > 0 && doc <= previous)) __builtin_trap();
+    if ((doc >> 48) != kShard || doc < target || (target == 0 && step > 0 && doc <= previous)) __builtin_trap();
+    if (general.done() || general.doc_id() != doc) __builtin_trap();
     previous = doc;
-    if (step % 3 == 2) {
-      docs.SkipTo(doc + 5 + (static_cast<DocId>(step % 2) << 32));
+    target = 0;
+    if (step % 2 == 1) {
+      // Skips to where it is, just past it, further on, early in the next
+      // tile and to the same number in a later tile.
+      const DocId next_tile = (doc >> 32 << 32) + (DocId{1} << 32);
+      const DocId targets[] = {doc, doc + 1, doc + 5, next_tile + 1, next_tile + 3, doc + (DocId{1} << 32)};
+      target = targets[(step / 2) % 6];
+      docs.SkipTo(target);
+      general.SkipTo(target);
     } else {
       docs.Next();
+      general.Next();
     }
   }
+  if (docs.done() && !general.done()) __builtin_trap();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "offline/common/io/mem_blocks.h"
+#include "offline/search/index/exact_keys.h"
 #include "offline/search/index/length_suffixed_block.h"
 #include "offline/search/index/prefix_varint.h"
 
@@ -235,12 +236,13 @@ struct BlockTrie::DecodedBlock {
   // the one before: a seek may then search by halves.
   bool canonical = true;
   // For an exact key of a canonical block: an open-addressing table of
-  // record numbers + 1 (0: free) by the key's hash, a power of two long,
+  // record numbers + 1 (0: free) in the low half of a slot and the high half
+  // of the key's hash in the other, by the key's hash, a power of two long,
   // built by the second exact lookup: a block read for one lookup is
   // searched by halves instead.
   mutable std::atomic<uint32_t> exact_lookups{0};
   mutable base::OnceWord slots_once{0};
-  mutable std::vector<uint32_t> slots;
+  mutable std::vector<uint64_t> slots;
   // The records' value notes, made by the first lookup that asks for one.
   mutable base::OnceWord notes_once{0};
   mutable std::unique_ptr<Trie::ValueNote[]> notes;
@@ -261,20 +263,6 @@ uint64_t TrieOrderHead(StringPiece key) {
   return head;
 }
 
-// The exact-key table's hash, 8 bytes at a time; the table lives in memory
-// only, so any spread will do.
-size_t KeyHash(StringPiece key) {
-  constexpr uint64_t kMix = 0xff51afd7ed558ccdULL;
-  uint64_t h = key.size() * 0x9e3779b97f4a7c15ULL;
-  for (size_t i = 0; i < key.size(); i += 8) {
-    uint64_t w = 0;
-    memcpy(&w, key.data() + i, std::min<size_t>(8, key.size() - i));
-    h = (h ^ w) * kMix;
-    h ^= h >> 32;
-  }
-  return static_cast<size_t>(h ^ (h >> 29));
-}
-
 // Null when the block is damaged, or when its keys written out whole would
 // take more than the budget (keys can grow by a byte per record of a few
 // bits).
@@ -284,7 +272,7 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
   const char* values = loaded->memory->data();
   out->bytes = sizeof(DecodedBlock) + loaded->memory->length();
   while (!r.end()) {
-    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint32_t) + sizeof(Trie::ValueNote);
+    out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint64_t) + sizeof(Trie::ValueNote);
     if (out->bytes > kBlockTrieDecodedBytes) return nullptr;
     out->records.push_back({r.key(), TrieOrderHead(r.key()), r.next_kept(), r.value_offset(), r.value_length()});
     r.Next();
@@ -328,17 +316,21 @@ const DecodedBlock::Record* FindRecord(const DecodedBlock& block, StringPiece ke
       while (size < 2 * block.records.size()) size *= 2;
       block.slots.assign(size, 0);
       for (size_t i = 0; i < block.records.size(); ++i) {
-        size_t h = KeyHash(block.records[i].key) & (size - 1);
+        const uint64_t hash = ExactKeyHash(block.records[i].key);
+        size_t h = hash & (size - 1);
         while (block.slots[h] != 0) h = (h + 1) & (size - 1);
-        block.slots[h] = static_cast<uint32_t>(i + 1);
+        block.slots[h] = (hash >> 32 << 32) | (i + 1);
       }
     };
     RunOnceCalling(&block.slots_once, build);
   }
   const size_t mask = block.slots.size() - 1;
-  for (size_t h = KeyHash(key) & mask; block.slots[h] != 0; h = (h + 1) & mask) {
-    const DecodedBlock::Record& r = block.records[block.slots[h] - 1];
-    if (r.key.size() == key.size() && memcmp(r.key.data(), key.data(), key.size()) == 0) return &r;
+  const uint64_t hash = ExactKeyHash(key);
+  for (size_t h = hash & mask; block.slots[h] != 0; h = (h + 1) & mask) {
+    const uint64_t slot = block.slots[h];
+    if ((slot ^ hash) >> 32 != 0) continue;
+    const DecodedBlock::Record& r = block.records[static_cast<uint32_t>(slot) - 1];
+    if (SameKey(r.key, key)) return &r;
   }
   return nullptr;
 }

@@ -10,6 +10,7 @@
 #include "offline/common/encryption/decryptor_factory.h"
 #include "offline/common/encryption/encrypted_reader.h"
 #include "offline/common/io/mem_blocks.h"
+#include "offline/search/index/exact_keys.h"
 #include "offline/search/index/inverted_index.h"
 #include "offline/search/index/inverted_index_layout.h"
 #include "offline/search/index/posting_list_format.h"
@@ -109,25 +110,36 @@ class InvertedIndexImpl : public InvertedIndex {
   }
 
   bool GetTermDocs(const std::string& term, const std::string& section, TermDocs* out) const override {
-    TermDocs::ShardLists lists;
+    std::shared_ptr<MemBlock> keep;
     StringPiece value;
     Trie::ValueNote* note = nullptr;
-    if (!trie_->FindNotedValue(term, &lists.keep, &value, &note)) return true;
-    lists.value = value.data();
+    if (!trie_->FindNotedValue(term, &keep, &value, &note)) return true;
     // The places noted beside the value in the trie's decoded block need no
-    // lookup by term.
-    lists.places = note != nullptr ? note->Get<std::vector<TermListPlace>>([&] { return MakePlaces(value); })
-                                   : PlacesOf(term, value);
-    if (lists.places == nullptr) return false;
+    // lookup by term, and live while the block does.
+    TermValuePlaces::Places keep_places;
+    const std::vector<TermListPlace>* places = nullptr;
+    if (note != nullptr) {
+      places = note->GetBorrowed<std::vector<TermListPlace>>([&] { return MakePlaces(value); });
+    } else {
+      keep_places = PlacesOf(term, value);
+      places = keep_places.get();
+    }
+    if (places == nullptr) return false;
     const SectionId id = TermSection(section);
     if (id < 0) return true;
-    bool any = false;
-    for (const TermListPlace& p : *lists.places) any = any || p.section == id;
-    if (!any) return true;
+    const TermListPlace* first = places->data();
+    const TermListPlace* const end = first + places->size();
+    while (first != end && first->section != id) ++first;
+    if (first == end) return true;
+    TermDocs::ShardLists& lists = out->AddShard();
+    lists.keep = std::move(keep);
+    lists.value = value.data();
+    lists.places = first;
+    lists.places_end = end;
+    lists.keep_places = std::move(keep_places);
     lists.layout = layout_.get();
     lists.section = id;
     lists.shard = shard_;
-    out->AddShard(std::move(lists));
     return true;
   }
 
@@ -210,8 +222,11 @@ class InvertedIndexImpl : public InvertedIndex {
     std::vector<TermValueEntry> entries;
     if (!ParseTermValue(value, &entries)) return nullptr;
     auto made = std::make_shared<std::vector<TermListPlace>>();
+    InterpolativeDecoder decoder;
     for (const TermValueEntry& e : entries) {
-      made->push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size});
+      layout_->Format(e.tile, e.section).StartDecoder(e.data, e.data + e.size, &decoder);
+      const LocalDocId single = !decoder.Done() && decoder.count() == 1 ? decoder.value() : 0;
+      made->push_back({e.tile, e.section, static_cast<size_t>(e.data - value.data()), e.size, single});
     }
     return made;
   }
@@ -232,7 +247,7 @@ class InvertedIndexImpl : public InvertedIndex {
   // again, and a scan of the few sections costs less than the map by name.
   SectionId TermSection(const std::string& name) const {
     const SectionId last = last_term_section_.load(std::memory_order_relaxed);
-    if (last >= 0 && layout_->sections[last].name() == name) return last;
+    if (last >= 0 && SameKey(layout_->sections[last].name(), name)) return last;
     SectionId id = 0;
     while (static_cast<size_t>(id) < layout_->sections.size() && layout_->sections[id].name() != name) ++id;
     if (static_cast<size_t>(id) == layout_->sections.size() || layout_->IsPrefixSection(id)) return -1;

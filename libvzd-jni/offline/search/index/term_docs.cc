@@ -1,5 +1,6 @@
 #include "offline/search/index/term_docs.h"
 
+#include <new>
 #include <utility>
 
 #include "offline/search/index/inverted_index_layout.h"
@@ -8,18 +9,22 @@ namespace carmo_vzd_offline {
 namespace search {
 
 void TermDocs::Clear() {
-  for (size_t k = 0; k < count_ && k < kInlineShards; ++k) inline_[k] = Source();
-  overflow_.clear();
+  for (size_t k = 0; k < count_ && k < kInlineShards; ++k) inline_[k].source.~Source();
+  if (count_ > kInlineShards) overflow_.clear();
   count_ = 0;
   done_ = true;
 }
 
 TermDocs::Source& TermDocs::Add() {
-  if (count_ >= kInlineShards) overflow_.emplace_back();
+  if (count_ >= kInlineShards) {
+    overflow_.emplace_back();
+  } else {
+    new (&inline_[count_].source) Source();
+  }
   return At(count_++);
 }
 
-void TermDocs::AddShard(ShardLists lists) { Add().lists = std::move(lists); }
+TermDocs::ShardLists& TermDocs::AddShard() { return Add().lists; }
 
 void TermDocs::AddIterator(std::unique_ptr<TermDocIterator> iterator) { Add().iterator = std::move(iterator); }
 
@@ -41,11 +46,14 @@ bool TermDocs::OpenNextList() {
       return true;
     }
     const ShardLists& l = s.lists;
-    while (place_ < l.places->size()) {
-      const TermListPlace& p = (*l.places)[place_++];
+    while (place_ < static_cast<size_t>(l.places_end - l.places)) {
+      const TermListPlace& p = l.places[place_++];
       if (p.section != l.section) continue;
-      const char* data = l.value + p.offset;
-      l.layout->Format(p.tile, p.section).StartDecoder(data, data + p.size, &decoder_);
+      single_ = p.single;
+      if (single_ == 0) {
+        const char* data = l.value + p.offset;
+        l.layout->Format(p.tile, p.section).StartDecoder(data, data + p.size, &decoder_);
+      }
       shard_tile_ = MakeShardTile(l.shard, p.tile);
       list_done_ = false;
       return true;
@@ -56,12 +64,13 @@ bool TermDocs::OpenNextList() {
 
 bool TermDocs::CurrentDone() const {
   const Source& s = At(source_);
-  return s.iterator != nullptr ? s.iterator->done() : list_done_ || decoder_.Done();
+  return s.iterator != nullptr ? s.iterator->done() : list_done_ || (single_ == 0 && decoder_.Done());
 }
 
 void TermDocs::TakeCurrent() {
   const Source& s = At(source_);
-  doc_id_ = s.iterator != nullptr ? s.iterator->doc_id() : MakeDocId(shard_tile_, decoder_.value());
+  doc_id_ = s.iterator != nullptr ? s.iterator->doc_id()
+                                  : MakeDocId(shard_tile_, single_ != 0 ? single_ : decoder_.value());
 }
 
 void TermDocs::MoveToNextList() {
@@ -76,6 +85,8 @@ void TermDocs::Next() {
   Source& s = At(source_);
   if (s.iterator != nullptr) {
     s.iterator->Next();
+  } else if (single_ != 0) {
+    list_done_ = true;
   } else {
     decoder_.Next();
   }
@@ -91,7 +102,11 @@ void TermDocs::SkipTo(DocId target) {
     } else if (ShardTileOf(target) > shard_tile_) {
       list_done_ = true;
     } else if (ShardTileOf(target) == shard_tile_) {
-      decoder_.SkipTo(LocalDocIdOf(target));
+      if (single_ == 0) {
+        decoder_.SkipTo(LocalDocIdOf(target));
+      } else if (LocalDocIdOf(target) > single_) {
+        list_done_ = true;
+      }
     }
     if (!CurrentDone()) return TakeCurrent();
     MoveToNextList();

@@ -3,7 +3,7 @@
 // (its lists by shard, then tile), read in place from the term values. A
 // lookup that needs one term alone (a feature id) walks this instead of
 // building iterator trees; the lists of up to kInlineShards shards take no
-// allocation.
+// allocation, and a holder costs only the shards it was given.
 #ifndef VZD_OFFLINE_SEARCH_INDEX_TERM_DOCS_H_
 #define VZD_OFFLINE_SEARCH_INDEX_TERM_DOCS_H_
 
@@ -29,6 +29,9 @@ struct TermListPlace {
   SectionId section;
   size_t offset;
   size_t size;
+  // The list's document when its header says it holds exactly one (what its
+  // decoder would give), else 0: such a list is walked without a decoder.
+  LocalDocId single = 0;
 };
 
 class TermDocs {
@@ -37,7 +40,11 @@ class TermDocs {
   struct ShardLists {
     std::shared_ptr<MemBlock> keep;  // holds the value's bytes
     const char* value = nullptr;
-    std::shared_ptr<const std::vector<TermListPlace>> places;  // of every section
+    // Of every section, from the first of `section`; held by `keep` or by
+    // `keep_places`.
+    const TermListPlace* places = nullptr;
+    const TermListPlace* places_end = nullptr;
+    std::shared_ptr<const std::vector<TermListPlace>> keep_places;
     const InvertedIndexLayout* layout = nullptr;  // knows every place's pair
     SectionId section = 0;
     uint16_t shard = 0;
@@ -45,14 +52,15 @@ class TermDocs {
   static constexpr size_t kInlineShards = 4;
 
   TermDocs() = default;
+  ~TermDocs() { Clear(); }
   TermDocs(const TermDocs&) = delete;
   TermDocs& operator=(const TermDocs&) = delete;
 
   // Forgets every list.
   void Clear();
-  // Appends, in shard order, the lists of a shard's value, or the iterator of
-  // an index that has no lists to give.
-  void AddShard(ShardLists lists);
+  // Appends, in shard order, the lists of a shard's value (to be filled in),
+  // or the iterator of an index that has no lists to give.
+  ShardLists& AddShard();
   void AddIterator(std::unique_ptr<TermDocIterator> iterator);
   // Whether any list was added: the term has a match in the section.
   bool present() const { return count_ > 0; }
@@ -72,8 +80,18 @@ class TermDocs {
     std::unique_ptr<TermDocIterator> iterator;
   };
 
-  Source& At(size_t k) { return k < kInlineShards ? inline_[k] : overflow_[k - kInlineShards]; }
-  const Source& At(size_t k) const { return k < kInlineShards ? inline_[k] : overflow_[k - kInlineShards]; }
+  // Constructed when added and destroyed by Clear, so that an unused slot
+  // costs nothing.
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    Source source;
+  };
+
+  Source& At(size_t k) { return k < kInlineShards ? inline_[k].source : overflow_[k - kInlineShards]; }
+  const Source& At(size_t k) const {
+    return k < kInlineShards ? inline_[k].source : overflow_[k - kInlineShards];
+  }
   Source& Add();
   // To the first document of the next list that has one, or done.
   void MoveToNextList();
@@ -82,7 +100,7 @@ class TermDocs {
   bool CurrentDone() const;
   void TakeCurrent();
 
-  std::array<Source, kInlineShards> inline_;
+  std::array<Slot, kInlineShards> inline_;
   std::vector<Source> overflow_;
   size_t count_ = 0;
   // The current source and, within in-place lists, the current place.
@@ -90,6 +108,7 @@ class TermDocs {
   size_t place_ = 0;
   ShardTile shard_tile_ = 0;
   bool list_done_ = true;
+  LocalDocId single_ = 0;  // the open list's one document, or 0: the decoder's
   InterpolativeDecoder decoder_;
   DocId doc_id_ = 0;
   bool done_ = true;

@@ -49,9 +49,15 @@ class Trie {
     // allowed) on the first call.
     template <typename T, typename Make>
     std::shared_ptr<const T> Get(const Make& make) {
+      GetBorrowed<T>(make);
+      return std::static_pointer_cast<const T>(note_);
+    }
+    // Get, as a pointer that lives as long as the note (no count to move).
+    template <typename T, typename Make>
+    const T* GetBorrowed(const Make& make) {
       auto set = [this, &make] { note_ = make(); };
       RunOnceCalling(&once_, set);
-      return std::static_pointer_cast<const T>(note_);
+      return static_cast<const T*>(note_.get());
     }
 
    private:

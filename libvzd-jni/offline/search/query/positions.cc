@@ -2,6 +2,7 @@
 
 #include <inttypes.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <cmath>
 #include <memory>
@@ -23,13 +24,14 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 common::Status Damaged() { return common::Status(common::kUnknown, 0); }
 
 // The documents of the term in "fprint" within one shard of the index;
-// none added when the term is absent there.
-common::Status LookUpFprint(const InvertedIndex& index, size_t shard, const std::string& term, TermDocs* out) {
+// none added when the term is absent there. False when the index cannot
+// answer.
+bool LookUpFprint(const InvertedIndex& index, size_t shard, const std::string& term, TermDocs* out) {
   static const std::string* const kSection = new std::string("fprint");
   out->Clear();
-  if (!index.GetShardTermDocs(shard, term, *kSection, out)) return Damaged();
+  if (!index.GetShardTermDocs(shard, term, *kSection, out)) return false;
   out->Start();
-  return common::Status();
+  return true;
 }
 
 // Building blocks of the coordinate forms (UTF-8).
@@ -165,6 +167,22 @@ DmsParts SplitDms(double v) {
           static_cast<double>(whole % 60) + static_cast<double>(tenths % 10) / 10.0};
 }
 
+// The eight lower-case hexadecimal digits of v, most significant first, as
+// the word that holds them in that order in memory.
+uint64_t HexDigits(uint32_t v) {
+  // Nibble k of v into byte k of the word, then each to its digit: '0' + d,
+  // and 'a' - '0' - 10 more where d + 6 carries into bit 4.
+  uint64_t x = v;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
+  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0FULL;
+  x += 0x3030303030303030ULL + (((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL) * ('a' - '0' - 10);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  x = __builtin_bswap64(x);
+#endif
+  return x;
+}
+
 // The values whose hexadecimal forms are the hashed terms of the id: a pair
 // of residues, or the id itself when no multiplier moves its residue.
 int HashedFprintValues(uint64_t id, uint64_t out[2]) {
@@ -208,12 +226,16 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
 }  // namespace
 
 std::string HexFprintTerm(uint64_t id) {
-  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it,
-  // written straight into a string of its length.
+  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it:
+  // all sixteen digits, made eight at a time in a word, are stored at once
+  // (a copy of the last ones out of two narrower stores would wait for
+  // both), then the last ones copied out.
+  using Digits = uint64_t __attribute__((vector_size(16)));
   const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
-  std::string term(static_cast<size_t>(digits), '0');
-  for (int k = digits - 1; k >= 0; --k, id >>= 4) term[static_cast<size_t>(k)] = "0123456789abcdef"[id & 15];
-  return term;
+  const Digits all = {HexDigits(static_cast<uint32_t>(id >> 32)), HexDigits(static_cast<uint32_t>(id))};
+  char text[16];
+  memcpy(text, &all, sizeof(text));
+  return std::string(text + 16 - digits, static_cast<size_t>(digits));
 }
 
 std::vector<std::string> HashedFprintTerms(uint64_t id) {
@@ -235,7 +257,7 @@ common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* featur
     const std::string term = HexFprintTerm(id);
     bool present = false;
     for (size_t k = 0; k < shards; ++k) {
-      VZD_RETURN_IF_ERROR(LookUpFprint(index, k, term, &first));
+      if (!LookUpFprint(index, k, term, &first)) return Damaged();
       present = present || first.present();
       if (!first.done()) {
         *out = first.doc_id();
@@ -251,10 +273,10 @@ common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* featur
   const std::string second_term = terms == 2 ? HexFprintTerm(values[1]) : std::string();
   TermDocs second;
   for (size_t k = 0; k < shards && *out == 0; ++k) {
-    VZD_RETURN_IF_ERROR(LookUpFprint(index, k, first_term, &first));
+    if (!LookUpFprint(index, k, first_term, &first)) return Damaged();
     if (!first.present()) continue;
     if (terms == 2) {
-      VZD_RETURN_IF_ERROR(LookUpFprint(index, k, second_term, &second));
+      if (!LookUpFprint(index, k, second_term, &second)) return Damaged();
       if (!second.present()) continue;
     }
     VZD_RETURN_IF_ERROR(ConfirmCandidates(features, id, &first, terms == 2 ? &second : nullptr, out));
