@@ -171,6 +171,7 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
                                                                             const std::vector<DocId>& docs) {
   if (docs.empty()) return std::make_unique<ScoredAssignmentIterator>(std::vector<ScoredAssignment>());
   std::vector<ScoredCandidate> candidates;
+  candidates.reserve(docs.size());
   for (DocId doc : docs) {
     common::StatusOr<QueryAssignments> found = query->GetAssignments(doc);
     if (!found.ok()) return std::move(found).status();
@@ -198,6 +199,7 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
   status = scorer->Prune(&kept);
   if (!status.ok()) return status;
   std::vector<ScoredAssignment> survivors;
+  survivors.reserve(kept.size());
   for (ScoredCandidate& c : candidates) {
     if (kept.count(&c.details) != 0) survivors.push_back({std::move(c.assignment), c.details.total});
   }

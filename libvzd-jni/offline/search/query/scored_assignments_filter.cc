@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,8 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
 
   common::Status Filter(bool suggest, std::map<const Assignment*, double>* candidates) override {
     Call call{features_, {}};
+    // About one main and one other feature per candidate.
+    call.fprints.reserve(2 * candidates->size());
     common::Status status = DropStrayPostalCodes(&call, candidates);
     if (!status.ok()) return status;
 
@@ -109,7 +112,7 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
   // The state of one Filter call: the fprint per document, read once.
   struct Call {
     FeatureSource* features;
-    std::map<DocId, uint64_t> fprints;
+    std::unordered_map<DocId, uint64_t> fprints;
 
     common::StatusOr<std::shared_ptr<const search::Feature>> Read(DocId doc) { return features->GetFeature(doc); }
     common::StatusOr<uint64_t> Fprint(DocId doc) {
