@@ -1,7 +1,7 @@
 #include "offline/search/query/candidate_selection.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -188,20 +188,30 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
     }
     if (best != nullptr) candidates.push_back({std::move(*best), best_details});
   }
-  std::map<const Assignment*, double> scores;
-  for (const ScoredCandidate& c : candidates) scores[&c.assignment] = c.details.total;
+  // Both lists stay in candidate order, which is ascending address: each is
+  // matched to the candidates in one walk.
+  std::vector<FilterCandidate> scores;
+  scores.reserve(candidates.size());
+  for (const ScoredCandidate& c : candidates) scores.push_back({&c.assignment, c.details.total});
   common::Status status = filter->Filter(suggest, &scores);
   if (!status.ok()) return status;
-  std::set<ScoreDetails*> kept;
-  for (ScoredCandidate& c : candidates) {
-    if (scores.count(&c.assignment) != 0) kept.insert(&c.details);
+  SortByAddress(&scores);
+  std::vector<ScoreDetails*> kept;
+  kept.reserve(scores.size());
+  for (size_t i = 0, s = 0; i < candidates.size() && s < scores.size(); ++i) {
+    if (scores[s].assignment != &candidates[i].assignment) continue;
+    kept.push_back(&candidates[i].details);
+    ++s;
   }
   status = scorer->Prune(&kept);
   if (!status.ok()) return status;
+  std::sort(kept.begin(), kept.end(), std::less<ScoreDetails*>());
   std::vector<ScoredAssignment> survivors;
   survivors.reserve(kept.size());
-  for (ScoredCandidate& c : candidates) {
-    if (kept.count(&c.details) != 0) survivors.push_back({std::move(c.assignment), c.details.total});
+  for (size_t i = 0, k = 0; i < candidates.size() && k < kept.size(); ++i) {
+    if (kept[k] != &candidates[i].details) continue;
+    survivors.push_back({std::move(candidates[i].assignment), candidates[i].details.total});
+    ++k;
   }
   return std::make_unique<ScoredAssignmentIterator>(std::move(survivors));
 }

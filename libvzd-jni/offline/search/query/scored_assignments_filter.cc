@@ -1,6 +1,7 @@
 #include "offline/search/query/scored_assignments_filter.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -47,7 +48,9 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
   ScoredAssignmentsFilterImpl(FeatureSource* features, const std::map<uint16_t, uint64_t>* shard_priorities)
       : features_(features), shard_priorities_(shard_priorities) {}
 
-  common::Status Filter(bool suggest, std::map<const Assignment*, double>* candidates) override {
+  common::Status Filter(bool suggest, std::vector<FilterCandidate>* candidates) override {
+    // Members of a group meet in address order, which decides their ties.
+    SortByAddress(candidates);
     Call call{features_, {}};
     // About one main and one other feature per candidate.
     call.fprints.reserve(2 * candidates->size());
@@ -57,10 +60,10 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
     // The groups in key order, each with its members in candidate order.
     std::vector<Keyed> keyed;
     keyed.reserve(candidates->size());
-    for (const auto& candidate : *candidates) {
-      common::StatusOr<GroupKey> key = KeyOf(&call, *candidate.first);
+    for (const FilterCandidate& candidate : *candidates) {
+      common::StatusOr<GroupKey> key = KeyOf(&call, *candidate.assignment);
       if (!key.ok()) return std::move(key).status();
-      keyed.push_back({*key, {candidate.first, candidate.second}});
+      keyed.push_back({*key, {candidate.assignment, candidate.total}});
     }
     candidates->clear();
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
@@ -81,7 +84,7 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
         for (const Member& m : list) {
           if (m.total > best->total) best = &m;
         }
-        candidates->emplace(best->assignment, best->total);
+        candidates->push_back({best->assignment, best->total});
         continue;
       }
       const Member* best = &list[0];
@@ -93,7 +96,7 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
         if (m.assignment->result.kind == 5) postal.push_back(m);
       }
       if (!suggest || postal.empty()) {
-        candidates->emplace(best->assignment, best->total);
+        candidates->push_back({best->assignment, best->total});
         continue;
       }
       std::stable_sort(postal.begin(), postal.end(),
@@ -102,9 +105,10 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
       for (const Member& m : postal) {
         common::StatusOr<uint64_t> fprint = call.Fprint(PrimaryDoc(*m.assignment));
         if (!fprint.ok()) return std::move(fprint).status();
-        if (seen.insert(*fprint).second) candidates->emplace(m.assignment, m.total);
+        if (seen.insert(*fprint).second) candidates->push_back({m.assignment, m.total});
       }
     }
+    SortByAddress(candidates);
     return common::Status();
   }
 
@@ -127,20 +131,26 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
   };
 
   // A high-precision postal code is kept only right after a street.
-  static common::Status DropStrayPostalCodes(Call* call, std::map<const Assignment*, double>* candidates) {
-    for (auto it = candidates->begin(); it != candidates->end();) {
-      const std::vector<AssignmentTerm>& terms = it->first->terms;
+  static common::Status DropStrayPostalCodes(Call* call, std::vector<FilterCandidate>* candidates) {
+    size_t kept = 0;
+    for (size_t c = 0; c < candidates->size(); ++c) {
+      const std::vector<AssignmentTerm>& terms = (*candidates)[c].assignment->terms;
       bool remove = false;
       for (size_t i = 1; i < terms.size(); ++i) {
         if (terms[i].type != HIGH_PRECISION_POSTAL_CODE || !AssignmentTerm::HasFeatureId(terms[i - 1])) continue;
         common::StatusOr<std::shared_ptr<const Feature>> feature =
             call->Read(AssignmentTerm::feature_id(terms[i - 1]));
-        if (!feature.ok()) return std::move(feature).status();
+        if (!feature.ok()) {
+          candidates->erase(candidates->begin() + static_cast<std::ptrdiff_t>(kept),
+                            candidates->begin() + static_cast<std::ptrdiff_t>(c));
+          return std::move(feature).status();
+        }
         remove = !IsFeatureTypeOrSubtype(static_cast<int32_t>((*feature)->GetFeatureType()), kStreetType);
         break;
       }
-      it = remove ? candidates->erase(it) : std::next(it);
+      if (!remove) (*candidates)[kept++] = (*candidates)[c];
     }
+    candidates->resize(kept);
     return common::Status();
   }
 
@@ -258,6 +268,15 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
 };
 
 }  // namespace
+
+void SortByAddress(std::vector<FilterCandidate>* candidates) {
+  const auto by_address = [](const FilterCandidate& a, const FilterCandidate& b) {
+    return std::less<const Assignment*>()(a.assignment, b.assignment);
+  };
+  if (!std::is_sorted(candidates->begin(), candidates->end(), by_address)) {
+    std::sort(candidates->begin(), candidates->end(), by_address);
+  }
+}
 
 std::unique_ptr<ScoredAssignmentsFilter> MakeScoredAssignmentsFilter(
     FeatureSource* features, const std::map<uint16_t, uint64_t>* shard_priorities) {

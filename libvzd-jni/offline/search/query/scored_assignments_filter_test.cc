@@ -1,5 +1,6 @@
 #include "offline/search/query/scored_assignments_filter.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,8 +37,8 @@ class FilterTest : public testing::Test {
   // the kept ones.
   std::vector<int> Kept(bool suggest, const std::vector<Assignment>& assignments, const std::vector<double>& totals,
                         common::Status* status = nullptr) {
-    std::map<const Assignment*, double> candidates;
-    for (size_t i = 0; i < assignments.size(); ++i) candidates[&assignments[i]] = totals[i];
+    std::vector<FilterCandidate> candidates;
+    for (size_t i = 0; i < assignments.size(); ++i) candidates.push_back({&assignments[i], totals[i]});
     common::Status s = filter_->Filter(suggest, &candidates);
     if (status != nullptr) {
       *status = std::move(s);
@@ -46,9 +47,10 @@ class FilterTest : public testing::Test {
     }
     std::vector<int> kept;
     for (size_t i = 0; i < assignments.size(); ++i) {
-      auto it = candidates.find(&assignments[i]);
+      auto it = std::find_if(candidates.begin(), candidates.end(),
+                             [&](const FilterCandidate& c) { return c.assignment == &assignments[i]; });
       if (it == candidates.end()) continue;
-      EXPECT_EQ(it->second, totals[i]);
+      EXPECT_EQ(it->total, totals[i]);
       kept.push_back(static_cast<int>(i));
     }
     return kept;
