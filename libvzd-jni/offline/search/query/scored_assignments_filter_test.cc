@@ -146,6 +146,21 @@ TEST_F(FilterTest, SuggestKeepsOnePostalCodePerFeature) {
   EXPECT_EQ(Kept(false, a, {0.4, 0.6, 0.5}), (std::vector<int>{1}));
 }
 
+TEST_F(FilterTest, CandidatesInAnyOrderAreTakenAndLeftByAddress) {
+  // Three features of one fprint tie at equal totals: the first by address
+  // stays, whatever order they are offered in; the others are kept apart.
+  for (LocalDocId d = 1; d <= 3; ++d) Add(Doc(0, d), 100, 0x21);
+  Add(Doc(0, 4), 50, 0x21);  // groups in fprint order: 5, 4, then 1-3
+  Add(Doc(0, 5), 20, 0x21);
+  std::vector<Assignment> a;
+  for (LocalDocId d = 1; d <= 5; ++d) a.push_back(MakeAssignment({DocTermOf(Doc(0, d))}, MakePlainAssignmentResult()));
+  std::vector<FilterCandidate> offered = {{&a[4], 0.5}, {&a[2], 0.5}, {&a[3], 0.5}, {&a[1], 0.5}, {&a[0], 0.5}};
+  ASSERT_TRUE(filter_->Filter(false, &offered).ok());
+  std::vector<const Assignment*> left;
+  for (const FilterCandidate& c : offered) left.push_back(c.assignment);
+  EXPECT_EQ(left, (std::vector<const Assignment*>{&a[0], &a[3], &a[4]}));
+}
+
 TEST_F(FilterTest, ErrorsEndTheCall) {
   Add(Doc(0, 1), 100, 0x21);
   AssignmentResult odd = MakePlainAssignmentResult();
