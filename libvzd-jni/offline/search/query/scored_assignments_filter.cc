@@ -66,7 +66,12 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
       keyed.push_back({*key, {candidate.assignment, candidate.total}});
     }
     candidates->clear();
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    // The candidates came by address: ordering equal keys by address keeps
+    // that order without the buffer of a stable sort.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      if (a.key < b.key || b.key < a.key) return a.key < b.key;
+      return std::less<const Assignment*>()(a.member.assignment, b.member.assignment);
+    });
 
     std::vector<Member> members, list;
     for (size_t begin = 0, end = 0; begin < keyed.size(); begin = end) {
