@@ -124,6 +124,26 @@ struct ScoredCandidate {
   ScoreDetails details;
 };
 
+// Calls `take` for each candidate whose address (`own`) is among the kept
+// addresses (`address`); both lists by ascending address.
+template <typename Kept, typename Own, typename Address, typename Take>
+void MatchInOrder(std::vector<ScoredCandidate>& candidates, const std::vector<Kept>& kept, const Own& own,
+                  const Address& address, const Take& take) {
+  size_t i = 0, k = 0;
+  while (i < candidates.size() && k < kept.size()) {
+    const auto mine = own(candidates[i]);
+    const auto theirs = address(kept[k]);
+    if (std::less<decltype(mine)>()(mine, theirs)) {
+      ++i;
+    } else if (std::less<decltype(mine)>()(theirs, mine)) {
+      ++k;
+    } else {
+      take(candidates[i++]);
+      ++k;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<DocId> SelectCandidatesByArea(Query* query, const std::vector<AreaQuota>& areas) {
@@ -188,8 +208,8 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
     }
     if (best != nullptr) candidates.push_back({std::move(*best), best_details});
   }
-  // Both lists stay in candidate order, which is ascending address: each is
-  // matched to the candidates in one walk.
+  // The candidates lie in ascending address order, and so do the lists the
+  // filter and the pruning keep: each is matched to them in one walk.
   std::vector<FilterCandidate> scores;
   scores.reserve(candidates.size());
   for (const ScoredCandidate& c : candidates) scores.push_back({&c.assignment, c.details.total});
@@ -198,21 +218,19 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
   SortByAddress(&scores);
   std::vector<ScoreDetails*> kept;
   kept.reserve(scores.size());
-  for (size_t i = 0, s = 0; i < candidates.size() && s < scores.size(); ++i) {
-    if (scores[s].assignment != &candidates[i].assignment) continue;
-    kept.push_back(&candidates[i].details);
-    ++s;
-  }
+  MatchInOrder(
+      candidates, scores, [](const ScoredCandidate& c) { return &c.assignment; },
+      [](const FilterCandidate& f) { return f.assignment; },
+      [&kept](ScoredCandidate& c) { kept.push_back(&c.details); });
   status = scorer->Prune(&kept);
   if (!status.ok()) return status;
-  std::sort(kept.begin(), kept.end(), std::less<ScoreDetails*>());
+  std::sort(kept.begin(), kept.end(), std::less<const ScoreDetails*>());
   std::vector<ScoredAssignment> survivors;
   survivors.reserve(kept.size());
-  for (size_t i = 0, k = 0; i < candidates.size() && k < kept.size(); ++i) {
-    if (kept[k] != &candidates[i].details) continue;
-    survivors.push_back({std::move(candidates[i].assignment), candidates[i].details.total});
-    ++k;
-  }
+  MatchInOrder(
+      candidates, kept, [](const ScoredCandidate& c) { return &c.details; },
+      [](const ScoreDetails* d) { return d; },
+      [&survivors](ScoredCandidate& c) { survivors.push_back({std::move(c.assignment), c.details.total}); });
   return std::make_unique<ScoredAssignmentIterator>(std::move(survivors));
 }
 
