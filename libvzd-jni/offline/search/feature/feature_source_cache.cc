@@ -61,6 +61,7 @@ FeatureSourceCache::FeatureSourceCache(std::unique_ptr<FeatureSourceFactory> fac
 FeatureSourceCache::~FeatureSourceCache() {
   {
     ::base::MutexLock lock(&mu_);
+    last_tile_.reset();
     cache_->Clear();
   }
   last_feature_.reset();
@@ -68,27 +69,33 @@ FeatureSourceCache::~FeatureSourceCache() {
   recent_addresses_.Clear();
 }
 
-StatusOr<std::shared_ptr<FeatureSource>> FeatureSourceCache::GetTileSource(DocId doc_id) {
+StatusOr<FeatureSource*> FeatureSourceCache::GetTileSource(DocId doc_id) {
   const ShardTile key = ShardTileOf(doc_id);
+  if (FeatureSource* last = LastTile(key)) return last;
   if (std::shared_ptr<FeatureSource>* cached = cache_->Lookup(key)) {
-    std::shared_ptr<FeatureSource> source = *cached;
+    last_tile_ = *cached;
+    last_tile_key_ = key;
     cache_->Release(key, cached);
-    return source;
+    return last_tile_.get();
   }
   VZD_ASSIGN_OR_RETURN(ShardTileFileMapper::OpenedTile tile, file_mapper_->OpenTile(key));
   VZD_ASSIGN_OR_RETURN(std::unique_ptr<FeatureSource> created,
                        factory_->Create(tile.entry != nullptr ? &tile.entry->key : nullptr, std::move(tile.reader)));
   auto* stored = new std::shared_ptr<FeatureSource>(std::move(created));
-  std::shared_ptr<FeatureSource> source = *stored;
+  last_tile_ = *stored;
+  last_tile_key_ = key;
   cache_->InsertPinned(key, stored, 1);
   cache_->Release(key, stored);
-  return source;
+  return last_tile_.get();
 }
 
 bool FeatureSourceCache::TileOpen(DocId doc_id) {
   const ShardTile key = ShardTileOf(doc_id);
+  if (LastTile(key) != nullptr) return true;
   std::shared_ptr<FeatureSource>* cached = cache_->Lookup(key);
   if (cached == nullptr) return false;
+  last_tile_ = *cached;
+  last_tile_key_ = key;
   cache_->Release(key, cached);
   return true;
 }
@@ -104,7 +111,7 @@ StatusOr<std::shared_ptr<const Feature>> FeatureSourceCache::GetFeature(DocId do
       return last_feature_;
     }
   }
-  VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
+  VZD_ASSIGN_OR_RETURN(FeatureSource * source, GetTileSource(doc_id));
   VZD_ASSIGN_OR_RETURN(last_feature_, source->GetFeature(doc_id));
   recent_features_.Put(doc_id, last_feature_);
   return last_feature_;
@@ -116,7 +123,7 @@ StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::CachedAddresses(DocId 
   if (std::vector<DecodedAddress>* recent = recent_addresses_.Find(key)) {
     if (TileOpen(doc_id)) return *recent;
   }
-  VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
+  VZD_ASSIGN_OR_RETURN(FeatureSource * source, GetTileSource(doc_id));
   StatusOr<std::vector<DecodedAddress>> decoded =
       alternative ? source->GetAlternativeAddresses(doc_id) : source->GetAddresses(doc_id);
   if (decoded.ok()) recent_addresses_.Put(key, *decoded);
@@ -133,7 +140,7 @@ StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::GetAlternativeAddresse
 
 StatusOr<DocId> FeatureSourceCache::GetAddressParent(DocId doc_id) {
   ::base::MutexLock lock(&mu_);
-  VZD_ASSIGN_OR_RETURN(std::shared_ptr<FeatureSource> source, GetTileSource(doc_id));
+  VZD_ASSIGN_OR_RETURN(FeatureSource * source, GetTileSource(doc_id));
   return source->GetAddressParent(doc_id);
 }
 

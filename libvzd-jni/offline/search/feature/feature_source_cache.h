@@ -71,7 +71,8 @@ class FeatureSourceCache : public FeatureSource {
   common::StatusOr<DocId> GetAddressParent(DocId doc_id) override;
 
  private:
-  common::StatusOr<std::shared_ptr<FeatureSource>> GetTileSource(DocId doc_id);
+  // Valid while the mutex is held.
+  common::StatusOr<FeatureSource*> GetTileSource(DocId doc_id);
   // Whether the document's tile is open, which makes it the most recent.
   bool TileOpen(DocId doc_id);
   common::StatusOr<std::vector<DecodedAddress>> CachedAddresses(DocId doc_id, bool alternative);
@@ -82,10 +83,21 @@ class FeatureSourceCache : public FeatureSource {
     size_t operator()(const AddressKey& k) const { return std::hash<DocId>()(k.first * 2 + (k.second ? 1 : 0)); }
   };
 
+  // The source of the tile, when it is the one used last.
+  FeatureSource* LastTile(ShardTile key) const {
+    return last_tile_ != nullptr && last_tile_key_ == key ? last_tile_.get() : nullptr;
+  }
+
   ::base::Mutex mu_;
   std::unique_ptr<FeatureSourceFactory> factory_;
   std::unique_ptr<ShardTileLRUCache> cache_;
   std::unique_ptr<ShardTileFileMapper> file_mapper_;
+  // The tile source looked up or opened last: the most recent in the cache,
+  // which has no idle limit and is used only under the mutex, so it stays
+  // open until another tile is used, and looking it up again would change
+  // nothing. A request reads its candidates tile by tile.
+  ShardTile last_tile_key_ = 0;
+  std::shared_ptr<FeatureSource> last_tile_;
   std::shared_ptr<const Feature> last_feature_;
   static constexpr size_t kRecentFeatures = 256;
   RecentlyUsed<DocId, std::shared_ptr<const Feature>> recent_features_{kRecentFeatures};

@@ -195,6 +195,20 @@ TEST_F(FeatureSourceCacheTest, TheLeastRecentlyUsedTileLeavesAtThe71st) {
   EXPECT_EQ(ShardTile{1}, mapper_->opened.back());
 }
 
+TEST_F(FeatureSourceCacheTest, EveryTileUsedBecomesTheMostRecentWhateverWasUsedBefore) {
+  EXPECT_EQ(301, Fprint(3, 1));
+  EXPECT_EQ(401, Fprint(4, 1));
+  EXPECT_EQ(301, Fprint(3, 1));  // a kept feature: tile 3 is the most recent again
+  EXPECT_EQ(402, Fprint(4, 2));  // a new feature of tile 4: now tile 4 is
+  for (int t = 5; t < 5 + 69; ++t) Fprint(t % kTiles, 1);
+  EXPECT_EQ(71, created_);  // the 71st tile evicted tile 3, the least recent
+  EXPECT_EQ(401, Fprint(4, 1));
+  EXPECT_EQ(71, created_);
+  EXPECT_EQ(301, Fprint(3, 1));
+  EXPECT_EQ(72, created_);
+  EXPECT_EQ(ShardTile{3}, mapper_->opened.back());
+}
+
 TEST_F(FeatureSourceCacheTest, AddressOperationsGoThroughTheTileSource) {
   const DocId doc = MakeDocId(MakeShardTile(0, 5), 1);
   EXPECT_EQ(doc + 1, cache_->GetAddressParent(doc).value());

@@ -1,5 +1,7 @@
 #include "offline/search/query/assignment.h"
 
+#include <utility>
+
 namespace carmo_vzd_offline {
 namespace search {
 
@@ -46,12 +48,12 @@ AssignmentResult MakeAnchorAssignmentResult(DocId anchor_doc, int32_t anchor_ter
   return r;
 }
 
-Assignment MakeAssignment(const std::vector<AssignmentTerm>& terms, const AssignmentResult& result) {
+Assignment MakeAssignment(std::vector<AssignmentTerm> terms, AssignmentResult result) {
   Assignment a;
-  a.terms = terms;
-  a.result = result;
-  for (size_t i = 0; i < terms.size(); ++i) {
-    if (AssignmentTerm::IsDirect(terms[i])) {
+  a.terms = std::move(terms);
+  a.result = std::move(result);
+  for (size_t i = 0; i < a.terms.size(); ++i) {
+    if (AssignmentTerm::IsDirect(a.terms[i])) {
       a.primary_term = static_cast<int32_t>(i);
       break;
     }

@@ -59,7 +59,8 @@ struct Assignment {
   std::vector<AssignmentTerm> terms;  // in reading order; never empty
 };
 
-Assignment MakeAssignment(const std::vector<AssignmentTerm>& terms, const AssignmentResult& result);
+// Takes its arguments by value: a caller done with its list moves it in.
+Assignment MakeAssignment(std::vector<AssignmentTerm> terms, AssignmentResult result);
 
 struct ScoredAssignment {
   Assignment assignment;

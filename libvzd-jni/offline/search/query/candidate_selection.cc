@@ -1,7 +1,7 @@
 #include "offline/search/query/candidate_selection.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -124,6 +124,26 @@ struct ScoredCandidate {
   ScoreDetails details;
 };
 
+// Calls `take` for each candidate whose address (`own`) is among the kept
+// addresses (`address`); both lists by ascending address.
+template <typename Kept, typename Own, typename Address, typename Take>
+void MatchInOrder(std::vector<ScoredCandidate>& candidates, const std::vector<Kept>& kept, const Own& own,
+                  const Address& address, const Take& take) {
+  size_t i = 0, k = 0;
+  while (i < candidates.size() && k < kept.size()) {
+    const auto mine = own(candidates[i]);
+    const auto theirs = address(kept[k]);
+    if (std::less<decltype(mine)>()(mine, theirs)) {
+      ++i;
+    } else if (std::less<decltype(mine)>()(theirs, mine)) {
+      ++k;
+    } else {
+      take(candidates[i++]);
+      ++k;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<DocId> SelectCandidatesByArea(Query* query, const std::vector<AreaQuota>& areas) {
@@ -171,6 +191,7 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
                                                                             const std::vector<DocId>& docs) {
   if (docs.empty()) return std::make_unique<ScoredAssignmentIterator>(std::vector<ScoredAssignment>());
   std::vector<ScoredCandidate> candidates;
+  candidates.reserve(docs.size());
   for (DocId doc : docs) {
     common::StatusOr<QueryAssignments> found = query->GetAssignments(doc);
     if (!found.ok()) return std::move(found).status();
@@ -187,20 +208,29 @@ common::StatusOr<std::unique_ptr<ScoredAssignmentIterator>> ScoreCandidates(Quer
     }
     if (best != nullptr) candidates.push_back({std::move(*best), best_details});
   }
-  std::map<const Assignment*, double> scores;
-  for (const ScoredCandidate& c : candidates) scores[&c.assignment] = c.details.total;
+  // The candidates lie in ascending address order, and so do the lists the
+  // filter and the pruning keep: each is matched to them in one walk.
+  std::vector<FilterCandidate> scores;
+  scores.reserve(candidates.size());
+  for (const ScoredCandidate& c : candidates) scores.push_back({&c.assignment, c.details.total});
   common::Status status = filter->Filter(suggest, &scores);
   if (!status.ok()) return status;
-  std::set<ScoreDetails*> kept;
-  for (ScoredCandidate& c : candidates) {
-    if (scores.count(&c.assignment) != 0) kept.insert(&c.details);
-  }
+  SortByAddress(&scores);
+  std::vector<ScoreDetails*> kept;
+  kept.reserve(scores.size());
+  MatchInOrder(
+      candidates, scores, [](const ScoredCandidate& c) { return &c.assignment; },
+      [](const FilterCandidate& f) { return f.assignment; },
+      [&kept](ScoredCandidate& c) { kept.push_back(&c.details); });
   status = scorer->Prune(&kept);
   if (!status.ok()) return status;
+  std::sort(kept.begin(), kept.end(), std::less<const ScoreDetails*>());
   std::vector<ScoredAssignment> survivors;
-  for (ScoredCandidate& c : candidates) {
-    if (kept.count(&c.details) != 0) survivors.push_back({std::move(c.assignment), c.details.total});
-  }
+  survivors.reserve(kept.size());
+  MatchInOrder(
+      candidates, kept, [](const ScoredCandidate& c) { return &c.details; },
+      [](const ScoreDetails* d) { return d; },
+      [&survivors](ScoredCandidate& c) { survivors.push_back({std::move(c.assignment), c.details.total}); });
   return std::make_unique<ScoredAssignmentIterator>(std::move(survivors));
 }
 

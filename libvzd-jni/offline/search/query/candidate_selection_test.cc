@@ -47,7 +47,7 @@ class FakeScorer : public Scorer {
     d.total = score;
     return d;
   }
-  common::Status Prune(std::set<ScoreDetails*>* details) override {
+  common::Status Prune(std::vector<ScoreDetails*>* details) override {
     ++prune_calls;
     for (ScoreDetails* d : *details) seen.insert(d->total);
     if (fail_prune) return common::Status(common::kUnknown, 0);
@@ -69,12 +69,12 @@ class FakeScorer : public Scorer {
 // Drops the candidates whose score it lists.
 class FakeFilter : public ScoredAssignmentsFilter {
  public:
-  common::Status Filter(bool suggest, std::map<const Assignment*, double>* candidates) override {
+  common::Status Filter(bool suggest, std::vector<FilterCandidate>* candidates) override {
     suggests.push_back(suggest);
-    for (const auto& c : *candidates) order.push_back(c.second);
+    for (const FilterCandidate& c : *candidates) order.push_back(c.total);
     if (fail) return common::Status(common::kUnknown, 0);
     for (auto it = candidates->begin(); it != candidates->end();) {
-      it = dropped.count(it->second) != 0 ? candidates->erase(it) : std::next(it);
+      it = dropped.count(it->total) != 0 ? candidates->erase(it) : std::next(it);
     }
     return common::Status();
   }

@@ -87,8 +87,8 @@ class HitRankScorer : public Scorer {
     return details;
   }
 
-  common::Status Prune(std::set<ScoreDetails*>* details) override {
-    std::vector<ScoreDetails*> leaders(details->begin(), details->end());
+  common::Status Prune(std::vector<ScoreDetails*>* details) override {
+    std::vector<ScoreDetails*> leaders(*details);
     const size_t n = std::min(kPruneLeaders, leaders.size());
     std::partial_sort(leaders.begin(), leaders.begin() + static_cast<std::ptrdiff_t>(n), leaders.end(),
                       [](const ScoreDetails* a, const ScoreDetails* b) { return a->total > b->total; });
@@ -116,10 +116,8 @@ class HitRankScorer : public Scorer {
 
  private:
   template <typename Predicate>
-  static void EraseIf(std::set<ScoreDetails*>* details, Predicate remove) {
-    for (auto it = details->begin(); it != details->end();) {
-      it = remove(*it) ? details->erase(it) : std::next(it);
-    }
+  static void EraseIf(std::vector<ScoreDetails*>* details, Predicate remove) {
+    details->erase(std::remove_if(details->begin(), details->end(), remove), details->end());
   }
 
   // `main` is the assignment's main feature, read already as `main_id`.

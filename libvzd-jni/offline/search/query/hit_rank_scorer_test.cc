@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -275,13 +276,13 @@ TEST(HitRankScorerPruneTest, Cases) {
       d.category_mix = e.category_mix;
       details.push_back(d);
     }
-    std::set<ScoreDetails*> set;
-    for (ScoreDetails& d : details) set.insert(&d);
+    std::vector<ScoreDetails*> set;
+    for (ScoreDetails& d : details) set.push_back(&d);
     ASSERT_TRUE(scorer->Prune(&set).ok()) << c.name;
     std::vector<int> kept;
     std::vector<double> totals;
     for (size_t i = 0; i < details.size(); ++i) {
-      if (set.count(&details[i]) == 0) continue;
+      if (std::find(set.begin(), set.end(), &details[i]) == set.end()) continue;
       kept.push_back(static_cast<int>(i));
       totals.push_back(details[i].total);
     }

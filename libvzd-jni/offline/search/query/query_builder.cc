@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "base/logging.h"
@@ -35,11 +34,16 @@ class EmptyQuery : public Query {
   std::unique_ptr<DocIterator> iterator_ = MakeEmptyDocIterator();
 };
 
-// True when two terms of the list name the same feature.
+// True when two terms of the list name the same feature. A list holds at
+// most one term per read token (kMaxReadingTokens), so comparing pairs
+// costs less than a set.
 bool NamesAFeatureTwice(const AssignmentList& list) {
-  std::set<DocId> seen;
-  for (const AssignmentTerm& term : list) {
-    if (AssignmentTerm::HasFeatureId(term) && !seen.insert(AssignmentTerm::feature_id(term)).second) return true;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!AssignmentTerm::HasFeatureId(list[i])) continue;
+    const DocId doc = AssignmentTerm::feature_id(list[i]);
+    for (size_t j = 0; j < i; ++j) {
+      if (AssignmentTerm::HasFeatureId(list[j]) && AssignmentTerm::feature_id(list[j]) == doc) return true;
+    }
   }
   return false;
 }
@@ -59,7 +63,8 @@ class QueryImpl : public Query {
     if (!lists.ok()) return std::move(lists).status();
     QueryAssignments out;
     out.doc = doc;
-    for (const AssignmentList& list : *lists) {
+    out.assignments.reserve(lists->size());
+    for (AssignmentList& list : *lists) {
       if (NamesAFeatureTwice(list)) continue;
       common::StatusOr<std::optional<AssignmentResult>> result = ResolveAssignment(list, features_);
       if (!result.ok()) return std::move(result).status();
@@ -67,7 +72,7 @@ class QueryImpl : public Query {
         NoteUnresolved();
         continue;
       }
-      out.assignments.push_back(MakeAssignment(list, **result));
+      out.assignments.push_back(MakeAssignment(std::move(list), std::move(**result)));
     }
     return out;
   }

@@ -1,8 +1,10 @@
 #include "offline/search/query/scored_assignments_filter.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,21 +48,30 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
   ScoredAssignmentsFilterImpl(FeatureSource* features, const std::map<uint16_t, uint64_t>* shard_priorities)
       : features_(features), shard_priorities_(shard_priorities) {}
 
-  common::Status Filter(bool suggest, std::map<const Assignment*, double>* candidates) override {
+  common::Status Filter(bool suggest, std::vector<FilterCandidate>* candidates) override {
+    // Members of a group meet in address order, which decides their ties.
+    SortByAddress(candidates);
     Call call{features_, {}};
+    // About one main and one other feature per candidate.
+    call.fprints.reserve(2 * candidates->size());
     common::Status status = DropStrayPostalCodes(&call, candidates);
     if (!status.ok()) return status;
 
     // The groups in key order, each with its members in candidate order.
     std::vector<Keyed> keyed;
     keyed.reserve(candidates->size());
-    for (const auto& candidate : *candidates) {
-      common::StatusOr<GroupKey> key = KeyOf(&call, *candidate.first);
+    for (const FilterCandidate& candidate : *candidates) {
+      common::StatusOr<GroupKey> key = KeyOf(&call, *candidate.assignment);
       if (!key.ok()) return std::move(key).status();
-      keyed.push_back({*key, {candidate.first, candidate.second}});
+      keyed.push_back({*key, {candidate.assignment, candidate.total}});
     }
     candidates->clear();
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    // The candidates came by address: ordering equal keys by address keeps
+    // that order without the buffer of a stable sort.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      if (a.key < b.key || b.key < a.key) return a.key < b.key;
+      return std::less<const Assignment*>()(a.member.assignment, b.member.assignment);
+    });
 
     std::vector<Member> members, list;
     for (size_t begin = 0, end = 0; begin < keyed.size(); begin = end) {
@@ -78,7 +89,7 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
         for (const Member& m : list) {
           if (m.total > best->total) best = &m;
         }
-        candidates->emplace(best->assignment, best->total);
+        candidates->push_back({best->assignment, best->total});
         continue;
       }
       const Member* best = &list[0];
@@ -90,7 +101,7 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
         if (m.assignment->result.kind == 5) postal.push_back(m);
       }
       if (!suggest || postal.empty()) {
-        candidates->emplace(best->assignment, best->total);
+        candidates->push_back({best->assignment, best->total});
         continue;
       }
       std::stable_sort(postal.begin(), postal.end(),
@@ -99,9 +110,10 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
       for (const Member& m : postal) {
         common::StatusOr<uint64_t> fprint = call.Fprint(PrimaryDoc(*m.assignment));
         if (!fprint.ok()) return std::move(fprint).status();
-        if (seen.insert(*fprint).second) candidates->emplace(m.assignment, m.total);
+        if (seen.insert(*fprint).second) candidates->push_back({m.assignment, m.total});
       }
     }
+    SortByAddress(candidates);
     return common::Status();
   }
 
@@ -109,7 +121,7 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
   // The state of one Filter call: the fprint per document, read once.
   struct Call {
     FeatureSource* features;
-    std::map<DocId, uint64_t> fprints;
+    std::unordered_map<DocId, uint64_t> fprints;
 
     common::StatusOr<std::shared_ptr<const search::Feature>> Read(DocId doc) { return features->GetFeature(doc); }
     common::StatusOr<uint64_t> Fprint(DocId doc) {
@@ -124,20 +136,26 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
   };
 
   // A high-precision postal code is kept only right after a street.
-  static common::Status DropStrayPostalCodes(Call* call, std::map<const Assignment*, double>* candidates) {
-    for (auto it = candidates->begin(); it != candidates->end();) {
-      const std::vector<AssignmentTerm>& terms = it->first->terms;
+  static common::Status DropStrayPostalCodes(Call* call, std::vector<FilterCandidate>* candidates) {
+    size_t kept = 0;
+    for (size_t c = 0; c < candidates->size(); ++c) {
+      const std::vector<AssignmentTerm>& terms = (*candidates)[c].assignment->terms;
       bool remove = false;
       for (size_t i = 1; i < terms.size(); ++i) {
         if (terms[i].type != HIGH_PRECISION_POSTAL_CODE || !AssignmentTerm::HasFeatureId(terms[i - 1])) continue;
         common::StatusOr<std::shared_ptr<const Feature>> feature =
             call->Read(AssignmentTerm::feature_id(terms[i - 1]));
-        if (!feature.ok()) return std::move(feature).status();
+        if (!feature.ok()) {
+          candidates->erase(candidates->begin() + static_cast<std::ptrdiff_t>(kept),
+                            candidates->begin() + static_cast<std::ptrdiff_t>(c));
+          return std::move(feature).status();
+        }
         remove = !IsFeatureTypeOrSubtype(static_cast<int32_t>((*feature)->GetFeatureType()), kStreetType);
         break;
       }
-      it = remove ? candidates->erase(it) : std::next(it);
+      if (!remove) (*candidates)[kept++] = (*candidates)[c];
     }
+    candidates->resize(kept);
     return common::Status();
   }
 
@@ -255,6 +273,15 @@ class ScoredAssignmentsFilterImpl : public ScoredAssignmentsFilter {
 };
 
 }  // namespace
+
+void SortByAddress(std::vector<FilterCandidate>* candidates) {
+  const auto by_address = [](const FilterCandidate& a, const FilterCandidate& b) {
+    return std::less<const Assignment*>()(a.assignment, b.assignment);
+  };
+  if (!std::is_sorted(candidates->begin(), candidates->end(), by_address)) {
+    std::sort(candidates->begin(), candidates->end(), by_address);
+  }
+}
 
 std::unique_ptr<ScoredAssignmentsFilter> MakeScoredAssignmentsFilter(
     FeatureSource* features, const std::map<uint16_t, uint64_t>* shard_priorities) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "offline/common/status.h"
 #include "offline/search/feature/feature.h"
@@ -15,12 +16,23 @@
 namespace carmo_vzd_offline {
 namespace search {
 
+// An assignment offered to the filter with its total.
+struct FilterCandidate {
+  const Assignment* assignment;
+  double total;
+};
+
+// Candidates by ascending address, one entry per assignment: their order
+// when they lie in one array.
+void SortByAddress(std::vector<FilterCandidate>* candidates);
+
 class ScoredAssignmentsFilter {
  public:
   virtual ~ScoredAssignmentsFilter() = default;
-  // Removes every candidate (assignment to its total) not to be shown. On an
-  // error the map is left as far as the call got.
-  virtual common::Status Filter(bool suggest, std::map<const Assignment*, double>* candidates) = 0;
+  // Removes every candidate not to be shown; the kept ones are left by
+  // ascending address, whatever order they came in. On an error the list is
+  // left as far as the call got.
+  virtual common::Status Filter(bool suggest, std::vector<FilterCandidate>* candidates) = 0;
 };
 
 // Both borrowed; a shard missing from the priorities has priority 0.

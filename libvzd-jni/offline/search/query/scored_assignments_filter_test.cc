@@ -1,5 +1,6 @@
 #include "offline/search/query/scored_assignments_filter.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,8 +37,8 @@ class FilterTest : public testing::Test {
   // the kept ones.
   std::vector<int> Kept(bool suggest, const std::vector<Assignment>& assignments, const std::vector<double>& totals,
                         common::Status* status = nullptr) {
-    std::map<const Assignment*, double> candidates;
-    for (size_t i = 0; i < assignments.size(); ++i) candidates[&assignments[i]] = totals[i];
+    std::vector<FilterCandidate> candidates;
+    for (size_t i = 0; i < assignments.size(); ++i) candidates.push_back({&assignments[i], totals[i]});
     common::Status s = filter_->Filter(suggest, &candidates);
     if (status != nullptr) {
       *status = std::move(s);
@@ -46,9 +47,10 @@ class FilterTest : public testing::Test {
     }
     std::vector<int> kept;
     for (size_t i = 0; i < assignments.size(); ++i) {
-      auto it = candidates.find(&assignments[i]);
+      auto it = std::find_if(candidates.begin(), candidates.end(),
+                             [&](const FilterCandidate& c) { return c.assignment == &assignments[i]; });
       if (it == candidates.end()) continue;
-      EXPECT_EQ(it->second, totals[i]);
+      EXPECT_EQ(it->total, totals[i]);
       kept.push_back(static_cast<int>(i));
     }
     return kept;
@@ -142,6 +144,21 @@ TEST_F(FilterTest, SuggestKeepsOnePostalCodePerFeature) {
   std::vector<int> kept = Kept(true, a, {0.4, 0.6, 0.5});
   EXPECT_EQ(kept, (std::vector<int>{1, 2}));
   EXPECT_EQ(Kept(false, a, {0.4, 0.6, 0.5}), (std::vector<int>{1}));
+}
+
+TEST_F(FilterTest, CandidatesInAnyOrderAreTakenAndLeftByAddress) {
+  // Three features of one fprint tie at equal totals: the first by address
+  // stays, whatever order they are offered in; the others are kept apart.
+  for (LocalDocId d = 1; d <= 3; ++d) Add(Doc(0, d), 100, 0x21);
+  Add(Doc(0, 4), 50, 0x21);  // groups in fprint order: 5, 4, then 1-3
+  Add(Doc(0, 5), 20, 0x21);
+  std::vector<Assignment> a;
+  for (LocalDocId d = 1; d <= 5; ++d) a.push_back(MakeAssignment({DocTermOf(Doc(0, d))}, MakePlainAssignmentResult()));
+  std::vector<FilterCandidate> offered = {{&a[4], 0.5}, {&a[2], 0.5}, {&a[3], 0.5}, {&a[1], 0.5}, {&a[0], 0.5}};
+  ASSERT_TRUE(filter_->Filter(false, &offered).ok());
+  std::vector<const Assignment*> left;
+  for (const FilterCandidate& c : offered) left.push_back(c.assignment);
+  EXPECT_EQ(left, (std::vector<const Assignment*>{&a[0], &a[3], &a[4]}));
 }
 
 TEST_F(FilterTest, ErrorsEndTheCall) {

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include <memory>
-#include <set>
+#include <vector>
 
 #include "offline/common/status.h"
 #include "offline/common/statusor.h"
@@ -58,8 +58,10 @@ class Scorer {
  public:
   virtual ~Scorer() = default;
   virtual common::StatusOr<ScoreDetails> Score(const Assignment& assignment) = 0;
-  // Removes entries and may rewrite the totals of those it keeps.
-  virtual common::Status Prune(std::set<ScoreDetails*>* details) = 0;
+  // Removes entries and may rewrite the totals of those it keeps. The
+  // entries come in candidate order (ascending address) and the kept ones
+  // stay in it.
+  virtual common::Status Prune(std::vector<ScoreDetails*>* details) = 0;
 };
 
 class ScorerFactory {
