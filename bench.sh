@@ -27,7 +27,7 @@ failed=()
 ran=()
 durations=()
 run_benchmarks() {
-  local b name start
+  local b name start tmp
   for b in build/bench/bench/*; do
     # The directory also holds CMake's own folders: run regular executables only.
     [ -f "$b" ] && [ -x "$b" ] || continue
@@ -38,11 +38,16 @@ run_benchmarks() {
     # A binary that dies must not leave an older run's results to the table.
     rm -f "bench-results/$name.json"
     start=$SECONDS
+    # Fixtures live as long as their process and are never destroyed, so
+    # what they write goes to a directory of this binary's, removed after it.
+    tmp="build/bench/tmp/$name"
+    rm -rf "$tmp" && mkdir -p "$tmp"
     # A failing binary is reported at the end; the others still run.
-    "$b" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
+    TMPDIR="$(realpath "$tmp")" "$b" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
       --benchmark_report_aggregates_only=true \
       --benchmark_out="bench-results/$name.json" --benchmark_out_format=json "$@" ||
       failed+=("$name")
+    rm -rf "$tmp"
     durations+=("$((SECONDS - start)) $name")
   done
 }
