@@ -135,6 +135,13 @@ class DenseHashTable {
   size_t Probe(const Key& key, size_t hash, size_t* first_free) const {
     const size_t mask = num_buckets_ - 1;
     size_t i = hash & mask;
+    if (!use_deleted_ || num_deleted_ == 0) {
+      // No bucket is deleted: a probe ends at the key or an empty bucket.
+      for (size_t k = 1;; ++k) {
+        if (IsEmpty(i) || equal_(buckets_[i].key, key)) return i;
+        i = (i + k) & mask;
+      }
+    }
     for (size_t k = 1;; ++k) {
       if (IsEmpty(i)) return i;
       if (IsDeleted(i)) {
