@@ -41,11 +41,13 @@ void TournamentPriorityQueue::Remove(uint32_t slot) {
 }
 
 void TournamentPriorityQueue::ReplayPath(uint32_t index) {
+  // The winner of each match plays the next one.
+  int64_t winner = tree_[index];
   while (index > 1) {
-    const int64_t own = tree_[index];
     const int64_t sibling = tree_[index ^ 1];
-    tree_[index / 2] = own < sibling ? own : sibling;
+    winner = winner < sibling ? winner : sibling;
     index /= 2;
+    tree_[index] = winner;
   }
 }
 
@@ -54,14 +56,13 @@ void TournamentPriorityQueue::ReplayChangedPath(uint32_t index) {
   // it is: they are replayed from the same entries. (Matches over free
   // leaves only may hold any free entry; one against a used entry always
   // loses, so the winners over used leaves are those of a full replay.)
+  int64_t winner = tree_[index];
   while (index > 1) {
-    const int64_t own = tree_[index];
     const int64_t sibling = tree_[index ^ 1];
-    const int64_t winner = own < sibling ? own : sibling;
-    int64_t& match = tree_[index / 2];
-    if (match == winner) return;
-    match = winner;
+    winner = winner < sibling ? winner : sibling;
     index /= 2;
+    if (tree_[index] == winner) return;
+    tree_[index] = winner;
   }
 }
 

@@ -47,7 +47,10 @@ class DenseHashTable {
   Value& FindOrInsert(const Key& key) { return FindOrInsertHashed(key, hash_(key)); }
   // The same with the key's hash already at hand (`hash` must be hash(key)).
   Value& FindOrInsertHashed(const Key& key, size_t hash) {
-    ResizeDelta(1);
+    // Inline only the common case, where ResizeDelta(1) would do nothing.
+    if (consider_shrink_ || num_buckets_ <= 3 || num_elements_ >= enlarge_threshold_) {
+      ResizeDelta(1);
+    }
     size_t first_free = kNotFound;
     size_t i = Probe(key, hash, &first_free);
     if (!IsEmpty(i)) return buckets_[i].value;
@@ -166,7 +169,7 @@ class DenseHashTable {
     consider_shrink_ = false;
   }
 
-  void ResizeDelta(size_t delta) {
+  __attribute__((noinline)) void ResizeDelta(size_t delta) {
     if (consider_shrink_) {
       const size_t live = num_elements_ - num_deleted_;
       if (live < shrink_threshold_ && num_buckets_ > 32) {
