@@ -21,7 +21,7 @@ uint32_t TournamentPriorityQueue::Insert(uint32_t payload, int32_t priority) {
   free_head_ = SlotWord(tree_[n + s]);
   tree_[n + s] = Entry(s, priority);
   payload_[s] = payload;
-  ReplayPath(n + s);
+  ReplayChangedPath(n + s);
   ++size_;
   return s;
 }
@@ -29,7 +29,7 @@ uint32_t TournamentPriorityQueue::Insert(uint32_t payload, int32_t priority) {
 void TournamentPriorityQueue::SetPriority(uint32_t slot, int32_t priority) {
   const uint32_t n = slot_count();
   tree_[n + slot] = Entry(slot, priority);
-  ReplayPath(n + slot);
+  ReplayChangedPath(n + slot);
 }
 
 void TournamentPriorityQueue::Remove(uint32_t slot) {
@@ -41,11 +41,28 @@ void TournamentPriorityQueue::Remove(uint32_t slot) {
 }
 
 void TournamentPriorityQueue::ReplayPath(uint32_t index) {
+  // The winner of each match plays the next one.
+  int64_t winner = tree_[index];
   while (index > 1) {
-    const int64_t own = tree_[index];
     const int64_t sibling = tree_[index ^ 1];
-    tree_[index / 2] = own < sibling ? own : sibling;
+    winner = winner < sibling ? winner : sibling;
     index /= 2;
+    tree_[index] = winner;
+  }
+}
+
+void TournamentPriorityQueue::ReplayChangedPath(uint32_t index) {
+  // A match whose winner stays what it holds leaves every match above it as
+  // it is: they are replayed from the same entries. (Matches over free
+  // leaves only may hold any free entry; one against a used entry always
+  // loses, so the winners over used leaves are those of a full replay.)
+  int64_t winner = tree_[index];
+  while (index > 1) {
+    const int64_t sibling = tree_[index ^ 1];
+    winner = winner < sibling ? winner : sibling;
+    index /= 2;
+    if (tree_[index] == winner) return;
+    tree_[index] = winner;
   }
 }
 

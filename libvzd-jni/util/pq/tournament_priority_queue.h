@@ -1,7 +1,8 @@
 // A winner tree over a power-of-two number of slots: 32-bit payloads under
 // signed 32-bit priorities, minimum at the root. A payload keeps its slot
 // until it is removed, so callers store the slot instead of tracking heap
-// positions; any priority change replays the slot's leaf-to-root path.
+// positions; any priority change replays the slot's leaf-to-root path
+// (up to the first match whose winner stays).
 #ifndef VZD_UTIL_PQ_TOURNAMENT_PRIORITY_QUEUE_H_
 #define VZD_UTIL_PQ_TOURNAMENT_PRIORITY_QUEUE_H_
 
@@ -48,6 +49,10 @@ class TournamentPriorityQueue {
   friend class TournamentPriorityQueuePeer;  // tests break the invariant
 
   void ReplayPath(uint32_t index);
+  // The same, stopping at the first match whose winner stays: an inserted
+  // or changed entry mostly loses a few matches up. (Removing the minimum
+  // changes every match on its path, so removal replays it whole.)
+  void ReplayChangedPath(uint32_t index);
   void Grow();
 
   std::vector<int64_t> tree_;

@@ -91,34 +91,64 @@ TEST(TournamentPriorityQueueTest, The257thInsertDoublesAndKeepsEverything) {
   EXPECT_EQ(q.Insert(1, 1), 0u);
 }
 
+// Operation mixes: weights of insertion, removal of a random entry, removal
+// of the minimum and priority change, and the spread of the priorities.
+struct OperationMix {
+  const char* name;
+  int insert, remove, pop, change;
+  int32_t spread;
+};
+
 TEST(TournamentPriorityQueueTest, MatchesAReferenceUnderRandomOperations) {
-  std::mt19937 rng(31);
-  TournamentPriorityQueue q;
-  std::map<uint32_t, int32_t> live;  // slot -> priority
-  for (int step = 0; step < 20000; ++step) {
-    const int op = static_cast<int>(rng() % 3);
-    if (op == 0 || live.empty()) {
-      const int32_t p = static_cast<int32_t>(rng() % 1000) - 500;
-      const uint32_t s = q.Insert(static_cast<uint32_t>(step), p);
-      ASSERT_EQ(live.count(s), 0u);
-      live[s] = p;
-    } else {
-      auto it = live.begin();
-      std::advance(it, rng() % live.size());
-      if (op == 1) {
+  const OperationMix kMixes[] = {
+      {"balanced", 1, 1, 0, 1, 1000},
+      // Grows to several thousand slots.
+      {"growing", 6, 1, 1, 2, 1000},
+      // Mostly equal priorities: slot order decides.
+      {"ties", 3, 1, 1, 2, 3},
+      // A search's pattern: the minimum leaves, entries come in above it.
+      {"frontier", 3, 0, 2, 2, 100000},
+  };
+  for (const OperationMix& mix : kMixes) {
+    SCOPED_TRACE(mix.name);
+    std::mt19937 rng(31);
+    TournamentPriorityQueue q;
+    std::map<uint32_t, int32_t> live;  // slot -> priority
+    std::map<uint32_t, uint32_t> payloads;
+    const int total = mix.insert + mix.remove + mix.pop + mix.change;
+    for (int step = 0; step < 20000; ++step) {
+      int op = static_cast<int>(rng() % static_cast<uint32_t>(total));
+      const int32_t p = static_cast<int32_t>(rng() % static_cast<uint32_t>(mix.spread)) - mix.spread / 2;
+      op -= mix.insert;
+      if (op < 0 || live.empty()) {
+        const uint32_t s = q.Insert(static_cast<uint32_t>(step), p);
+        ASSERT_EQ(live.count(s), 0u);
+        live[s] = p;
+        payloads[s] = static_cast<uint32_t>(step);
+      } else if (op < mix.pop + mix.remove) {
+        auto it = live.begin();
+        if (op < mix.pop) {
+          it = live.find(q.top_slot());
+          ASSERT_TRUE(it != live.end());
+        } else {
+          std::advance(it, rng() % live.size());
+        }
         q.Remove(it->first);
         live.erase(it);
       } else {
-        it->second = static_cast<int32_t>(rng() % 1000) - 500;
-        q.SetPriority(it->first, it->second);
+        auto it = live.begin();
+        std::advance(it, rng() % live.size());
+        it->second = p;
+        q.SetPriority(it->first, p);
       }
-    }
-    ASSERT_EQ(q.size(), live.size());
-    if (!live.empty()) {
-      std::pair<int32_t, uint32_t> best{0x7FFFFFFF, 0};
-      for (const auto& e : live) best = std::min(best, std::make_pair(e.second, e.first));
-      ASSERT_EQ(q.top_priority(), best.first);
-      ASSERT_EQ(q.top_slot(), best.second);
+      ASSERT_EQ(q.size(), live.size());
+      if (!live.empty()) {
+        std::pair<int32_t, uint32_t> best{0x7FFFFFFF, 0};
+        for (const auto& e : live) best = std::min(best, std::make_pair(e.second, e.first));
+        ASSERT_EQ(q.top_priority(), best.first);
+        ASSERT_EQ(q.top_slot(), best.second);
+        ASSERT_EQ(q.top_payload(), payloads[best.second]);
+      }
     }
   }
 }

@@ -47,7 +47,10 @@ class DenseHashTable {
   Value& FindOrInsert(const Key& key) { return FindOrInsertHashed(key, hash_(key)); }
   // The same with the key's hash already at hand (`hash` must be hash(key)).
   Value& FindOrInsertHashed(const Key& key, size_t hash) {
-    ResizeDelta(1);
+    // Inline only the common case, where ResizeDelta(1) would do nothing.
+    if (consider_shrink_ || num_buckets_ <= 3 || num_elements_ >= enlarge_threshold_) {
+      ResizeDelta(1);
+    }
     size_t first_free = kNotFound;
     size_t i = Probe(key, hash, &first_free);
     if (!IsEmpty(i)) return buckets_[i].value;
@@ -135,6 +138,13 @@ class DenseHashTable {
   size_t Probe(const Key& key, size_t hash, size_t* first_free) const {
     const size_t mask = num_buckets_ - 1;
     size_t i = hash & mask;
+    if (!use_deleted_ || num_deleted_ == 0) {
+      // No bucket is deleted: a probe ends at the key or an empty bucket.
+      for (size_t k = 1;; ++k) {
+        if (IsEmpty(i) || equal_(buckets_[i].key, key)) return i;
+        i = (i + k) & mask;
+      }
+    }
     for (size_t k = 1;; ++k) {
       if (IsEmpty(i)) return i;
       if (IsDeleted(i)) {
@@ -159,7 +169,7 @@ class DenseHashTable {
     consider_shrink_ = false;
   }
 
-  void ResizeDelta(size_t delta) {
+  __attribute__((noinline)) void ResizeDelta(size_t delta) {
     if (consider_shrink_) {
       const size_t live = num_elements_ - num_deleted_;
       if (live < shrink_threshold_ && num_buckets_ > 32) {

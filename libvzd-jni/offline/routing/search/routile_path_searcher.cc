@@ -61,6 +61,11 @@ uint32_t RoutilePathSearcher::NewLabel(int side, NodeRef node, int32_t cost) {
   return static_cast<uint32_t>(labels_.size() - 1);
 }
 
+void RoutilePathSearcher::WorkOutNodeCost(Label* label, RCell* cell) {
+  const bool usable = model_.NodeCost(cell, label->node.first, &label->node_cost);
+  label->word |= kNodeCostKnownBit | (usable ? 0 : kNodeUnusableBit);
+}
+
 uint32_t RoutilePathSearcher::ChainHead(const NodeRef& n) const {
   const uint32_t* head = index_.Find(n);
   return head == nullptr ? kNone32 : *head;
@@ -202,7 +207,7 @@ void RoutilePathSearcher::MainLoop() {
       if (queued_per_side_[1 - SideOf(labels_[u])] == 0) return;
     }
     int32_t c_u;
-    if (!model_.NodeCost(cell, labels_[u].node.first, &c_u)) continue;
+    if (!LabelNodeCost(u, cell, &c_u)) continue;
     // The stall test walks the arcs into u's side, relaxing those out of it.
     RGraphArcIterator arcs[2];
     RGraphArcIterator::InitBoth(cell, labels_[u].node.first, &arcs[kOutgoing], &arcs[kIncoming]);
@@ -311,7 +316,7 @@ bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell, RGraphArcIterator* 
     }
     if (w == kNone32) return true;
     int32_t c_w, arc_cost;
-    if (!model_.NodeCost(other_cell, other.first, &c_w)) return true;
+    if (!LabelNodeCost(w, other_cell, &c_w)) return true;
     if (!model_.ArcCost(cell, a.fields, &arc_cost)) return true;
     const int32_t s = CostOf(labels_[w]) - (Is(labels_[w], kStalledBit) ? 1 : 0) + c_w + arc_cost;
     if (s < CostOf(labels_[u])) {

@@ -42,6 +42,8 @@ class RoutilePathSearcher : public PathSearcher {
     NodeRef node = kUnsetNode;
     uint32_t word = kInfiniteCost;  // cost (21 bits signed), side, flags
     int32_t slot = -1;
+    // The node's cost once kNodeCostKnownBit is set (and the node usable).
+    int32_t node_cost = 0;
   };
   struct Meeting {
     int64_t forward = -1;
@@ -57,6 +59,10 @@ class RoutilePathSearcher : public PathSearcher {
   // Another label was put before this one in its node's chain: with this
   // clear and no next label, the label is alone at its node.
   static constexpr uint32_t kPrecededBit = 1u << 25;
+  // The node's cost was worked out once (a settled label's always is): the
+  // stall tests of its neighbours read it here instead of the node record.
+  static constexpr uint32_t kNodeCostKnownBit = 1u << 26;
+  static constexpr uint32_t kNodeUnusableBit = 1u << 27;
 
   static int32_t CostOf(const Label& l) { return static_cast<int32_t>(l.word << 11) >> 11; }
   static void SetCost(Label* l, int32_t c) {
@@ -67,6 +73,15 @@ class RoutilePathSearcher : public PathSearcher {
   static void Set(Label* l, uint32_t bit, bool on) { l->word = on ? l->word | bit : l->word & ~bit; }
 
   uint32_t NewLabel(int side, NodeRef node, int32_t cost);
+  // NodeCost of label l's node (in `cell`), kept in the label after the
+  // first call.
+  bool LabelNodeCost(uint32_t l, RCell* cell, int32_t* cost) {
+    Label& label = labels_[l];
+    if (!Is(label, kNodeCostKnownBit)) WorkOutNodeCost(&label, cell);
+    *cost = label.node_cost;
+    return !Is(label, kNodeUnusableBit);
+  }
+  void WorkOutNodeCost(Label* label, RCell* cell);
   // The head of the node's chain; kNone32 when it has none.
   uint32_t ChainHead(const NodeRef& n) const;
   // Puts label l at the head of the chain whose head is `head`.

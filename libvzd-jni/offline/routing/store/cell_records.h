@@ -87,10 +87,29 @@ inline const uint8_t* NextArcRecord(const uint8_t* arc, const uint8_t* end) {
   return length == 0 ? nullptr : arc + length;
 }
 
+// The length test of ArcRecordLength fused with the decoding: each kind's
+// branch is taken once.
 inline bool DecodeArcRecord(const uint8_t* arc, const uint8_t* end, ArcFields* out) {
-  const int length = ArcRecordLength(arc, end);
-  if (length == 0) return false;
+  const ptrdiff_t room = end - arc;
+  if (room < 4) return false;
   const uint32_t w0 = LoadWord(arc);
+  int length;
+  uint32_t w1 = 0;
+  if (w0 & 1u) {
+    length = ((w0 >> 3) & 31u) == 31 ? 8 : 4;
+    if (room < length) return false;
+  } else if (w0 & 2u) {
+    length = ((w0 >> 8) & 63u) == 63 ? 12 : 8;
+    if (room < length) return false;
+    w1 = LoadWord(arc + 4);
+  } else {
+    if (room < 8) return false;
+    w1 = LoadWord(arc + 4);
+    const uint32_t s = (w0 >> 2) & 1023u;
+    const int inline_words = s > 1016 ? static_cast<int>(s - 1016) : 0;
+    length = 8 + 4 * inline_words + ((w1 & 1u) ? 4 : 0);
+    if (room < length) return false;
+  }
   // The fields that not every kind sets, as a value-initialised record has them.
   out->has_dictionary_word = false;
   out->dictionary_index = 0;
@@ -110,7 +129,6 @@ inline bool DecodeArcRecord(const uint8_t* arc, const uint8_t* end, ArcFields* o
     no_word = 30;
     first_inline = 1;
   } else if (w0 & 2u) {
-    const uint32_t w1 = LoadWord(arc + 4);
     out->kind = ArcKind::kMedium;
     out->other_end = w0 >> 14;
     out->cost = w1 >> 18;
@@ -122,7 +140,6 @@ inline bool DecodeArcRecord(const uint8_t* arc, const uint8_t* end, ArcFields* o
     no_word = 62;
     first_inline = 2;
   } else {
-    const uint32_t w1 = LoadWord(arc + 4);
     out->kind = ArcKind::kLong;
     out->other_end = w0 >> 12;
     out->cost = w1 >> 12;
@@ -139,7 +156,7 @@ inline bool DecodeArcRecord(const uint8_t* arc, const uint8_t* end, ArcFields* o
     out->inline_word_count = static_cast<int>(out->selector - no_word);
     out->inline_words = arc + 4 * first_inline;
   }
-  if (out->kind == ArcKind::kLong && (LoadWord(arc + 4) & 1u)) {
+  if (out->kind == ArcKind::kLong && (w1 & 1u)) {
     out->has_shortcut = true;
     out->shortcut = LoadWord(arc + 8 + 4 * out->inline_word_count) & 0x1FFFFFu;
   }

@@ -40,6 +40,29 @@ TEST(ArcRecordTest, LengthsFollowTheFirstWords) {
     ArcIndexFields index;
     EXPECT_EQ(ReadArcIndexFields(U(c.record), End(c.record), &index), c.length) << c.name;
     EXPECT_EQ(ReadArcIndexFields(U(c.record), U(c.record) + c.length - 1, &index), 0) << c.name;
+    ArcFields f;
+    ASSERT_TRUE(DecodeArcRecord(U(c.record), End(c.record), &f)) << c.name;
+    EXPECT_EQ(f.length, c.length) << c.name;
+    EXPECT_FALSE(DecodeArcRecord(U(c.record), U(c.record) + c.length - 1, &f)) << c.name;
+  }
+}
+
+TEST(ArcRecordTest, DecodingTakesExactlyTheRecordsThatHaveTheirLength) {
+  std::mt19937 rng(5);
+  for (int i = 0; i < 20000; ++i) {
+    // Random words: the low bits of the first pick the kind.
+    // Long records (both low bits clear) mostly with inline words.
+    uint32_t first = static_cast<uint32_t>(rng());
+    if (i % 3 == 2) first = (first & ~0xFFFu) | (1016u + static_cast<uint32_t>(rng() % 8)) << 2;
+    std::string r;
+    AppendWord(&r, first);
+    for (int k = 0; k < 10; ++k) AppendWord(&r, static_cast<uint32_t>(rng()));
+    for (int room = 0; room <= 44; ++room) {
+      ArcFields f;
+      const int length = ArcRecordLength(U(r), U(r) + room);
+      ASSERT_EQ(DecodeArcRecord(U(r), U(r) + room, &f), length != 0) << i << " " << room;
+      if (length != 0) ASSERT_EQ(f.length, length) << i << " " << room;
+    }
   }
 }
 

@@ -65,8 +65,8 @@ struct RGraphArcIterator {
   const uint8_t* packed_end = nullptr;
   uint32_t next_entry = kNone32;
   const uint8_t* arc = nullptr;
-  // The end of the packed list holding `arc`; in reverse-index mode the end
-  // of the record itself.
+  // The end of the packed list holding `arc`; in reverse-index mode a bound
+  // past the record's own end (the longest record's).
   const uint8_t* arc_end = nullptr;
   uint32_t owner = kNone32;
 
@@ -93,8 +93,10 @@ inline void RGraphArcIterator::Reload() {
     mode = kReverseIndex;
     const ReverseArcEntry& e = cell->ReverseEntry(next_entry);
     arc = e.arc;
-    // The record was read whole when it was indexed: its own length bounds it.
-    arc_end = e.arc + ArcRecordLength(e.arc, e.arc + kLongestArcRecord);
+    // The record was checked whole when it was indexed, and a record is
+    // decoded by its own length, never longer than this: its bytes need not
+    // be read yet (the walk fetches them ahead).
+    arc_end = e.arc + kLongestArcRecord;
     owner = e.owner;
     return;
   }
