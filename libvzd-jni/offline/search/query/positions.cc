@@ -226,16 +226,25 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
 }  // namespace
 
 std::string HexFprintTerm(uint64_t id) {
-  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it:
-  // all sixteen digits, made eight at a time in a word, are stored at once
-  // (a copy of the last ones out of two narrower stores would wait for
-  // both), then the last ones copied out.
-  using Digits = uint64_t __attribute__((vector_size(16)));
+  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it.
+  // The id is shifted up past its leading zero digits and its two words of
+  // digits are stored straight into the string, then cut to length: copied
+  // out of a buffer, the last digits would be read across both stores and
+  // wait for them to reach the cache.
   const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
-  const Digits all = {HexDigits(static_cast<uint32_t>(id >> 32)), HexDigits(static_cast<uint32_t>(id))};
-  char text[16];
-  memcpy(text, &all, sizeof(text));
-  return std::string(text + 16 - digits, static_cast<size_t>(digits));
+  const uint64_t top = id << (4 * (16 - digits));
+  const uint64_t high = HexDigits(static_cast<uint32_t>(top >> 32));
+  const uint64_t low = HexDigits(static_cast<uint32_t>(top));
+  // Fifteen characters fit the string's own storage; sixteen take the heap.
+  std::string text(digits == 16 ? 16 : 15, '\0');
+  memcpy(&text[0], &high, 8);
+  if (digits == 16) {
+    memcpy(&text[8], &low, 8);
+  } else {
+    memcpy(&text[8], &low, 7);
+    text.resize(static_cast<size_t>(digits));
+  }
+  return text;
 }
 
 std::vector<std::string> HashedFprintTerms(uint64_t id) {
