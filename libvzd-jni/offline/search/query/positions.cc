@@ -235,13 +235,24 @@ std::string HexFprintTerm(uint64_t id) {
   const uint64_t top = id << (4 * (16 - digits));
   const uint64_t high = HexDigits(static_cast<uint32_t>(top >> 32));
   const uint64_t low = HexDigits(static_cast<uint32_t>(top));
-  // Fifteen characters fit the string's own storage; sixteen take the heap.
-  std::string text(digits == 16 ? 16 : 15, '\0');
+  // The string starts as fifteen characters, which fit its own storage and,
+  // being a constant count of constant text, are made inline; the digits go
+  // in as two word stores from registers (the second moved down a byte to
+  // end at the fifteenth), never through a spilled word read back in part.
+  static constexpr char kPlaces[] = "000000000000000";
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint64_t middle = high >> 56 | low << 8;
+  const char last = static_cast<char>(low >> 56);
+#else
+  const uint64_t middle = high << 56 | low >> 8;
+  const char last = static_cast<char>(low);
+#endif
+  std::string text(kPlaces, 15);
   memcpy(&text[0], &high, 8);
+  memcpy(&text[7], &middle, 8);
   if (digits == 16) {
-    memcpy(&text[8], &low, 8);
+    text.push_back(last);
   } else {
-    memcpy(&text[8], &low, 7);
     text.resize(static_cast<size_t>(digits));
   }
   return text;
