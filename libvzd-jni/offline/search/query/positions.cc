@@ -227,18 +227,17 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
 
 std::string HexFprintTerm(uint64_t id) {
   // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it.
-  // The id is shifted up past its leading zero digits and its two words of
-  // digits are stored straight into the string, then cut to length: copied
-  // out of a buffer, the last digits would be read across both stores and
-  // wait for them to reach the cache.
+  // The id is shifted up past its leading zero digits, and its two words of
+  // digits go straight into the string, which is then cut to length: copied
+  // out of a buffer, the digits would be read back across or inside the
+  // stores that wrote them, and wait for those stores to reach the cache.
   const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
   const uint64_t top = id << (4 * (16 - digits));
   const uint64_t high = HexDigits(static_cast<uint32_t>(top >> 32));
   const uint64_t low = HexDigits(static_cast<uint32_t>(top));
-  // The string starts as fifteen characters, which fit its own storage and,
-  // being a constant count of constant text, are made inline; the digits go
-  // in as two word stores from registers (the second moved down a byte to
-  // end at the fifteenth), never through a spilled word read back in part.
+  // Fifteen characters fit the string's own storage and, as a constant count
+  // of constant text, are made inline; the second word moves down a byte to
+  // end at the fifteenth.
   static constexpr char kPlaces[] = "000000000000000";
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   const uint64_t middle = high >> 56 | low << 8;
