@@ -226,16 +226,35 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
 }  // namespace
 
 std::string HexFprintTerm(uint64_t id) {
-  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it:
-  // all sixteen digits, made eight at a time in a word, are stored at once
-  // (a copy of the last ones out of two narrower stores would wait for
-  // both), then the last ones copied out.
-  using Digits = uint64_t __attribute__((vector_size(16)));
+  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it.
+  // The id is shifted up past its leading zero digits, and its two words of
+  // digits go straight into the string, which is then cut to length: copied
+  // out of a buffer, the digits would be read back across or inside the
+  // stores that wrote them, and wait for those stores to reach the cache.
   const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
-  const Digits all = {HexDigits(static_cast<uint32_t>(id >> 32)), HexDigits(static_cast<uint32_t>(id))};
-  char text[16];
-  memcpy(text, &all, sizeof(text));
-  return std::string(text + 16 - digits, static_cast<size_t>(digits));
+  const uint64_t top = id << (4 * (16 - digits));
+  const uint64_t high = HexDigits(static_cast<uint32_t>(top >> 32));
+  const uint64_t low = HexDigits(static_cast<uint32_t>(top));
+  // Fifteen characters fit the string's own storage and, as a constant count
+  // of constant text, are made inline; the second word moves down a byte to
+  // end at the fifteenth.
+  static constexpr char kPlaces[] = "000000000000000";
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint64_t middle = high >> 56 | low << 8;
+  const char last = static_cast<char>(low >> 56);
+#else
+  const uint64_t middle = high << 56 | low >> 8;
+  const char last = static_cast<char>(low);
+#endif
+  std::string text(kPlaces, 15);
+  memcpy(&text[0], &high, 8);
+  memcpy(&text[7], &middle, 8);
+  if (digits == 16) {
+    text.push_back(last);
+  } else {
+    text.resize(static_cast<size_t>(digits));
+  }
+  return text;
 }
 
 std::vector<std::string> HashedFprintTerms(uint64_t id) {
