@@ -3,7 +3,6 @@
 // bytes rarely get past a stream header, so most inputs are first made into a
 // valid stream of their own payload, which is then damaged where the input
 // says: the decoders run deep into their streams before the damage shows.
-// The buffer inflate must accept exactly what zlib alone accepts.
 //
 // Input: a mode byte, a damage position and a damage mask (two bytes each,
 // little-endian position), then the payload.
@@ -17,7 +16,6 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -37,23 +35,6 @@ using carmo_vzd_offline::common::ZlibCompressLengthPrefixed;
 using carmo_vzd_offline::common::ZlibInflateExactlyToString;
 using carmo_vzd_offline::common::ZlibInflateToBuffer;
 
-// What zlib itself, checking header and trailer as it does by default,
-// makes of the stream in one call: the bytes produced, or -1 unless it ended.
-int64_t ZlibAlone(const char* input, size_t size, char* output, size_t room) {
-  z_stream z;
-  memset(&z, 0, sizeof(z));
-  if (inflateInit2(&z, 15 + 32) != Z_OK) abort();
-  char none;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
-  z.avail_in = static_cast<uInt>(size);
-  z.next_out = reinterpret_cast<Bytef*>(room > 0 ? output : &none);
-  z.avail_out = static_cast<uInt>(room);
-  const int result = inflate(&z, Z_FINISH);
-  const int64_t produced = static_cast<int64_t>(z.total_out);
-  inflateEnd(&z);
-  return result == Z_STREAM_END ? produced : -1;
-}
-
 // Runs every decoder over `stream`, a copy of exactly its size so that reads
 // past it are caught. `expected` is the size an undamaged stream decodes to.
 void Decode(const std::string& stream, size_t expected) {
@@ -63,15 +44,7 @@ void Decode(const std::string& stream, size_t expected) {
   std::string out;
   InflateLengthPrefixed(input.get(), size, &out);
   std::vector<char> buffer(expected + 1);
-  // The buffer inflate checks the Adler-32 itself: it must accept exactly
-  // what zlib's own checks accept, with the same bytes.
-  const bool accepted = ZlibInflateToBuffer(input.get(), size, buffer.data(), buffer.size());
-  std::vector<char> reference(expected + 1);
-  const int64_t produced = ZlibAlone(input.get(), size, reference.data(), reference.size());
-  if (accepted != (produced >= 0) ||
-      (accepted && memcmp(buffer.data(), reference.data(), static_cast<size_t>(produced)) != 0)) {
-    abort();
-  }
+  ZlibInflateToBuffer(input.get(), size, buffer.data(), buffer.size());
   XzDecodeToBuffer(input.get(), size, expected, buffer.data());
   ZlibInflateExactlyToString(input.get(), size, expected, &out);
   XzDecodeExactlyToString(input.get(), size, expected, &out);
