@@ -57,9 +57,11 @@ class SyntheticFeatures : public FeatureSource {
     f->center = SpherixLatLng(0.7 + local * 1e-7, 0.2);
     return std::shared_ptr<const Feature>(f);
   }
-  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId) override { return std::vector<DecodedAddress>(); }
-  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId) override {
-    return std::vector<DecodedAddress>();
+  common::StatusOr<SharedAddresses> GetAddresses(DocId) override {
+    return std::make_shared<const std::vector<DecodedAddress>>();
+  }
+  common::StatusOr<SharedAddresses> GetAlternativeAddresses(DocId) override {
+    return std::make_shared<const std::vector<DecodedAddress>>();
   }
   common::StatusOr<DocId> GetAddressParent(DocId) override { return DocId{0}; }
 };

@@ -85,12 +85,17 @@ class Feature {
   virtual std::string GetLabel() const = 0;
 };
 
+// Decoded addresses shared with the cache that keeps them: a reader holds
+// them as long as it needs while the cache may drop its own reference.
+using SharedAddresses = std::shared_ptr<const std::vector<DecodedAddress>>;
+
 class FeatureSource {
  public:
   virtual ~FeatureSource() = default;
   virtual common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc_id) = 0;
-  virtual common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) = 0;
-  virtual common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) = 0;
+  // Never null when ok.
+  virtual common::StatusOr<SharedAddresses> GetAddresses(DocId doc_id) = 0;
+  virtual common::StatusOr<SharedAddresses> GetAlternativeAddresses(DocId doc_id) = 0;
   // The parent document that the feature's address set names, 0 for none.
   virtual common::StatusOr<DocId> GetAddressParent(DocId doc_id) = 0;
 };

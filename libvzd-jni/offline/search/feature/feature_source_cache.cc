@@ -117,24 +117,24 @@ StatusOr<std::shared_ptr<const Feature>> FeatureSourceCache::GetFeature(DocId do
   return last_feature_;
 }
 
-StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::CachedAddresses(DocId doc_id, bool alternative) {
+StatusOr<SharedAddresses> FeatureSourceCache::CachedAddresses(DocId doc_id, bool alternative) {
   ::base::MutexLock lock(&mu_);
   const AddressKey key(doc_id, alternative);
-  if (std::vector<DecodedAddress>* recent = recent_addresses_.Find(key)) {
+  if (SharedAddresses* recent = recent_addresses_.Find(key)) {
     if (TileOpen(doc_id)) return *recent;
   }
   VZD_ASSIGN_OR_RETURN(FeatureSource * source, GetTileSource(doc_id));
-  StatusOr<std::vector<DecodedAddress>> decoded =
+  StatusOr<SharedAddresses> decoded =
       alternative ? source->GetAlternativeAddresses(doc_id) : source->GetAddresses(doc_id);
   if (decoded.ok()) recent_addresses_.Put(key, *decoded);
   return decoded;
 }
 
-StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::GetAddresses(DocId doc_id) {
+StatusOr<SharedAddresses> FeatureSourceCache::GetAddresses(DocId doc_id) {
   return CachedAddresses(doc_id, false);
 }
 
-StatusOr<std::vector<DecodedAddress>> FeatureSourceCache::GetAlternativeAddresses(DocId doc_id) {
+StatusOr<SharedAddresses> FeatureSourceCache::GetAlternativeAddresses(DocId doc_id) {
   return CachedAddresses(doc_id, true);
 }
 

@@ -66,8 +66,8 @@ class FeatureSourceCache : public FeatureSource {
   ~FeatureSourceCache() override;
 
   common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc_id) override;
-  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override;
-  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) override;
+  common::StatusOr<SharedAddresses> GetAddresses(DocId doc_id) override;
+  common::StatusOr<SharedAddresses> GetAlternativeAddresses(DocId doc_id) override;
   common::StatusOr<DocId> GetAddressParent(DocId doc_id) override;
 
  private:
@@ -75,7 +75,7 @@ class FeatureSourceCache : public FeatureSource {
   common::StatusOr<FeatureSource*> GetTileSource(DocId doc_id);
   // Whether the document's tile is open, which makes it the most recent.
   bool TileOpen(DocId doc_id);
-  common::StatusOr<std::vector<DecodedAddress>> CachedAddresses(DocId doc_id, bool alternative);
+  common::StatusOr<SharedAddresses> CachedAddresses(DocId doc_id, bool alternative);
 
   // A document's addresses or alternative addresses.
   using AddressKey = std::pair<DocId, bool>;
@@ -101,7 +101,7 @@ class FeatureSourceCache : public FeatureSource {
   std::shared_ptr<const Feature> last_feature_;
   static constexpr size_t kRecentFeatures = 256;
   RecentlyUsed<DocId, std::shared_ptr<const Feature>> recent_features_{kRecentFeatures};
-  RecentlyUsed<AddressKey, std::vector<DecodedAddress>, AddressKeyHash> recent_addresses_{2 * kRecentFeatures};
+  RecentlyUsed<AddressKey, SharedAddresses, AddressKeyHash> recent_addresses_{2 * kRecentFeatures};
 };
 
 }  // namespace search

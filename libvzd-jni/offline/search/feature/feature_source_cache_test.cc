@@ -36,11 +36,11 @@ class AddressCountingSource : public FeatureSource {
   common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc_id) override {
     return source_->GetFeature(doc_id);
   }
-  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override {
+  common::StatusOr<SharedAddresses> GetAddresses(DocId doc_id) override {
     ++*decoded_;
     return source_->GetAddresses(doc_id);
   }
-  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) override {
+  common::StatusOr<SharedAddresses> GetAlternativeAddresses(DocId doc_id) override {
     ++*decoded_;
     return source_->GetAlternativeAddresses(doc_id);
   }
@@ -213,16 +213,20 @@ TEST_F(FeatureSourceCacheTest, AddressOperationsGoThroughTheTileSource) {
   const DocId doc = MakeDocId(MakeShardTile(0, 5), 1);
   EXPECT_EQ(doc + 1, cache_->GetAddressParent(doc).value());
   EXPECT_EQ(0u, cache_->GetAddressParent(doc + 1).value());
-  EXPECT_TRUE(cache_->GetAddresses(doc).value().empty());
-  EXPECT_TRUE(cache_->GetAlternativeAddresses(doc).value().empty());
+  EXPECT_TRUE(cache_->GetAddresses(doc).value()->empty());
+  EXPECT_TRUE(cache_->GetAlternativeAddresses(doc).value()->empty());
   EXPECT_EQ(1u, mapper_->opened.size());
 }
 
 TEST_F(FeatureSourceCacheTest, AddressesAreDecodedOnceWhileTheirTileIsOpen) {
   const DocId doc = MakeDocId(MakeShardTile(0, 5), 1);
   const DocId other = MakeDocId(MakeShardTile(0, 6), 2);
+  // The kept list itself is handed out, and a reader's hold outlives it in
+  // the cache.
+  const SharedAddresses held = cache_->GetAddresses(doc).value();
+  ASSERT_NE(held, nullptr);
   for (int pass = 0; pass < 3; ++pass) {
-    EXPECT_TRUE(cache_->GetAddresses(doc).ok());
+    EXPECT_EQ(held, cache_->GetAddresses(doc).value());
     EXPECT_TRUE(cache_->GetAlternativeAddresses(doc).ok());
     EXPECT_TRUE(cache_->GetAddresses(other).ok());
   }
@@ -235,8 +239,10 @@ TEST_F(FeatureSourceCacheTest, AddressesAreDecodedOnceWhileTheirTileIsOpen) {
   EXPECT_EQ(5, decoded_);
   // Once the tile has left the cache they are decoded again.
   for (int t = 7; t < 7 + 70; ++t) Fprint(t % kTiles, 1);
-  EXPECT_TRUE(cache_->GetAddresses(doc).ok());
+  const SharedAddresses again = cache_->GetAddresses(doc).value();
   EXPECT_EQ(6, decoded_);
+  EXPECT_NE(held, again);
+  EXPECT_EQ(*held, *again);
 }
 
 TEST_F(FeatureSourceCacheTest, LocalDocIdZeroOpensTheTileAndIsRefused) {

@@ -21,6 +21,11 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 Status Damaged() { return Status(common::kUnknown, 0); }
 
+StatusOr<SharedAddresses> Shared(StatusOr<std::vector<DecodedAddress>> decoded) {
+  if (!decoded.ok()) return std::move(decoded).status();
+  return std::make_shared<const std::vector<DecodedAddress>>(std::move(decoded).value());
+}
+
 std::string DialNumberOf(const std::string& number) {
   std::string dial;
   for (char c : number) {
@@ -148,11 +153,11 @@ class ProtoFeatureSource : public FeatureSource, public RawAddressSource {
     return std::shared_ptr<const Feature>(std::move(feature));
   }
 
-  StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override {
-    return address_decoder_->GetAddresses(doc_id, this);
+  StatusOr<SharedAddresses> GetAddresses(DocId doc_id) override {
+    return Shared(address_decoder_->GetAddresses(doc_id, this));
   }
-  StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) override {
-    return address_decoder_->GetAlternativeAddresses(doc_id, this);
+  StatusOr<SharedAddresses> GetAlternativeAddresses(DocId doc_id) override {
+    return Shared(address_decoder_->GetAlternativeAddresses(doc_id, this));
   }
   StatusOr<DocId> GetAddressParent(DocId doc_id) override { return address_decoder_->GetAddressParent(doc_id, this); }
 

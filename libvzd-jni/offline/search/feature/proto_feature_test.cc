@@ -247,7 +247,7 @@ TEST(ProtoFeatureSourceTest, RawAddressesNeedExactlyOneExtraDataElement) {
   two.add_extra_data(set.SerializeAsString());
   auto s = MakeSource({one, two, none});
   EXPECT_EQ(kTile + 3, s->source->GetAddressParent(kTile + 1).value());
-  EXPECT_TRUE(s->source->GetAddresses(kTile + 1).value().empty());
+  EXPECT_TRUE(s->source->GetAddresses(kTile + 1).value()->empty());
   for (DocId doc : {kTile + 2, kTile + 3}) {
     EXPECT_EQ(2, s->source->GetAddressParent(doc).status().code());
     EXPECT_EQ(2, s->source->GetAddresses(doc).status().code());

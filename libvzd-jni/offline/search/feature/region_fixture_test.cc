@@ -89,8 +89,8 @@ TEST_F(RegionFixtureTest, EveryFeatureReadsBackAsItsModel) {
     }
     auto addresses = cache.value()->GetAddresses(model.doc_id);
     ASSERT_TRUE(addresses.ok()) << model.doc_id;
-    ASSERT_EQ(1u, addresses.value().size()) << model.doc_id;
-    EXPECT_FALSE(addresses.value()[0].terms.empty());
+    ASSERT_EQ(1u, addresses.value()->size()) << model.doc_id;
+    EXPECT_FALSE((*addresses.value())[0].terms.empty());
   }
   EXPECT_TRUE(types.count(0x11) && types.count(9) && types.count(0x31) && types.count(0xB1));
 }
@@ -104,7 +104,7 @@ TEST_F(RegionFixtureTest, AddressesFollowTheirParents) {
   EXPECT_EQ(0u, cache->GetAddressParent(MakeDocId(MakeShardTile(0, 0), 1)).value());
   // The name over "12 Main Street" over the street's town, shown whether
   // matched or not; the alternative form is the same.
-  const std::vector<DecodedAddress> own = cache->GetAddresses(tower).value();
+  const std::vector<DecodedAddress> own = *cache->GetAddresses(tower).value();
   ASSERT_EQ(7u, own[0].terms.size());
   EXPECT_EQ("Central Tower", own[0].terms[0].value.get<AddressTerm::Literal>()->text);
   EXPECT_TRUE(own[0].terms[0].value.get<AddressTerm::Literal>()->flag_b);
@@ -112,7 +112,7 @@ TEST_F(RegionFixtureTest, AddressesFollowTheirParents) {
   EXPECT_EQ(MakeDocId(MakeShardTile(0, 0), 2), own[0].terms[4].value.get<AddressTerm::Reference>()->doc_id);
   EXPECT_TRUE(own[0].terms[4].value.get<AddressTerm::Reference>()->flag_b);
   EXPECT_EQ(MakeDocId(MakeShardTile(0, 0), 1), own[0].terms[6].value.get<AddressTerm::Reference>()->doc_id);
-  const std::vector<DecodedAddress> alt = cache->GetAlternativeAddresses(tower).value();
+  const std::vector<DecodedAddress> alt = *cache->GetAlternativeAddresses(tower).value();
   EXPECT_EQ("Central Tower", alt[0].terms[0].value.get<AddressTerm::Literal>()->text);
   // The legacy tile and the tile encrypted whole read the same way.
   EXPECT_EQ(MakeDocId(MakeShardTile(1, 0), 2), cache->GetAddressParent(MakeDocId(MakeShardTile(1, 0), 4)).value());

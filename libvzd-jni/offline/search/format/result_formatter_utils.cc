@@ -63,14 +63,15 @@ bool ResultFormatterUtilsImpl::ShouldAttachPlace(const Assignment& assignment) {
 common::StatusOr<std::vector<ResolvedAddressTerm>> ResultFormatterUtilsImpl::BuildAddressTerms(
     bool for_place, const Feature& feature, const Assignment* assignment, const std::string& country_code,
     FeatureSource* features) const {
-  common::StatusOr<std::vector<DecodedAddress>> addresses =
+  common::StatusOr<SharedAddresses> shared =
       for_place ? features->GetAddresses(feature.GetDocId()) : features->GetAlternativeAddresses(feature.GetDocId());
-  if (!addresses.ok()) return std::move(addresses).status();
-  if (addresses->empty()) return common::Status(common::kUnknown, 0);
-  const int32_t index = assignment != nullptr ? address_utils_->PickAddress(*addresses, *assignment) : 0;
-  if (index < 0 || static_cast<size_t>(index) >= addresses->size()) return common::Status(common::kUnknown, 0);
+  if (!shared.ok()) return std::move(shared).status();
+  const std::vector<DecodedAddress>& addresses = **shared;
+  if (addresses.empty()) return common::Status(common::kUnknown, 0);
+  const int32_t index = assignment != nullptr ? address_utils_->PickAddress(addresses, *assignment) : 0;
+  if (index < 0 || static_cast<size_t>(index) >= addresses.size()) return common::Status(common::kUnknown, 0);
   common::StatusOr<std::vector<ResolvedComponent>> components =
-      address_utils_->ResolveComponents((*addresses)[static_cast<size_t>(index)], assignment);
+      address_utils_->ResolveComponents(addresses[static_cast<size_t>(index)], assignment);
   if (!components.ok()) return std::move(components).status();
   common::StatusOr<ResolvedLiterals> literals =
       address_utils_->ResolveLiterals(*components, assignment, features, for_place);

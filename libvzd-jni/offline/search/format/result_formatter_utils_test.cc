@@ -89,10 +89,10 @@ TEST_F(ResultFormatterUtilsTest, NoAddressFailsAfterIdentity) {
 
 class FailingAddressSource : public FakeFeatureSource {
  public:
-  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId) override {
+  common::StatusOr<SharedAddresses> GetAddresses(DocId) override {
     return common::Status(common::kUnavailable, 0);
   }
-  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId) override {
+  common::StatusOr<SharedAddresses> GetAlternativeAddresses(DocId) override {
     return common::Status(common::kAborted, 0);
   }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <set>
 #include <utility>
 
@@ -81,6 +82,12 @@ bool ComesAfter(const ScoredAssignment& a, const ScoredAssignment& b) {
   if (a.score != b.score) return a.score < b.score;
   return MainFeatureId(a.assignment) > MainFeatureId(b.assignment);
 }
+
+// ComesAfter over indices into the entries.
+struct EntryComesAfter {
+  const std::vector<ScoredAssignment>* entries;
+  bool operator()(uint32_t a, uint32_t b) const { return ComesAfter((*entries)[a], (*entries)[b]); }
+};
 
 // Each area's bucket, filled as the documents come in ascending order.
 class AreaSelection {
@@ -176,12 +183,13 @@ common::StatusOr<std::vector<DocId>> SelectCandidates(
 }
 
 ScoredAssignmentIterator::ScoredAssignmentIterator(std::vector<ScoredAssignment> entries)
-    : heap_(std::move(entries)) {
-  std::make_heap(heap_.begin(), heap_.end(), ComesAfter);
+    : entries_(std::move(entries)), heap_(entries_.size()) {
+  std::iota(heap_.begin(), heap_.end(), 0u);
+  std::make_heap(heap_.begin(), heap_.end(), EntryComesAfter{&entries_});
 }
 
 void ScoredAssignmentIterator::Next() {
-  std::pop_heap(heap_.begin(), heap_.end(), ComesAfter);
+  std::pop_heap(heap_.begin(), heap_.end(), EntryComesAfter{&entries_});
   heap_.pop_back();
 }
 

@@ -40,17 +40,21 @@ common::StatusOr<std::vector<DocId>> SelectCandidates(
     Query* query, int32_t total, const std::function<common::StatusOr<std::vector<AreaQuota>>()>& make_areas);
 
 // The survivors, highest score first; at equal scores the smaller feature id
-// of the main term first.
+// of the main term first. Entries equal on both come out in the order a heap
+// of the entries themselves would give them.
 class ScoredAssignmentIterator : public SequenceIterator<ScoredAssignment> {
  public:
   explicit ScoredAssignmentIterator(std::vector<ScoredAssignment> entries);
   void Next() override;
   bool Done() const override { return heap_.empty(); }
-  const ScoredAssignment& Value() const override { return heap_.front(); }
+  const ScoredAssignment& Value() const override { return entries_[heap_.front()]; }
   bool ok() const override { return true; }
 
  private:
-  std::vector<ScoredAssignment> heap_;
+  // The heap holds indices so that a pop moves no assignment; the same heap
+  // steps over the same comparisons keep the order of equal entries.
+  std::vector<ScoredAssignment> entries_;
+  std::vector<uint32_t> heap_;
 };
 
 // Each document's best-scoring assignment (the earlier on equal scores),

@@ -293,6 +293,40 @@ TEST(ScoreCandidatesTest, BestAssignmentPerDocumentFilteredPrunedAndOrdered) {
   EXPECT_EQ(out, (std::vector<std::pair<double, DocId>>{{1007, 60}, {1005, 40}, {1005, 51}}));
 }
 
+// Entries equal on score and main feature id leave in the order a heap of
+// the entries themselves gives them: the order results were always shown in.
+TEST(ScoredAssignmentIteratorTest, TiesLeaveInTheOrderOfAHeapOfEntries) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<ScoredAssignment> entries;
+    const int n = 1 + static_cast<int>(rng() % 120);
+    for (int i = 0; i < n; ++i) {
+      ScoredAssignment e;
+      e.assignment = Scored(7 + rng() % 2, "0");
+      e.assignment.result.term_index = i;  // tells equal entries apart
+      e.score = static_cast<double>(rng() % 3);
+      entries.push_back(std::move(e));
+    }
+    const auto comes_after = [](const ScoredAssignment& a, const ScoredAssignment& b) {
+      if (a.score != b.score) return a.score < b.score;
+      return AssignmentTerm::feature_id(a.assignment.terms[0]) > AssignmentTerm::feature_id(b.assignment.terms[0]);
+    };
+    std::vector<ScoredAssignment> heap = entries;
+    std::make_heap(heap.begin(), heap.end(), comes_after);
+    std::vector<int> expected;
+    while (!heap.empty()) {
+      expected.push_back(heap.front().assignment.result.term_index);
+      std::pop_heap(heap.begin(), heap.end(), comes_after);
+      heap.pop_back();
+    }
+    std::vector<int> got;
+    for (ScoredAssignmentIterator it(std::move(entries)); !it.Done(); it.Next()) {
+      got.push_back(it.Value().assignment.result.term_index);
+    }
+    EXPECT_EQ(got, expected) << "round " << round;
+  }
+}
+
 TEST(ScoreCandidatesTest, EmptyListsCallNothing) {
   FakeQuery query({}, {});
   FakeScorer scorer;

@@ -7,11 +7,11 @@ common::StatusOr<std::shared_ptr<const Feature>> EmptyFeatureSource::GetFeature(
   return common::Status(common::kUnknown, 0);
 }
 
-common::StatusOr<std::vector<DecodedAddress>> EmptyFeatureSource::GetAddresses(DocId) {
+common::StatusOr<SharedAddresses> EmptyFeatureSource::GetAddresses(DocId) {
   return common::Status(common::kUnknown, 0);
 }
 
-common::StatusOr<std::vector<DecodedAddress>> EmptyFeatureSource::GetAlternativeAddresses(DocId) {
+common::StatusOr<SharedAddresses> EmptyFeatureSource::GetAlternativeAddresses(DocId) {
   return common::Status(common::kUnknown, 0);
 }
 

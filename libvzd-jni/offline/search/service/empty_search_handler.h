@@ -13,8 +13,8 @@ namespace search {
 class EmptyFeatureSource : public FeatureSource {
  public:
   common::StatusOr<std::shared_ptr<const Feature>> GetFeature(DocId doc_id) override;
-  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override;
-  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) override;
+  common::StatusOr<SharedAddresses> GetAddresses(DocId doc_id) override;
+  common::StatusOr<SharedAddresses> GetAlternativeAddresses(DocId doc_id) override;
   common::StatusOr<DocId> GetAddressParent(DocId doc_id) override;
 };
 

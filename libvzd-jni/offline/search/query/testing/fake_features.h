@@ -87,10 +87,10 @@ class FakeFeatureSource : public FeatureSource {
     if (it == features_.end()) return common::Status(common::kUnknown, 0);
     return std::shared_ptr<const Feature>(it->second);
   }
-  common::StatusOr<std::vector<DecodedAddress>> GetAddresses(DocId doc_id) override {
+  common::StatusOr<SharedAddresses> GetAddresses(DocId doc_id) override {
     return AddressesOf(addresses, doc_id);
   }
-  common::StatusOr<std::vector<DecodedAddress>> GetAlternativeAddresses(DocId doc_id) override {
+  common::StatusOr<SharedAddresses> GetAlternativeAddresses(DocId doc_id) override {
     return AddressesOf(alternative_addresses, doc_id);
   }
   common::StatusOr<DocId> GetAddressParent(DocId doc_id) override {
@@ -105,10 +105,10 @@ class FakeFeatureSource : public FeatureSource {
   std::map<DocId, std::vector<DecodedAddress>> alternative_addresses;
 
  private:
-  static std::vector<DecodedAddress> AddressesOf(const std::map<DocId, std::vector<DecodedAddress>>& by_doc,
-                                                 DocId doc_id) {
+  static SharedAddresses AddressesOf(const std::map<DocId, std::vector<DecodedAddress>>& by_doc, DocId doc_id) {
     auto it = by_doc.find(doc_id);
-    return it == by_doc.end() ? std::vector<DecodedAddress>() : it->second;
+    return std::make_shared<const std::vector<DecodedAddress>>(it == by_doc.end() ? std::vector<DecodedAddress>()
+                                                                                  : it->second);
   }
 
   std::map<DocId, std::shared_ptr<FakeFeature>> features_;
