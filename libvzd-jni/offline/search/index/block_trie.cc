@@ -192,26 +192,53 @@ struct LoadedBlock {
   BlockReader reader;
 };
 
-bool LoadBlock(common::Reader* reader, StringPiece pointer, LoadedBlock* out) {
+// A block pointer's numbers.
+struct BlockPlace {
+  uint64_t offset;
+  uint64_t value_length;
+  uint64_t key_length;
+};
+
+// False when the pointer is not three prefix varints naming bytes that a
+// reader's offsets can reach.
+bool ParseBlockPlace(StringPiece pointer, BlockPlace* out) {
   const char* p = pointer.data();
   const char* const end = p + pointer.size();
-  uint64_t offset, value_length, key_length;
-  if ((p = PrefixVarint::Parse64WithLimit(p, end, &offset)) == nullptr ||
-      (p = PrefixVarint::Parse64WithLimit(p, end, &value_length)) == nullptr ||
-      (p = PrefixVarint::Parse64WithLimit(p, end, &key_length)) == nullptr || p != end) {
+  if ((p = PrefixVarint::Parse64WithLimit(p, end, &out->offset)) == nullptr ||
+      (p = PrefixVarint::Parse64WithLimit(p, end, &out->value_length)) == nullptr ||
+      (p = PrefixVarint::Parse64WithLimit(p, end, &out->key_length)) == nullptr || p != end) {
     return false;
   }
   constexpr uint64_t kMax = std::numeric_limits<int64_t>::max();
-  if (value_length > kMax / 2 || key_length > kMax / 2 || offset > kMax - value_length - key_length) {
-    return false;
-  }
-  const uint64_t total = value_length + key_length;
+  return out->value_length <= kMax / 2 && out->key_length <= kMax / 2 &&
+         out->offset <= kMax - out->value_length - out->key_length;
+}
+
+bool LoadBlockAt(common::Reader* reader, const BlockPlace& place, LoadedBlock* out) {
+  const uint64_t total = place.value_length + place.key_length;
   std::unique_ptr<MemBlock> block =
-      reader->ReadBlock(static_cast<int64_t>(offset), static_cast<int64_t>(total));
+      reader->ReadBlock(static_cast<int64_t>(place.offset), static_cast<int64_t>(total));
   if (block == nullptr || block->length() != total) return false;
   out->memory = std::move(block);
   const char* data = out->memory->data();
-  out->reader.Start(data + value_length, data + total, data, value_length);
+  out->reader.Start(data + place.value_length, data + total, data, place.value_length);
+  return true;
+}
+
+bool LoadBlock(common::Reader* reader, StringPiece pointer, LoadedBlock* out) {
+  BlockPlace place;
+  return ParseBlockPlace(pointer, &place) && LoadBlockAt(reader, place, out);
+}
+
+using BlockName = BlockTrie::BlockName;
+
+// False when the pointer is too long to be one.
+bool MakeBlockName(StringPiece pointer, BlockName* out) {
+  if (pointer.size() > BlockName::kMaxBytes) return false;
+  char bytes[sizeof(out->words)] = {};
+  memcpy(bytes, pointer.data(), pointer.size());
+  bytes[sizeof(bytes) - 1] = static_cast<char>(pointer.size());
+  memcpy(out->words, bytes, sizeof(bytes));
   return true;
 }
 
@@ -246,6 +273,11 @@ struct BlockTrie::DecodedBlock {
   // The records' value notes, made by the first lookup that asks for one.
   mutable base::OnceWord notes_once{0};
   mutable std::unique_ptr<Trie::ValueNote[]> notes;
+  // For a held index block: per record, the index block below it once that
+  // is held too (null: not held), so that a lookup passes the index levels
+  // without the cache's lock and table. Set once under the cache's lock.
+  mutable base::OnceWord children_once{0};
+  mutable std::unique_ptr<std::atomic<const DecodedBlock*>[]> children;
 };
 
 namespace {
@@ -631,7 +663,8 @@ bool FindPrefixIn(const Load& load, StringPiece top, uint32_t levels, const std:
 }  // namespace
 
 std::shared_ptr<const BlockTrie::DecodedBlock> BlockTrie::Decoded(StringPiece pointer, bool* damaged) const {
-  const std::string name = pointer.ToString();
+  BlockName name;
+  if (!MakeBlockName(pointer, &name)) return nullptr;
   {
     std::lock_guard<std::mutex> lock(cache_mutex_);
     auto it = cache_.find(name);
@@ -648,7 +681,8 @@ std::shared_ptr<const BlockTrie::DecodedBlock> BlockTrie::Decoded(StringPiece po
   if (cache_.emplace(name, block).second) {
     cache_order_.push_back(name);
     cache_bytes_ += block->bytes;
-    while (cache_order_.size() > cache_blocks_ || cache_bytes_ > kBlockTrieDecodedBytes) {
+    while (!cache_order_.empty() && (cache_order_.size() + held_.size() > cache_blocks_ ||
+                                     cache_bytes_ + held_bytes_ > kBlockTrieDecodedBytes)) {
       auto oldest = cache_.find(cache_order_.front());
       cache_bytes_ -= oldest->second->bytes;
       cache_.erase(oldest);
@@ -656,6 +690,40 @@ std::shared_ptr<const BlockTrie::DecodedBlock> BlockTrie::Decoded(StringPiece po
     }
   }
   return block;
+}
+
+const BlockTrie::DecodedBlock* BlockTrie::HeldChild(const DecodedBlock& parent, size_t at) {
+  if (parent.children_once.load(std::memory_order_acquire) != base::kOnceDone) return nullptr;
+  return parent.children[at].load(std::memory_order_acquire);
+}
+
+bool BlockTrie::Hold(const DecodedBlock& parent, size_t at, StringPiece pointer,
+                     const std::shared_ptr<const DecodedBlock>& child) const {
+  BlockName name;
+  if (!MakeBlockName(pointer, &name)) return false;
+  auto make_children = [&parent] {
+    parent.children.reset(new std::atomic<const DecodedBlock*>[parent.records.size()]);
+    for (size_t i = 0; i < parent.records.size(); ++i) parent.children[i].store(nullptr, std::memory_order_relaxed);
+  };
+  RunOnceCalling(&parent.children_once, make_children);
+  std::lock_guard<std::mutex> lock(cache_mutex_);
+  // Another lookup may have held its own copy meanwhile; this one then
+  // stays an ordinary block of the cache.
+  if (parent.children[at].load(std::memory_order_relaxed) != nullptr) return false;
+  if (2 * (held_.size() + 1) > cache_blocks_ || 2 * (held_bytes_ + child->bytes) > kBlockTrieDecodedBytes) {
+    return false;
+  }
+  held_.push_back(child);
+  held_bytes_ += child->bytes;
+  // Out of the cache, where it would be counted twice.
+  auto cached = cache_.find(name);
+  if (cached != cache_.end() && cached->second == child) {
+    cache_bytes_ -= child->bytes;
+    cache_.erase(cached);
+    cache_order_.erase(std::find(cache_order_.begin(), cache_order_.end(), name));
+  }
+  parent.children[at].store(child.get(), std::memory_order_release);
+  return true;
 }
 
 bool BlockTrie::FindPrefix(const std::string& key, std::string* completion,
@@ -702,9 +770,11 @@ bool BlockTrie::FindDecodedValue(const std::string& key, std::shared_ptr<MemBloc
   bool damaged = false;
   auto decode_top = [this, &damaged] { top_decoded_ = Decoded(top_, &damaged); };
   RunOnceCalling(&top_once_, decode_top);
-  // The pinned top is used in place; the blocks below are held while read.
+  // The pinned top and the index blocks held below it are used in place;
+  // the other blocks are held while read.
   std::shared_ptr<const DecodedBlock> held = top_decoded_ != nullptr ? nullptr : Decoded(top_, &damaged);
   const DecodedBlock* block = top_decoded_ != nullptr ? top_decoded_.get() : held.get();
+  bool kept = top_decoded_ != nullptr;  // the block lives as long as the trie
   for (uint32_t level = levels_ - 1; level > 0; --level) {
     if (block == nullptr || !block->canonical) return Trie::FindValue(key, keep, value);
     // The child whose keys run from its first key to its last holds the key:
@@ -716,7 +786,18 @@ bool BlockTrie::FindDecodedValue(const std::string& key, std::shared_ptr<MemBloc
       if (r->key != key || r + 1 == block->records.data() + block->records.size()) return false;
       ++r;
     }
-    held = Decoded(ValueOf(*block, *r), &damaged);
+    const size_t at = static_cast<size_t>(r - block->records.data());
+    // Leaves are many and change with the lookups: only index blocks are held.
+    kept = kept && level > 1;
+    if (kept) {
+      if (const DecodedBlock* child = HeldChild(*block, at)) {
+        block = child;
+        continue;
+      }
+    }
+    std::shared_ptr<const DecodedBlock> child = Decoded(ValueOf(*block, *r), &damaged);
+    kept = kept && child != nullptr && Hold(*block, at, ValueOf(*block, *r), child);
+    held = std::move(child);
     block = held.get();
   }
   if (block == nullptr || !block->canonical) return Trie::FindValue(key, keep, value);

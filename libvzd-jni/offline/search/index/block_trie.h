@@ -43,7 +43,8 @@ constexpr uint64_t kMaxBlockTrieLevels = 64;
 
 // The blocks a trie keeps decoded for its lookups: the top and index blocks
 // that every lookup passes and the leaves of recent ones, some tens of KB
-// each.
+// each. Up to half of them (and of their memory) are index blocks held below
+// their parent for the trie's life; the others are the cache of recent ones.
 constexpr size_t kBlockTrieDecodedBlocks = 32;
 // The memory those blocks may take together; a block that would take more
 // alone is read as stored.
@@ -59,6 +60,24 @@ class BlockTrie : public Trie {
 
   // A block as the decoded-block cache keeps it.
   struct DecodedBlock;
+
+  // A block pointer's bytes as the decoded-block cache keys them: three
+  // prefix varints take at most 27 bytes, and the last byte holds the
+  // length, so that keys are compared and hashed a word at a time.
+  struct BlockName {
+    static constexpr size_t kMaxBytes = 27;
+    uint64_t words[4];
+    bool operator==(const BlockName& o) const {
+      return words[0] == o.words[0] && words[1] == o.words[1] && words[2] == o.words[2] && words[3] == o.words[3];
+    }
+  };
+  struct BlockNameHash {
+    size_t operator()(const BlockName& n) const {
+      const uint64_t h = (n.words[0] ^ (n.words[1] * 0x9e3779b97f4a7c15u) ^ n.words[2] ^ n.words[3]) *
+                         0xff51afd7ed558ccdu;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
 
   // Any failure to read a block answers false. Safe to call from several
   // threads at once.
@@ -85,6 +104,14 @@ class BlockTrie : public Trie {
   // it; null when it cannot be read, and then `damaged` is set when the
   // block was read but does not decode whole within the budget.
   std::shared_ptr<const DecodedBlock> Decoded(StringPiece pointer, bool* damaged) const;
+  // The index block below record `at` of a held block, when held; null
+  // otherwise.
+  static const DecodedBlock* HeldChild(const DecodedBlock& parent, size_t at);
+  // Holds `child`, decoded from the pointer of record `at` of the held block
+  // `parent`, below that record for the trie's life, unless the held blocks
+  // would pass their share of the budget; true when it is held.
+  bool Hold(const DecodedBlock& parent, size_t at, StringPiece pointer,
+            const std::shared_ptr<const DecodedBlock>& child) const;
   // FindValue, with the note when `note` is not null.
   bool FindDecodedValue(const std::string& key, std::shared_ptr<MemBlock>* keep, StringPiece* value,
                         ValueNote** note) const;
@@ -97,9 +124,12 @@ class BlockTrie : public Trie {
   mutable std::shared_ptr<const DecodedBlock> top_decoded_;  // set once
   mutable std::mutex cache_mutex_;
   // Keyed by block pointer; the oldest entry leaves first.
-  mutable std::unordered_map<std::string, std::shared_ptr<const DecodedBlock>> cache_;
-  mutable std::deque<std::string> cache_order_;
+  mutable std::unordered_map<BlockName, std::shared_ptr<const DecodedBlock>, BlockNameHash> cache_;
+  mutable std::deque<BlockName> cache_order_;
   mutable size_t cache_bytes_ = 0;
+  // The index blocks held below their parents, outside the cache.
+  mutable std::vector<std::shared_ptr<const DecodedBlock>> held_;
+  mutable size_t held_bytes_ = 0;
 };
 
 // Writes one block: the key stream to one writer, the values to another.

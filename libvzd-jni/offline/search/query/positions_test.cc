@@ -3,6 +3,7 @@
 #include <inttypes.h>
 #include <stdio.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -114,6 +115,39 @@ TEST(FindFeatureByIdTest, DirectLookupAnswersAsTheTermIterators) {
     }
   }
   EXPECT_GE(found, 2 * static_cast<int>(r.fixture->features().size()));
+}
+
+// In an index whose term trie has several levels (small blocks), every id
+// is found and ids beside them are not, as a map of the ids answers; twice,
+// so that the second round passes the index blocks kept from the first.
+TEST(FindFeatureByIdTest, DeepTermTriesAnswerAsAMap) {
+  std::map<uint64_t, DocId> map;
+  std::vector<TestPosting> postings;
+  uint64_t id = 0x9e3779b97f4a7c15ULL;
+  for (LocalDocId local = 1; local <= 3000; ++local) {
+    id = id * 6364136223846793005ULL + 1442695040888963407ULL;
+    // Above the ids whose terms are hashed, 3 to 16 digits long.
+    const uint64_t term_id = 2251 + (id >> (local % 52));
+    const TileId tile = static_cast<TileId>(local % 3);
+    if (!map.emplace(term_id, MakeDocId(MakeShardTile(0, tile), local)).second) continue;
+    postings.push_back({HexFprintTerm(term_id), tile, 0, {local}});
+  }
+  for (uint64_t trie_block : {64, 512}) {
+    std::unique_ptr<InvertedIndex> index =
+        OpenTestIndex(0, BuildTestIndexFile(MakeTestDescriptor({{"fprint"}}, 3), postings, trie_block));
+    ASSERT_NE(nullptr, index);
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& [key, doc] : map) {
+        ASSERT_EQ((Lookup{0, doc}), Find(*index, nullptr, key)) << std::hex << key << " block " << trie_block;
+        for (uint64_t beside : {key + 1, key - 1, key << 4, key >> 4 | (uint64_t{1} << 60)}) {
+          const auto it = map.find(beside);
+          if (beside <= 2250) continue;
+          ASSERT_EQ((Lookup{0, it == map.end() ? 0 : it->second}), Find(*index, nullptr, beside))
+              << std::hex << beside << " block " << trie_block;
+        }
+      }
+    }
+  }
 }
 
 // A term value that names a tile the descriptor lacks fails both lookups;

@@ -2,6 +2,7 @@
 #ifndef VZD_OFFLINE_SEARCH_INDEX_TESTING_TRIE_FILES_H_
 #define VZD_OFFLINE_SEARCH_INDEX_TESTING_TRIE_FILES_H_
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -87,6 +88,39 @@ inline std::vector<std::string> EntryTexts(const Trie& trie, const std::string& 
     seen.push_back(it->key() + "=" + it->value().ToString());
   }
   return seen;
+}
+
+// Keys sharing prefixes at every depth, keys that are prefixes of others,
+// an empty key and bytes above 0x7f.
+inline TrieEntries MixedEntries(int count) {
+  std::vector<std::string> keys = {""};
+  for (int i = 0; i < count; ++i) {
+    const std::string key = "k" + std::to_string(i * 7919 % 1000) + (i % 3 == 0 ? "" : "\xe9x") +
+                            std::string(static_cast<size_t>(i % 5), static_cast<char>('a' + i % 4));
+    keys.push_back(key);
+    keys.push_back(key.substr(0, key.size() / 2));
+  }
+  std::sort(keys.begin(), keys.end(), TrieOrderLess);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  TrieEntries entries;
+  for (const std::string& key : keys) entries.push_back({key, std::to_string(key.size()) + key});
+  return entries;
+}
+
+// Every key, every prefix of one, and keys just beside them.
+inline std::vector<std::string> ProbeKeys(const TrieEntries& entries) {
+  std::vector<std::string> probes = {"", "\xff", "zz", std::string(1, '\0')};
+  for (const auto& e : entries) {
+    for (size_t n = 0; n <= e.first.size(); ++n) probes.push_back(e.first.substr(0, n));
+    probes.push_back(e.first + '\0');
+    probes.push_back(e.first + "\xff");
+    if (!e.first.empty()) {
+      std::string next = e.first;
+      ++next.back();
+      probes.push_back(next);
+    }
+  }
+  return probes;
 }
 
 inline std::unique_ptr<common::Reader> MakeStringReader(std::string bytes) {
