@@ -130,7 +130,7 @@ uint32_t BitReader::ReadUnary() {
   }
 }
 
-uint32_t BitReader::ReadGamma() {
+uint32_t BitReader::ReadGammaSlow() {
   const uint32_t k = ReadUnary();
   if (k >= 32 || !ok()) {
     failed_ = true;

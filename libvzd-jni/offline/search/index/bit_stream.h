@@ -60,8 +60,21 @@ class BitReader {
   }
   // The number of zero bits before the next one bit; consumes the zeros only.
   uint32_t ReadUnary();
-  // The value of the next gamma code (0 once the reader failed).
-  uint32_t ReadGamma();
+  // The value of the next gamma code (0 once the reader failed). A code
+  // that lies wholly in the pending bits is decoded inline: its one bit is a
+  // bit of the buffer, so the reader stays as sound as it was.
+  uint32_t ReadGamma() {
+    if (pending_ != 0 && !failed_ && ok()) {
+      const int k = __builtin_ctz(pending_);
+      if (2 * k + 1 <= available_) {
+        const uint32_t low = (pending_ >> (k + 1)) & ((uint32_t{1} << k) - 1);
+        pending_ >>= 2 * k + 1;
+        available_ -= 2 * k + 1;
+        return (uint32_t{1} << k) | low;
+      }
+    }
+    return ReadGammaSlow();
+  }
   void SkipGamma();
   // Moves forward n bits; whole words are stepped over without reading.
   void Skip(uint64_t n);
@@ -86,6 +99,7 @@ class BitReader {
 
  private:
   uint32_t ReadBitsSlow(int n);
+  uint32_t ReadGammaSlow();
   uint32_t FetchWord();
 
   uint32_t pending_ = 0;   // the next bit to read in bit 0

@@ -1,5 +1,6 @@
 #include "offline/search/index/bit_stream.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,6 +139,57 @@ TEST(BitStreamTest, GammaRoundTripsUpToTheLargestValue) {
   EXPECT_EQ(r.EndPosition(), s.data() + s.size());
   EXPECT_EQ(skipper.EndPosition(), r.EndPosition());
   EXPECT_TRUE(r.ok());
+}
+
+// Gamma codes as a unary count and its bits read one call after another:
+// the value, and after it where the reader stands and whether it is sound.
+struct GammaStep {
+  uint32_t value;
+  uint64_t bit_address;
+  bool ok;
+  bool operator==(const GammaStep& o) const { return value == o.value && bit_address == o.bit_address && ok == o.ok; }
+};
+
+GammaStep ReferenceGamma(BitReader* r) {
+  const uint32_t k = r->ReadUnary();
+  uint32_t value = 0;
+  if (k >= 32 || !r->ok()) {
+    r->Fail();
+  } else {
+    value = (uint32_t{1} << k) | (r->ReadBits(static_cast<int>(k) + 1) >> 1);
+  }
+  return {value, r->bit_address(), r->ok()};
+}
+
+// Random streams of short and long codes, cut at every length and read from
+// every bit offset, some readers marked damaged first: each code reads as the
+// reference reads it, wherever it lies in the fetched words.
+TEST(BitStreamTest, GammaReadsAsItsUnaryCountAndBits) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    BitEncoder e;
+    for (int i = 0; i < 24; ++i) {
+      const int bits = 1 + static_cast<int>(rng() % (round % 2 == 0 ? 6 : 32));
+      e.WriteGamma(std::max<uint32_t>(1, static_cast<uint32_t>(rng() >> (32 - bits))));
+      if (rng() % 5 == 0) e.Write(0, static_cast<int>(rng() % 20));  // long runs of zeros
+    }
+    const std::string full = Bytes(e);
+    for (size_t length = 0; length <= full.size(); ++length) {
+      const std::string s = full.substr(0, length);
+      for (int skip = 0; skip < 40; skip += 3) {
+        BitReader r = ReaderOf(s);
+        r.Skip(static_cast<uint64_t>(skip));
+        if ((length + skip) % 7 == 0) r.Fail();
+        BitReader reference = r;
+        for (int i = 0; i < 30; ++i) {
+          const uint32_t value = r.ReadGamma();
+          const GammaStep got{value, r.bit_address(), r.ok()};
+          ASSERT_EQ(got, ReferenceGamma(&reference)) << "round " << round << " length " << length << " skip " << skip
+                                                    << " code " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(BitStreamTest, UnaryOneBitAtBitZeroOfAFetchedWordIsReadAgain) {

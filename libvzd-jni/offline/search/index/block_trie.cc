@@ -152,7 +152,16 @@ class BlockReader {
     *added = code - 1;
     if (*added * 8 > RemainingBits()) return false;
     if (rebuild) {
-      for (uint64_t i = 0; i < *added; ++i) key_.push_back(static_cast<char>(bits_.ReadBits(8)));
+      // Four bytes per read: the stream holds them least significant first.
+      const size_t at = key_.size();
+      key_.resize(at + *added);
+      char* out = &key_[at];
+      uint64_t i = 0;
+      for (; i + 4 <= *added; i += 4) {
+        const uint32_t word = bits_.ReadBits(32);
+        for (int b = 0; b < 4; ++b) out[i + b] = static_cast<char>(word >> (8 * b));
+      }
+      for (; i < *added; ++i) out[i] = static_cast<char>(bits_.ReadBits(8));
     } else {
       bits_.Skip(*added * 8);
     }
