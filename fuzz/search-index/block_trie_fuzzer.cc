@@ -37,6 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     }
     trie->FindPrefix(key, nullptr, nullptr);
+    // Exact lookups through decoded and held blocks answer as the stored
+    // blocks do, before and after the blocks on their path are kept.
+    for (int pass = 0; pass < 2; ++pass) {
+      std::shared_ptr<MemBlock> keep, stored_keep;
+      StringPiece exact, stored_exact;
+      const bool has = trie->FindValue(key, &keep, &exact);
+      if (has != stored->FindValue(key, &stored_keep, &stored_exact) || (has && exact != stored_exact)) abort();
+    }
     // Exact lookups: a value lies inside the memory kept for it.
     for (const BlockTrie* t : {trie.get(), stored.get()}) {
       std::shared_ptr<MemBlock> keep;

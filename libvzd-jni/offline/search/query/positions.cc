@@ -223,18 +223,40 @@ common::Status ConfirmCandidates(FeatureSource* features, uint64_t id, TermDocs*
   return common::Status();
 }
 
+// Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it:
+// the id shifted up past its leading zero digits, as two words of digits.
+struct HexWords {
+  int digits;
+  uint64_t high;  // the first eight digits
+  uint64_t low;   // the next eight
+};
+
+HexWords HexFprintWords(uint64_t id) {
+  const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
+  const uint64_t top = id << (4 * (16 - digits));
+  return {digits, HexDigits(static_cast<uint32_t>(top >> 32)), HexDigits(static_cast<uint32_t>(top))};
+}
+
+// HexFprintTerm into a string whose buffer is reused.
+void AssignHexFprintTerm(uint64_t id, std::string* out) {
+  const HexWords w = HexFprintWords(id);
+  out->resize(16);
+  memcpy(&(*out)[0], &w.high, 8);
+  memcpy(&(*out)[8], &w.low, 8);
+  out->resize(static_cast<size_t>(w.digits));
+}
+
 }  // namespace
 
 std::string HexFprintTerm(uint64_t id) {
-  // Lower-case hexadecimal without leading zeros, as "%" PRIx64 writes it.
-  // The id is shifted up past its leading zero digits, and its two words of
-  // digits go straight into the string, which is then cut to length: copied
-  // out of a buffer, the digits would be read back across or inside the
-  // stores that wrote them, and wait for those stores to reach the cache.
-  const int digits = id == 0 ? 1 : (67 - __builtin_clzll(id)) / 4;
-  const uint64_t top = id << (4 * (16 - digits));
-  const uint64_t high = HexDigits(static_cast<uint32_t>(top >> 32));
-  const uint64_t low = HexDigits(static_cast<uint32_t>(top));
+  // The two words of digits go straight into the string, which is then cut
+  // to length: copied out of a buffer, the digits would be read back across
+  // or inside the stores that wrote them, and wait for those stores to reach
+  // the cache.
+  const HexWords w = HexFprintWords(id);
+  const int digits = w.digits;
+  const uint64_t high = w.high;
+  const uint64_t low = w.low;
   // Fifteen characters fit the string's own storage and, as a constant count
   // of constant text, are made inline; the second word moves down a byte to
   // end at the fifteenth.
@@ -273,7 +295,14 @@ common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* featur
   const size_t shards = index.term_docs_shards();
   TermDocs first;
   if (id > 2250) {
-    const std::string term = HexFprintTerm(id);
+    // Most ids of 64 bits have 16 digits, one more than a string holds in its
+    // own storage: those terms are written into a string kept per thread,
+    // whose buffer stays, instead of one allocated per lookup.
+    thread_local std::string long_term;
+    const bool long_id = id >> 60 != 0;
+    const std::string short_term = long_id ? std::string() : HexFprintTerm(id);
+    if (long_id) AssignHexFprintTerm(id, &long_term);
+    const std::string& term = long_id ? long_term : short_term;
     bool present = false;
     for (size_t k = 0; k < shards; ++k) {
       if (!LookUpFprint(index, k, term, &first)) return Damaged();
