@@ -1,7 +1,8 @@
 // Arbitrary bytes as a block trie file: lookups of keys taken from the input
 // and bounded iterations. Every key an iterator returns begins with its
-// prefix, lookups through decoded blocks answer as the stored blocks do, and
-// exact values lie inside the memory kept for them.
+// prefix, lookups through decoded blocks answer as the stored blocks do, exact
+// lookups as without held index blocks, and exact values lie inside the
+// memory kept for them.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   std::unique_ptr<BlockTrie> trie = open(carmo_vzd_offline::search::kBlockTrieDecodedBlocks);
   std::unique_ptr<BlockTrie> stored = open(0);
-  if ((trie == nullptr) != (stored == nullptr)) abort();
+  std::unique_ptr<BlockTrie> unheld = open(1);
+  if ((trie == nullptr) != (stored == nullptr) || (trie == nullptr) != (unheld == nullptr)) abort();
   if (trie == nullptr) return 0;
   const std::string keys[] = {"", "a", "ab", "abc", "k1", "k10", "\xff", bytes.substr(0, 3)};
   for (const std::string& key : keys) {
@@ -37,13 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     }
     trie->FindPrefix(key, nullptr, nullptr);
-    // Exact lookups through decoded and held blocks answer as the stored
-    // blocks do, before and after the blocks on their path are kept.
+    // Exact lookups through index blocks held below their parents answer as
+    // through a cache of one block, which holds none, before and after the
+    // blocks on their path are kept (damaged files included: the stored
+    // blocks may answer otherwise there).
     for (int pass = 0; pass < 2; ++pass) {
-      std::shared_ptr<MemBlock> keep, stored_keep;
-      StringPiece exact, stored_exact;
+      std::shared_ptr<MemBlock> keep, unheld_keep;
+      StringPiece exact, unheld_exact;
       const bool has = trie->FindValue(key, &keep, &exact);
-      if (has != stored->FindValue(key, &stored_keep, &stored_exact) || (has && exact != stored_exact)) abort();
+      if (has != unheld->FindValue(key, &unheld_keep, &unheld_exact) || (has && exact != unheld_exact)) abort();
     }
     // Exact lookups: a value lies inside the memory kept for it.
     for (const BlockTrie* t : {trie.get(), stored.get()}) {
