@@ -258,7 +258,8 @@ bool MakeBlockName(StringPiece pointer, BlockName* out) {
 // bits. Blocks that do not decode cleanly are never kept in this form.
 struct BlockTrie::DecodedBlock {
   struct Record {
-    std::string key;
+    uint32_t key_offset;  // in keys
+    uint32_t key_size;
     uint64_t head;      // TrieOrderHead(key)
     int64_t next_kept;  // as BlockReader::next_kept() on this record
     uint64_t value_offset;
@@ -267,6 +268,8 @@ struct BlockTrie::DecodedBlock {
   std::shared_ptr<MemBlock> memory;
   const char* values = nullptr;
   std::vector<Record> records;
+  std::string keys;  // every record's key, back to back: one allocation
+  StringPiece KeyOf(const Record& r) const { return StringPiece(keys.data() + r.key_offset, r.key_size); }
   size_t bytes = 0;  // the memory it holds, about
   // Keys strictly in trie order, each keeping exactly its common prefix with
   // the one before: a seek may then search by halves.
@@ -315,13 +318,15 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
   while (!r.end()) {
     out->bytes += sizeof(DecodedBlock::Record) + r.key().size() + 4 * sizeof(uint64_t) + sizeof(Trie::ValueNote);
     if (out->bytes > kBlockTrieDecodedBytes) return nullptr;
-    out->records.push_back({r.key(), TrieOrderHead(r.key()), r.next_kept(), r.value_offset(), r.value_length()});
+    out->records.push_back({static_cast<uint32_t>(out->keys.size()), static_cast<uint32_t>(r.key().size()),
+                            TrieOrderHead(r.key()), r.next_kept(), r.value_offset(), r.value_length()});
+    out->keys += r.key();
     r.Next();
   }
   if (r.damaged()) return nullptr;
   for (size_t i = 1; i < out->records.size(); ++i) {
-    const std::string& before = out->records[i - 1].key;
-    const std::string& key = out->records[i].key;
+    const StringPiece before = out->KeyOf(out->records[i - 1]);
+    const StringPiece key = out->KeyOf(out->records[i]);
     if (!TrieOrderLess(before, key) ||
         static_cast<uint64_t>(out->records[i - 1].next_kept) != CommonPrefixLength(before, key)) {
       out->canonical = false;
@@ -337,8 +342,8 @@ std::shared_ptr<const DecodedBlock> Decode(LoadedBlock* loaded) {
 const DecodedBlock::Record* FirstNotBefore(const DecodedBlock& block, StringPiece key) {
   const uint64_t head = TrieOrderHead(key);
   const auto it = std::lower_bound(block.records.begin(), block.records.end(), key,
-                                   [head](const DecodedBlock::Record& r, StringPiece k) {
-                                     return r.head != head ? r.head < head : TrieOrderLess(r.key, k);
+                                   [head, &block](const DecodedBlock::Record& r, StringPiece k) {
+                                     return r.head != head ? r.head < head : TrieOrderLess(block.KeyOf(r), k);
                                    });
   return it == block.records.end() ? nullptr : &*it;
 }
@@ -348,7 +353,7 @@ const DecodedBlock::Record* FindRecord(const DecodedBlock& block, StringPiece ke
   if (block.slots_once.load(std::memory_order_acquire) != base::kOnceDone) {
     if (block.exact_lookups.fetch_add(1, std::memory_order_relaxed) == 0) {
       const DecodedBlock::Record* r = FirstNotBefore(block, key);
-      return r != nullptr && r->key.size() == key.size() && memcmp(r->key.data(), key.data(), key.size()) == 0
+      return r != nullptr && r->key_size == key.size() && memcmp(block.KeyOf(*r).data(), key.data(), key.size()) == 0
                  ? r
                  : nullptr;
     }
@@ -357,7 +362,7 @@ const DecodedBlock::Record* FindRecord(const DecodedBlock& block, StringPiece ke
       while (size < 2 * block.records.size()) size *= 2;
       block.slots.assign(size, 0);
       for (size_t i = 0; i < block.records.size(); ++i) {
-        const uint64_t hash = ExactKeyHash(block.records[i].key);
+        const uint64_t hash = ExactKeyHash(block.KeyOf(block.records[i]));
         size_t h = hash & (size - 1);
         while (block.slots[h] != 0) h = (h + 1) & (size - 1);
         block.slots[h] = (hash >> 32 << 32) | (i + 1);
@@ -371,7 +376,7 @@ const DecodedBlock::Record* FindRecord(const DecodedBlock& block, StringPiece ke
     const uint64_t slot = block.slots[h];
     if ((slot ^ hash) >> 32 != 0) continue;
     const DecodedBlock::Record& r = block.records[static_cast<uint32_t>(slot) - 1];
-    if (SameKey(r.key, key)) return &r;
+    if (SameKey(block.KeyOf(r), key)) return &r;
   }
   return nullptr;
 }
@@ -390,7 +395,7 @@ class DecodedReader {
 
   bool end() const { return at_ >= records_->size(); }
   bool damaged() const { return false; }
-  const std::string& key() const { return (*records_)[at_].key; }
+  StringPiece key() const { return block_->KeyOf((*records_)[at_]); }
   StringPiece value() const { return ValueAt((*records_)[at_].value_offset, (*records_)[at_].value_length); }
   StringPiece ValueAt(uint64_t offset, uint64_t length) const {
     return StringPiece(block_->values + offset, length);
@@ -405,11 +410,11 @@ class DecodedReader {
     if (end()) return;
     const int64_t limit = static_cast<int64_t>(n);
     const Record& start = (*records_)[at_];
-    Passed passed{start.key.size(), start.key.size(), start.value_offset, start.value_length};
+    Passed passed{start.key_size, start.key_size, start.value_offset, start.value_length};
     while ((*records_)[at_].next_kept >= limit) {
       passed.shortest = std::min<uint64_t>(passed.shortest, (*records_)[at_].next_kept);
       ++at_;
-      passed.last_length = (*records_)[at_].key.size();
+      passed.last_length = (*records_)[at_].key_size;
       passed.value_offset = (*records_)[at_].value_offset;
       passed.value_length = (*records_)[at_].value_length;
     }
@@ -421,9 +426,10 @@ class DecodedReader {
     if (block_->canonical) {
       // The records before the first that begins with k are those that
       // differ from k at a byte below k's; in trie order they come first.
-      const auto before = [&k](const Record& r, int) {
-        const size_t c = CommonPrefixLength(k, r.key);
-        return c < k.size() && c < r.key.size() && static_cast<uint8_t>(r.key[c]) < static_cast<uint8_t>(k[c]);
+      const auto before = [&k, this](const Record& r, int) {
+        const StringPiece key = block_->KeyOf(r);
+        const size_t c = CommonPrefixLength(k, key);
+        return c < k.size() && c < key.size() && static_cast<uint8_t>(key[c]) < static_cast<uint8_t>(k[c]);
       };
       if (end()) return false;
       at_ = static_cast<size_t>(std::lower_bound(records_->begin() + at_, records_->end(), 0, before) -
@@ -501,7 +507,7 @@ template <class Block>
 bool ResolveLeaf(Block* leaf, StringPiece k, std::string* common, std::unique_ptr<MemBlock>* value) {
   auto& r = leaf->reader;
   if (!r.SeekPrefix(k)) return false;
-  const std::string first = r.key();
+  const std::string first(r.key().data(), r.key().size());
   BlockReader::Passed passed;
   r.SkipShared(k.size(), &passed);
   if (r.damaged()) return false;
@@ -792,7 +798,7 @@ bool BlockTrie::FindDecodedValue(const std::string& key, std::shared_ptr<MemBloc
     const DecodedBlock::Record* r = FirstNotBefore(*block, key);
     if (r == nullptr) return false;
     if (ValueOf(*block, *r).empty()) {
-      if (r->key != key || r + 1 == block->records.data() + block->records.size()) return false;
+      if (block->KeyOf(*r) != key || r + 1 == block->records.data() + block->records.size()) return false;
       ++r;
     }
     const size_t at = static_cast<size_t>(r - block->records.data());
