@@ -456,7 +456,9 @@ inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const 
     Store64(op + 8, Load64(src + 8));
     Store64(op + 16, Load64(src + 16));
     const size_t length = t.length;
-    if (length > 24) {
+    // Out of line, so that a short element's path through the loop has a
+    // single taken branch.
+    if (__builtin_expect(length > 24, 0)) {
       // All the rest at once: a loop's end would be mispredicted.
       Store64(op + 24, Load64(src + 24));
       Store64(op + 32, Load64(src + 32));
