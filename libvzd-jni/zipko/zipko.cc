@@ -443,7 +443,9 @@ inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const 
   do {
     const uint8_t tag = static_cast<uint8_t>(*ip);
     const ShortTag& t = kShortTags[tag];
-    const size_t offset = t.offset_high + (Load32(ip + 1) & t.trailer_mask);
+    // Summed at full width: a 32-bit sum would cost a zero extension on the
+    // way to the offset tests.
+    const size_t offset = size_t{t.offset_high} + (size_t{Load32(ip + 1)} & t.trailer_mask);
     if (__builtin_expect(offset - 1 > static_cast<size_t>(op - window_start), 0)) break;
     const char* src = ElementSource(tag, ip + 1, op - offset);
     uint64_t first = Load64(src);
