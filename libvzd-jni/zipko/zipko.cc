@@ -343,39 +343,49 @@ inline void CopyWithinOutput(char* op, size_t offset, size_t length, char* op_li
   while (op < op_end) *op++ = *src++;
 }
 
-// Per tag byte, what the short road needs, side by side so that one index
-// finds it all and the chain from one tag to the next is two loads and an
-// add.
+// Per tag byte, what the short road needs to copy the element, side by side
+// so that one index finds it all.
 struct ShortTag {
   uint32_t trailer_mask;  // its extra bytes in a 32-bit load
   // The offset bits in the tag. A short literal gets 8, which passes the
   // road's offset test and starts as a plain copy; a long literal 0, which
   // fails the test.
   uint16_t offset_high;
-  uint8_t length;   // the length, a long literal's aside
-  // Bytes to the next tag: the tag, its extra bytes and a short literal's.
-  uint8_t advance;
+  uint8_t length;  // the length, a long literal's aside
 };
 constexpr std::array<ShortTag, 256> MakeShortTags() {
   std::array<ShortTag, 256> tags{};
   for (int tag = 0; tag < 256; ++tag) {
     const uint32_t entry = kTagTable[tag];
-    const uint32_t extra = entry >> 11;
     ShortTag& t = tags[tag];
     t.length = static_cast<uint8_t>(entry & 0xff);
-    t.advance = static_cast<uint8_t>(1 + extra);
     if ((tag & 3) == kLiteral) {
-      const bool short_literal = tag < (60 << 2);
-      t.offset_high = short_literal ? 8 : 0;
-      if (short_literal) t.advance = static_cast<uint8_t>(t.advance + t.length);
+      t.offset_high = tag < (60 << 2) ? 8 : 0;
     } else {
-      t.trailer_mask = kWordMask[extra];
+      t.trailer_mask = kWordMask[entry >> 11];
       t.offset_high = static_cast<uint16_t>(entry & 0x700);
     }
   }
   return tags;
 }
 constexpr std::array<ShortTag, 256> kShortTags = MakeShortTags();
+
+// Per tag byte, the bytes to the next tag on the short road: the tag, its
+// extra bytes and a short literal's. This is the step of the serial chain
+// from one tag to the next, so it has a table of its own: a byte table is
+// indexed without scale or displacement, which loads a cycle sooner here
+// than a field of kShortTags (about 4% of the decoding time).
+constexpr std::array<uint8_t, 256> MakeShortAdvances() {
+  std::array<uint8_t, 256> advances{};
+  for (int tag = 0; tag < 256; ++tag) {
+    const uint32_t entry = kTagTable[tag];
+    int advance = 1 + static_cast<int>(entry >> 11);
+    if (tag < (60 << 2) && (tag & 3) == kLiteral) advance += static_cast<int>(entry & 0xff);
+    advances[tag] = static_cast<uint8_t>(advance);
+  }
+  return advances;
+}
+constexpr std::array<uint8_t, 256> kShortAdvances = MakeShortAdvances();
 
 // The source of an element: its literal bytes or the output `offset` bytes
 // back. Which kind comes next is hard to predict, so this must be a
@@ -469,7 +479,7 @@ inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const 
       Store64(op + 56, Load64(src + 56));
     }
     op += length;
-    ip += t.advance;
+    ip += kShortAdvances[tag];
   } while (ip <= ip_last && op <= op_last);
   *ip_at = ip;
   *op_at = op;
