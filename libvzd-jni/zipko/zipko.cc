@@ -427,16 +427,53 @@ constexpr std::array<ShortStart, 8> MakeShortStarts() {
 }
 constexpr std::array<ShortStart, 8> kShortStarts = MakeShortStarts();
 
-// While both sides have kSlop bytes of room (and 8 bytes are out), elements
-// take the short road: no room checks, and literals and copies alike move 24
-// bytes at once (more only when longer), with their source chosen without a
-// branch; the next tag is found from this one by table lookups alone. The
+// One element on the short road, which needs kSlop bytes of room on both
+// sides (and 8 bytes out): no room checks, and literals and copies alike move
+// 24 bytes at once (more only when longer), with their source chosen without
+// a branch; the next tag is found from this one by table lookups alone. The
 // pieces are 8 bytes: a load of recent output then often sits inside one
 // earlier store, which the processor forwards without a stall. Copies closer
 // than 8 bytes stay on the road too (kShortStarts): leaving it for them cost
-// a mispredicted exit and the checks to come back. Every instruction in this
-// loop shows in the decoder's speed. Stops before a long literal or a copy
-// from before the output's start.
+// a mispredicted exit and the checks to come back. Every instruction here
+// shows in the decoder's speed. False, with nothing moved, for a long literal
+// or a copy from before the output's start (`window_start` is one byte past
+// the output's start).
+__attribute__((always_inline)) inline bool ShortRoadElement(const char*& ip, char*& op,
+                                                            const char* const window_start) {
+  const uint8_t tag = static_cast<uint8_t>(*ip);
+  const ShortTag& t = kShortTags[tag];
+  // Summed at full width: a 32-bit sum would cost a zero extension on the
+  // way to the offset tests.
+  const size_t offset = size_t{t.offset_high} + (size_t{Load32(ip + 1)} & t.trailer_mask);
+  // The offset must lie in [1, op - base]: one unsigned test for both ends.
+  if (__builtin_expect(offset - 1 > static_cast<size_t>(op - window_start), 0)) return false;
+  const char* src = ElementSource(tag, ip + 1, op - offset);
+  uint64_t first = Load64(src);
+  if (__builtin_expect(offset < 8, 0)) {
+    const ShortStart& start = kShortStarts[offset];
+    first = (first & start.pattern_mask) * start.pattern_times;
+    src -= start.extra_back;
+  }
+  Store64(op, first);
+  Store64(op + 8, Load64(src + 8));
+  Store64(op + 16, Load64(src + 16));
+  const size_t length = t.length;
+  // Out of line, so that a short element's path through the loop has no
+  // taken branch.
+  if (__builtin_expect(length > 24, 0)) {
+    // All the rest at once: a loop's end would be mispredicted.
+    Store64(op + 24, Load64(src + 24));
+    Store64(op + 32, Load64(src + 32));
+    Store64(op + 40, Load64(src + 40));
+    Store64(op + 48, Load64(src + 48));
+    Store64(op + 56, Load64(src + 56));
+  }
+  op += length;
+  ip += kShortAdvances[tag];
+  return true;
+}
+
+// Decodes elements on the short road while both sides have room for it.
 inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const ip_limit,
                             char* const base, char* const op_limit) {
   const char* ip = *ip_at;
@@ -447,40 +484,16 @@ inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const 
   }
   const char* const ip_last = ip_limit - (kSlop + kMaxHeaderBytes);
   char* const op_last = op_limit - kSlop;
-  // A copy's offset must lie in [1, op - base]; the unsigned test below
-  // checks both ends at once.
   const char* const window_start = base + 1;
-  do {
-    const uint8_t tag = static_cast<uint8_t>(*ip);
-    const ShortTag& t = kShortTags[tag];
-    // Summed at full width: a 32-bit sum would cost a zero extension on the
-    // way to the offset tests.
-    const size_t offset = size_t{t.offset_high} + (size_t{Load32(ip + 1)} & t.trailer_mask);
-    if (__builtin_expect(offset - 1 > static_cast<size_t>(op - window_start), 0)) break;
-    const char* src = ElementSource(tag, ip + 1, op - offset);
-    uint64_t first = Load64(src);
-    if (__builtin_expect(offset < 8, 0)) {
-      const ShortStart& start = kShortStarts[offset];
-      first = (first & start.pattern_mask) * start.pattern_times;
-      src -= start.extra_back;
-    }
-    Store64(op, first);
-    Store64(op + 8, Load64(src + 8));
-    Store64(op + 16, Load64(src + 16));
-    const size_t length = t.length;
-    // Out of line, so that a short element's path through the loop has a
-    // single taken branch.
-    if (__builtin_expect(length > 24, 0)) {
-      // All the rest at once: a loop's end would be mispredicted.
-      Store64(op + 24, Load64(src + 24));
-      Store64(op + 32, Load64(src + 32));
-      Store64(op + 40, Load64(src + 40));
-      Store64(op + 48, Load64(src + 48));
-      Store64(op + 56, Load64(src + 56));
-    }
-    op += length;
-    ip += kShortAdvances[tag];
-  } while (ip <= ip_last && op <= op_last);
+  // Two elements per turn while there is room for both: half the loop's
+  // room tests and taken branches (about 5% on text).
+  const char* const ip_last_pair = ip_last - (kSlop + kMaxHeaderBytes);
+  char* const op_last_pair = op_last - kSlop;
+  bool more = true;
+  while (more && ip <= ip_last_pair && op <= op_last_pair) {
+    more = ShortRoadElement(ip, op, window_start) && ShortRoadElement(ip, op, window_start);
+  }
+  while (more && ip <= ip_last && op <= op_last) more = ShortRoadElement(ip, op, window_start);
   *ip_at = ip;
   *op_at = op;
 }
