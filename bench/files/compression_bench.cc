@@ -90,14 +90,11 @@ bool HaveInput(benchmark::State& state) {
   return false;
 }
 
-// A tenth of a second per repetition keeps the whole binary short.
 std::string Compressed(const std::string& in) {
   std::string packed;
   zipko::CompressToString(in.data(), in.size(), &packed);
   return packed;
 }
-
-void Kinds(benchmark::internal::Benchmark* b) { b->DenseRange(0, kKinds - 1)->MinTime(0.1); }
 
 void BM_ZipkoCompress(benchmark::State& state) {
   if (!HaveInput(state)) return;
@@ -111,7 +108,6 @@ void BM_ZipkoCompress(benchmark::State& state) {
   state.SetLabel(std::string(KindName(static_cast<int>(state.range(0)))) + " ratio " +
                  std::to_string(static_cast<double>(out.size()) / in.size()));
 }
-BENCHMARK(BM_ZipkoCompress)->Apply(Kinds);
 
 void BM_ZipkoUncompress(benchmark::State& state) {
   if (!HaveInput(state)) return;
@@ -125,7 +121,6 @@ void BM_ZipkoUncompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ZipkoUncompress)->Apply(Kinds);
 
 #ifdef ORV_BENCH_WITH_LZ4
 void BM_Lz4Compress(benchmark::State& state) {
@@ -142,7 +137,6 @@ void BM_Lz4Compress(benchmark::State& state) {
   state.SetLabel(std::string(KindName(static_cast<int>(state.range(0)))) + " ratio " +
                  std::to_string(static_cast<double>(n) / in.size()));
 }
-BENCHMARK(BM_Lz4Compress)->Apply(Kinds);
 
 void BM_Lz4Uncompress(benchmark::State& state) {
   if (!HaveInput(state)) return;
@@ -160,7 +154,6 @@ void BM_Lz4Uncompress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_Lz4Uncompress)->Apply(Kinds);
 #endif
 
 // The floor of the format: the serial walk from tag to tag (each element's
@@ -214,7 +207,6 @@ void BM_ZipkoTagWalk(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ZipkoTagWalk)->Apply(Kinds);
 
 // The whole floor of a decoder: the tag walk, then the output's bytes
 // written once by memcpy.
@@ -235,12 +227,40 @@ void BM_ZipkoFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
   state.SetLabel(KindName(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ZipkoFloor)->Apply(Kinds);
 
 void BM_Memcpy(benchmark::State& state) {
   if (!HaveInput(state)) return;
   orv_bench::CopyBaseline(state, Input(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_Memcpy)->Apply(Kinds);
+
+// Registered input by input, so that each input's compressors, decoders and
+// floors run one after another: on a shared machine the load changes within
+// seconds, and a ratio is only worth something when both sides ran close
+// together. A tenth of a second per repetition keeps the whole binary short.
+const bool kRegistered = [] {
+  struct Family {
+    const char* name;
+    void (*run)(benchmark::State&);
+  };
+  static const Family kFamilies[] = {
+      {"BM_ZipkoCompress", BM_ZipkoCompress},
+#ifdef ORV_BENCH_WITH_LZ4
+      {"BM_Lz4Compress", BM_Lz4Compress},
+#endif
+      {"BM_ZipkoUncompress", BM_ZipkoUncompress},
+#ifdef ORV_BENCH_WITH_LZ4
+      {"BM_Lz4Uncompress", BM_Lz4Uncompress},
+#endif
+      {"BM_ZipkoTagWalk", BM_ZipkoTagWalk},
+      {"BM_ZipkoFloor", BM_ZipkoFloor},
+      {"BM_Memcpy", BM_Memcpy},
+  };
+  for (int kind = 0; kind < kKinds; ++kind) {
+    for (const Family& family : kFamilies) {
+      benchmark::RegisterBenchmark(family.name, family.run)->Arg(kind)->MinTime(0.1);
+    }
+  }
+  return true;
+}();
 
 }  // namespace

@@ -343,39 +343,49 @@ inline void CopyWithinOutput(char* op, size_t offset, size_t length, char* op_li
   while (op < op_end) *op++ = *src++;
 }
 
-// Per tag byte, what the short road needs, side by side so that one index
-// finds it all and the chain from one tag to the next is two loads and an
-// add.
+// Per tag byte, what the short road needs to copy the element, side by side
+// so that one index finds it all.
 struct ShortTag {
   uint32_t trailer_mask;  // its extra bytes in a 32-bit load
   // The offset bits in the tag. A short literal gets 8, which passes the
   // road's offset test and starts as a plain copy; a long literal 0, which
   // fails the test.
   uint16_t offset_high;
-  uint8_t length;   // the length, a long literal's aside
-  // Bytes to the next tag: the tag, its extra bytes and a short literal's.
-  uint8_t advance;
+  uint8_t length;  // the length, a long literal's aside
 };
 constexpr std::array<ShortTag, 256> MakeShortTags() {
   std::array<ShortTag, 256> tags{};
   for (int tag = 0; tag < 256; ++tag) {
     const uint32_t entry = kTagTable[tag];
-    const uint32_t extra = entry >> 11;
     ShortTag& t = tags[tag];
     t.length = static_cast<uint8_t>(entry & 0xff);
-    t.advance = static_cast<uint8_t>(1 + extra);
     if ((tag & 3) == kLiteral) {
-      const bool short_literal = tag < (60 << 2);
-      t.offset_high = short_literal ? 8 : 0;
-      if (short_literal) t.advance = static_cast<uint8_t>(t.advance + t.length);
+      t.offset_high = tag < (60 << 2) ? 8 : 0;
     } else {
-      t.trailer_mask = kWordMask[extra];
+      t.trailer_mask = kWordMask[entry >> 11];
       t.offset_high = static_cast<uint16_t>(entry & 0x700);
     }
   }
   return tags;
 }
 constexpr std::array<ShortTag, 256> kShortTags = MakeShortTags();
+
+// Per tag byte, the bytes to the next tag on the short road: the tag, its
+// extra bytes and a short literal's. This is the step of the serial chain
+// from one tag to the next, so it has a table of its own: a byte table is
+// indexed without scale or displacement, which loads a cycle sooner here
+// than a field of kShortTags (about 4% of the decoding time).
+constexpr std::array<uint8_t, 256> MakeShortAdvances() {
+  std::array<uint8_t, 256> advances{};
+  for (int tag = 0; tag < 256; ++tag) {
+    const uint32_t entry = kTagTable[tag];
+    int advance = 1 + static_cast<int>(entry >> 11);
+    if (tag < (60 << 2) && (tag & 3) == kLiteral) advance += static_cast<int>(entry & 0xff);
+    advances[tag] = static_cast<uint8_t>(advance);
+  }
+  return advances;
+}
+constexpr std::array<uint8_t, 256> kShortAdvances = MakeShortAdvances();
 
 // The source of an element: its literal bytes or the output `offset` bytes
 // back. Which kind comes next is hard to predict, so this must be a
@@ -417,16 +427,53 @@ constexpr std::array<ShortStart, 8> MakeShortStarts() {
 }
 constexpr std::array<ShortStart, 8> kShortStarts = MakeShortStarts();
 
-// While both sides have kSlop bytes of room (and 8 bytes are out), elements
-// take the short road: no room checks, and literals and copies alike move 24
-// bytes at once (more only when longer), with their source chosen without a
-// branch; the next tag is found from this one by table lookups alone. The
+// One element on the short road, which needs kSlop bytes of room on both
+// sides (and 8 bytes out): no room checks, and literals and copies alike move
+// 24 bytes at once (more only when longer), with their source chosen without
+// a branch; the next tag is found from this one by table lookups alone. The
 // pieces are 8 bytes: a load of recent output then often sits inside one
 // earlier store, which the processor forwards without a stall. Copies closer
 // than 8 bytes stay on the road too (kShortStarts): leaving it for them cost
-// a mispredicted exit and the checks to come back. Every instruction in this
-// loop shows in the decoder's speed. Stops before a long literal or a copy
-// from before the output's start.
+// a mispredicted exit and the checks to come back. Every instruction here
+// shows in the decoder's speed. False, with nothing moved, for a long literal
+// or a copy from before the output's start (`window_start` is one byte past
+// the output's start).
+__attribute__((always_inline)) inline bool ShortRoadElement(const char*& ip, char*& op,
+                                                            const char* const window_start) {
+  const uint8_t tag = static_cast<uint8_t>(*ip);
+  const ShortTag& t = kShortTags[tag];
+  // Summed at full width: a 32-bit sum would cost a zero extension on the
+  // way to the offset tests.
+  const size_t offset = size_t{t.offset_high} + (size_t{Load32(ip + 1)} & t.trailer_mask);
+  // The offset must lie in [1, op - base]: one unsigned test for both ends.
+  if (__builtin_expect(offset - 1 > static_cast<size_t>(op - window_start), 0)) return false;
+  const char* src = ElementSource(tag, ip + 1, op - offset);
+  uint64_t first = Load64(src);
+  if (__builtin_expect(offset < 8, 0)) {
+    const ShortStart& start = kShortStarts[offset];
+    first = (first & start.pattern_mask) * start.pattern_times;
+    src -= start.extra_back;
+  }
+  Store64(op, first);
+  Store64(op + 8, Load64(src + 8));
+  Store64(op + 16, Load64(src + 16));
+  const size_t length = t.length;
+  // Out of line, so that a short element's path through the loop has no
+  // taken branch.
+  if (__builtin_expect(length > 24, 0)) {
+    // All the rest at once: a loop's end would be mispredicted.
+    Store64(op + 24, Load64(src + 24));
+    Store64(op + 32, Load64(src + 32));
+    Store64(op + 40, Load64(src + 40));
+    Store64(op + 48, Load64(src + 48));
+    Store64(op + 56, Load64(src + 56));
+  }
+  op += length;
+  ip += kShortAdvances[tag];
+  return true;
+}
+
+// Decodes elements on the short road while both sides have room for it.
 inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const ip_limit,
                             char* const base, char* const op_limit) {
   const char* ip = *ip_at;
@@ -437,36 +484,16 @@ inline void DecodeShortRoad(const char** ip_at, char** op_at, const char* const 
   }
   const char* const ip_last = ip_limit - (kSlop + kMaxHeaderBytes);
   char* const op_last = op_limit - kSlop;
-  // A copy's offset must lie in [1, op - base]; the unsigned test below
-  // checks both ends at once.
   const char* const window_start = base + 1;
-  do {
-    const uint8_t tag = static_cast<uint8_t>(*ip);
-    const ShortTag& t = kShortTags[tag];
-    const size_t offset = t.offset_high + (Load32(ip + 1) & t.trailer_mask);
-    if (__builtin_expect(offset - 1 > static_cast<size_t>(op - window_start), 0)) break;
-    const char* src = ElementSource(tag, ip + 1, op - offset);
-    uint64_t first = Load64(src);
-    if (__builtin_expect(offset < 8, 0)) {
-      const ShortStart& start = kShortStarts[offset];
-      first = (first & start.pattern_mask) * start.pattern_times;
-      src -= start.extra_back;
-    }
-    Store64(op, first);
-    Store64(op + 8, Load64(src + 8));
-    Store64(op + 16, Load64(src + 16));
-    const size_t length = t.length;
-    if (length > 24) {
-      // All the rest at once: a loop's end would be mispredicted.
-      Store64(op + 24, Load64(src + 24));
-      Store64(op + 32, Load64(src + 32));
-      Store64(op + 40, Load64(src + 40));
-      Store64(op + 48, Load64(src + 48));
-      Store64(op + 56, Load64(src + 56));
-    }
-    op += length;
-    ip += t.advance;
-  } while (ip <= ip_last && op <= op_last);
+  // Two elements per turn while there is room for both: half the loop's
+  // room tests and taken branches (about 5% on text).
+  const char* const ip_last_pair = ip_last - (kSlop + kMaxHeaderBytes);
+  char* const op_last_pair = op_last - kSlop;
+  bool more = true;
+  while (more && ip <= ip_last_pair && op <= op_last_pair) {
+    more = ShortRoadElement(ip, op, window_start) && ShortRoadElement(ip, op, window_start);
+  }
+  while (more && ip <= ip_last && op <= op_last) more = ShortRoadElement(ip, op, window_start);
   *ip_at = ip;
   *op_at = op;
 }

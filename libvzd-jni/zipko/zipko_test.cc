@@ -275,6 +275,65 @@ TEST(ZipkoFormatTest, CopiesMatchAByteByByteCopy) {
   }
 }
 
+// A stream of mixed literals (1-60 bytes) and copies (1-64 bytes, any offset
+// back to the start) cut after every element: the decoder takes whole
+// elements while there is room for its wide moves, so each end of the input
+// and of the output must stop it at the right element. Input and output are
+// heap blocks of their exact sizes, so any read or write past them is caught.
+TEST(ZipkoFormatTest, StreamsEndingAfterAnyElementStayInTheirBytes) {
+  std::mt19937 rng(7);
+  std::vector<std::string> elements;
+  std::vector<std::string> outputs;  // the output after each element
+  std::string out;
+  while (elements.size() < 400) {
+    std::string element;
+    if (out.empty() || rng() % 3 == 0) {
+      const size_t length = 1 + rng() % 60;
+      const std::string bytes = RandomBytes(length, rng());
+      element.push_back(static_cast<char>((length - 1) << 2));
+      element += bytes;
+      out += bytes;
+    } else {
+      const size_t length = 1 + rng() % 64;
+      const size_t offset = 1 + rng() % std::min<size_t>(out.size(), 3000);
+      element = Bytes({static_cast<int>(2 | ((length - 1) << 2)), static_cast<int>(offset & 0xff),
+                       static_cast<int>(offset >> 8)});
+      for (size_t k = 0; k < length; ++k) out.push_back(out[out.size() - offset]);
+    }
+    elements.push_back(element);
+    outputs.push_back(out);
+  }
+  std::string whole;
+  for (const std::string& element : elements) whole += element;
+  auto decode = [](size_t length, const std::string& body, std::string* out) {
+    std::string stream;
+    for (uint32_t v = static_cast<uint32_t>(length);; v >>= 7) {
+      stream.push_back(static_cast<char>((v & 0x7f) | (v >= 0x80 ? 0x80 : 0)));
+      if (v < 0x80) break;
+    }
+    stream += body;
+    std::unique_ptr<char[]> input(new char[stream.size()]);
+    memcpy(input.get(), stream.data(), stream.size());
+    std::unique_ptr<char[]> output(new char[length]);
+    const bool ok = UncompressToBuffer(input.get(), stream.size(), output.get());
+    out->assign(output.get(), length);
+    return ok;
+  };
+  std::string body;
+  for (size_t n = 0; n < elements.size(); ++n) {
+    body += elements[n];
+    const std::string& expected = outputs[n];
+    std::string decoded;
+    ASSERT_TRUE(decode(expected.size(), body, &decoded)) << n;
+    ASSERT_EQ(expected, decoded) << n;
+    // The whole stream behind a length that ends here: refused, and the
+    // output's end stops the decoder as the input's end did above.
+    if (n + 1 < elements.size()) {
+      ASSERT_FALSE(decode(expected.size(), whole, &decoded)) << n;
+    }
+  }
+}
+
 uint64_t Fnv1a64(const std::string& bytes) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
