@@ -12,9 +12,10 @@ namespace quillora {
 
 class DoubleBuffer {
  public:
-  // The back is multisampled when the process decided so.
+  // The back is multisampled when the process decided so, with samples a
+  // shader can read when `readable_back_samples` and the context can.
   DoubleBuffer(std::shared_ptr<WallClockInterface> clock,
-               std::shared_ptr<GLResourceManager> resources);
+               std::shared_ptr<GLResourceManager> resources, bool readable_back_samples = false);
 
   void Resize(glm::ivec2 size);
   void BindBack() { back_.Bind(); }
@@ -37,6 +38,7 @@ class DoubleBuffer {
   RenderTarget& front() { return front_; }
   const RenderTarget& front() const { return front_; }
   RenderTarget& back() { return back_; }
+  const RenderTarget& back() const { return back_; }
 
  private:
   std::shared_ptr<WallClockInterface> clock_;

@@ -33,8 +33,11 @@ class SinglePartitionRenderer {
  public:
   enum State { kNoResult = 0, kOutOfDate = 1, kComplete = 2 };
 
+  // `keep_samples`: when the back's samples can be read by a shader, a
+  // finished back is left unresolved for the owner to compose from
+  // (`unresolved_back`), and the front stays as it was.
   SinglePartitionRenderer(std::shared_ptr<WallClockInterface> clock,
-                          std::shared_ptr<GLResourceManager> resources);
+                          std::shared_ptr<GLResourceManager> resources, bool keep_samples = false);
 
   void SetData(PartitionData data);
   void Resize(glm::ivec2 size);
@@ -54,6 +57,10 @@ class SinglePartitionRenderer {
   uint32_t GetPartitionId() const { return data_.id; }
   int GetState() const { return state_; }
   glm::ivec2 GetSize() const { return buffers_.front().GetSize(); }
+  // The back with its samples when it is kept unresolved; null otherwise.
+  const RenderTarget* unresolved_back() const {
+    return keep_samples_ && buffers_.back().sample_texture() != 0 ? &buffers_.back() : nullptr;
+  }
   bool holds_lock() const { return lock_ != nullptr; }
 
  private:
@@ -61,6 +68,7 @@ class SinglePartitionRenderer {
   void UpdateFramelocks();
 
   int state_ = kNoResult;
+  bool keep_samples_;
   DoubleBuffer buffers_;
   PartitionData data_;
   size_t cursor_ = 0;

@@ -239,7 +239,7 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   camera.SetWorldWindow(bounds);
   if (partition_ == nullptr || resources_ != resources || clock_ != clock) {
     target_.reset();
-    partition_ = std::make_unique<SinglePartitionRenderer>(clock, resources);
+    partition_ = std::make_unique<SinglePartitionRenderer>(clock, resources, compositor_.Usable());
     target_ = std::make_unique<RenderTarget>(resources, false);
     resources_ = resources;
     clock_ = clock;
@@ -299,13 +299,19 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
     background.Draw(camera, time);
   }
   // Where the partition is transparent, drawing it changes nothing; the
-  // boxes lie inside what was cleared and resolved. Flipped with the image.
+  // boxes lie inside what was cleared and drawn. Flipped with the image.
   if (blit_boxes.has_value()) {
     for (PixelBox& box : *blit_boxes) box.y = height - box.y - box.height;
+  }
+  std::optional<PixelBox> flipped = region;
+  if (flipped.has_value()) flipped->y = height - region->y - region->height;
+  if (const RenderTarget* samples = partition->unresolved_back()) {
+    const std::vector<PixelBox> whole{flipped.value_or(PixelBox{0, 0, size.x, size.y})};
+    compositor_.Draw(samples->sample_texture(), samples->samples(), size,
+                     blit_boxes.has_value() ? *blit_boxes : whole, true);
+  } else if (blit_boxes.has_value()) {
     partition->DrawPartition(camera, graph, BlitFilter{0}, glm::mat4(1.0f), &*blit_boxes);
   } else {
-    std::optional<PixelBox> flipped = region;
-    if (flipped.has_value()) flipped->y = height - region->y - region->height;
     const ScissorTo scissor(flipped);
     partition->DrawPartition(camera, graph, BlitFilter{0});
   }

@@ -1,0 +1,273 @@
+#include "engine/rendering/export/sample_compositor.h"
+
+#include <GLES3/gl31.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/rendering/compositing/msaa.h"
+#include "engine/util/dbg/log.h"
+
+namespace quillora {
+namespace {
+
+constexpr char kCornerVertex[] = R"glsl(#version 310 es
+in vec2 corner;
+void main() { gl_Position = vec4(corner, 0.0, 1.0); }
+)glsl";
+
+// The samples summed in their order, then weighted: the driver's own
+// resolve computes the same, which the probe checks.
+constexpr char kComposeFragment[] = R"glsl(#version 310 es
+precision highp float;
+precision highp int;
+uniform highp sampler2DMS image;
+uniform int sample_count;
+uniform float sample_weight;
+uniform int top_row;  // the mirrored row is top_row - y; -1: not mirrored
+out vec4 color;
+void main() {
+  ivec2 pixel = ivec2(gl_FragCoord.xy);
+  if (top_row >= 0) pixel.y = top_row - pixel.y;
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < sample_count; ++i) sum += texelFetch(image, pixel, i);
+  color = sum * sample_weight;
+}
+)glsl";
+
+// Random premultiplied colours, a quarter of them transparent, different
+// for every sample (reading the sample's number shades each one).
+constexpr char kRandomFragment[] = R"glsl(#version 310 es
+#extension GL_OES_sample_variables : require
+precision highp float;
+precision highp int;
+uniform int seed;
+out vec4 color;
+void main() {
+  uvec2 p = uvec2(gl_FragCoord.xy);
+  uint h = (p.x * 73856093u) ^ (p.y * 19349663u) ^ (uint(gl_SampleID) * 83492791u) ^ uint(seed);
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  uvec4 b = uvec4(h & 255u, (h >> 8) & 255u, (h >> 16) & 255u, (h >> 24) & 255u);
+  b.a = max(b.a, max(b.r, max(b.g, b.b)));
+  if (((h >> 5) & 3u) == 0u) b = uvec4(0u);
+  color = vec4(b) / 255.0;
+}
+)glsl";
+
+constexpr char kCopyFragment[] = R"glsl(#version 310 es
+precision highp float;
+uniform highp sampler2D image;
+out vec4 color;
+void main() { color = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }
+)glsl";
+
+constexpr int kProbeSide = 64;
+
+// Zero when the context cannot compile or link them (an ES 2.0 context).
+GLuint Program(const char* vertex_text, const char* fragment_text) {
+  const auto compile = [](GLenum type, const char* text) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      glDeleteShader(shader);
+      return GLuint{0};
+    }
+    return shader;
+  };
+  const GLuint vertex = compile(GL_VERTEX_SHADER, vertex_text);
+  const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_text);
+  GLuint program = 0;
+  if (vertex != 0 && fragment != 0) {
+    program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, 0, "corner");
+    glLinkProgram(program);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vertex != 0) glDeleteShader(vertex);
+  if (fragment != 0) glDeleteShader(fragment);
+  return program;
+}
+
+void AddBox(const PixelBox& box, glm::ivec2 size, std::vector<float>* corners) {
+  const float left = 2.0f * box.x / size.x - 1, right = 2.0f * (box.x + box.width) / size.x - 1;
+  const float bottom = 2.0f * box.y / size.y - 1, top = 2.0f * (box.y + box.height) / size.y - 1;
+  corners->insert(corners->end(),
+                  {left, bottom, right, bottom, right, top, left, bottom, right, top, left, top});
+}
+
+// One quad over a framebuffer of `side` pixels with `program`, unblended.
+void Fill(GLuint program, int side, GLuint vbo) {
+  std::vector<float> corners;
+  AddBox({0, 0, side, side}, {side, side}, &corners);
+  glDisable(GL_BLEND);
+  glUseProgram(program);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)),
+               corners.data(), GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
+  glDisableVertexAttribArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// A single-sampled RGBA texture of `side` pixels with its framebuffer.
+struct PlainTarget {
+  explicit PlainTarget(int side) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  }
+  ~PlainTarget() {
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &texture);
+  }
+  PlainTarget(const PlainTarget&) = delete;
+  PlainTarget& operator=(const PlainTarget&) = delete;
+  std::vector<uint8_t> Read(int side) const {
+    std::vector<uint8_t> pixels(size_t{4} * side * side);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  }
+  GLuint texture = 0, fbo = 0;
+};
+
+}  // namespace
+
+SampleCompositor::~SampleCompositor() {
+  if (program_ != 0) glDeleteProgram(program_);
+  if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
+}
+
+bool SampleCompositor::Usable() {
+  if (decided_) return usable_;
+  decided_ = true;
+  GLint framebuffer = 0, viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+  const bool blend = glIsEnabled(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  usable_ = Build() && Probe();
+  while (glGetError() != GL_NO_ERROR) {  // what an ES 2.0 context refused
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  if (blend) {
+    glEnable(GL_BLEND);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  QN_LOG(kLogCategoryExport, "Export composes samples in a shader: %s", usable_ ? "yes" : "no");
+  return usable_;
+}
+
+bool SampleCompositor::Build() {
+  program_ = Program(kCornerVertex, kComposeFragment);
+  if (program_ == 0) return false;
+  glGenBuffers(1, &vbo_);
+  return true;
+}
+
+bool SampleCompositor::Probe() {
+  const GLuint random = Program(kCornerVertex, kRandomFragment);
+  const GLuint copy = Program(kCornerVertex, kCopyFragment);
+  bool same = false;
+  GLuint sample_fbo = 0, sample_texture = 0;
+  int samples = 0;
+  if (random != 0 && copy != 0 &&
+      msaa::GenMSAATexture(&sample_fbo, &sample_texture, {kProbeSide, kProbeSide}, &samples)) {
+    glViewport(0, 0, kProbeSide, kProbeSide);
+    const GLint seed = glGetUniformLocation(random, "seed");
+    glUseProgram(random);
+    glUniform1i(seed, 0x1e3779b9);
+    Fill(random, kProbeSide, vbo_);
+    // The same random page under both ways.
+    PlainTarget resolved(kProbeSide), blitted(kProbeSide), composed(kProbeSide);
+    for (const GLuint fbo : {blitted.fbo, composed.fbo}) {
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      glUseProgram(random);
+      glUniform1i(seed, 0x05ebca6b);
+      Fill(random, kProbeSide, vbo_);
+    }
+    if (msaa::Resolve(resolved.fbo, sample_fbo, {kProbeSide, kProbeSide})) {
+      glBindFramebuffer(GL_FRAMEBUFFER, blitted.fbo);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, resolved.texture);
+      glUseProgram(copy);
+      glUniform1i(glGetUniformLocation(copy, "image"), 0);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      std::vector<float> corners;
+      AddBox({0, 0, kProbeSide, kProbeSide}, {kProbeSide, kProbeSide}, &corners);
+      glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)),
+                   corners.data(), GL_STREAM_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+      glDisableVertexAttribArray(0);
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, composed.fbo);
+      usable_ = true;  // for Draw
+      Draw(sample_texture, samples, {kProbeSide, kProbeSide}, {{0, 0, kProbeSide, kProbeSide}},
+           false);
+      same = glGetError() == GL_NO_ERROR && blitted.Read(kProbeSide) == composed.Read(kProbeSide);
+    }
+  }
+  if (sample_fbo != 0) glDeleteFramebuffers(1, &sample_fbo);
+  if (sample_texture != 0) glDeleteTextures(1, &sample_texture);
+  if (random != 0) glDeleteProgram(random);
+  if (copy != 0) glDeleteProgram(copy);
+  glUseProgram(0);
+  return same;
+}
+
+void SampleCompositor::Draw(GLuint texture, int samples, glm::ivec2 size,
+                            const std::vector<PixelBox>& boxes, bool flip_y) {
+  if (!usable_ || boxes.empty() || samples <= 0) return;
+  corners_.clear();
+  for (const PixelBox& box : boxes) AddBox(box, size, &corners_);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "image"), 0);
+  glUniform1i(glGetUniformLocation(program_, "sample_count"), samples);
+  glUniform1f(glGetUniformLocation(program_, "sample_weight"), 1.0f / static_cast<float>(samples));
+  glUniform1i(glGetUniformLocation(program_, "top_row"), flip_y ? size.y - 1 : -1);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners_.size() * sizeof(float)),
+               corners_.data(), GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners_.size() / 2));
+  glDisableVertexAttribArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+  glUseProgram(0);
+}
+
+}  // namespace quillora
