@@ -20,6 +20,9 @@ class DoubleBuffer {
   void Resize(glm::ivec2 size);
   void BindBack() { back_.Bind(); }
   void ClearBack(const Camera& camera) { back_.ClearTransparent(camera); }
+  void ClearBackWith(const Camera& camera, const std::function<void()>& clear) {
+    back_.ClearWith(camera, clear);
+  }
   // The back image and its camera become the front's.
   void Resolve() { back_.BlitTo(&front_); }
   void BlitFrontToWindow(const Camera& camera, const BlitEffect& effect) {

@@ -114,6 +114,13 @@ void RenderTarget::Clear(const Camera& camera, glm::vec4 color) {
 
 void RenderTarget::ClearTransparent(const Camera& camera) { Clear(camera, glm::vec4(0.0f)); }
 
+void RenderTarget::ClearWith(const Camera& camera, const std::function<void()>& clear) {
+  Bind();
+  clear();
+  camera_.CopyFrom(camera);
+  has_camera_ = true;
+}
+
 rect RenderTarget::WorldWindow() const {
   return has_camera_ ? camera_.VisibleWorldRect() : rect();
 }

@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class RenderTarget {
   // Binds, clears and takes `camera` as the image's view.
   void Clear(const Camera& camera, glm::vec4 color);
   void ClearTransparent(const Camera& camera);
+  // Binds, lets `clear` clear all that will be read of the image, and takes
+  // `camera` as the image's view.
+  void ClearWith(const Camera& camera, const std::function<void()>& clear);
   // The camera's visible world rect; empty before the first clear.
   rect WorldWindow() const;
 

@@ -68,7 +68,11 @@ int SinglePartitionRenderer::Update(const Timer& timer, const Camera& camera,
     cursor_ = 0;
     back_camera_.CopyFrom(camera);
     back_frame_time_ = time;
-    buffers_.ClearBack(camera);
+    if (back_clear_) {
+      buffers_.ClearBackWith(camera, back_clear_);
+    } else {
+      buffers_.ClearBack(camera);
+    }
     restart_ = false;
     restarted = true;
   }

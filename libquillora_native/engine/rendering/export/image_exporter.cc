@@ -275,12 +275,18 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   }
   partition->SetData(std::move(data));
   partition->Resize(size);
+  // Samples composed in a shader are read only inside the boxes, so only
+  // they are cleared, in one draw.
+  if (partition->unresolved_back() != nullptr && blit_boxes.has_value()) {
+    partition->SetBackClear([&] { compositor_.Clear(size, *blit_boxes); });
+  }
   {
     const ScissorTo scissor(region.has_value() ? std::optional(Grown(*region, 1, size)) : region);
     while (partition->GetState() != SinglePartitionRenderer::kComplete) {
       partition->Update(Timer(clock, 1.0), camera, graph, time);
     }
   }
+  partition->SetBackClear(nullptr);
 
   RenderTarget& target = *target_;
   camera.FlipY();

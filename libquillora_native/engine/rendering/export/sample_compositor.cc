@@ -63,6 +63,12 @@ out vec4 color;
 void main() { color = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }
 )glsl";
 
+constexpr char kTransparentFragment[] = R"glsl(#version 310 es
+precision mediump float;
+out vec4 color;
+void main() { color = vec4(0.0); }
+)glsl";
+
 constexpr int kProbeSide = 64;
 
 // Zero when the context cannot compile or link them (an ES 2.0 context).
@@ -155,6 +161,7 @@ struct PlainTarget {
 
 SampleCompositor::~SampleCompositor() {
   if (program_ != 0) glDeleteProgram(program_);
+  if (clear_program_ != 0) glDeleteProgram(clear_program_);
   if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
 }
 
@@ -184,7 +191,8 @@ bool SampleCompositor::Usable() {
 
 bool SampleCompositor::Build() {
   program_ = Program(kCornerVertex, kComposeFragment);
-  if (program_ == 0) return false;
+  clear_program_ = Program(kCornerVertex, kTransparentFragment);
+  if (program_ == 0 || clear_program_ == 0) return false;
   glGenBuffers(1, &vbo_);
   return true;
 }
@@ -247,8 +255,6 @@ bool SampleCompositor::Probe() {
 void SampleCompositor::Draw(GLuint texture, int samples, glm::ivec2 size,
                             const std::vector<PixelBox>& boxes, bool flip_y) {
   if (!usable_ || boxes.empty() || samples <= 0) return;
-  corners_.clear();
-  for (const PixelBox& box : boxes) AddBox(box, size, &corners_);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
@@ -258,6 +264,23 @@ void SampleCompositor::Draw(GLuint texture, int samples, glm::ivec2 size,
   glUniform1i(glGetUniformLocation(program_, "sample_count"), samples);
   glUniform1f(glGetUniformLocation(program_, "sample_weight"), 1.0f / static_cast<float>(samples));
   glUniform1i(glGetUniformLocation(program_, "top_row"), flip_y ? size.y - 1 : -1);
+  DrawBoxes(program_, size, boxes);
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+}
+
+void SampleCompositor::Clear(glm::ivec2 size, const std::vector<PixelBox>& boxes) {
+  if (!usable_ || boxes.empty()) return;
+  glDisable(GL_BLEND);
+  DrawBoxes(clear_program_, size, boxes);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void SampleCompositor::DrawBoxes(GLuint program, glm::ivec2 size,
+                                 const std::vector<PixelBox>& boxes) {
+  corners_.clear();
+  for (const PixelBox& box : boxes) AddBox(box, size, &corners_);
+  glUseProgram(program);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners_.size() * sizeof(float)),
                corners_.data(), GL_STREAM_DRAW);
@@ -266,7 +289,6 @@ void SampleCompositor::Draw(GLuint texture, int samples, glm::ivec2 size,
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners_.size() / 2));
   glDisableVertexAttribArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
   glUseProgram(0);
 }
 

@@ -40,13 +40,21 @@ class SampleCompositor {
   void Draw(GLuint texture, int samples, glm::ivec2 size, const std::vector<PixelBox>& boxes,
             bool flip_y);
 
+  // Every sample of the bound framebuffer of `size` inside `boxes` becomes
+  // transparent, in one draw: a scissored clear per box costs a draw each.
+  // Leaves blending on, premultiplied. Nothing without Usable().
+  void Clear(glm::ivec2 size, const std::vector<PixelBox>& boxes);
+
  private:
   bool Build();
   bool Probe();
+  // Two triangles per box into the bound framebuffer with `program`.
+  void DrawBoxes(GLuint program, glm::ivec2 size, const std::vector<PixelBox>& boxes);
 
   bool decided_ = false;
   bool usable_ = false;
   GLuint program_ = 0;
+  GLuint clear_program_ = 0;
   GLuint vbo_ = 0;
   std::vector<float> corners_;  // two triangles per box, in clip space
 };
