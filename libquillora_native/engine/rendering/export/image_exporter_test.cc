@@ -463,6 +463,21 @@ TEST_F(ImageExporterTest, DrawingOnlyWhereElementsAreChangesNoPixel) {
          turned("p3", rect::FromCorners({60.1f, 5.4f}, {63.2f, 9.3f}), 40, {0, 0, 0.6f, 0.6f});
        },
        rect::FromCorners({0, 0}, {100, 100}), true, true, true, true},
+      {"overlapping half-transparent quads over the whole image",
+       [&] {
+         std::mt19937 random(11);
+         const auto uniform = [&](float low, float high) {
+           return std::uniform_real_distribution<float>(low, high)(random);
+         };
+         for (int i = 0; i < 80; ++i) {
+           const glm::vec2 corner(uniform(-5, 98), uniform(-5, 98));
+           const float alpha = uniform(0.2f, 0.8f);
+           turned("o" + std::to_string(i),
+                  rect::FromCorners(corner, corner + glm::vec2(uniform(1, 9), uniform(1, 9))),
+                  uniform(0, 180), {alpha * uniform(0, 1), alpha * uniform(0, 1), alpha * uniform(0, 1), alpha});
+         }
+       },
+       rect::FromCorners({0, 0}, {100, 100}), true, false, true},
       {"nothing", [] {}, rect::FromCorners({0, 0}, {100, 100}), true, true, false},
   };
   ImageExporter reused;
@@ -474,7 +489,7 @@ TEST_F(ImageExporterTest, DrawingOnlyWhereElementsAreChangesNoPixel) {
       resources_->background_state->SetImage(textures, TextureInfo("bg"),
                                              rect::FromCorners({20, 55}, {60, 95}));
     }
-    for (const uint32_t max_px : {256u, 97u}) {
+    for (const uint32_t max_px : {256u, 97u, 1024u}) {
       reused.Export(max_px, c.bounds, 0, resources_, nullptr, clock_, *graph_, true, &image);
       for (const bool background : {true, false}) {
         if (!background) {
