@@ -92,25 +92,39 @@ std::optional<PixelBox> ExportDrawRegion(const SceneGraph& graph,
   return box;
 }
 
-std::optional<std::vector<PixelBox>> ExportDrawCells(const SceneGraph& graph,
-                                                     const std::vector<ElementId>& ids,
-                                                     const Camera& camera, glm::ivec2 size,
-                                                     const PixelBox& within, int cell) {
+namespace {
+
+// Each element's padded screen box (as ExportDrawRegion gives for it
+// alone); nullopt when one's bounds are not a number.
+std::optional<std::vector<PixelBox>> ElementBoxes(const SceneGraph& graph,
+                                                  const std::vector<ElementId>& ids,
+                                                  const Camera& camera, glm::ivec2 size) {
   std::vector<PixelBox> boxes;
-  if (within.width <= 0 || within.height <= 0 || cell <= 0) return boxes;
-  // Cells count from `within`'s bottom left.
-  const int columns = (within.width + cell - 1) / cell, rows = (within.height + cell - 1) / cell;
-  std::vector<uint8_t> marked(size_t{1} * columns * rows, 0);
+  boxes.reserve(ids.size());
   const ElementTransforms& transforms = graph.transforms();
   for (const ElementId id : ids) {
     if (!transforms.Has(id)) continue;  // as the elements' joined bounds
     const std::optional<PixelBox> box =
         PaddedScreenBox(graph.BoundsOf(id, transforms.Get(id)), camera, size);
     if (!box.has_value()) return std::nullopt;
-    const int left = std::max(box->x, within.x) - within.x;
-    const int bottom = std::max(box->y, within.y) - within.y;
-    const int right = std::min(box->x + box->width, within.x + within.width) - within.x;
-    const int top = std::min(box->y + box->height, within.y + within.height) - within.y;
+    boxes.push_back(*box);
+  }
+  return boxes;
+}
+
+// ExportDrawCells over the elements' padded boxes.
+std::vector<PixelBox> CellsOf(const std::vector<PixelBox>& element_boxes, const PixelBox& within,
+                              int cell) {
+  std::vector<PixelBox> boxes;
+  if (within.width <= 0 || within.height <= 0 || cell <= 0) return boxes;
+  // Cells count from `within`'s bottom left.
+  const int columns = (within.width + cell - 1) / cell, rows = (within.height + cell - 1) / cell;
+  std::vector<uint8_t> marked(size_t{1} * columns * rows, 0);
+  for (const PixelBox& box : element_boxes) {
+    const int left = std::max(box.x, within.x) - within.x;
+    const int bottom = std::max(box.y, within.y) - within.y;
+    const int right = std::min(box.x + box.width, within.x + within.width) - within.x;
+    const int top = std::min(box.y + box.height, within.y + within.height) - within.y;
     if (left >= right || bottom >= top) continue;
     for (int row = bottom / cell; row <= (top - 1) / cell; ++row) {
       std::fill_n(marked.begin() + size_t{1} * row * columns + left / cell,
@@ -153,18 +167,29 @@ std::optional<std::vector<PixelBox>> ExportDrawCells(const SceneGraph& graph,
   return boxes;
 }
 
+}  // namespace
+
+std::optional<std::vector<PixelBox>> ExportDrawCells(const SceneGraph& graph,
+                                                     const std::vector<ElementId>& ids,
+                                                     const Camera& camera, glm::ivec2 size,
+                                                     const PixelBox& within, int cell) {
+  std::optional<std::vector<PixelBox>> element_boxes = ElementBoxes(graph, ids, camera, size);
+  if (!element_boxes.has_value()) return std::nullopt;
+  return CellsOf(*element_boxes, within, cell);
+}
+
 std::optional<std::vector<PixelBox>> ExportBlitBoxes(const SceneGraph& graph,
                                                      const std::vector<ElementId>& ids,
                                                      const Camera& camera, glm::ivec2 size,
                                                      const PixelBox& within) {
+  const std::optional<std::vector<PixelBox>> element_boxes = ElementBoxes(graph, ids, camera, size);
+  if (!element_boxes.has_value()) return std::nullopt;
   std::optional<std::vector<PixelBox>> best;
   int64_t best_cost = int64_t{within.width} * within.height + kPixelsPerBox;
   for (const int cell : kBlitCellsPx) {
-    std::optional<std::vector<PixelBox>> boxes =
-        ExportDrawCells(graph, ids, camera, size, within, cell);
-    if (!boxes.has_value()) return std::nullopt;
+    std::vector<PixelBox> boxes = CellsOf(*element_boxes, within, cell);
     int64_t cost = 0;
-    for (const PixelBox& box : *boxes) cost += int64_t{box.width} * box.height + kPixelsPerBox;
+    for (const PixelBox& box : boxes) cost += int64_t{box.width} * box.height + kPixelsPerBox;
     if (cost < best_cost) {
       best_cost = cost;
       best = std::move(boxes);
