@@ -17,12 +17,12 @@ void main() { gl_Position = vec4(corner, 0.0, 1.0); }
 )glsl";
 
 // The samples summed in their order, then weighted: the driver's own
-// resolve computes the same, which the probe checks.
-constexpr char kComposeFragment[] = R"glsl(#version 310 es
+// resolve computes the same, which the probe checks. The count is built
+// in (SAMPLES): a loop to a uniform count runs a quarter slower.
+constexpr char kComposeFragment[] = R"glsl(
 precision highp float;
 precision highp int;
 uniform highp sampler2DMS image;
-uniform int sample_count;
 uniform float sample_weight;
 uniform int top_row;  // the mirrored row is top_row - y; -1: not mirrored
 out vec4 color;
@@ -30,7 +30,7 @@ void main() {
   ivec2 pixel = ivec2(gl_FragCoord.xy);
   if (top_row >= 0) pixel.y = top_row - pixel.y;
   vec4 sum = vec4(0.0);
-  for (int i = 0; i < sample_count; ++i) sum += texelFetch(image, pixel, i);
+  for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(image, pixel, i);
   color = sum * sample_weight;
 }
 )glsl";
@@ -160,7 +160,7 @@ struct PlainTarget {
 }  // namespace
 
 SampleCompositor::~SampleCompositor() {
-  if (program_ != 0) glDeleteProgram(program_);
+  for (const auto& [samples, program] : programs_) glDeleteProgram(program);
   if (clear_program_ != 0) glDeleteProgram(clear_program_);
   if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
 }
@@ -190,9 +190,8 @@ bool SampleCompositor::Usable() {
 }
 
 bool SampleCompositor::Build() {
-  program_ = Program(kCornerVertex, kComposeFragment);
   clear_program_ = Program(kCornerVertex, kTransparentFragment);
-  if (program_ == 0 || clear_program_ == 0) return false;
+  if (clear_program_ == 0) return false;
   glGenBuffers(1, &vbo_);
   return true;
 }
@@ -255,17 +254,29 @@ bool SampleCompositor::Probe() {
 void SampleCompositor::Draw(GLuint texture, int samples, glm::ivec2 size,
                             const std::vector<PixelBox>& boxes, bool flip_y) {
   if (!usable_ || boxes.empty() || samples <= 0) return;
+  const GLuint program = ComposeProgram(samples);
+  if (program == 0) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
-  glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "image"), 0);
-  glUniform1i(glGetUniformLocation(program_, "sample_count"), samples);
-  glUniform1f(glGetUniformLocation(program_, "sample_weight"), 1.0f / static_cast<float>(samples));
-  glUniform1i(glGetUniformLocation(program_, "top_row"), flip_y ? size.y - 1 : -1);
-  DrawBoxes(program_, size, boxes);
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "image"), 0);
+  glUniform1f(glGetUniformLocation(program, "sample_weight"), 1.0f / static_cast<float>(samples));
+  glUniform1i(glGetUniformLocation(program, "top_row"), flip_y ? size.y - 1 : -1);
+  DrawBoxes(program, size, boxes);
   glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+}
+
+GLuint SampleCompositor::ComposeProgram(int samples) {
+  for (const auto& [count, program] : programs_) {
+    if (count == samples) return program;
+  }
+  const std::string text =
+      "#version 310 es\n#define SAMPLES " + std::to_string(samples) + "\n" + kComposeFragment;
+  const GLuint program = Program(kCornerVertex, text.c_str());
+  if (program != 0) programs_.emplace_back(samples, program);
+  return program;
 }
 
 void SampleCompositor::Clear(glm::ivec2 size, const std::vector<PixelBox>& boxes) {

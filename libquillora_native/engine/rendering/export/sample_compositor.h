@@ -9,6 +9,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -36,7 +37,7 @@ class SampleCompositor {
   // blending: each pixel inside `boxes` gets the average of the samples of
   // `texture` (a multisampled texture of `samples` samples and of `size`) at
   // the same pixel, or at the pixel of the mirrored row when `flip_y`.
-  // Nothing without Usable().
+  // Nothing without Usable() or when no program for `samples` can be made.
   void Draw(GLuint texture, int samples, glm::ivec2 size, const std::vector<PixelBox>& boxes,
             bool flip_y);
 
@@ -48,12 +49,15 @@ class SampleCompositor {
  private:
   bool Build();
   bool Probe();
+  // The composing program for `samples`, made at its first use; 0 when the
+  // context cannot.
+  GLuint ComposeProgram(int samples);
   // Two triangles per box into the bound framebuffer with `program`.
   void DrawBoxes(GLuint program, glm::ivec2 size, const std::vector<PixelBox>& boxes);
 
   bool decided_ = false;
   bool usable_ = false;
-  GLuint program_ = 0;
+  std::vector<std::pair<int, GLuint>> programs_;  // by sample count
   GLuint clear_program_ = 0;
   GLuint vbo_ = 0;
   std::vector<float> corners_;  // two triangles per box, in clip space
