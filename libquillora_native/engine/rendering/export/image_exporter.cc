@@ -264,6 +264,7 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   camera.SetWorldWindow(bounds);
   if (partition_ == nullptr || resources_ != resources || clock_ != clock) {
     target_.reset();
+    page_colour_.reset();
     partition_ = std::make_unique<SinglePartitionRenderer>(clock, resources, compositor_.Usable());
     target_ = std::make_unique<RenderTarget>(resources, false);
     resources_ = resources;
@@ -315,20 +316,8 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
 
   RenderTarget& target = *target_;
   camera.FlipY();
-  target.GenBuffers(glm::ivec2(width, height));
-  // A page without an image is drawn as a clear of its own colour, over
-  // which a clear to transparent first would be a wasted pass.
-  BackgroundImage* page_image = nullptr;
-  if (draw_background &&
-      (!resources->background_state->GetImage(&page_image) || page_image == nullptr)) {
-    target.Bind();
-  } else {
-    target.Clear(camera, glm::vec4(0.0f));
-  }
-  if (draw_background) {
-    BackgroundRenderer background(resources, std::move(page_bounds));
-    background.Draw(camera, time);
-  }
+  if (target.buffer_size() != size) page_colour_.reset();
+  target.GenBuffers(size);
   // Where the partition is transparent, drawing it changes nothing; the
   // boxes lie inside what was cleared and drawn. Flipped with the image.
   if (blit_boxes.has_value()) {
@@ -336,15 +325,51 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   }
   std::optional<PixelBox> flipped = region;
   if (flipped.has_value()) flipped->y = height - region->y - region->height;
-  if (const RenderTarget* samples = partition->unresolved_back()) {
-    const std::vector<PixelBox> whole{flipped.value_or(PixelBox{0, 0, size.x, size.y})};
-    compositor_.Draw(samples->sample_texture(), samples->samples(), size,
-                     blit_boxes.has_value() ? *blit_boxes : whole, true);
+  const RenderTarget* samples = partition->unresolved_back();
+  std::vector<PixelBox> composed;
+  if (blit_boxes.has_value()) {
+    composed = std::move(*blit_boxes);
+  } else {
+    composed.push_back(flipped.value_or(PixelBox{0, 0, size.x, size.y}));
+  }
+  // A page without an image is drawn as a clear of its own colour, over
+  // which a clear to transparent first would be a wasted pass. When the
+  // target still holds that colour from the last export everywhere but
+  // where it composed, only those pixels get it again.
+  BackgroundImage* page_image = nullptr;
+  const bool plain_page =
+      draw_background &&
+      (!resources->background_state->GetImage(&page_image) || page_image == nullptr);
+  const glm::vec4 page_colour = resources->background_state->GetColor();
+  const bool keeps_page = samples != nullptr && plain_page && !caller_scissor;
+  if (keeps_page && page_colour_ == page_colour) {
+    target.Bind();
+    page_dirty_.insert(page_dirty_.end(), composed.begin(), composed.end());
+    compositor_.PaintSwatch(size, page_dirty_);
+  } else {
+    if (plain_page) {
+      target.Bind();
+    } else {
+      target.Clear(camera, glm::vec4(0.0f));
+    }
+    if (draw_background) BackgroundRenderer(resources, page_bounds).Draw(camera, time);
+  }
+  if (samples != nullptr) {
+    compositor_.Draw(samples->sample_texture(), samples->samples(), size, composed, true);
   } else if (blit_boxes.has_value()) {
-    partition->DrawPartition(camera, graph, BlitFilter{0}, glm::mat4(1.0f), &*blit_boxes);
+    partition->DrawPartition(camera, graph, BlitFilter{0}, glm::mat4(1.0f), &composed);
   } else {
     const ScissorTo scissor(flipped);
     partition->DrawPartition(camera, graph, BlitFilter{0});
+  }
+  if (keeps_page) {
+    if (page_colour_ != page_colour) {
+      compositor_.MakeSwatch([&] { BackgroundRenderer(resources, page_bounds).Draw(camera, time); });
+    }
+    page_colour_ = page_colour;
+    page_dirty_ = std::move(composed);
+  } else {
+    page_colour_.reset();
   }
   const size_t bytes = size_t{4} * width * height;
   if (pixels.size() != bytes) std::vector<uint8_t>(bytes).swap(pixels);

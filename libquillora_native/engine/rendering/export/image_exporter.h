@@ -93,6 +93,11 @@ class ImageExporter {
   SampleCompositor compositor_;
   std::unique_ptr<SinglePartitionRenderer> partition_;
   std::unique_ptr<RenderTarget> target_;
+  // The plain page colour the target holds from the last export everywhere
+  // but inside `page_dirty_` (its pixels), which the compositor's swatch
+  // holds too; none when not known.
+  std::optional<glm::vec4> page_colour_;
+  std::vector<PixelBox> page_dirty_;
 };
 
 }  // namespace quillora

@@ -69,6 +69,13 @@ out vec4 color;
 void main() { color = vec4(0.0); }
 )glsl";
 
+constexpr char kSwatchFragment[] = R"glsl(#version 310 es
+precision highp float;
+uniform highp sampler2D swatch;
+out vec4 color;
+void main() { color = texelFetch(swatch, ivec2(0, 0), 0); }
+)glsl";
+
 constexpr int kProbeSide = 64;
 
 // Zero when the context cannot compile or link them (an ES 2.0 context).
@@ -162,6 +169,9 @@ struct PlainTarget {
 SampleCompositor::~SampleCompositor() {
   for (const auto& [samples, program] : programs_) glDeleteProgram(program);
   if (clear_program_ != 0) glDeleteProgram(clear_program_);
+  if (swatch_program_ != 0) glDeleteProgram(swatch_program_);
+  if (swatch_fbo_ != 0) glDeleteFramebuffers(1, &swatch_fbo_);
+  if (swatch_texture_ != 0) glDeleteTextures(1, &swatch_texture_);
   if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
 }
 
@@ -191,7 +201,8 @@ bool SampleCompositor::Usable() {
 
 bool SampleCompositor::Build() {
   clear_program_ = Program(kCornerVertex, kTransparentFragment);
-  if (clear_program_ == 0) return false;
+  swatch_program_ = Program(kCornerVertex, kSwatchFragment);
+  if (clear_program_ == 0 || swatch_program_ == 0) return false;
   glGenBuffers(1, &vbo_);
   return true;
 }
@@ -283,6 +294,38 @@ void SampleCompositor::Clear(glm::ivec2 size, const std::vector<PixelBox>& boxes
   if (!usable_ || boxes.empty()) return;
   glDisable(GL_BLEND);
   DrawBoxes(clear_program_, size, boxes);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void SampleCompositor::MakeSwatch(const std::function<void()>& clear) {
+  if (!usable_) return;
+  if (swatch_fbo_ == 0) {
+    glGenTextures(1, &swatch_texture_);
+    glBindTexture(GL_TEXTURE_2D, swatch_texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &swatch_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, swatch_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, swatch_texture_,
+                           0);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, swatch_fbo_);
+  glViewport(0, 0, 1, 1);
+  clear();
+}
+
+void SampleCompositor::PaintSwatch(glm::ivec2 size, const std::vector<PixelBox>& boxes) {
+  if (!usable_ || boxes.empty() || swatch_texture_ == 0) return;
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, swatch_texture_);
+  glUseProgram(swatch_program_);
+  glUniform1i(glGetUniformLocation(swatch_program_, "swatch"), 0);
+  DrawBoxes(swatch_program_, size, boxes);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }

@@ -9,6 +9,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,15 @@ class SampleCompositor {
   // Leaves blending on, premultiplied. Nothing without Usable().
   void Clear(glm::ivec2 size, const std::vector<PixelBox>& boxes);
 
+  // Binds the compositor's one-pixel swatch and lets `clear` clear it to
+  // the colour wanted; the caller binds its framebuffer again. Nothing
+  // without Usable().
+  void MakeSwatch(const std::function<void()>& clear);
+  // Each pixel of the bound framebuffer of `size` inside `boxes` gets the
+  // swatch's bytes, unblended, in one draw: a page cleared again only where
+  // an earlier export drew on it. Leaves blending on, premultiplied.
+  void PaintSwatch(glm::ivec2 size, const std::vector<PixelBox>& boxes);
+
  private:
   bool Build();
   bool Probe();
@@ -59,6 +69,8 @@ class SampleCompositor {
   bool usable_ = false;
   std::vector<std::pair<int, GLuint>> programs_;  // by sample count
   GLuint clear_program_ = 0;
+  GLuint swatch_program_ = 0;
+  GLuint swatch_texture_ = 0, swatch_fbo_ = 0;
   GLuint vbo_ = 0;
   std::vector<float> corners_;  // two triangles per box, in clip space
 };
