@@ -73,9 +73,11 @@ std::optional<PixelBox> PaddedScreenBox(const rect& world, const Camera& camera,
   return box;
 }
 
-// What one more box costs the blit through boxes, counted in pixels blitted:
-// a draw call's work in the driver. On a 4096-pixel export with a thousand
-// small strokes, prices from 1024 to 16384 chose boxes that ran alike.
+// What one more box costs, counted in pixels drawn: a draw call's work in
+// the driver for the blit through boxes, its two triangles' for the passes
+// that draw every box in one call. On a 4096-pixel export with a thousand
+// small strokes, prices from 1024 to 16384 chose boxes that blitted alike,
+// and 256 to 4096 boxes that composed alike.
 constexpr int64_t kPixelsPerBox = 4096;
 constexpr int kBlitCellsPx[] = {16, 32, 64, 128};
 
