@@ -6,15 +6,11 @@
 #include <string>
 
 #include "engine/rendering/compositing/msaa.h"
+#include "engine/rendering/export/box_programs.h"
 #include "engine/util/dbg/log.h"
 
 namespace quillora {
 namespace {
-
-constexpr char kCornerVertex[] = R"glsl(#version 310 es
-in vec2 corner;
-void main() { gl_Position = vec4(corner, 0.0, 1.0); }
-)glsl";
 
 // The samples summed in their order, then weighted: the driver's own
 // resolve computes the same, which the probe checks. The count is built
@@ -32,27 +28,6 @@ void main() {
   vec4 sum = vec4(0.0);
   for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(image, pixel, i);
   color = sum * sample_weight;
-}
-)glsl";
-
-// Random premultiplied colours, a quarter of them transparent, different
-// for every sample (reading the sample's number shades each one).
-constexpr char kRandomFragment[] = R"glsl(#version 310 es
-#extension GL_OES_sample_variables : require
-precision highp float;
-precision highp int;
-uniform int seed;
-out vec4 color;
-void main() {
-  uvec2 p = uvec2(gl_FragCoord.xy);
-  uint h = (p.x * 73856093u) ^ (p.y * 19349663u) ^ (uint(gl_SampleID) * 83492791u) ^ uint(seed);
-  h ^= h >> 13;
-  h *= 0x5bd1e995u;
-  h ^= h >> 15;
-  uvec4 b = uvec4(h & 255u, (h >> 8) & 255u, (h >> 16) & 255u, (h >> 24) & 255u);
-  b.a = max(b.a, max(b.r, max(b.g, b.b)));
-  if (((h >> 5) & 3u) == 0u) b = uvec4(0u);
-  color = vec4(b) / 255.0;
 }
 )glsl";
 
@@ -78,62 +53,11 @@ void main() { color = texelFetch(swatch, ivec2(0, 0), 0); }
 
 constexpr int kProbeSide = 64;
 
-// Zero when the context cannot compile or link them (an ES 2.0 context).
-GLuint Program(const char* vertex_text, const char* fragment_text) {
-  const auto compile = [](GLenum type, const char* text) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-      glDeleteShader(shader);
-      return GLuint{0};
-    }
-    return shader;
-  };
-  const GLuint vertex = compile(GL_VERTEX_SHADER, vertex_text);
-  const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_text);
-  GLuint program = 0;
-  if (vertex != 0 && fragment != 0) {
-    program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glBindAttribLocation(program, 0, "corner");
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-      glDeleteProgram(program);
-      program = 0;
-    }
-  }
-  if (vertex != 0) glDeleteShader(vertex);
-  if (fragment != 0) glDeleteShader(fragment);
-  return program;
-}
-
 void AddBox(const PixelBox& box, glm::ivec2 size, std::vector<float>* corners) {
   const float left = 2.0f * box.x / size.x - 1, right = 2.0f * (box.x + box.width) / size.x - 1;
   const float bottom = 2.0f * box.y / size.y - 1, top = 2.0f * (box.y + box.height) / size.y - 1;
   corners->insert(corners->end(),
                   {left, bottom, right, bottom, right, top, left, bottom, right, top, left, top});
-}
-
-// One quad over a framebuffer of `side` pixels with `program`, unblended.
-void Fill(GLuint program, int side, GLuint vbo) {
-  std::vector<float> corners;
-  AddBox({0, 0, side, side}, {side, side}, &corners);
-  glDisable(GL_BLEND);
-  glUseProgram(program);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)),
-               corners.data(), GL_STREAM_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(corners.size() / 2));
-  glDisableVertexAttribArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 // A single-sampled RGBA texture of `side` pixels with its framebuffer.
@@ -200,35 +124,37 @@ bool SampleCompositor::Usable() {
 }
 
 bool SampleCompositor::Build() {
-  clear_program_ = Program(kCornerVertex, kTransparentFragment);
-  swatch_program_ = Program(kCornerVertex, kSwatchFragment);
+  clear_program_ = LinkBoxProgram(kTransparentFragment);
+  swatch_program_ = LinkBoxProgram(kSwatchFragment);
   if (clear_program_ == 0 || swatch_program_ == 0) return false;
   glGenBuffers(1, &vbo_);
   return true;
 }
 
 bool SampleCompositor::Probe() {
-  const GLuint random = Program(kCornerVertex, kRandomFragment);
-  const GLuint copy = Program(kCornerVertex, kCopyFragment);
+  const GLuint random = LinkBoxProgram(kRandomColorsFragment);
+  const GLuint copy = LinkBoxProgram(kCopyFragment);
+  const glm::ivec2 size(kProbeSide, kProbeSide);
+  const std::vector<PixelBox> all{{0, 0, kProbeSide, kProbeSide}};
   bool same = false;
   GLuint sample_fbo = 0, sample_texture = 0;
   int samples = 0;
-  if (random != 0 && copy != 0 &&
-      msaa::GenMSAATexture(&sample_fbo, &sample_texture, {kProbeSide, kProbeSide}, &samples)) {
+  if (random != 0 && copy != 0 && msaa::GenMSAATexture(&sample_fbo, &sample_texture, size, &samples)) {
     glViewport(0, 0, kProbeSide, kProbeSide);
-    const GLint seed = glGetUniformLocation(random, "seed");
-    glUseProgram(random);
-    glUniform1i(seed, 0x1e3779b9);
-    Fill(random, kProbeSide, vbo_);
+    const auto randomize = [&](GLint seed) {
+      glUseProgram(random);
+      glUniform1i(glGetUniformLocation(random, "seed"), seed);
+      glDisable(GL_BLEND);
+      DrawBoxes(random, size, all);
+    };
+    randomize(0x1e3779b9);
     // The same random page under both ways.
     PlainTarget resolved(kProbeSide), blitted(kProbeSide), composed(kProbeSide);
     for (const GLuint fbo : {blitted.fbo, composed.fbo}) {
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-      glUseProgram(random);
-      glUniform1i(seed, 0x05ebca6b);
-      Fill(random, kProbeSide, vbo_);
+      randomize(0x05ebca6b);
     }
-    if (msaa::Resolve(resolved.fbo, sample_fbo, {kProbeSide, kProbeSide})) {
+    if (msaa::Resolve(resolved.fbo, sample_fbo, size)) {
       glBindFramebuffer(GL_FRAMEBUFFER, blitted.fbo);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, resolved.texture);
@@ -236,21 +162,11 @@ bool SampleCompositor::Probe() {
       glUniform1i(glGetUniformLocation(copy, "image"), 0);
       glEnable(GL_BLEND);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      std::vector<float> corners;
-      AddBox({0, 0, kProbeSide, kProbeSide}, {kProbeSide, kProbeSide}, &corners);
-      glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)),
-                   corners.data(), GL_STREAM_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-      glDrawArrays(GL_TRIANGLES, 0, 6);
-      glDisableVertexAttribArray(0);
-      glBindBuffer(GL_ARRAY_BUFFER, 0);
+      DrawBoxes(copy, size, all);
       glBindTexture(GL_TEXTURE_2D, 0);
       glBindFramebuffer(GL_FRAMEBUFFER, composed.fbo);
       usable_ = true;  // for Draw
-      Draw(sample_texture, samples, {kProbeSide, kProbeSide}, {{0, 0, kProbeSide, kProbeSide}},
-           false);
+      Draw(sample_texture, samples, size, all, false);
       same = glGetError() == GL_NO_ERROR && blitted.Read(kProbeSide) == composed.Read(kProbeSide);
     }
   }
@@ -258,7 +174,6 @@ bool SampleCompositor::Probe() {
   if (sample_texture != 0) glDeleteTextures(1, &sample_texture);
   if (random != 0) glDeleteProgram(random);
   if (copy != 0) glDeleteProgram(copy);
-  glUseProgram(0);
   return same;
 }
 
@@ -285,7 +200,7 @@ GLuint SampleCompositor::ComposeProgram(int samples) {
   }
   const std::string text =
       "#version 310 es\n#define SAMPLES " + std::to_string(samples) + "\n" + kComposeFragment;
-  const GLuint program = Program(kCornerVertex, text.c_str());
+  const GLuint program = LinkBoxProgram(text.c_str());
   if (program != 0) programs_.emplace_back(samples, program);
   return program;
 }

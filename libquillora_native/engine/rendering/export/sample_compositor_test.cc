@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/rendering/compositing/msaa.h"
+#include "engine/rendering/export/box_programs.h"
 #include "engine/rendering/renderers/render_test_fixture.h"
 
 namespace quillora {
@@ -22,49 +23,6 @@ bool ContextIsEs31() {
   return version != nullptr && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2 &&
          major * 10 + minor >= 31;
 }
-
-GLuint Program(const char* fragment) {
-  static const char kVertex[] =
-      "#version 310 es\nin vec2 corner;\nvoid main() { gl_Position = vec4(corner, 0.0, 1.0); }\n";
-  const auto compile = [](GLenum type, const char* text) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_EQ(ok, GL_TRUE) << text;
-    return shader;
-  };
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, compile(GL_VERTEX_SHADER, kVertex));
-  glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
-  glBindAttribLocation(program, 0, "corner");
-  glLinkProgram(program);
-  return program;
-}
-
-// Random premultiplied colours, some transparent, some opaque, a different
-// one for every sample and seed.
-constexpr char kRandom[] = R"glsl(#version 310 es
-#extension GL_OES_sample_variables : require
-precision highp float;
-precision highp int;
-uniform int seed;
-out vec4 color;
-void main() {
-  uvec2 p = uvec2(gl_FragCoord.xy);
-  uint h = (p.x * 2654435761u) ^ (p.y * 40503u) ^ (uint(gl_SampleID) * 2246822519u) ^ uint(seed);
-  h ^= h >> 15;
-  h *= 0x2c1b3c6du;
-  h ^= h >> 12;
-  uvec4 b = uvec4(h & 255u, (h >> 8) & 255u, (h >> 16) & 255u, (h >> 24) & 255u);
-  b.a = max(b.a, max(b.r, max(b.g, b.b)));
-  uint kind = (h >> 3) % 5u;
-  if (kind == 0u) b = uvec4(0u);
-  if (kind == 1u) b.a = 255u;
-  color = vec4(b) / 255.0;
-}
-)glsl";
 
 // The resolved image drawn as a texture, its rows mirrored when asked.
 constexpr char kMirroredCopy[] = R"glsl(#version 310 es
@@ -158,7 +116,10 @@ TEST_F(SampleCompositorTest, UsableWhereShadersReadSamplesAndLeavesTheStateAsItW
 TEST_F(SampleCompositorTest, ComposesAsTheResolvedImageDrawnOverThePage) {
   SampleCompositor compositor;
   if (!compositor.Usable()) GTEST_SKIP() << "no multisampled textures in this context";
-  const GLuint random = Program(kRandom), copy = Program(kMirroredCopy);
+  const GLuint random = LinkBoxProgram(kRandomColorsFragment);
+  const GLuint copy = LinkBoxProgram(kMirroredCopy);
+  ASSERT_NE(random, 0u);
+  ASSERT_NE(copy, 0u);
   const struct {
     glm::ivec2 size;
     std::vector<PixelBox> boxes;
@@ -213,7 +174,8 @@ TEST_F(SampleCompositorTest, ComposesAsTheResolvedImageDrawnOverThePage) {
 TEST_F(SampleCompositorTest, ClearEmptiesEverySampleOfTheBoxesOnly) {
   SampleCompositor compositor;
   if (!compositor.Usable()) GTEST_SKIP() << "no multisampled textures in this context";
-  const GLuint random = Program(kRandom);
+  const GLuint random = LinkBoxProgram(kRandomColorsFragment);
+  ASSERT_NE(random, 0u);
   const glm::ivec2 size(61, 45);
   const std::vector<PixelBox> boxes{{0, 0, 3, 45}, {10, 7, 20, 1}, {30, 30, 31, 15}};
   const Image samples(size, true), before(size, false), page(size, false), after(size, false);
