@@ -185,9 +185,10 @@ BENCHMARK(BM_LeanPerElementScreenFloor)->Arg(10000)->Unit(benchmark::kMillisecon
 
 // As the engine exports: one exporter, its render targets kept between
 // exports, and one image whose pixel buffer the next export reads into.
-// Arguments: the scene's quads (spread over the world's 512 x 512 units)
-// and the side of the exported page in world units: no quad, quads over
-// the whole image, and quads over a quarter of it.
+// Arguments: the scene's quads (spread over the world's 512 x 512 units),
+// the side of the exported page in world units (no quad, quads over the
+// whole image, and quads over a quarter of it), and whether the page colour
+// changes before every export, so none finds the page the last one left.
 // The exporter and image of each scene live for the whole run, as the
 // engine's one exporter does (4096-pixel targets take longer to make than
 // many exports); one untimed export leaves them as later exports find them.
@@ -203,7 +204,15 @@ void BM_Export4096(benchmark::State& state) {
   std::unique_ptr<Exporting>& kept = (*exporting)[state.range(0)];
   const bool first = kept == nullptr;
   if (first) kept = std::make_unique<Exporting>();
+  const bool recolour = state.range(2) != 0;
+  TextureManager& textures = *scene.resources->texture_manager;
+  BackgroundImageHolder& page_state = *scene.resources->background_state;
+  const glm::vec4 page_colour = page_state.GetColor();
+  int exports = 0;
   const auto export_once = [&] {
+    if (recolour) {
+      page_state.SetColor(textures, ++exports % 2 == 0 ? page_colour : glm::vec4(0.9f, 0.95f, 1, 1));
+    }
     kept->exporter.Export(4096, rect::FromCorners({0, 0}, {page, page}), 0, scene.resources,
                           nullptr, scene.clock, *scene.graph, true, &kept->image);
   };
@@ -213,12 +222,14 @@ void BM_Export4096(benchmark::State& state) {
     export_once();
     benchmark::DoNotOptimize(image.pixels.data());
   }
+  if (recolour) page_state.SetColor(textures, page_colour);
   state.SetBytesProcessed(state.iterations() * 4096LL * 4096 * 4);
 }
 BENCHMARK(BM_Export4096)
-    ->Args({0, 512})
-    ->Args({1000, 512})
-    ->Args({1000, 1024})
+    ->Args({0, 512, 0})
+    ->Args({1000, 512, 0})
+    ->Args({1000, 1024, 0})
+    ->Args({1000, 512, 1})
     ->UseRealTime()  // the GL work runs on the driver's threads
     ->Unit(benchmark::kMillisecond);
 

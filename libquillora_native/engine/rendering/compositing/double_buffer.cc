@@ -8,10 +8,11 @@
 namespace quillora {
 
 DoubleBuffer::DoubleBuffer(std::shared_ptr<WallClockInterface> clock,
-                           std::shared_ptr<GLResourceManager> resources)
+                           std::shared_ptr<GLResourceManager> resources,
+                           bool readable_back_samples)
     : clock_(std::move(clock)),
       front_(resources, false),
-      back_(resources, msaa::IsMSAASupported(resources->platform_id)) {}
+      back_(resources, msaa::IsMSAASupported(resources->platform_id), readable_back_samples) {}
 
 void DoubleBuffer::Resize(glm::ivec2 size) {
   front_.GenBuffers(size);

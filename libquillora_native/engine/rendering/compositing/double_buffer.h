@@ -12,13 +12,17 @@ namespace quillora {
 
 class DoubleBuffer {
  public:
-  // The back is multisampled when the process decided so.
+  // The back is multisampled when the process decided so, with samples a
+  // shader can read when `readable_back_samples` and the context can.
   DoubleBuffer(std::shared_ptr<WallClockInterface> clock,
-               std::shared_ptr<GLResourceManager> resources);
+               std::shared_ptr<GLResourceManager> resources, bool readable_back_samples = false);
 
   void Resize(glm::ivec2 size);
   void BindBack() { back_.Bind(); }
   void ClearBack(const Camera& camera) { back_.ClearTransparent(camera); }
+  void ClearBackWith(const Camera& camera, const std::function<void()>& clear) {
+    back_.ClearWith(camera, clear);
+  }
   // The back image and its camera become the front's.
   void Resolve() { back_.BlitTo(&front_); }
   void BlitFrontToWindow(const Camera& camera, const BlitEffect& effect) {
@@ -37,6 +41,7 @@ class DoubleBuffer {
   RenderTarget& front() { return front_; }
   const RenderTarget& front() const { return front_; }
   RenderTarget& back() { return back_; }
+  const RenderTarget& back() const { return back_; }
 
  private:
   std::shared_ptr<WallClockInterface> clock_;

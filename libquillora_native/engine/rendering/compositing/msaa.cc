@@ -1,6 +1,6 @@
 #include "engine/rendering/compositing/msaa.h"
 
-#include <GLES3/gl3.h>
+#include <GLES3/gl31.h>
 
 #include <algorithm>
 #include <mutex>
@@ -20,10 +20,12 @@ namespace {
 using StorageMultisampleFn = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
 using BlitFramebufferFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
                                    GLbitfield, GLenum);
+using TexStorageMultisampleFn = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei, GLboolean);
 
 struct Functions {
   StorageMultisampleFn storage = nullptr;
   BlitFramebufferFn blit = nullptr;
+  TexStorageMultisampleFn texture_storage = nullptr;  // ES 3.1
 };
 
 void* LookUp(const char* name) {
@@ -39,6 +41,8 @@ const Functions& GetFunctions() {
     Functions f;
     f.storage = reinterpret_cast<StorageMultisampleFn>(LookUp("glRenderbufferStorageMultisample"));
     f.blit = reinterpret_cast<BlitFramebufferFn>(LookUp("glBlitFramebuffer"));
+    f.texture_storage =
+        reinterpret_cast<TexStorageMultisampleFn>(LookUp("glTexStorage2DMultisample"));
     return f;
   }();
   return functions;
@@ -150,6 +154,30 @@ bool GenMSAABuffers(GLuint* fbo, GLuint* rbo, glm::ivec2 size) {
     return false;
   }
   return CheckFramebufferStatus();
+}
+
+bool GenMSAATexture(GLuint* fbo, GLuint* texture, glm::ivec2 size, int* samples) {
+  QN_GL_EXPECT_NO_ERROR();
+  const Functions& f = GetFunctions();
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  while (glGetError() != GL_NO_ERROR) {  // ES 2.0 does not know the queries
+  }
+  if (f.texture_storage == nullptr || major * 10 + minor < 31) return false;
+  GLint max_samples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+  *samples = SampleCount(max_samples);
+  glGenFramebuffers(1, fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
+  glGenTextures(1, texture);
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, *texture);
+  f.texture_storage(GL_TEXTURE_2D_MULTISAMPLE, *samples, ColorFormat(), size.x, size.y, GL_TRUE);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, *texture,
+                         0);
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+  if (glGetError() != GL_NO_ERROR) return false;
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 const char* FramebufferStatusMessage(GLenum status) {

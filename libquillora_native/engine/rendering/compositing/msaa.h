@@ -43,6 +43,10 @@ GLenum ColorFormat();
 
 // A framebuffer with a multisampled colour renderbuffer of `size`.
 bool GenMSAABuffers(GLuint* fbo, GLuint* rbo, glm::ivec2 size);
+// The same storage as a multisampled texture, whose samples a shader can
+// read (ES 3.1), with the sample count used. False, leaving what it made for
+// the caller to delete and no GL error pending, when the context cannot.
+bool GenMSAATexture(GLuint* fbo, GLuint* texture, glm::ivec2 size, int* samples);
 // True for a complete bound framebuffer; otherwise logs why and false.
 bool CheckFramebufferStatus();
 // The ERROR text for an incomplete framebuffer status.

@@ -15,8 +15,12 @@ std::string SizeText(glm::ivec2 size) { return StringPrintf("(%d, %d)", size.x, 
 
 }  // namespace
 
-RenderTarget::RenderTarget(std::shared_ptr<GLResourceManager> resources, bool multisampled)
-    : resources_(std::move(resources)), blitter_(resources_), multisampled_(multisampled) {}
+RenderTarget::RenderTarget(std::shared_ptr<GLResourceManager> resources, bool multisampled,
+                           bool readable_samples)
+    : resources_(std::move(resources)),
+      blitter_(resources_),
+      multisampled_(multisampled),
+      readable_samples_(readable_samples) {}
 
 RenderTarget::~RenderTarget() { DeleteBuffers(); }
 
@@ -30,6 +34,13 @@ void RenderTarget::GenBuffers(glm::ivec2 size) {
   QN_LOG(kLogCategoryRendering, "%s regenerating fbo (new size %s)", Describe().c_str(),
          SizeText(size).c_str());
   DeleteBuffers();
+  if (multisampled_ && readable_samples_) {
+    if (msaa::GenMSAATexture(&fbo_, &sample_tex_, size, &samples_)) {
+      buffer_size_ = size_ = size;
+      return;
+    }
+    DeleteBuffers();  // a renderbuffer instead
+  }
   if (multisampled_) {
     QN_LOG(kLogCategoryRendering, "Generating MSAA buffers.");
     if (msaa::GenMSAABuffers(&fbo_, &rbo_, size)) {
@@ -66,15 +77,19 @@ void RenderTarget::GenBuffers(glm::ivec2 size) {
 
 void RenderTarget::DeleteBuffers() {
   if (rbo_ != 0) glDeleteRenderbuffers(1, &rbo_);
+  if (sample_tex_ != 0) glDeleteTextures(1, &sample_tex_);
   if (fbo_ != 0) glDeleteFramebuffers(1, &fbo_);
-  rbo_ = fbo_ = 0;
+  rbo_ = fbo_ = sample_tex_ = 0;
+  samples_ = 0;
   size_ = buffer_size_ = glm::ivec2(0, 0);
   tex_.Release();
 }
 
 void RenderTarget::Bind() {
   QN_LOG(kLogCategoryRendering, "binding %s", Describe().c_str());
-  if (multisampled_) {
+  if (sample_tex_ != 0) {
+    QN_EXPECT(fbo_ != 0);
+  } else if (multisampled_) {
     QN_EXPECT(fbo_ != 0 && rbo_ != 0);
   } else {
     QN_EXPECT(fbo_ != 0 && tex_.IsValid());
@@ -98,6 +113,13 @@ void RenderTarget::Clear(const Camera& camera, glm::vec4 color) {
 }
 
 void RenderTarget::ClearTransparent(const Camera& camera) { Clear(camera, glm::vec4(0.0f)); }
+
+void RenderTarget::ClearWith(const Camera& camera, const std::function<void()>& clear) {
+  Bind();
+  clear();
+  camera_.CopyFrom(camera);
+  has_camera_ = true;
+}
 
 rect RenderTarget::WorldWindow() const {
   return has_camera_ ? camera_.VisibleWorldRect() : rect();

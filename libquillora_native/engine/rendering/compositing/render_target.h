@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,10 @@ namespace quillora {
 
 class RenderTarget {
  public:
-  RenderTarget(std::shared_ptr<GLResourceManager> resources, bool multisampled);
+  // `readable_samples`: a multisampled target is backed by a multisampled
+  // texture where the context has them, so a shader can read its samples.
+  RenderTarget(std::shared_ptr<GLResourceManager> resources, bool multisampled,
+               bool readable_samples = false);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
@@ -37,6 +41,9 @@ class RenderTarget {
   // Binds, clears and takes `camera` as the image's view.
   void Clear(const Camera& camera, glm::vec4 color);
   void ClearTransparent(const Camera& camera);
+  // Binds, lets `clear` clear all that will be read of the image, and takes
+  // `camera` as the image's view.
+  void ClearWith(const Camera& camera, const std::function<void()>& clear);
   // The camera's visible world rect; empty before the first clear.
   rect WorldWindow() const;
 
@@ -57,6 +64,9 @@ class RenderTarget {
   glm::ivec2 GetSize() const { return size_; }
   glm::ivec2 buffer_size() const { return buffer_size_; }
   bool msaa() const { return multisampled_; }
+  // The multisampled texture and its sample count; 0 for any other storage.
+  GLuint sample_texture() const { return sample_tex_; }
+  int samples() const { return samples_; }
   GLuint fbo() const { return fbo_; }
   const Camera& camera() const { return camera_; }
   std::string Describe() const;
@@ -70,8 +80,11 @@ class RenderTarget {
   bool has_camera_ = false;
   GLuint fbo_ = 0;
   GLuint rbo_ = 0;
+  GLuint sample_tex_ = 0;
+  int samples_ = 0;
   Texture tex_;
   bool multisampled_;
+  bool readable_samples_;
 };
 
 }  // namespace quillora

@@ -19,8 +19,12 @@ float ElementDrawCost(float screen_fraction) {
 float RestartFactor(float overlap) { return std::clamp((overlap - 0.8f) / -0.7f, 0.0f, 1.0f); }
 
 SinglePartitionRenderer::SinglePartitionRenderer(std::shared_ptr<WallClockInterface> clock,
-                                                 std::shared_ptr<GLResourceManager> resources)
-    : buffers_(clock, resources), draw_watch_(clock, true), element_renderer_(resources) {}
+                                                 std::shared_ptr<GLResourceManager> resources,
+                                                 bool keep_samples)
+    : keep_samples_(keep_samples),
+      buffers_(clock, resources, keep_samples),
+      draw_watch_(clock, true),
+      element_renderer_(resources) {}
 
 void SinglePartitionRenderer::SetData(PartitionData data) {
   data_ = std::move(data);
@@ -64,7 +68,11 @@ int SinglePartitionRenderer::Update(const Timer& timer, const Camera& camera,
     cursor_ = 0;
     back_camera_.CopyFrom(camera);
     back_frame_time_ = time;
-    buffers_.ClearBack(camera);
+    if (back_clear_) {
+      buffers_.ClearBackWith(camera, back_clear_);
+    } else {
+      buffers_.ClearBack(camera);
+    }
     restart_ = false;
     restarted = true;
   }
@@ -72,7 +80,7 @@ int SinglePartitionRenderer::Update(const Timer& timer, const Camera& camera,
   if (state_ != kComplete) drawn = DrawToBack(timer, graph);
   if (cursor_ >= data_.ids.size() && (drawn > 0 || restarted)) {
     QN_LOG(kLogCategoryRendering, "PartitionData renderer blitting inprogress backToFront");
-    buffers_.Resolve();
+    if (unresolved_back() == nullptr) buffers_.Resolve();
     if (window == buffers_.BackWindow()) {
       state_ = kComplete;
     } else {

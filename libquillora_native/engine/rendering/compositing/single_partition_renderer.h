@@ -4,8 +4,10 @@
 #define ENGINE_RENDERING_COMPOSITING_SINGLE_PARTITION_RENDERER_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/rendering/compositing/double_buffer.h"
@@ -33,8 +35,11 @@ class SinglePartitionRenderer {
  public:
   enum State { kNoResult = 0, kOutOfDate = 1, kComplete = 2 };
 
+  // `keep_samples`: when the back's samples can be read by a shader, a
+  // finished back is left unresolved for the owner to compose from
+  // (`unresolved_back`), and the front stays as it was.
   SinglePartitionRenderer(std::shared_ptr<WallClockInterface> clock,
-                          std::shared_ptr<GLResourceManager> resources);
+                          std::shared_ptr<GLResourceManager> resources, bool keep_samples = false);
 
   void SetData(PartitionData data);
   void Resize(glm::ivec2 size);
@@ -54,6 +59,14 @@ class SinglePartitionRenderer {
   uint32_t GetPartitionId() const { return data_.id; }
   int GetState() const { return state_; }
   glm::ivec2 GetSize() const { return buffers_.front().GetSize(); }
+  // With its back bound, `clear` clears all of the back that its owner will
+  // read, in place of a clear of the whole back at each restart; none: the
+  // whole back again.
+  void SetBackClear(std::function<void()> clear) { back_clear_ = std::move(clear); }
+  // The back with its samples when it is kept unresolved; null otherwise.
+  const RenderTarget* unresolved_back() const {
+    return keep_samples_ && buffers_.back().sample_texture() != 0 ? &buffers_.back() : nullptr;
+  }
   bool holds_lock() const { return lock_ != nullptr; }
 
  private:
@@ -61,6 +74,8 @@ class SinglePartitionRenderer {
   void UpdateFramelocks();
 
   int state_ = kNoResult;
+  bool keep_samples_;
+  std::function<void()> back_clear_;
   DoubleBuffer buffers_;
   PartitionData data_;
   size_t cursor_ = 0;

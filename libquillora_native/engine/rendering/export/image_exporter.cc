@@ -73,9 +73,11 @@ std::optional<PixelBox> PaddedScreenBox(const rect& world, const Camera& camera,
   return box;
 }
 
-// What one more box costs the blit through boxes, counted in pixels blitted:
-// a draw call's work in the driver. On a 4096-pixel export with a thousand
-// small strokes, prices from 1024 to 16384 chose boxes that ran alike.
+// What one more box costs, counted in pixels drawn: a draw call's work in
+// the driver for the blit through boxes, its two triangles' for the passes
+// that draw every box in one call. On a 4096-pixel export with a thousand
+// small strokes, prices from 1024 to 16384 chose boxes that blitted alike,
+// and 256 to 4096 boxes that composed alike.
 constexpr int64_t kPixelsPerBox = 4096;
 constexpr int kBlitCellsPx[] = {16, 32, 64, 128};
 
@@ -92,25 +94,39 @@ std::optional<PixelBox> ExportDrawRegion(const SceneGraph& graph,
   return box;
 }
 
-std::optional<std::vector<PixelBox>> ExportDrawCells(const SceneGraph& graph,
-                                                     const std::vector<ElementId>& ids,
-                                                     const Camera& camera, glm::ivec2 size,
-                                                     const PixelBox& within, int cell) {
+namespace {
+
+// Each element's padded screen box (as ExportDrawRegion gives for it
+// alone); nullopt when one's bounds are not a number.
+std::optional<std::vector<PixelBox>> ElementBoxes(const SceneGraph& graph,
+                                                  const std::vector<ElementId>& ids,
+                                                  const Camera& camera, glm::ivec2 size) {
   std::vector<PixelBox> boxes;
-  if (within.width <= 0 || within.height <= 0 || cell <= 0) return boxes;
-  // Cells count from `within`'s bottom left.
-  const int columns = (within.width + cell - 1) / cell, rows = (within.height + cell - 1) / cell;
-  std::vector<uint8_t> marked(size_t{1} * columns * rows, 0);
+  boxes.reserve(ids.size());
   const ElementTransforms& transforms = graph.transforms();
   for (const ElementId id : ids) {
     if (!transforms.Has(id)) continue;  // as the elements' joined bounds
     const std::optional<PixelBox> box =
         PaddedScreenBox(graph.BoundsOf(id, transforms.Get(id)), camera, size);
     if (!box.has_value()) return std::nullopt;
-    const int left = std::max(box->x, within.x) - within.x;
-    const int bottom = std::max(box->y, within.y) - within.y;
-    const int right = std::min(box->x + box->width, within.x + within.width) - within.x;
-    const int top = std::min(box->y + box->height, within.y + within.height) - within.y;
+    boxes.push_back(*box);
+  }
+  return boxes;
+}
+
+// ExportDrawCells over the elements' padded boxes.
+std::vector<PixelBox> CellsOf(const std::vector<PixelBox>& element_boxes, const PixelBox& within,
+                              int cell) {
+  std::vector<PixelBox> boxes;
+  if (within.width <= 0 || within.height <= 0 || cell <= 0) return boxes;
+  // Cells count from `within`'s bottom left.
+  const int columns = (within.width + cell - 1) / cell, rows = (within.height + cell - 1) / cell;
+  std::vector<uint8_t> marked(size_t{1} * columns * rows, 0);
+  for (const PixelBox& box : element_boxes) {
+    const int left = std::max(box.x, within.x) - within.x;
+    const int bottom = std::max(box.y, within.y) - within.y;
+    const int right = std::min(box.x + box.width, within.x + within.width) - within.x;
+    const int top = std::min(box.y + box.height, within.y + within.height) - within.y;
     if (left >= right || bottom >= top) continue;
     for (int row = bottom / cell; row <= (top - 1) / cell; ++row) {
       std::fill_n(marked.begin() + size_t{1} * row * columns + left / cell,
@@ -153,18 +169,29 @@ std::optional<std::vector<PixelBox>> ExportDrawCells(const SceneGraph& graph,
   return boxes;
 }
 
+}  // namespace
+
+std::optional<std::vector<PixelBox>> ExportDrawCells(const SceneGraph& graph,
+                                                     const std::vector<ElementId>& ids,
+                                                     const Camera& camera, glm::ivec2 size,
+                                                     const PixelBox& within, int cell) {
+  std::optional<std::vector<PixelBox>> element_boxes = ElementBoxes(graph, ids, camera, size);
+  if (!element_boxes.has_value()) return std::nullopt;
+  return CellsOf(*element_boxes, within, cell);
+}
+
 std::optional<std::vector<PixelBox>> ExportBlitBoxes(const SceneGraph& graph,
                                                      const std::vector<ElementId>& ids,
                                                      const Camera& camera, glm::ivec2 size,
                                                      const PixelBox& within) {
+  const std::optional<std::vector<PixelBox>> element_boxes = ElementBoxes(graph, ids, camera, size);
+  if (!element_boxes.has_value()) return std::nullopt;
   std::optional<std::vector<PixelBox>> best;
   int64_t best_cost = int64_t{within.width} * within.height + kPixelsPerBox;
   for (const int cell : kBlitCellsPx) {
-    std::optional<std::vector<PixelBox>> boxes =
-        ExportDrawCells(graph, ids, camera, size, within, cell);
-    if (!boxes.has_value()) return std::nullopt;
+    std::vector<PixelBox> boxes = CellsOf(*element_boxes, within, cell);
     int64_t cost = 0;
-    for (const PixelBox& box : *boxes) cost += int64_t{box.width} * box.height + kPixelsPerBox;
+    for (const PixelBox& box : boxes) cost += int64_t{box.width} * box.height + kPixelsPerBox;
     if (cost < best_cost) {
       best_cost = cost;
       best = std::move(boxes);
@@ -239,7 +266,8 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   camera.SetWorldWindow(bounds);
   if (partition_ == nullptr || resources_ != resources || clock_ != clock) {
     target_.reset();
-    partition_ = std::make_unique<SinglePartitionRenderer>(clock, resources);
+    page_colour_.reset();
+    partition_ = std::make_unique<SinglePartitionRenderer>(clock, resources, compositor_.Usable());
     target_ = std::make_unique<RenderTarget>(resources, false);
     resources_ = resources;
     clock_ = clock;
@@ -275,39 +303,75 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   }
   partition->SetData(std::move(data));
   partition->Resize(size);
+  // Samples composed in a shader are read only inside the boxes, so only
+  // they are cleared, in one draw.
+  if (partition->unresolved_back() != nullptr && blit_boxes.has_value()) {
+    partition->SetBackClear([&] { compositor_.Clear(size, *blit_boxes); });
+  }
   {
     const ScissorTo scissor(region.has_value() ? std::optional(Grown(*region, 1, size)) : region);
     while (partition->GetState() != SinglePartitionRenderer::kComplete) {
       partition->Update(Timer(clock, 1.0), camera, graph, time);
     }
   }
+  partition->SetBackClear(nullptr);
 
   RenderTarget& target = *target_;
   camera.FlipY();
-  target.GenBuffers(glm::ivec2(width, height));
-  // A page without an image is drawn as a clear of its own colour, over
-  // which a clear to transparent first would be a wasted pass.
-  BackgroundImage* page_image = nullptr;
-  if (draw_background &&
-      (!resources->background_state->GetImage(&page_image) || page_image == nullptr)) {
-    target.Bind();
-  } else {
-    target.Clear(camera, glm::vec4(0.0f));
-  }
-  if (draw_background) {
-    BackgroundRenderer background(resources, std::move(page_bounds));
-    background.Draw(camera, time);
-  }
+  if (target.buffer_size() != size) page_colour_.reset();
+  target.GenBuffers(size);
   // Where the partition is transparent, drawing it changes nothing; the
-  // boxes lie inside what was cleared and resolved. Flipped with the image.
+  // boxes lie inside what was cleared and drawn. Flipped with the image.
   if (blit_boxes.has_value()) {
     for (PixelBox& box : *blit_boxes) box.y = height - box.y - box.height;
-    partition->DrawPartition(camera, graph, BlitFilter{0}, glm::mat4(1.0f), &*blit_boxes);
+  }
+  std::optional<PixelBox> flipped = region;
+  if (flipped.has_value()) flipped->y = height - region->y - region->height;
+  const RenderTarget* samples = partition->unresolved_back();
+  std::vector<PixelBox> composed;
+  if (blit_boxes.has_value()) {
+    composed = std::move(*blit_boxes);
   } else {
-    std::optional<PixelBox> flipped = region;
-    if (flipped.has_value()) flipped->y = height - region->y - region->height;
+    composed.push_back(flipped.value_or(PixelBox{0, 0, size.x, size.y}));
+  }
+  // A page without an image is drawn as a clear of its own colour, over
+  // which a clear to transparent first would be a wasted pass. When the
+  // target still holds that colour from the last export everywhere but
+  // where it composed, only those pixels get it again.
+  BackgroundImage* page_image = nullptr;
+  const bool plain_page =
+      draw_background &&
+      (!resources->background_state->GetImage(&page_image) || page_image == nullptr);
+  const glm::vec4 page_colour = resources->background_state->GetColor();
+  const bool keeps_page = samples != nullptr && plain_page && !caller_scissor;
+  if (keeps_page && page_colour_ == page_colour) {
+    target.Bind();
+    page_dirty_.insert(page_dirty_.end(), composed.begin(), composed.end());
+    compositor_.PaintSwatch(size, page_dirty_);
+  } else {
+    if (plain_page) {
+      target.Bind();
+    } else {
+      target.Clear(camera, glm::vec4(0.0f));
+    }
+    if (draw_background) BackgroundRenderer(resources, page_bounds).Draw(camera, time);
+  }
+  if (samples != nullptr) {
+    compositor_.Draw(samples->sample_texture(), samples->samples(), size, composed, true);
+  } else if (blit_boxes.has_value()) {
+    partition->DrawPartition(camera, graph, BlitFilter{0}, glm::mat4(1.0f), &composed);
+  } else {
     const ScissorTo scissor(flipped);
     partition->DrawPartition(camera, graph, BlitFilter{0});
+  }
+  if (keeps_page) {
+    if (page_colour_ != page_colour) {
+      compositor_.MakeSwatch([&] { BackgroundRenderer(resources, page_bounds).Draw(camera, time); });
+    }
+    page_colour_ = page_colour;
+    page_dirty_ = std::move(composed);
+  } else {
+    page_colour_.reset();
   }
   const size_t bytes = size_t{4} * width * height;
   if (pixels.size() != bytes) std::vector<uint8_t>(bytes).swap(pixels);

@@ -12,6 +12,7 @@
 
 #include "engine/rendering/compositing/render_target.h"
 #include "engine/rendering/compositing/single_partition_renderer.h"
+#include "engine/rendering/export/sample_compositor.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/renderers/mesh_renderer.h"
 #include "engine/scene/graph/scene_graph.h"
@@ -87,8 +88,16 @@ class ImageExporter {
  private:
   std::shared_ptr<GLResourceManager> resources_;
   std::shared_ptr<WallClockInterface> clock_;
+  // Where it can, the partition's samples are composed onto the target
+  // directly instead of resolved into an image that is then drawn.
+  SampleCompositor compositor_;
   std::unique_ptr<SinglePartitionRenderer> partition_;
   std::unique_ptr<RenderTarget> target_;
+  // The plain page colour the target holds from the last export everywhere
+  // but inside `page_dirty_` (its pixels), which the compositor's swatch
+  // holds too; none when not known.
+  std::optional<glm::vec4> page_colour_;
+  std::vector<PixelBox> page_dirty_;
 };
 
 }  // namespace quillora

@@ -83,6 +83,19 @@ class ImageExporterTest : public testing::SceneRenderTest {
     return ids;
   }
 
+  // An export by `reused`, checked to be a fresh export's image.
+  ExportedImage ExportAgainAndFresh(ImageExporter* reused, uint32_t max_px, const rect& bounds,
+                                    bool background) {
+    ExportedImage again;
+    reused->Export(max_px, bounds, 0, resources_, nullptr, clock_, *graph_, background, &again);
+    const ExportedImage fresh = Export(max_px, bounds, background);
+    EXPECT_EQ(again.widthPx, fresh.widthPx);
+    EXPECT_EQ(again.heightPx, fresh.heightPx);
+    EXPECT_EQ(again.fingerprint, fresh.fingerprint);
+    EXPECT_TRUE(again.pixels == fresh.pixels);
+    return again;
+  }
+
   std::shared_ptr<testing::FakeClock> clock_ = std::make_shared<testing::FakeClock>();
   int quads_ = 0;
 };
@@ -172,14 +185,7 @@ TEST_F(ImageExporterTest, OversizedRequestIsClampedWithAWarning) {
 TEST_F(ImageExporterTest, AReusedExporterLeavesNoStalePixels) {
   ImageExporter reused;
   const auto export_both = [&](uint32_t max_px, const rect& bounds, bool background) {
-    ExportedImage again;
-    reused.Export(max_px, bounds, 0, resources_, nullptr, clock_, *graph_, background, &again);
-    const ExportedImage fresh = Export(max_px, bounds, background);
-    EXPECT_EQ(again.widthPx, fresh.widthPx);
-    EXPECT_EQ(again.heightPx, fresh.heightPx);
-    EXPECT_EQ(again.fingerprint, fresh.fingerprint);
-    EXPECT_TRUE(again.pixels == fresh.pixels);
-    return again;
+    return ExportAgainAndFresh(&reused, max_px, bounds, background);
   };
   const rect all = rect::FromCorners({0, 0}, {64, 64});
   const ElementId red = Quad("a", rect::FromCorners({0, 0}, {40, 40}), {1, 0, 0, 1});
@@ -215,6 +221,77 @@ TEST_F(ImageExporterTest, AReusedExporterLeavesNoStalePixels) {
   const std::optional<PixelBox> region = ExportDrawRegion(*graph_, ids, camera, {256, 256});
   ASSERT_TRUE(region.has_value());
   EXPECT_TRUE(ExportBlitBoxes(*graph_, ids, camera, {256, 256}, *region).has_value());
+}
+
+// Exports of one size over a plain page, each a fresh export's image: the
+// page the last one left is coloured again where that one drew, after the
+// strokes moved, another size, the page colour changed, an export under a caller's
+// scissor (outside which a target holds what it held before, so that one
+// is not compared), a page with an image and one without the page.
+TEST_F(ImageExporterTest, APageLeftByTheLastExportIsColouredAgainWhereItWasDrawnOn) {
+  TextureManager& textures = *resources_->texture_manager;
+  TextureParams nearest;
+  nearest.min_mapping = nearest.mag_mapping = 0;
+  textures.AddImage("bg", testing::VectorClientBitmap::Rgba(2, 2, std::vector<uint32_t>(4, 0x00FF0080u)),
+                    nearest);
+  const rect all = rect::FromCorners({0, 0}, {64, 64});
+  const glm::vec4 page = resources_->background_state->GetColor();
+  std::vector<ElementId> shown;
+  const auto show = [&](std::vector<rect> quads, glm::vec4 color) {
+    graph_->RemoveElements(shown, SourceDetails::FromEngine());
+    shown.clear();
+    for (const rect& r : quads) shown.push_back(Quad("k" + std::to_string(quads_++), r, color));
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool background = true;
+    bool compared = true;
+    uint32_t max_px = 256;
+  } steps[] = {
+      {"small quads apart",
+       [&] {
+         show({rect::FromCorners({3.3f, 3.2f}, {5.1f, 5.3f}), rect::FromCorners({40.2f, 9.1f}, {42.4f, 11.3f})},
+              {0.6f, 0, 0, 0.6f});
+       }},
+      {"the same again", [] {}},
+      {"moved elsewhere",
+       [&] { show({rect::FromCorners({20.1f, 50.2f}, {23.3f, 52.4f})}, {0, 0.3f, 0.3f, 0.5f}); }},
+      {"another size", [] {}, true, true, 200},
+      {"the first size again", [] {}},
+      {"another page colour",
+       [&] { resources_->background_state->SetColor(textures, {0.2f, 0.6f, 0.9f, 1}); }},
+      {"a scissor set by the caller",
+       [&] {
+         show({rect::FromCorners({1.1f, 1.2f}, {60.2f, 3.4f})}, {0, 0, 0.4f, 0.4f});
+         glEnable(GL_SCISSOR_TEST);
+         glScissor(0, 0, 100, 90);
+       },
+       true, false},
+      {"no scissor again", [] { glDisable(GL_SCISSOR_TEST); }},
+      {"a page image",
+       [&] {
+         resources_->background_state->SetImage(textures, TextureInfo("bg"),
+                                                rect::FromCorners({10, 10}, {50, 30}));
+       }},
+      {"no page image again", [&] { resources_->background_state->ClearImage(textures); }},
+      {"without the page", [] {}, false},
+      {"with it again", [&] { show({}, {}); }},
+      {"the page colour back", [&] { resources_->background_state->SetColor(textures, page); }},
+  };
+  ImageExporter reused;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    if (step.compared) {
+      ExportAgainAndFresh(&reused, step.max_px, all, step.background);
+    } else {
+      ExportedImage image;
+      reused.Export(step.max_px, all, 0, resources_, nullptr, clock_, *graph_, step.background,
+                    &image);
+    }
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(ImageExporterTest, DrawRegionHoldsTheElementsPaddedInsideTheImage) {
@@ -463,6 +540,21 @@ TEST_F(ImageExporterTest, DrawingOnlyWhereElementsAreChangesNoPixel) {
          turned("p3", rect::FromCorners({60.1f, 5.4f}, {63.2f, 9.3f}), 40, {0, 0, 0.6f, 0.6f});
        },
        rect::FromCorners({0, 0}, {100, 100}), true, true, true, true},
+      {"overlapping half-transparent quads over the whole image",
+       [&] {
+         std::mt19937 random(11);
+         const auto uniform = [&](float low, float high) {
+           return std::uniform_real_distribution<float>(low, high)(random);
+         };
+         for (int i = 0; i < 80; ++i) {
+           const glm::vec2 corner(uniform(-5, 98), uniform(-5, 98));
+           const float alpha = uniform(0.2f, 0.8f);
+           turned("o" + std::to_string(i),
+                  rect::FromCorners(corner, corner + glm::vec2(uniform(1, 9), uniform(1, 9))),
+                  uniform(0, 180), {alpha * uniform(0, 1), alpha * uniform(0, 1), alpha * uniform(0, 1), alpha});
+         }
+       },
+       rect::FromCorners({0, 0}, {100, 100}), true, false, true},
       {"nothing", [] {}, rect::FromCorners({0, 0}, {100, 100}), true, true, false},
   };
   ImageExporter reused;
@@ -474,7 +566,7 @@ TEST_F(ImageExporterTest, DrawingOnlyWhereElementsAreChangesNoPixel) {
       resources_->background_state->SetImage(textures, TextureInfo("bg"),
                                              rect::FromCorners({20, 55}, {60, 95}));
     }
-    for (const uint32_t max_px : {256u, 97u}) {
+    for (const uint32_t max_px : {256u, 97u, 1024u}) {
       reused.Export(max_px, c.bounds, 0, resources_, nullptr, clock_, *graph_, true, &image);
       for (const bool background : {true, false}) {
         if (!background) {
