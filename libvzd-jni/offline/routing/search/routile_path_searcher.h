@@ -36,7 +36,9 @@ class RoutilePathSearcher : public PathSearcher {
   const SearchRect& search_rect() const { return rect_; }
 
  private:
-  struct Label {
+  // 28 bytes of fields aligned to 32, so that reading a label never takes
+  // two cache lines.
+  struct alignas(32) Label {
     uint32_t next = kNone32;
     uint32_t parent = kNone32;
     NodeRef node = kUnsetNode;
