@@ -102,9 +102,10 @@ class RoutilePathSearcher : public PathSearcher {
     size_t hash;        // of the other end's reference, once known
   };
   // Calls visit(PendingArc&) for the arcs `it` walks that decode, in its
-  // order, until it returns false (then false).
+  // order, until it returns false (then false). The index buckets of the
+  // arcs' ends in `cell` are fetched ahead, except for the node `unfetched`.
   template <typename Visit>
-  bool ForEachArc(RCell* cell, RGraphArcIterator* it, Visit visit);
+  bool ForEachArc(RCell* cell, RGraphArcIterator* it, uint32_t unfetched, Visit visit);
   // The arc's other end, resolved (and hashed) when not in `cell`.
   NodeRef Target(RCell* cell, PendingArc* a);
   // The cell of that end: `cell` itself for a local one, else loaded (null

@@ -225,6 +225,51 @@ TEST(RoutilePathSearcherTest, CostsBeyond21BitsAreUnreachable) {
   EXPECT_TRUE(p.nodes.empty());
 }
 
+// Forward from node 0 to node 3: node 2 is reached through 1 -> 2 at cost
+// 50, while an arc into 2 costing 1 that its tail's relaxing may not use
+// (admitted only where it is found from node 2) lets a forward label
+// beat 2's by one arc, so 2's label is stalled when settled, before the
+// backward search (behind 2 -> 3 at cost 100) gets there. The beating
+// label is 2's own parent, or that of a node of its own.
+TEST(RoutilePathSearcherTest, ALabelBeatenByOneArcOfItsSideIsStalled) {
+  struct Case {
+    const char* name;
+    int beating_tail;  // 1: 2's parent
+  };
+  for (const Case& c : {Case{"parent", 1}, Case{"another node", 4}}) {
+    TestCellBuilder cell(3, 4, 10, 5);
+    TestBlock& b = cell.Block(0);
+    for (int i = 0; i < 5; ++i) {
+      b.AddSegment(b.AddPolyline({{i, 0}, {i, 1}}));
+      b.SetNodeCost(i, 10, 0);
+    }
+    auto arc = [&](int from, int to, int cost) {
+      wendric::RoutileArc* a = b.AddArc(from, to, true, cost);
+      TestBlock::SetAdmittedFromOtherEnd(a);
+      return a;
+    };
+    arc(0, 1, 1);
+    arc(0, 4, 1);
+    arc(1, 2, 50);
+    arc(2, 3, 100);
+    TestBlock::SetNotAdmitted(arc(c.beating_tail, 2, 1));
+    StoredGraph stored({cell.Finish()});
+    std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+    RoutilePathSearcher s;
+    s.SetGraph(graph.get());
+    s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
+    s.AddEndpoint(1, {Node(3)}, 0, 0, 1.0);
+    FoundPath p;
+    ASSERT_TRUE(s.Search(&p)) << c.name;
+    EXPECT_EQ(s.GetStats()->labels_stalled, 1u) << c.name;
+    // The stalled label takes no part in meetings; the path is the one the
+    // backward search finds through the cheap arc.
+    const std::vector<NodeRef> expected{Node(0), Node(c.beating_tail), Node(2), Node(3)};
+    EXPECT_EQ(p.nodes, expected) << c.name;
+    EXPECT_EQ(p.cost, 10u + 1u + 10u + 1u + 10u + 100u + 10u) << c.name;
+  }
+}
+
 TEST(RoutilePathSearcherTest, EqualMeetingsPreferEndpointsInsideTheirNodes) {
   // From node 0 to node 3 through 1 or 2 at equal cost; an origin at the
   // very end of node 3 itself meets the destination there at the same cost.
