@@ -254,7 +254,8 @@ void RoutilePathSearcher::FormMeetings(uint32_t u, uint32_t head, int32_t node_c
 }
 
 template <typename Visit>
-bool RoutilePathSearcher::ForEachArc(RCell* cell, RGraphArcIterator* arcs, Visit visit) {
+bool RoutilePathSearcher::ForEachArc(RCell* cell, RGraphArcIterator* arcs, uint32_t unfetched,
+                                     Visit visit) {
   // Arcs are decoded a few at a time; the index buckets of their targets in
   // the same cell are fetched while the earlier ones are worked on.
   constexpr int kBatch = 8;
@@ -275,7 +276,7 @@ bool RoutilePathSearcher::ForEachArc(RCell* cell, RGraphArcIterator* arcs, Visit
       a.local = a.other_end < cell->local_node_count();
       if (a.local) {
         a.hash = index_.HashOf({a.other_end, cell->id()});
-        index_.Prefetch(a.hash);
+        if (a.other_end != unfetched) index_.Prefetch(a.hash);
       }
       ++n;
     }
@@ -300,8 +301,19 @@ NodeRef RoutilePathSearcher::Target(RCell* cell, PendingArc* a) {
 
 bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell, RGraphArcIterator* arcs) {
   const int side = SideOf(labels_[u]);
+  // A node holds at most one non-endpoint label of a side, so at the node
+  // of u's parent (one of those) that label is the parent: it is read
+  // without the index probe, and the node's bucket is not fetched.
+  uint32_t parent = kNone32;
+  NodeRef parent_node = kUnsetNode;
+  uint32_t parent_local = kNone32;
+  if (!Is(labels_[u], kEndpointBit) && !Is(labels_[labels_[u].parent], kEndpointBit)) {
+    parent = labels_[u].parent;
+    parent_node = labels_[parent].node;
+    if (parent_node.second == cell->id()) parent_local = parent_node.first;
+  }
   bool read_error = false;
-  ForEachArc(cell, arcs, [&](PendingArc& a) {
+  ForEachArc(cell, arcs, parent_local, [&](PendingArc& a) {
     if (!a.admitted) return true;
     const NodeRef other = Target(cell, &a);
     RCell* other_cell = CellOf(cell, a, other);
@@ -309,10 +321,13 @@ bool RoutilePathSearcher::StallTest(uint32_t u, RCell* cell, RGraphArcIterator* 
       read_error = !graph_->first_error().ok();
       return !read_error;
     }
-    const uint32_t* head = index_.FindHashed(other, a.hash);
-    uint32_t w = head == nullptr ? kNone32 : *head;
-    while (w != kNone32 && (SideOf(labels_[w]) != side || Is(labels_[w], kEndpointBit))) {
-      w = labels_[w].next;
+    uint32_t w = parent;
+    if (other != parent_node) {
+      const uint32_t* head = index_.FindHashed(other, a.hash);
+      w = head == nullptr ? kNone32 : *head;
+      while (w != kNone32 && (SideOf(labels_[w]) != side || Is(labels_[w], kEndpointBit))) {
+        w = labels_[w].next;
+      }
     }
     if (w == kNone32) return true;
     int32_t c_w, arc_cost;
@@ -335,7 +350,7 @@ void RoutilePathSearcher::Relax(uint32_t u, RCell* cell, int32_t node_cost, bool
   const int side = SideOf(labels_[u]);
   const bool overlapping = Is(labels_[u], kEndpointBit) && overlap_.count(u) > 0;
   const bool leading = InLeadingBlocks(cell, labels_[u].node.first);
-  ForEachArc(cell, arcs, [&](PendingArc& a) {
+  ForEachArc(cell, arcs, kNone32, [&](PendingArc& a) {
     const ArcFields& f = a.fields;
     if (!a.admitted && !(overlapping && !f.has_shortcut)) return true;
     int32_t arc_cost;

@@ -36,7 +36,9 @@ class RoutilePathSearcher : public PathSearcher {
   const SearchRect& search_rect() const { return rect_; }
 
  private:
-  struct Label {
+  // 28 bytes of fields aligned to 32, so that reading a label never takes
+  // two cache lines.
+  struct alignas(32) Label {
     uint32_t next = kNone32;
     uint32_t parent = kNone32;
     NodeRef node = kUnsetNode;
@@ -100,9 +102,10 @@ class RoutilePathSearcher : public PathSearcher {
     size_t hash;        // of the other end's reference, once known
   };
   // Calls visit(PendingArc&) for the arcs `it` walks that decode, in its
-  // order, until it returns false (then false).
+  // order, until it returns false (then false). The index buckets of the
+  // arcs' ends in `cell` are fetched ahead, except for the node `unfetched`.
   template <typename Visit>
-  bool ForEachArc(RCell* cell, RGraphArcIterator* it, Visit visit);
+  bool ForEachArc(RCell* cell, RGraphArcIterator* it, uint32_t unfetched, Visit visit);
   // The arc's other end, resolved (and hashed) when not in `cell`.
   NodeRef Target(RCell* cell, PendingArc* a);
   // The cell of that end: `cell` itself for a local one, else loaded (null

@@ -49,6 +49,24 @@ class StoredGraph {
 
 NodeRef Node(uint32_t n, int x = 3, int y = 4) { return {n, PackCellId(0, x, y)}; }
 
+// A fresh searcher's search over `graph` from the start of node `from` to
+// the end of node `to`: its answer, path and counters.
+struct NodeSearch {
+  bool found = false;
+  FoundPath path;
+  SearchStats stats;
+};
+NodeSearch SearchNodes(GlobalRGraph* graph, uint32_t from, uint32_t to) {
+  RoutilePathSearcher s;
+  s.SetGraph(graph);
+  s.AddEndpoint(0, {Node(from)}, 0, 0, 0.0);
+  s.AddEndpoint(1, {Node(to)}, 0, 0, 1.0);
+  NodeSearch r;
+  r.found = s.Search(&r.path);
+  r.stats = *s.GetStats();
+  return r;
+}
+
 TEST(FoundPathTest, InitialValuesAndCounterOrder) {
   const FoundPath p;
   EXPECT_EQ(p.cost, 0xFFFFFu);
@@ -201,13 +219,9 @@ TEST(RoutilePathSearcherTest, PathCostAboveTheLimitIsNotFound) {
     StoredGraph stored(
         {MakeFlatNetwork(3, 4, 10, {{500000, 0}, {second, 0}}, {{0, 1, 0}}, 2)});
     std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
-    RoutilePathSearcher s;
-    s.SetGraph(graph.get());
-    s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
-    s.AddEndpoint(1, {Node(1)}, 0, 0, 1.0);
-    FoundPath p;
-    EXPECT_EQ(s.Search(&p), second == 548574) << second;
-    EXPECT_EQ(p.nodes.empty(), second != 548574) << second;
+    const NodeSearch r = SearchNodes(graph.get(), 0, 1);
+    EXPECT_EQ(r.found, second == 548574) << second;
+    EXPECT_EQ(r.path.nodes.empty(), second != 548574) << second;
   }
 }
 
@@ -216,13 +230,50 @@ TEST(RoutilePathSearcherTest, CostsBeyond21BitsAreUnreachable) {
   StoredGraph stored({MakeFlatNetwork(3, 4, 10, {{700000, 0}, {700000, 0}, {1, 0}},
                                       {{0, 1, 0}, {1, 2, 0}}, 3)});
   std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
-  RoutilePathSearcher s;
-  s.SetGraph(graph.get());
-  s.AddEndpoint(0, {Node(0)}, 0, 0, 0.0);
-  s.AddEndpoint(1, {Node(2)}, 0, 0, 1.0);
-  FoundPath p;
-  EXPECT_FALSE(s.Search(&p));
-  EXPECT_TRUE(p.nodes.empty());
+  const NodeSearch r = SearchNodes(graph.get(), 0, 2);
+  EXPECT_FALSE(r.found);
+  EXPECT_TRUE(r.path.nodes.empty());
+}
+
+// Forward from node 0 to node 3: node 2 is reached through 1 -> 2 at cost
+// 50, while an arc into 2 costing 1 that its tail's relaxing may not use
+// (admitted only where it is found from node 2) lets a forward label
+// beat 2's by one arc, so 2's label is stalled when settled, before the
+// backward search (behind 2 -> 3 at cost 100) gets there. The beating
+// label is 2's own parent, or that of a node of its own.
+TEST(RoutilePathSearcherTest, ALabelBeatenByOneArcOfItsSideIsStalled) {
+  struct Case {
+    const char* name;
+    int beating_tail;  // 1: 2's parent
+  };
+  for (const Case& c : {Case{"parent", 1}, Case{"another node", 4}}) {
+    TestCellBuilder cell(3, 4, 10, 5);
+    TestBlock& b = cell.Block(0);
+    for (int i = 0; i < 5; ++i) {
+      b.AddSegment(b.AddPolyline({{i, 0}, {i, 1}}));
+      b.SetNodeCost(i, 10, 0);
+    }
+    auto arc = [&](int from, int to, int cost) {
+      wendric::RoutileArc* a = b.AddArc(from, to, true, cost);
+      TestBlock::SetAdmittedFromOtherEnd(a);
+      return a;
+    };
+    arc(0, 1, 1);
+    arc(0, 4, 1);
+    arc(1, 2, 50);
+    arc(2, 3, 100);
+    TestBlock::SetNotAdmitted(arc(c.beating_tail, 2, 1));
+    StoredGraph stored({cell.Finish()});
+    std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+    const NodeSearch r = SearchNodes(graph.get(), 0, 3);
+    ASSERT_TRUE(r.found) << c.name;
+    EXPECT_EQ(r.stats.labels_stalled, 1u) << c.name;
+    // The stalled label takes no part in meetings; the path is the one the
+    // backward search finds through the cheap arc.
+    const std::vector<NodeRef> expected{Node(0), Node(c.beating_tail), Node(2), Node(3)};
+    EXPECT_EQ(r.path.nodes, expected) << c.name;
+    EXPECT_EQ(r.path.cost, 10u + 1u + 10u + 1u + 10u + 100u + 10u) << c.name;
+  }
 }
 
 TEST(RoutilePathSearcherTest, EqualMeetingsPreferEndpointsInsideTheirNodes) {
