@@ -353,17 +353,9 @@ bool RCell::ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered) {
       if (length == 0) break;
       const uint32_t t = f.other_end;
       if (!f.indexed || t < first_uncovered || t >= local_nodes) continue;
+      // t lies in the table, so its block is found.
       if (t < nodes_.records_before(named) || t >= nodes_.cumulative(named)) {
-        uint32_t lo = 0, hi = blocks - 1;
-        while (lo < hi) {
-          const uint32_t mid = lo + (hi - lo) / 2;
-          if (t < nodes_.cumulative(mid)) {
-            hi = mid;
-          } else {
-            lo = mid + 1;
-          }
-        }
-        named = lo;
+        named = nodes_.BlockOf(t);
       }
       // An arc stored as outgoing at its owner comes into t.
       const uint32_t direction = arc < node.end_outgoing ? kIncomingWalk : kOutgoingWalk;
