@@ -37,7 +37,13 @@ RCell* LoadEndpointCell(GlobalRGraph* graph, const NodeRef& ref, SearchStats* st
   return cell;
 }
 
+void BeginSearch(GlobalRGraph* graph) { graph->StopSegmentPrefetch(); }
+
 bool PreparePath(GlobalRGraph* graph, const std::vector<NodeRef>& nodes) {
+  std::vector<std::pair<uint32_t, uint32_t>> cell_nodes;
+  cell_nodes.reserve(nodes.size());
+  for (const NodeRef& n : nodes) cell_nodes.emplace_back(n.second, n.first);
+  if (!graph->PrefetchSegmentsForNodes(cell_nodes)) return false;
   for (const NodeRef& n : nodes) {
     RCell* cell = graph->GetCell(n.second);
     if (cell == nullptr || cell->Node(n.first) == nullptr) return false;

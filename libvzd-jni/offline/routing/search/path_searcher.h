@@ -93,7 +93,11 @@ struct NodeRefEqual {
   }
 };
 
-// Loads the cell and node record of every node; false when one fails.
+// Puts the graph into its search mode: node blocks are read ahead, segment
+// blocks only when asked for (a search reads no segments).
+void BeginSearch(GlobalRGraph* graph);
+// Ends the search mode: reads the segment blocks of every node ahead, then
+// loads the cell and node record of every node; false when one fails.
 bool PreparePath(GlobalRGraph* graph, const std::vector<NodeRef>& nodes);
 
 }  // namespace routing

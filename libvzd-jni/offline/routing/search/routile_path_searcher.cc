@@ -161,6 +161,7 @@ bool RoutilePathSearcher::Search(FoundPath* path) {
       first_label_[side] = kNone32;
     }
     BuildOverlapSet();
+    BeginSearch(graph_);
     MainLoop();
     searched_ = true;
   }

@@ -322,6 +322,38 @@ TEST(RoutilePathSearcherTest, AGraphReadErrorEndsTheSearch) {
   EXPECT_TRUE(failed_somewhere);
 }
 
+// The search reads node blocks ahead but no segment blocks: those of the
+// found path are read once it ends, and a block that only the search walked
+// (past the path's last one) has its segments left unread.
+TEST(RoutilePathSearcherTest, SegmentsAreReadForThePathNotForTheSearch) {
+  const TestGrid g = MakeGrid(20, 20, 9, 5);
+  StoredGraph stored({MakeFlatNetwork(3, 4, 10, g.nodes, g.arcs, 40)}, 10);
+  std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
+  RoutilePathSearcher s;
+  s.SetGraph(graph.get());
+  // Rows 0 and 5, column 10 (blocks 0 and 2, of two rows each).
+  s.AddEndpoint(0, {Node(10)}, 0, 0, 0.0);
+  s.AddEndpoint(1, {Node(110)}, 0, 0, 1.0);
+  FoundPath p;
+  ASSERT_TRUE(s.Search(&p));
+  RCell* cell = graph->GetCell(Node(0).second);
+  ASSERT_NE(cell, nullptr);
+  uint32_t last = 0;
+  for (const NodeRef& n : p.nodes) last = std::max(last, cell->nodes().BlockOf(n.first));
+  // Every node has arcs coming in, so a walked block's nodes have lists.
+  uint32_t walked = 0;
+  for (uint32_t b = 0; b < cell->nodes().block_count(); ++b) {
+    const uint32_t first = cell->nodes().records_before(b);
+    if (cell->ReverseHead(first, 0) != kNone32 || cell->ReverseHead(first, 1) != kNone32) {
+      walked = b;
+    }
+  }
+  EXPECT_GT(walked, last);
+  EXPECT_TRUE(graph->segment_prefetch());
+  EXPECT_EQ(cell->prefetch_position(1), last + 1);
+  EXPECT_TRUE(graph->first_error().ok());
+}
+
 // When every endpoint of one side was dropped the other side has nothing to
 // meet: the search ends before settling a label, where it used to grow the
 // other side over the whole graph.

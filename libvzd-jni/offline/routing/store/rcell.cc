@@ -341,9 +341,19 @@ bool RCell::ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered) {
   const uint32_t blocks = nodes_.block_count();
   const uint32_t local_nodes = nodes_.cumulative(blocks - 1);
   const uint32_t base = nodes_.records_before(block);
+  const uint32_t count = nodes_.block_records(block);
+  // Most arcs name nodes of their own block: room for as many as its arc
+  // words can hold (a record takes 4 bytes at least), so that its list
+  // grows without copying what it holds.
+  if (count > 0 && records[0].first_outgoing != nullptr &&
+      records[count - 1].end_incoming > records[0].first_outgoing) {
+    std::vector<PendingReverseArc>& own = pending_reverse_arcs_[block];
+    own.reserve(own.size() +
+                static_cast<size_t>(records[count - 1].end_incoming - records[0].first_outgoing) / 4);
+  }
   // Arcs name nodes of nearby blocks mostly: the last one named is tried first.
   uint32_t named = block;
-  for (uint32_t k = 0; k < nodes_.block_records(block); ++k) {
+  for (uint32_t k = 0; k < count; ++k) {
     const NodeRecord& node = records[k];
     ArcIndexFields f;
     int length = 0;
@@ -353,17 +363,9 @@ bool RCell::ReadPendingReverseArcs(uint32_t block, uint32_t first_uncovered) {
       if (length == 0) break;
       const uint32_t t = f.other_end;
       if (!f.indexed || t < first_uncovered || t >= local_nodes) continue;
+      // t lies in the table, so its block is found.
       if (t < nodes_.records_before(named) || t >= nodes_.cumulative(named)) {
-        uint32_t lo = 0, hi = blocks - 1;
-        while (lo < hi) {
-          const uint32_t mid = lo + (hi - lo) / 2;
-          if (t < nodes_.cumulative(mid)) {
-            hi = mid;
-          } else {
-            lo = mid + 1;
-          }
-        }
-        named = lo;
+        named = nodes_.BlockOf(t);
       }
       // An arc stored as outgoing at its owner comes into t.
       const uint32_t direction = arc < node.end_outgoing ? kIncomingWalk : kOutgoingWalk;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 #include <random>
 
@@ -115,8 +116,8 @@ void AddArcs(TestCellBuilder* cell, const Expected& e) {
 }
 
 // Node v's arcs in both directions: its own, then those stored at nodes of
-// blocks up to `last_block` that name it, in node order.
-void ExpectArcLists(RCell* c, const Expected& e, int v, uint32_t last_block) {
+// blocks up to `last_block` (but `left_out`) that name it, in node order.
+void ExpectArcLists(RCell* c, const Expected& e, int v, uint32_t last_block, int left_out = -1) {
   const int nodes = static_cast<int>(e.block_of.size());
   for (uint32_t direction : {kOutgoing, kIncoming}) {
     std::vector<std::pair<uint32_t, uint32_t>> got, expected;
@@ -124,7 +125,7 @@ void ExpectArcLists(RCell* c, const Expected& e, int v, uint32_t last_block) {
       if (a.outgoing == (direction == kOutgoing)) expected.emplace_back(a.to, kNone32);
     }
     for (int u = 0; u < nodes; ++u) {
-      if (e.block_of[u] > last_block) continue;
+      if (e.block_of[u] > last_block || static_cast<int>(e.block_of[u]) == left_out) continue;
       for (const ArcAt& a : e.arcs[u]) {
         if (a.to == static_cast<uint32_t>(v) && a.outgoing == (direction == kIncoming)) {
           expected.emplace_back(u, u);
@@ -221,6 +222,87 @@ TEST(RoadGraphPropertyTest, RandomCellsReadBack) {
       ExpectArcLists(d, e, v, covered_by[v]);
     }
     EXPECT_TRUE(shuffled->first_error().ok()) << shuffled->first_error().logged_code();
+  }
+}
+
+// The cell's header with the arc words of block `block` moved to a copy of
+// their slice in data file `id`, which does not exist yet: the arc words
+// fail to read (so the node block cannot be decoded) until that file is
+// made, while the node bytes and everything the prefetch reads stay where
+// they were. *source is the id of the file the copy is to be made of.
+RCellHeader WithArcWordsIn(const RCellHeader& stored, int block, const std::string& id,
+                           std::string* source) {
+  RCellHeader h(stored);
+  const int slice =
+      block < h.region_3().block_source_size() ? h.region_3().block_source(block) : 0;
+  RCellSliceProto* copy = h.add_slices();
+  *copy = h.slices(slice);
+  *source = h.data_file_ids(copy->file_index());
+  h.add_bytes_16(h.bytes_16(copy->file_index()));
+  copy->set_file_index(h.data_file_ids_size());
+  h.add_data_file_ids(id);
+  MemoryRegionProto* arcs = h.mutable_region_3();
+  while (arcs->block_source_size() <= block) arcs->add_block_source(0);
+  arcs->set_block_source(block, h.slices_size() - 1);
+  return h;
+}
+
+// A node block that fails to read (its arc words) while the reverse index
+// first covers it is read again when the index next grows: its arcs then come
+// after those of later blocks read before, and the lists of the blocks
+// covered now still hold every arc in block and record order. Nodes
+// covered while it failed lack its arcs.
+TEST(RoadGraphPropertyTest, NodeBlockReadAgainAfterFailingKeepsListsInOrder) {
+  std::mt19937 rng(20261227);
+  constexpr int kBlocks = 4;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const int nodes = kBlocks + static_cast<int>(rng() % 16);
+    TestCellBuilder cell(7, 9, 10, nodes);
+    Expected e;
+    Build(&rng, kBlocks, &cell, &e, nodes);
+    const auto first_of = [&](uint32_t block) {
+      return static_cast<uint32_t>(std::find(e.block_of.begin(), e.block_of.end(), block) -
+                                   e.block_of.begin());
+    };
+    // Every node names the first of block 3 both ways, so that its lists
+    // hold arcs of every block.
+    for (uint32_t owner = 0; owner < static_cast<uint32_t>(nodes); ++owner) {
+      for (bool outgoing : {true, false}) e.arcs[owner].push_back({owner, first_of(3), outgoing, 7});
+      std::stable_sort(e.arcs[owner].begin(), e.arcs[owner].end(),
+                       [](const ArcAt& x, const ArcAt& y) { return x.outgoing && !y.outgoing; });
+    }
+    AddArcs(&cell, e);
+    TestGraphStore store;
+    ASSERT_TRUE(store.AddDataset(3, 10, kBlocks).ok());
+    ASSERT_TRUE(store.AddCell(3, cell.Finish(), kBlocks).ok());
+    ASSERT_TRUE(store.Commit().ok());
+    const RCellHeader* stored = store.Header(7, 9, 10, 3);
+    ASSERT_NE(stored, nullptr);
+    // Blocks 0 and 1 take turns failing; block 2 is walked first, block 3
+    // next.
+    const int failing = round % 2;
+    const std::string id = "00000000feedf00d";
+    std::string source;
+    const RCellHeader h = WithArcWordsIn(*stored, failing, id, &source);
+    auto graph = store.NewGraph();
+    uint32_t slot;
+    ASSERT_TRUE(graph->RegisterDataset(3, &slot).ok());
+    RCell c(&h, graph.get(), slot);
+    ExpectArcLists(&c, e, static_cast<int>(first_of(2)), 2, failing);
+    EXPECT_EQ(graph->first_error().code(), 5);
+
+    // The file made: the copied slice reads as the original.
+    std::filesystem::copy_file(RGraphDataPath(source, store.data_dir()),
+                               RGraphDataPath(id, store.data_dir()));
+    for (int v = 0; v < nodes; ++v) {
+      SCOPED_TRACE(v);
+      if (e.block_of[v] == 3) {
+        ExpectArcLists(&c, e, v, 3);
+      } else {
+        ExpectArcLists(&c, e, v, 2, failing);
+      }
+    }
   }
 }
 
