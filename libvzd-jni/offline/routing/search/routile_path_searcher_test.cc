@@ -329,13 +329,10 @@ TEST(RoutilePathSearcherTest, SegmentsAreReadForThePathNotForTheSearch) {
   const TestGrid g = MakeGrid(20, 20, 9, 5);
   StoredGraph stored({MakeFlatNetwork(3, 4, 10, g.nodes, g.arcs, 40)}, 10);
   std::unique_ptr<GlobalRGraph> graph = stored.NewGraph();
-  RoutilePathSearcher s;
-  s.SetGraph(graph.get());
   // Rows 0 and 5, column 10 (blocks 0 and 2, of two rows each).
-  s.AddEndpoint(0, {Node(10)}, 0, 0, 0.0);
-  s.AddEndpoint(1, {Node(110)}, 0, 0, 1.0);
-  FoundPath p;
-  ASSERT_TRUE(s.Search(&p));
+  const NodeSearch r = SearchNodes(graph.get(), 10, 110);
+  ASSERT_TRUE(r.found);
+  const FoundPath& p = r.path;
   RCell* cell = graph->GetCell(Node(0).second);
   ASSERT_NE(cell, nullptr);
   uint32_t last = 0;
