@@ -3,6 +3,7 @@
 #include <GLES3/gl31.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/rendering/compositing/msaa.h"
@@ -60,8 +61,10 @@ void AddBox(const PixelBox& box, glm::ivec2 size, std::vector<float>* corners) {
                   {left, bottom, right, bottom, right, top, left, bottom, right, top, left, top});
 }
 
-// A single-sampled RGBA texture of `side` pixels with its framebuffer.
-struct PlainTarget {
+}  // namespace
+
+// `side` pixels square.
+struct SampleCompositor::PlainTarget {
   explicit PlainTarget(int side) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -88,14 +91,12 @@ struct PlainTarget {
   GLuint texture = 0, fbo = 0;
 };
 
-}  // namespace
+SampleCompositor::SampleCompositor() = default;
 
 SampleCompositor::~SampleCompositor() {
   for (const auto& [samples, program] : programs_) glDeleteProgram(program);
   if (clear_program_ != 0) glDeleteProgram(clear_program_);
   if (swatch_program_ != 0) glDeleteProgram(swatch_program_);
-  if (swatch_fbo_ != 0) glDeleteFramebuffers(1, &swatch_fbo_);
-  if (swatch_texture_ != 0) glDeleteTextures(1, &swatch_texture_);
   if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
 }
 
@@ -215,28 +216,17 @@ void SampleCompositor::Clear(glm::ivec2 size, const std::vector<PixelBox>& boxes
 
 void SampleCompositor::MakeSwatch(const std::function<void()>& clear) {
   if (!usable_) return;
-  if (swatch_fbo_ == 0) {
-    glGenTextures(1, &swatch_texture_);
-    glBindTexture(GL_TEXTURE_2D, swatch_texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &swatch_fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, swatch_fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, swatch_texture_,
-                           0);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, swatch_fbo_);
+  if (swatch_ == nullptr) swatch_ = std::make_unique<PlainTarget>(1);
+  glBindFramebuffer(GL_FRAMEBUFFER, swatch_->fbo);
   glViewport(0, 0, 1, 1);
   clear();
 }
 
 void SampleCompositor::PaintSwatch(glm::ivec2 size, const std::vector<PixelBox>& boxes) {
-  if (!usable_ || boxes.empty() || swatch_texture_ == 0) return;
+  if (!usable_ || boxes.empty() || swatch_ == nullptr) return;
   glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, swatch_texture_);
+  glBindTexture(GL_TEXTURE_2D, swatch_->texture);
   glUseProgram(swatch_program_);
   glUniform1i(glGetUniformLocation(swatch_program_, "swatch"), 0);
   DrawBoxes(swatch_program_, size, boxes);

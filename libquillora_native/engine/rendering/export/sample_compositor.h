@@ -10,6 +10,7 @@
 #include <GLES2/gl2.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace quillora {
 
 class SampleCompositor {
  public:
-  SampleCompositor() = default;
+  SampleCompositor();
   ~SampleCompositor();
   SampleCompositor(const SampleCompositor&) = delete;
   SampleCompositor& operator=(const SampleCompositor&) = delete;
@@ -57,6 +58,9 @@ class SampleCompositor {
   void PaintSwatch(glm::ivec2 size, const std::vector<PixelBox>& boxes);
 
  private:
+  // A single-sampled RGBA texture with its framebuffer.
+  struct PlainTarget;
+
   bool Build();
   bool Probe();
   // The composing program for `samples`, made at its first use; 0 when the
@@ -70,7 +74,7 @@ class SampleCompositor {
   std::vector<std::pair<int, GLuint>> programs_;  // by sample count
   GLuint clear_program_ = 0;
   GLuint swatch_program_ = 0;
-  GLuint swatch_texture_ = 0, swatch_fbo_ = 0;
+  std::unique_ptr<PlainTarget> swatch_;  // one pixel, made at its first use
   GLuint vbo_ = 0;
   std::vector<float> corners_;  // two triangles per box, in clip space
 };
