@@ -2,8 +2,9 @@
 # directory in the user's home and makes its keys independent of the folder
 # the tree was cloned into, so a fresh clone reuses what an earlier build of
 # the same sources compiled. Also keeps the time of each phase of a run.
+# Whatever the working directory, its log goes to the tree's build/.
 
-repo_root=$(pwd)
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]:-$0}")/.." && pwd)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=1
@@ -11,7 +12,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-40G}"
 
 # Every compilation of this run appends its outcome here: the hit rate it
 # gives is this run's own, whatever else shares the cache.
-mkdir -p build
+mkdir -p "$repo_root/build"
 export CCACHE_STATSLOG="$repo_root/build/ccache-stats-$$.log"
 : > "$CCACHE_STATSLOG"
 
