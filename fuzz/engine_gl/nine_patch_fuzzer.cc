@@ -139,8 +139,9 @@ bool Matches(const rect& r, Span x, Span y, double tol) {
 
 // The nine rects against image pixels: a corner is as wide as its pixels
 // inside the guide frame times the scale, and lies so that the content
-// band's first pixel falls on the page's left (bottom) side and the pixel
-// after it on the right (top) side.
+// band's first pixel falls on the page's left (top) side and the pixel after
+// the band on its right (bottom) side; image rows count from the top, the
+// page's y upwards.
 void CheckLayout(const quillora::NinePatchInfo& info, const rect& page, glm::vec2 scale) {
   const int64_t w = info.width, h = info.height;
   const Run l = RunOf(info.left_breaks, h), t = RunOf(info.top_breaks, w);
