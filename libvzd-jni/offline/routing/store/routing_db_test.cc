@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -217,26 +218,47 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
   }
 }
 
-TEST_F(RoutingDBTest, ACommitBeyondASuperblocksBudgetFailsAndKeepsTheLastOne) {
-  auto db = OpenStore();
+TEST_F(RoutingDBTest, ACommitBeyondAFilesBudgetFailsAndKeepsTheLastOne) {
+  // Written, either file could not be read back.
+  const struct {
+    const char* name;
+    std::function<Status(RoutingDB*)> change;
+  } cases[] = {
+      {"superblock", [](RoutingDB* db) {
+         RCellHeader big = Header(9, 1);
+         big.add_data_file_ids(std::string(kMaxSuperblockBytes, 'x'));
+         return db->SetRCellHeader({3, 4, 9, 1, 1}, big);
+       }},
+      {"index", [](RoutingDB* db) {
+         wendric::RoutileDatasetMetadata m;
+         m.set_dataset_id(2);
+         VZD_RETURN_IF_ERROR(db->AddRoutileDataset(m));
+         return db->SetRegionDataVersion(std::string(kMaxIndexBytes, 'r'), 2);
+       }},
+  };
   const Key key{3, 4, 9, 1, 1};
-  ASSERT_TRUE(db->SetRCellHeader(key, Header(9, 1)).ok());
-  ASSERT_TRUE(db->WriteAll().ok());
-  const std::set<std::string> committed = FileNames(first_.path());
-  // One header just over the budget: written, it could not be read back.
-  RCellHeader big = Header(9, 1);
-  big.add_data_file_ids(std::string(kMaxSuperblockBytes, 'x'));
-  ASSERT_TRUE(db->SetRCellHeader(key, big).ok());
-  const Status s = db->WriteAll();
-  EXPECT_EQ(s.code(), common::kUnknown);
-  EXPECT_EQ(s.logged_code(), 2046);
-  EXPECT_EQ(FileNames(first_.path()), committed);
-  db.reset();
-  db = OpenStore();
-  const RCellHeader* found = nullptr;
-  ASSERT_TRUE(db->FindRCellEntryHeader(key, &found).ok());
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->data_file_ids_size(), 0);
+  for (const auto& c : cases) {
+    auto db = OpenStore();
+    ASSERT_TRUE(db->SetRCellHeader(key, Header(9, 1)).ok());
+    ASSERT_TRUE(db->WriteAll().ok());
+    const std::set<std::string> committed = FileNames(first_.path());
+    ASSERT_TRUE(c.change(db.get()).ok()) << c.name;
+    // A cell in another superblock, whose file the failed commit takes back.
+    ASSERT_TRUE(db->SetRCellHeader({40, 40, 9, 1, 1}, Header(9, 1)).ok());
+    const Status s = db->WriteAll();
+    EXPECT_EQ(s.code(), common::kUnknown) << c.name;
+    EXPECT_EQ(s.logged_code(), 2046) << c.name;
+    EXPECT_EQ(FileNames(first_.path()), committed) << c.name;
+    db.reset();
+    db = OpenStore();
+    const RCellHeader* found = nullptr;
+    ASSERT_TRUE(db->FindRCellEntryHeader(key, &found).ok());
+    ASSERT_NE(found, nullptr) << c.name;
+    EXPECT_EQ(found->data_file_ids_size(), 0) << c.name;
+    EXPECT_EQ(db->index().superblocks_size(), 1) << c.name;
+    EXPECT_EQ(db->index().regions_size(), 0) << c.name;
+    db.reset();
+  }
 }
 
 TEST_F(RoutingDBTest, ReadFailureOtherThanDamageIsReturnedAndDeletesNothing) {
