@@ -80,17 +80,41 @@ size_t FirstOutputBuffer(size_t input_length, size_t length) {
   return std::min(length, std::max(kMinimum, guess));
 }
 
+// The output's share of the claimed length up to which it grows by
+// doubling; beyond it, the next buffer is the whole claimed length.
+constexpr size_t kDoublingShare = 16;
+
+// The size the full output buffer of `size` bytes grows to. Doubling up to
+// a sixteenth of `length`, then `length` itself: while the output grows it
+// holds at most `length` and one growth step (the first buffer or a
+// sixteenth of `length`, whichever is larger), never the old and the new
+// buffer of a last doubling at once, and a stream that stops short has
+// cost at most about sixteen times what it gave.
+size_t NextOutputBuffer(size_t size, size_t length) {
+  const size_t doubling_limit = length / kDoublingShare;
+  return size < doubling_limit ? std::min(size * 2, doubling_limit) : length;
+}
+
+// Grows `output` to exactly `size` bytes keeping its first `kept`: a new
+// string of that size, as a resize may take twice the old capacity.
+void GrowOutput(std::string* output, size_t kept, size_t size) {
+  std::string grown(size, '\0');
+  memcpy(&grown[0], output->data(), kept);
+  output->swap(grown);
+}
+
 // What one call of a decoder did.
 enum class DecodeStep { kProgress, kEnded, kFailed };
 
 // Decodes exactly `length` bytes into `output`, which grows as the decoder
-// gives bytes (never beyond `length`). `run` (out, room) lets the decoder
-// write at most `room` bytes to `out`; `total` () is what it has given so
-// far. False (and `output` emptied) unless the stream ends at `length`.
+// gives bytes (never beyond `length`, see NextOutputBuffer). `run` (out,
+// room) lets the decoder write at most `room` bytes to `out`; `total` () is
+// what it has given so far. False (and `output` emptied) unless the stream
+// ends at `length`.
 template <typename Run, typename Total>
 bool DecodeGrowing(size_t input_length, size_t length, std::string* output, Run run,
                    Total total) {
-  output->resize(FirstOutputBuffer(input_length, length));
+  std::string(FirstOutputBuffer(input_length, length), '\0').swap(*output);
   bool ok = false;
   for (;;) {
     const size_t produced = total();
@@ -102,7 +126,7 @@ bool DecodeGrowing(size_t input_length, size_t length, std::string* output, Run 
         ok = run(&extra, 1) == DecodeStep::kEnded && total() == length;
         break;
       }
-      output->resize(std::min(length, output->size() * 2));
+      GrowOutput(output, produced, NextOutputBuffer(output->size(), length));
     }
     const DecodeStep step = run(&(*output)[produced], output->size() - produced);
     if (step != DecodeStep::kProgress) {

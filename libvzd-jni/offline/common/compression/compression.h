@@ -29,8 +29,11 @@ bool ZlibInflateExactly(const char* input, size_t input_length, char* output,
 // which replace `output` (left empty on failure). A length larger than any
 // stream of `input_length` bytes could inflate to is refused before anything
 // is allocated, and the output grows as the stream gives bytes rather than
-// to `length` up front: a stream that claims much and gives little costs
-// about what it gives.
+// to `length` up front: doubling from eight times the input up to a
+// sixteenth of `length`, then to `length` at once. It never holds more than
+// `length` and one growth step, and a stream that claims much and gives
+// little costs at most about sixteen times what it gives. Callers whose
+// format bounds the length refuse a larger claim before calling.
 bool ZlibInflateExactlyToString(const char* input, size_t input_length, size_t length,
                                 std::string* output);
 // The prefix gives the output's exact length, inflated as

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -207,6 +208,44 @@ TEST(ZlibTest, AClaimedLengthCostsOnlyWhatTheStreamGives) {
   EXPECT_FALSE(InflateLengthPrefixed(prefixed.data(), prefixed.size(), &out));
   EXPECT_FALSE(ZlibInflateExactlyToString(z.data(), z.size(), claimed, &direct));
   EXPECT_LT(probe.peak_bytes(), 8 << 20) << "claimed " << claimed;
+}
+
+TEST(CompressionTest, AGrowingOutputHoldsTheClaimedLengthAndOneStep) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  // 32 MiB of zeros in a few KiB: the output passes its first buffer many
+  // times over. It doubles up to 2 MiB, then takes the whole length; a
+  // doubling to the end would hold 16 and 32 MiB at once.
+  constexpr size_t kLength = 32 << 20;
+  const std::string zeros(kLength, '\0');
+  const std::string z = ZlibCompress(zeros.data(), zeros.size());
+  const std::string xz = XzCompress(zeros.data(), zeros.size(), 0);
+  ASSERT_LT(z.size(), 64u << 10);
+  ASSERT_LT(xz.size(), 64u << 10);
+  const std::string prefixed = Prefixed(kLength, z);
+  const struct {
+    const char* name;
+    std::function<bool(std::string*)> decode;
+  } cases[] = {
+      {"inflate", [&](std::string* out) {
+         return ZlibInflateExactlyToString(z.data(), z.size(), kLength, out);
+       }},
+      {"length-prefixed", [&](std::string* out) {
+         return InflateLengthPrefixed(prefixed.data(), prefixed.size(), out);
+       }},
+      {"xz", [&](std::string* out) {
+         return XzDecodeExactlyToString(xz.data(), xz.size(), kLength, out);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    {
+      orv_testing::AllocationProbe probe;
+      ASSERT_TRUE(c.decode(&out)) << c.name;
+      // The output, a sixteenth of it and the decoder's own state.
+      EXPECT_LT(probe.peak_bytes(), kLength + kLength / 16 + (1 << 20)) << c.name;
+    }
+    EXPECT_TRUE(out == zeros) << c.name;
+  }
 }
 
 TEST(XzTest, RoundTripAndExactSize) {

@@ -484,7 +484,7 @@ TEST_F(RegionConverterTest, EveryLoggedCodeOfTheStore) {
          });
        }},
       {2, 2043,
-       [&] { std::string m; return DecodeLengthPrefixedZlib("abc", &m); }},
+       [&] { std::string m; return DecodeLengthPrefixedZlib("abc", kMaxIndexBytes, &m); }},
       {2, 2044,
        [&] {
          converter_->ReleaseStore();

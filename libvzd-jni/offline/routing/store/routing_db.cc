@@ -94,11 +94,13 @@ std::string EncodeLengthPrefixedZlib(const std::string& message) {
   return out;
 }
 
-Status DecodeLengthPrefixedZlib(const std::string& framed, std::string* message) {
+Status DecodeLengthPrefixedZlib(const std::string& framed, uint32_t max_length,
+                                std::string* message) {
   message->clear();
   if (framed.size() < 4) return Status(kUnknown, 2043);
   const uint32_t n = BigEndian32(framed);
   if (n == 0) return Status();
+  if (n > max_length) return Status(kUnknown, 2043);
   // A length no stream of this size could reach is refused before anything
   // is allocated, and the message grows only as the stream gives bytes.
   if (!common::ZlibInflateExactlyToString(framed.data() + 4, framed.size() - 4, n, message)) {
@@ -189,7 +191,7 @@ Status RoutingDB::LoadIndexFile(RCellIndex* index, int64_t* read_bytes, int64_t*
   std::string framed;
   VZD_RETURN_IF_ERROR(common::ReadFileToString(sys_, IndexPath(first_root_), &framed));
   std::string message;
-  VZD_RETURN_IF_ERROR(DecodeLengthPrefixedZlib(framed, &message));
+  VZD_RETURN_IF_ERROR(DecodeLengthPrefixedZlib(framed, kMaxIndexBytes, &message));
   *read_bytes = static_cast<int64_t>(framed.size());
   *plain_bytes = static_cast<int64_t>(message.size());
   if (!index->ParseFromString(message) || index->version() != kIndexFormatVersion) {
@@ -249,7 +251,7 @@ StatusOr<RCellSuperblock*> RoutingDB::LoadSuperblock(const SuperblockCoords& coo
   std::string framed;
   VZD_RETURN_IF_ERROR(common::ReadFileToString(sys_, SuperblockPath(first_root_, *found), &framed));
   std::string message;
-  VZD_RETURN_IF_ERROR(DecodeLengthPrefixedZlib(framed, &message));
+  VZD_RETURN_IF_ERROR(DecodeLengthPrefixedZlib(framed, kMaxSuperblockBytes, &message));
   if (!superblock->ParseFromString(message)) return Status(kUnknown, 2044);
   ++stats_.files_parsed;
   stats_.bytes_read += static_cast<int64_t>(framed.size());
@@ -393,6 +395,8 @@ Status RoutingDB::WriteSuperblocksAndIndex(RCellIndex* n) {
       for (const std::string& r : entry.bytes_7()) regions.insert(r);
     }
     const std::string serialized = b->SerializeAsString();
+    // Written, it would be refused when read.
+    if (serialized.size() > kMaxSuperblockBytes) return Status(kUnknown, 2046);
     superblock_cache_[c] = b;
     RCellSuperblockEntry* f = n->add_superblocks();
     const bool generation = using_a.count(c) > 0;
@@ -427,7 +431,9 @@ Status RoutingDB::WriteSuperblocksAndIndex(RCellIndex* n) {
   if (common::SyncDirectory(sys_, first_root_.c_str()) != 0) {
     return MakeNamedErrnoStatus(first_root_, "dirsync", 2004);
   }
-  const std::string framed = EncodeLengthPrefixedZlib(n->SerializeAsString());
+  const std::string serialized = n->SerializeAsString();
+  if (serialized.size() > kMaxIndexBytes) return Status(kUnknown, 2046);
+  const std::string framed = EncodeLengthPrefixedZlib(serialized);
   Status written =
       common::WriteFileAtomically(sys_, IndexPath(first_root_), framed.data(), framed.size());
   if (!written.ok()) ReloadIndexAfterFailedWrite();

@@ -41,11 +41,22 @@ constexpr int kConvertedCellFormat = 11;
 // Grid points of ForEachRCellAtCoordinates are on this level.
 constexpr int kFinestGridLevel = 15;
 
+// The most the message of an "index" or a superblock file may hold. Their
+// format sets no limit (region ids, dataset metadata and cell headers have
+// no fixed length), so these are budgets: a file claiming more is refused
+// as damaged (2043) before it is inflated, and a commit that would write
+// more fails (2046). The index budget holds about 40,000 superblock
+// entries, the superblock budget about a thousand cell headers of 4 KiB.
+constexpr uint32_t kMaxIndexBytes = uint32_t{4} << 20;
+constexpr uint32_t kMaxSuperblockBytes = uint32_t{4} << 20;
+
 // The framing of "index" and superblock files: 4-byte big-endian length N of
 // the message, then its zlib stream (N = 0: nothing follows).
 std::string EncodeLengthPrefixedZlib(const std::string& message);
-// Code 2, logged code 2043, on any fault of the framing.
-Status DecodeLengthPrefixedZlib(const std::string& framed, std::string* message);
+// Code 2, logged code 2043, on any fault of the framing and on N above
+// `max_length` (refused before anything is inflated).
+Status DecodeLengthPrefixedZlib(const std::string& framed, uint32_t max_length,
+                                std::string* message);
 
 // "<directory>/rgraph-<id>.data"; no "/" is added to an empty directory or
 // one that ends in "/".

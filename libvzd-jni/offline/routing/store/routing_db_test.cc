@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -58,16 +59,16 @@ TEST(FramingTest, GoldenBytes) {
   EXPECT_EQ(framed.substr(4), common::ZlibCompress("abc", 3));  // level 9
   EXPECT_EQ(static_cast<uint8_t>(framed[5]), 0xDA);             // zlib header of level 9
   std::string message;
-  ASSERT_TRUE(DecodeLengthPrefixedZlib(framed, &message).ok());
+  ASSERT_TRUE(DecodeLengthPrefixedZlib(framed, kMaxIndexBytes, &message).ok());
   EXPECT_EQ(message, "abc");
-  ASSERT_TRUE(DecodeLengthPrefixedZlib(std::string(4, '\0'), &message).ok());
+  ASSERT_TRUE(DecodeLengthPrefixedZlib(std::string(4, '\0'), kMaxIndexBytes, &message).ok());
   EXPECT_EQ(message, "");
   const std::string kBad[] = {"", std::string(3, '\0'), framed.substr(0, framed.size() - 1),
                               std::string("\0\0\0\x04", 4) + framed.substr(4),
                               std::string("\0\0\0\x02", 4) + framed.substr(4),
                               std::string("\xff\xff\xff\xff", 4) + framed.substr(4)};
   for (const std::string& bad : kBad) {
-    common::Status s = DecodeLengthPrefixedZlib(bad, &message);
+    common::Status s = DecodeLengthPrefixedZlib(bad, kMaxIndexBytes, &message);
     EXPECT_EQ(s.code(), common::kUnknown);
     EXPECT_EQ(s.logged_code(), 2043);
   }
@@ -140,6 +141,124 @@ TEST_F(RoutingDBTest, AnIndexClaimingAGibibyteIsRefusedWithinWhatItHolds) {
   }
   // Damaged, so both roots are wiped as for any other damaged index.
   EXPECT_TRUE(FileNames(first_.path()).empty());
+}
+
+// A framed file whose zlib stream really inflates to `real` zero bytes,
+// padded with noise after the stream's end to about `file_bytes`, claiming
+// `claimed` bytes.
+std::string ZerosFramed(uint32_t claimed, size_t real, size_t file_bytes) {
+  const std::string zeros(real, '\0');
+  std::string file = {static_cast<char>(claimed >> 24), static_cast<char>(claimed >> 16),
+                      static_cast<char>(claimed >> 8), static_cast<char>(claimed)};
+  file += common::ZlibCompress(zeros.data(), zeros.size());
+  std::mt19937 rng(5);
+  while (file.size() < file_bytes) file += static_cast<char>(rng());
+  return file;
+}
+
+TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
+  if (!orv_testing::AllocationProbe::Available()) GTEST_SKIP() << "needs the allocation hooks";
+  // Files whose claimed lengths deflate's ratio allows: beyond the budget
+  // they are refused before inflating; at the budget the output holds the
+  // claimed length and one growth step, never a last doubling's old and new
+  // buffer.
+  constexpr size_t kFile = 1 << 20;
+  constexpr uint32_t kBudget = kMaxSuperblockBytes;
+  struct Case {
+    const char* name;
+    size_t file_bytes;
+    uint32_t claimed;
+    size_t real;
+    int64_t peak_below;
+  };
+  const Case cases[] = {
+      {"one beyond the budget", kFile, kBudget + 1, kBudget + 1, 3 << 20},
+      {"a gibibyte", kFile, 1u << 30, 8 << 20, 3 << 20},
+      {"the most 1 MB could give", kFile,
+       static_cast<uint32_t>(common::MaxInflatedSize(kFile - 4)), 8 << 20, 3 << 20},
+      // The file and its copy, the budget and the first buffer (eight times
+      // the file), not the 2 MiB and 4 MiB of a last doubling.
+      {"the budget, given in full", 64 << 10, kBudget, kBudget, kBudget + (800 << 10)},
+  };
+  static_assert(kMaxIndexBytes == kMaxSuperblockBytes, "one table for both files");
+  RCellIndex index;
+  index.set_version(kIndexFormatVersion);
+  RCellSuperblockEntry* entry = index.add_superblocks();
+  entry->set_name("0-0-z9-a");
+  const std::string good_index = EncodeLengthPrefixedZlib(index.SerializeAsString());
+  for (const Case& c : cases) {
+    const std::string file = ZerosFramed(c.claimed, c.real, c.file_bytes);
+    ASSERT_LE(c.claimed, common::MaxInflatedSize(file.size() - 4)) << c.name;
+    // As the index: damaged (zeros do not parse either), so the store is
+    // wiped and opens empty.
+    PutFile(Index(), file);
+    {
+      orv_testing::AllocationProbe probe;
+      auto db = OpenStore();
+      ASSERT_NE(db, nullptr);
+      bool empty = false;
+      db->IsEmpty(&empty);
+      EXPECT_TRUE(empty) << c.name;
+      EXPECT_LT(probe.peak_bytes(), c.peak_below) << "index, " << c.name;
+    }
+    // As a superblock: its queries fail with the store's damaged framing or
+    // damaged message, and the file stays.
+    PutFile(Index(), good_index);
+    PutFile(first_.Join("superblock-0-0-z9-a"), file);
+    {
+      orv_testing::AllocationProbe probe;
+      auto db = OpenStore();
+      const RCellHeader* found = nullptr;
+      const Status s = db->FindRCellHeader(0, 0, 9, 1, &found);
+      EXPECT_EQ(s.code(), common::kUnknown) << c.name;
+      EXPECT_EQ(s.logged_code(), c.claimed > kMaxSuperblockBytes ? 2043 : 2044) << c.name;
+      EXPECT_LT(probe.peak_bytes(), c.peak_below) << "superblock, " << c.name;
+    }
+    EXPECT_TRUE(FileNames(first_.path()).count("superblock-0-0-z9-a")) << c.name;
+  }
+}
+
+TEST_F(RoutingDBTest, ACommitBeyondAFilesBudgetFailsAndKeepsTheLastOne) {
+  // Written, either file could not be read back.
+  const struct {
+    const char* name;
+    std::function<Status(RoutingDB*)> change;
+  } cases[] = {
+      {"superblock", [](RoutingDB* db) {
+         RCellHeader big = Header(9, 1);
+         big.add_data_file_ids(std::string(kMaxSuperblockBytes, 'x'));
+         return db->SetRCellHeader({3, 4, 9, 1, 1}, big);
+       }},
+      {"index", [](RoutingDB* db) {
+         wendric::RoutileDatasetMetadata m;
+         m.set_dataset_id(2);
+         VZD_RETURN_IF_ERROR(db->AddRoutileDataset(m));
+         return db->SetRegionDataVersion(std::string(kMaxIndexBytes, 'r'), 2);
+       }},
+  };
+  const Key key{3, 4, 9, 1, 1};
+  for (const auto& c : cases) {
+    auto db = OpenStore();
+    ASSERT_TRUE(db->SetRCellHeader(key, Header(9, 1)).ok());
+    ASSERT_TRUE(db->WriteAll().ok());
+    const std::set<std::string> committed = FileNames(first_.path());
+    ASSERT_TRUE(c.change(db.get()).ok()) << c.name;
+    // A cell in another superblock, whose file the failed commit takes back.
+    ASSERT_TRUE(db->SetRCellHeader({40, 40, 9, 1, 1}, Header(9, 1)).ok());
+    const Status s = db->WriteAll();
+    EXPECT_EQ(s.code(), common::kUnknown) << c.name;
+    EXPECT_EQ(s.logged_code(), 2046) << c.name;
+    EXPECT_EQ(FileNames(first_.path()), committed) << c.name;
+    db.reset();
+    db = OpenStore();
+    const RCellHeader* found = nullptr;
+    ASSERT_TRUE(db->FindRCellEntryHeader(key, &found).ok());
+    ASSERT_NE(found, nullptr) << c.name;
+    EXPECT_EQ(found->data_file_ids_size(), 0) << c.name;
+    EXPECT_EQ(db->index().superblocks_size(), 1) << c.name;
+    EXPECT_EQ(db->index().regions_size(), 0) << c.name;
+    db.reset();
+  }
 }
 
 TEST_F(RoutingDBTest, ReadFailureOtherThanDamageIsReturnedAndDeletesNothing) {
