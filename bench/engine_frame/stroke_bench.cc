@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "engine/processing/element_converters/bundle_proto_converter.h"
@@ -63,6 +64,7 @@ void RunLineToolStroke(benchmark::State& state, bool answer_emptiness_at_once) {
            !scene.renderer->new_elements().empty()) {
       scene.clock->now = time;
       update->Update(60, time);
+      std::this_thread::yield();  // the worker converts the stroke meanwhile
     }
   }
   scene.clock->now = time;
