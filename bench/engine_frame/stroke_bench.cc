@@ -5,12 +5,14 @@
 // size: the ratio rows compare /50000 with /1000.
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
-#include <thread>
+#include <mutex>
 #include <utility>
 
 #include "engine/processing/element_converters/bundle_proto_converter.h"
+#include "engine/processing/runner/task_runner.h"
 #include "engine/root/update_loop.h"
 #include "engine/util/globals/constants.h"
 #include "engine_scene.h"
@@ -39,15 +41,40 @@ void SelectLineTool(QEngine* engine) {
   engine->handleCommand(command);
 }
 
+// Tells the GL thread when the worker reaches it: every task pushed before
+// it has executed by then.
+class WorkerMark : public Task {
+ public:
+  void Execute() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reached_ = true;
+    reached_signal_.notify_all();
+  }
+  void OnPostExecute() override {}
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    reached_signal_.wait(lock, [this] { return reached_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable reached_signal_;
+  bool reached_ = false;
+};
+
 // One stroke of 32 finger samples at 120 Hz across the page (the host's y
-// grows downwards), then frames' updates, without the screen drawn, until
-// the host has been told of it and the renderer holds it in its back
-// buffer. Real time: the worker's conversion lies on the way.
+// grows downwards); the GL thread then waits for the worker to convert it
+// and runs frames' updates, without the screen drawn, until the host has
+// been told of the stroke and the renderer holds it in its back buffer. The
+// time is the real time, with the worker's conversion on the way; the CPU
+// time is the GL thread's.
 void RunLineToolStroke(benchmark::State& state, bool answer_emptiness_at_once) {
   EngineScene& scene = SceneOf(static_cast<int>(state.range(0)));
   scene.storage->answer_at_once = answer_emptiness_at_once;
   SelectLineTool(scene.engine.get());
-  UpdateLoop* update = scene.engine->root_controller().services().Get<UpdateLoop>();
+  const Services& services = scene.engine->root_controller().services();
+  UpdateLoop* update = services.Get<UpdateLoop>();
+  ITaskRunner* tasks = services.Get<ITaskRunner>();
   double time = scene.clock->now;
   int row = 0;
   for (auto _ : state) {
@@ -60,11 +87,13 @@ void RunLineToolStroke(benchmark::State& state, bool answer_emptiness_at_once) {
                                   30.0f + 6.0f * static_cast<float>(i), y, 0, 1, 0, 0);
     }
     const int added = scene.host->added;
+    auto mark = std::make_shared<WorkerMark>();
+    tasks->PushTask(mark);
+    mark->Wait();
     while (scene.host->added == added || !scene.graph->Drawables().empty() ||
            !scene.renderer->new_elements().empty()) {
       scene.clock->now = time;
       update->Update(60, time);
-      std::this_thread::yield();  // the worker converts the stroke meanwhile
     }
   }
   scene.clock->now = time;
@@ -72,19 +101,13 @@ void RunLineToolStroke(benchmark::State& state, bool answer_emptiness_at_once) {
   state.counters["scene"] = static_cast<double>(scene.graph->element_index().GetOrderedIds().size());
 }
 
-void BM_LineToolStroke(benchmark::State& state) { RunLineToolStroke(state, false); }
-BENCHMARK(BM_LineToolStroke)
-    ->Arg(1000)->Arg(10000)->Arg(50000)
-    ->Iterations(20)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-// The same stroke with a storage that answers emptiness at once: the share
-// of the document's emptiness check in the stroke.
+// The same stroke with a storage that answers emptiness at once: without
+// the share of the document's emptiness check.
 void BM_LineToolStrokeNoEmptinessCheck(benchmark::State& state) {
   RunLineToolStroke(state, true);
 }
-BENCHMARK(BM_LineToolStrokeNoEmptinessCheck)
-    ->Arg(1000)->Arg(10000)->Arg(50000)
-    ->Iterations(20)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_LineToolStroke(benchmark::State& state) { RunLineToolStroke(state, false); }
 
 // One host stroke enters the scene (its conversion, the worker's part, is
 // done untimed) and the next frame shows it: the update folds it into the
@@ -114,9 +137,22 @@ void BM_FrameAfterStroke(benchmark::State& state) {
   if (!scene.Idle()) state.SkipWithError("the frame did not fold the stroke in");
   state.counters["scene"] = static_cast<double>(scene.graph->element_index().GetOrderedIds().size());
 }
-BENCHMARK(BM_FrameAfterStroke)
-    ->Arg(1000)->Arg(10000)->Arg(50000)
-    ->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// Size by size, so that a size is measured with no larger scene in the
+// process; the stroke with the document's emptiness check, whose copies of
+// every stored bundle leave the heap fragmented, comes last.
+const bool registered = [] {
+  for (const int strokes : {1000, 10000, 50000}) {
+    benchmark::RegisterBenchmark("BM_LineToolStrokeNoEmptinessCheck",
+                                 BM_LineToolStrokeNoEmptinessCheck)
+        ->Arg(strokes)->Iterations(20)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_FrameAfterStroke", BM_FrameAfterStroke)
+        ->Arg(strokes)->Iterations(20)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_LineToolStroke", BM_LineToolStroke)
+        ->Arg(strokes)->Iterations(20)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  }
+  return true;
+}();
 
 }  // namespace
 
