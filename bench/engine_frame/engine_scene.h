@@ -88,6 +88,8 @@ constexpr glm::vec4 kSceneColor{0, 0, 0.5f, 0.5f};
 // in time quadratic in n. The scene is therefore loaded in batches through the
 // root controller (as the host's additions that the document does not hear
 // of), and the document's storage reads the same strokes from a snapshot.
+// The document is not told of that read: it takes itself for empty until its
+// first addition, which announces the change once.
 class EngineScene {
  public:
   explicit EngineScene(int strokes) {
