@@ -202,10 +202,10 @@ void TripleBufferedRenderer::TransferNewElements() {
     std::set_difference(fresh.begin(), fresh.end(), held.begin(), held.end(),
                         std::back_inserter(to_transfer_), ValueLess);
   } else {
+    // back_set_ holds exactly the ids of back_list_: asking it finds what a
+    // walk of the list would, without a cost growing with the scene.
     for (const ElementId id : new_elements_) {
-      if (std::find(back_list_.begin(), back_list_.end(), id) == back_list_.end()) {
-        to_transfer_.push_back(id);
-      }
+      if (back_set_.count(id) == 0) to_transfer_.push_back(id);
     }
   }
   graph_->element_index().Sort(to_transfer_.begin(), to_transfer_.end());

@@ -199,6 +199,29 @@ TEST_F(TripleBufferedTest, ThirtyNineAndFortyNewElementsTransferAlike) {
   }
 }
 
+// An element hidden and shown again before the back restarts is both new and,
+// after the restart, in the back list: the transfer leaves it there once, so
+// a half-transparent stroke is not drawn twice.
+TEST_F(TripleBufferedTest, NewElementAlreadyInTheRestartedBackIsNotTransferredAgain) {
+  const glm::vec4 half(0, 0, 0.5f, 0.5f);
+  const ElementId under = Quad("under", rect::FromCorners({20, 20}, {28, 28}), kRed);
+  const ElementId a = Quad("a", rect::FromCorners({0, 0}, {8, 8}), half);
+  Settle();
+  graph_->SetElementVisibility(std::vector<ElementId>{a}, 0);
+  EXPECT_FALSE(renderer_->back_started());
+  graph_->SetElementVisibility(std::vector<ElementId>{a}, 4);
+  ASSERT_EQ(renderer_->new_elements().count(a), 1u);
+  Frame();
+  EXPECT_TRUE(renderer_->new_elements().empty());
+  EXPECT_EQ(renderer_->back_list(), (std::vector<ElementId>{under, a}));
+  EXPECT_EQ(renderer_->BackZOf(a), renderer_->BackZOf(under) + 1);
+  BindScreen();
+  Clear();
+  renderer_->Draw(camera_, 0);
+  EXPECT_THAT(Pixel(3, 3), ColorNear(half, 0.01f));
+  EXPECT_THAT(Pixel(24, 24), ColorNear(kRed, 0.0f));
+}
+
 // The screen keeps a complete image while the back catches up: with a finger
 // down and too little time, the back advances only every fifth frame.
 TEST_F(TripleBufferedTest, StepsEveryFifthFrameWhileTouchedAndShortOfTime) {
