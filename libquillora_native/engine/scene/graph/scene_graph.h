@@ -26,7 +26,7 @@
 #include "engine/scene/data/common/poly_store.h"
 #include "engine/scene/data/common/processed_line.h"
 #include "engine/scene/data/common/serialized_element.h"
-#include "engine/scene/graph/element_boxes.h"
+#include "engine/scene/graph/element_bounds_index.h"
 #include "engine/scene/graph/element_metadata.h"
 #include "engine/scene/graph/element_notifier.h"
 #include "engine/scene/graph/spatial_query.h"
@@ -222,7 +222,7 @@ class SceneGraph : public ElementAnimationScene {
   std::unordered_map<ElementId, ColorOverride> colors_;
   UUIDGenerator uuid_generator_;
   ElementIndex<ElementId> z_order_;
-  ElementBoxes boxes_;
+  ElementBoundsIndex boxes_;
   std::shared_ptr<EventDispatch<SceneGraphListener>> listeners_;
   std::shared_ptr<EventDispatch<UpdateListener>> update_listeners_;
 };

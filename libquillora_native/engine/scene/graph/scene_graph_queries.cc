@@ -88,10 +88,13 @@ void SceneGraph::UpdateBox(ElementId id) {
 
 // Every element that the bounds test of ElementIntersects does not rule out
 // has a box that meets the query's, so walking the candidates in z-order
-// finds what walking the whole z-order would.
+// finds what walking the whole z-order would. When the candidates are a
+// large share of the scene (a view of all of it), the walk is the cheaper.
 std::vector<ElementId> SceneGraph::Candidates(const SpatialQuery& query) {
   std::vector<ElementId> ids;
-  if (!boxes_.Candidates(WorldBox(query), &ids)) return z_order_.GetOrderedIds();
+  if (!boxes_.Candidates(WorldBox(query), &ids) || ids.size() > z_order_.size() / 4) {
+    return z_order_.GetOrderedIds();
+  }
   z_order_.Sort(ids.begin(), ids.end());
   return ids;
 }

@@ -21,6 +21,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/types/element_id.h"
@@ -129,13 +130,17 @@ class ElementIndex {
   template <typename Iterator>
   void Sort(Iterator begin, Iterator end) {
     const uint64_t bottom = order_.empty() ? 0 : order_.front().label;
-    const auto label_of = [this, bottom](const IdType& id) {
-      const auto it = positions_.find(id);
-      return it == positions_.end() ? bottom : it->second->label;
-    };
-    std::stable_sort(begin, end, [&label_of](const IdType& a, const IdType& b) {
-      return label_of(a) < label_of(b);
-    });
+    // Each label looked up once; the position breaks ties, keeping the sort
+    // stable.
+    std::vector<std::pair<uint64_t, size_t>> keys;
+    std::vector<IdType> ids(begin, end);
+    keys.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const auto it = positions_.find(ids[i]);
+      keys.emplace_back(it == positions_.end() ? bottom : it->second->label, i);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const auto& key : keys) *begin++ = std::move(ids[key.second]);
   }
 
   // How often each cache was rebuilt, for measuring the laziness.

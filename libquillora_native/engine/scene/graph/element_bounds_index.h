@@ -8,8 +8,8 @@
 // asks the element's own index, so every element a query can hit is among
 // the candidates. Elements whose bounds are not a finite, well-ordered rect
 // are candidates of every query.
-#ifndef ENGINE_SCENE_GRAPH_ELEMENT_BOXES_H_
-#define ENGINE_SCENE_GRAPH_ELEMENT_BOXES_H_
+#ifndef ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
+#define ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
 
 #include <unordered_map>
 #include <unordered_set>
@@ -24,7 +24,7 @@
 
 namespace quillora {
 
-class ElementBoxes {
+class ElementBoundsIndex {
  public:
   // Stores or replaces the element's world bounds.
   void Set(ElementId id, const rect& bounds);
@@ -46,4 +46,4 @@ class ElementBoxes {
 
 }  // namespace quillora
 
-#endif  // ENGINE_SCENE_GRAPH_ELEMENT_BOXES_H_
+#endif  // ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_

@@ -1,4 +1,4 @@
-#include "engine/scene/graph/element_boxes.h"
+#include "engine/scene/graph/element_bounds_index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ bool Grown(const rect& r, double margin, rect* out) {
 
 }  // namespace
 
-void ElementBoxes::Set(ElementId id, const rect& bounds) {
+void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
   rect box;
   const bool boxed =
       Finite(bounds) && bounds.IsWellOrdered() &&
@@ -58,7 +58,7 @@ void ElementBoxes::Set(ElementId id, const rect& bounds) {
   tree_.insert(Value(box, id));
 }
 
-void ElementBoxes::Remove(ElementId id) {
+void ElementBoundsIndex::Remove(ElementId id) {
   const auto it = boxes_.find(id);
   if (it != boxes_.end()) {
     tree_.remove(Value(it->second, id));
@@ -67,7 +67,7 @@ void ElementBoxes::Remove(ElementId id) {
   unboxed_.erase(id);
 }
 
-bool ElementBoxes::Candidates(const rect& region, std::vector<ElementId>* out) const {
+bool ElementBoundsIndex::Candidates(const rect& region, std::vector<ElementId>* out) const {
   if (!Finite(region) || !region.IsWellOrdered()) return false;
   const double extent =
       std::max({1.0, std::fabs(static_cast<double>(region.Left())),
