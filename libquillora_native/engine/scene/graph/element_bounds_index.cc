@@ -5,8 +5,6 @@
 #include <iterator>
 #include <limits>
 
-#include <boost/function_output_iterator.hpp>
-
 namespace quillora {
 namespace {
 
@@ -67,7 +65,8 @@ void ElementBoundsIndex::Remove(ElementId id) {
   unboxed_.erase(id);
 }
 
-bool ElementBoundsIndex::Candidates(const rect& region, std::vector<ElementId>* out) const {
+bool ElementBoundsIndex::Candidates(const rect& region, size_t most,
+                                    std::vector<ElementId>* out) const {
   if (!Finite(region) || !region.IsWellOrdered()) return false;
   const double extent =
       std::max({1.0, std::fabs(static_cast<double>(region.Left())),
@@ -76,9 +75,12 @@ bool ElementBoundsIndex::Candidates(const rect& region, std::vector<ElementId>* 
                 std::fabs(static_cast<double>(region.Top()))});
   rect box;
   if (!Grown(region, kMarginShare * extent, &box)) return false;
-  tree_.query(bgi::intersects(box), boost::make_function_output_iterator(
-                                        [out](const Value& v) { out->push_back(v.second); }));
+  if (unboxed_.size() > most) return false;
   out->insert(out->end(), unboxed_.begin(), unboxed_.end());
+  for (auto it = tree_.qbegin(bgi::intersects(box)); it != tree_.qend(); ++it) {
+    if (out->size() == most) return false;
+    out->push_back(it->second);
+  }
   return true;
 }
 

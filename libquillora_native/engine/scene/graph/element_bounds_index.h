@@ -31,9 +31,10 @@ class ElementBoundsIndex {
   // Forgets the element; an unknown id is ignored.
   void Remove(ElementId id);
   // Appends, in no particular order, every element whose box may meet the
-  // world rect `region`. False, with nothing appended, when the region is
-  // not a finite, well-ordered rect: then any element may be hit.
-  bool Candidates(const rect& region, std::vector<ElementId>* out) const;
+  // world rect `region`. False, leaving `out` partly filled, when there are
+  // more than `most` of them or the region is not a finite, well-ordered
+  // rect (then any element may be hit).
+  bool Candidates(const rect& region, size_t most, std::vector<ElementId>* out) const;
   size_t size() const { return boxes_.size() + unboxed_.size(); }
 
  private:

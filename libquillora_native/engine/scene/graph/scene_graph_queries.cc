@@ -92,7 +92,7 @@ void SceneGraph::UpdateBox(ElementId id) {
 // large share of the scene (a view of all of it), the walk is the cheaper.
 std::vector<ElementId> SceneGraph::Candidates(const SpatialQuery& query) {
   std::vector<ElementId> ids;
-  if (!boxes_.Candidates(WorldBox(query), &ids) || ids.size() > z_order_.size() / 4) {
+  if (!boxes_.Candidates(WorldBox(query), z_order_.size() / 4, &ids)) {
     return z_order_.GetOrderedIds();
   }
   z_order_.Sort(ids.begin(), ids.end());
