@@ -1,13 +1,19 @@
 // One moving sample through the magic eraser on a scene of 10k small quads
-// (the segment query over every element, hiding what it hits), against the
-// same segment query run over every element without the tool around it.
+// (the segment query, hiding what it hits), against the same segment query
+// run over every element without the tool around it, and against the floor:
+// a bare R-tree of the elements' world bounds asked for the segment's box,
+// and the exact test of each element it gives.
 #include <benchmark/benchmark.h>
+
+#include <boost/function_output_iterator.hpp>
+#include <boost/geometry/index/rtree.hpp>
 
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/geometry/spatial/boost_adapters.h"
 #include "engine/input/input_dispatch.h"
 #include "engine/realtime/magic_eraser/magic_eraser.h"
 #include "engine/scene/graph/scene_graph.h"
@@ -103,6 +109,34 @@ void BM_SegmentHitQuery(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SegmentHitQuery)->Unit(benchmark::kMicrosecond);
+
+void BM_BoxedSegmentHitQuery(benchmark::State& state) {
+  namespace bgi = boost::geometry::index;
+  EraserWorld world;
+  if (!world.Create(state)) return;
+  using Boxed = std::pair<rect, ElementId>;
+  std::vector<Boxed> boxes;
+  for (const ElementId id : world.graph->element_index().GetOrderedIds()) {
+    boxes.emplace_back(world.graph->BoundsOf(std::vector<ElementId>{id}), id);
+  }
+  const bgi::rtree<Boxed, bgi::quadratic<16>> tree(boxes.begin(), boxes.end());
+  const float width = world.camera.ConvertDistance(
+      SegmentHitTestRadiusCm(1), CoordType::CentimeterDistance, CoordType::WorldDistance);
+  size_t i = 0;
+  std::vector<ElementId> hits;
+  for (auto _ : state) {
+    const EraserWorld::Segment& s = world.segments[i++ & 255];
+    const SpatialQuery query = SegmentQuery(s.from, s.to, width);
+    const rect box = rect::FromCorners(glm::min(s.from, s.to), glm::max(s.from, s.to))
+                         .Inset(glm::vec2(-0.7072f * width));  // the swept square at any angle
+    hits.clear();
+    tree.query(bgi::intersects(box), boost::make_function_output_iterator([&](const Boxed& v) {
+                 if (world.graph->ElementIntersects(v.second, query)) hits.push_back(v.second);
+               }));
+    benchmark::DoNotOptimize(hits.data());
+  }
+}
+BENCHMARK(BM_BoxedSegmentHitQuery)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quillora

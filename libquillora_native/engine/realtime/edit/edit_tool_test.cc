@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/realtime/testing/tool_world_fixture.h"
@@ -75,6 +76,45 @@ TEST_F(EditToolTest, OnlySelectableElementsAreSelected) {
   Drag(1, {5, 5}, {45, 25});
   EXPECT_THAT(TakeStates(), ElementsAre(true));
   EXPECT_THAT(tool_->manipulation().elements(), ElementsAre(free));
+}
+
+// A rectangle selects bottom first and a tap takes the top element, in a
+// scene with elements removed from the middle of the z-order and others
+// added beneath elements already there. A row of others lies apart, so that
+// the queries find the few they touch without a walk of the whole scene.
+TEST_F(EditToolTest, SelectionFollowsTheZOrderAfterRemovalsAndAddsBelow) {
+  tool_->Enable(true);
+  for (int i = 0; i < 40; ++i) {
+    const float x = 2.0f + 1.5f * static_cast<float>(i);
+    Quad("apart" + std::to_string(i), rect::FromCorners({x, 44}, {x + 1, 45}));
+  }
+  std::vector<ElementId> q;
+  for (int i = 0; i < 6; ++i) {
+    const float x = 4.0f + 9.0f * static_cast<float>(i);
+    q.push_back(Quad("q" + std::to_string(i), rect::FromCorners({x, 10}, {x + 6, 16})));
+  }
+  graph_->RemoveElements(std::vector<ElementId>{q[1], q[4]}, SourceDetails::FromEngine());
+  // Over q2 but at the bottom; over q3 and under q5.
+  const ElementId under =
+      quillora::testing::AddQuad(graph_.get(), "under", rect::FromCorners({22, 12}, {28, 21}), q[0]);
+  const ElementId over =
+      quillora::testing::AddQuad(graph_.get(), "over", rect::FromCorners({31, 12}, {37, 18}), q[5]);
+  Drag(1, {2, 6}, {60, 22});
+  EXPECT_THAT(tool_->manipulation().elements(), ElementsAre(under, q[0], q[2], q[3], over, q[5]));
+  Down(1, {25, 13});
+  Up(1, {25, 13});  // lets the selection go
+  EXPECT_THAT(TakeStates(), ElementsAre(true, false));
+  const struct {
+    glm::vec2 at;
+    ElementId top;
+  } taps[] = {{{34, 13}, over}, {{25, 13}, q[2]}, {{25, 19.5f}, under}, {{52, 13}, q[5]}};
+  for (const auto& tap : taps) {
+    Down(1, tap.at);
+    Up(1, tap.at);
+    EXPECT_THAT(tool_->manipulation().elements(), ElementsAre(tap.top)) << tap.at.x << "," << tap.at.y;
+    Down(1, tap.at);
+    Up(1, tap.at);
+  }
 }
 
 TEST_F(EditToolTest, DisablingWithALiveSelectionSaysFalseTwice) {

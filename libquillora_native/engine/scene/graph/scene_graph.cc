@@ -164,6 +164,7 @@ void SceneGraph::AddStroke(std::unique_ptr<ProcessedLine> element,
     }
     z_order_.AddToTop(id);
   }
+  UpdateBox(id);
   listeners_->Send(&SceneGraphListener::OnElementAdded, this, id);
   notifier_.ElementAdded(*serialized);
 }
@@ -187,6 +188,7 @@ void SceneGraph::RemoveElementInternal(ElementId id) {
   transforms_.Remove(id);
   identity_.id_map().RemoveById(id);
   z_order_.Remove(id);
+  boxes_.Remove(id);
 }
 
 void SceneGraph::SetColor(ElementId id, glm::vec4 color, const SourceDetails& source) {

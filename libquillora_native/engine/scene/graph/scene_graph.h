@@ -26,6 +26,7 @@
 #include "engine/scene/data/common/poly_store.h"
 #include "engine/scene/data/common/processed_line.h"
 #include "engine/scene/data/common/serialized_element.h"
+#include "engine/scene/graph/element_bounds_index.h"
 #include "engine/scene/graph/element_metadata.h"
 #include "engine/scene/graph/element_notifier.h"
 #include "engine/scene/graph/spatial_query.h"
@@ -199,6 +200,10 @@ class SceneGraph : public ElementAnimationScene {
 
   void RemoveElementInternal(ElementId id);
   ColorOverride ColorOf(ElementId id) const;
+  // Brings the element's world box up to its index and transform.
+  void UpdateBox(ElementId id);
+  // The elements a query may hit, bottom first: those whose boxes meet it.
+  std::vector<ElementId> Candidates(const SpatialQuery& query);
   // The i-th id gets the i-th value through `apply`; lists of unequal
   // length are refused whole.
   template <typename Ids, typename Values, typename Apply>
@@ -217,6 +222,7 @@ class SceneGraph : public ElementAnimationScene {
   std::unordered_map<ElementId, ColorOverride> colors_;
   UUIDGenerator uuid_generator_;
   ElementIndex<ElementId> z_order_;
+  ElementBoundsIndex boxes_;
   std::shared_ptr<EventDispatch<SceneGraphListener>> listeners_;
   std::shared_ptr<EventDispatch<UpdateListener>> update_listeners_;
 };
@@ -258,7 +264,10 @@ void SceneGraph::MutateElements(
     if (HasUUID(id, true)) {
       ElementMetadata before = GetElementMetadata(id);
       const ElementMutationType type = mutation(id, i);
-      if (HasElement(id, false)) results.push_back({type, std::move(before), GetElementMetadata(id)});
+      if (HasElement(id, false)) {
+        UpdateBox(id);
+        results.push_back({type, std::move(before), GetElementMetadata(id)});
+      }
     }
     ++i;
   }

@@ -18,24 +18,28 @@ namespace {
 
 enum class BoundsSay { kNo, kYes, kMaybe };
 
+bool AxisAligned(const glm::mat4& m) { return m[0][1] == 0.0f && m[1][0] == 0.0f; }
+
+// The query's region in world coordinates: the bounding rect of its corners.
+rect WorldBox(const SpatialQuery& query) {
+  const glm::mat4& m = query.transform;
+  const rect& r = query.region;
+  if (m == glm::mat4(1.0f)) return r;
+  rect box = rect::FromCorners(TransformPoint(m, r.LeftBottom()), TransformPoint(m, r.RightTop()));
+  if (!AxisAligned(m)) {
+    box = box.Join(TransformPoint(m, r.RightBottom())).Join(TransformPoint(m, r.LeftTop()));
+  }
+  return box;
+}
+
 // The element's world bounds against the query's world region: apart (no),
 // inside a region that is an axis-aligned rect, for an element with area
 // (yes), else the exact test decides. Within a slack of the region's edges
 // (the exact test works in the element's packed coordinates, whose rounding
 // moves edges by a few ulps) and on NaN the bounds say maybe.
 BoundsSay CompareBounds(const rect& bounds, bool has_area, const SpatialQuery& query) {
-  const glm::mat4& m = query.transform;
-  const rect& r = query.region;
-  rect box;
-  bool axis_aligned = m[0][1] == 0.0f && m[1][0] == 0.0f;
-  if (m == glm::mat4(1.0f)) {
-    box = r;
-  } else {
-    box = rect::FromCorners(TransformPoint(m, r.LeftBottom()), TransformPoint(m, r.RightTop()));
-    if (!axis_aligned) {
-      box = box.Join(TransformPoint(m, r.RightBottom())).Join(TransformPoint(m, r.LeftTop()));
-    }
-  }
+  const bool axis_aligned = AxisAligned(query.transform);
+  rect box = WorldBox(query);
   const float scale = std::max({1.0f, std::fabs(box.Left()), std::fabs(box.Right()),
                                  std::fabs(box.Bottom()), std::fabs(box.Top()),
                                  bounds.Width(), bounds.Height()});
@@ -72,8 +76,31 @@ bool SceneGraph::ElementIntersects(ElementId id, const SpatialQuery& query) cons
   return index.Intersects(query.region, transform->inverse * query.transform);
 }
 
+void SceneGraph::UpdateBox(ElementId id) {
+  const auto it = elements_.find(id);
+  const ElementTransforms::Pair* transform = transforms_.Find(id);
+  if (it == elements_.end() || it->second == nullptr || transform == nullptr) {
+    boxes_.Remove(id);
+    return;
+  }
+  boxes_.Set(id, it->second->Bounds(transform->matrix));
+}
+
+// Every element that the bounds test of ElementIntersects does not rule out
+// has a box that meets the query's, so walking the candidates in z-order
+// finds what walking the whole z-order would. When the candidates are a
+// large share of the scene (a view of all of it), the walk is the cheaper.
+std::vector<ElementId> SceneGraph::Candidates(const SpatialQuery& query) {
+  std::vector<ElementId> ids;
+  if (!boxes_.Candidates(WorldBox(query), z_order_.size() / 4, &ids)) {
+    return z_order_.GetOrderedIds();
+  }
+  z_order_.Sort(ids.begin(), ids.end());
+  return ids;
+}
+
 bool SceneGraph::TopElementIntersecting(const SpatialQuery& query, ElementId* id) {
-  const std::vector<ElementId>& ids = z_order_.GetOrderedIds();
+  const std::vector<ElementId> ids = Candidates(query);
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     if (ElementIntersects(*it, query)) {
       *id = *it;
@@ -85,7 +112,7 @@ bool SceneGraph::TopElementIntersecting(const SpatialQuery& query, ElementId* id
 
 std::vector<ElementId> SceneGraph::ElementsIntersecting(const SpatialQuery& query) {
   std::vector<ElementId> hits;
-  for (const ElementId id : z_order_.GetOrderedIds()) {
+  for (const ElementId id : Candidates(query)) {
     if (ElementIntersects(id, query)) hits.push_back(id);
   }
   return hits;

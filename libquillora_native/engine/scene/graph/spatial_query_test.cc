@@ -204,6 +204,85 @@ TEST_F(SceneQueryTest, EveryHitComesBottomFirst) {
   EXPECT_TRUE(graph_->ElementsIntersecting(PointQuery({30, 30}, 1)).empty());
 }
 
+// What walking the whole z-order finds: every hit bottom first, and the top
+// one.
+std::vector<ElementId> EveryHitByWalking(SceneGraph& graph, const SpatialQuery& query) {
+  std::vector<ElementId> hits;
+  for (const ElementId id : graph.element_index().GetOrderedIds()) {
+    if (graph.ElementIntersects(id, query)) hits.push_back(id);
+  }
+  return hits;
+}
+
+// The queries go through the scene's boxes; on a scene changed in every way
+// that moves an element's box (removed in the middle, added below, moved far
+// and back, given another index, placed far from the origin, hidden) they
+// find exactly the elements, in the order, that a walk of every element
+// finds, also where a query only touches an element's edge.
+TEST_F(SceneQueryTest, QueriesFindWhatAWalkOfEveryElementFinds) {
+  std::vector<ElementId> ids;
+  for (int i = 0; i < 48; ++i) {
+    const float x = static_cast<float>((i % 8) * 12), y = static_cast<float>((i / 8) * 12);
+    const float size = 4.0f + static_cast<float>(i % 5) * 3.0f;  // some overlap their neighbours
+    const ElementId below = i % 7 == 3 ? ids[static_cast<size_t>(i / 2)] : kInvalidElementId;
+    ids.push_back(AddQuad(graph_.get(), "e" + std::to_string(i),
+                          rect::FromCorners({x, y}, {x + size, y + size}), below));
+  }
+  graph_->RemoveElements(std::vector<ElementId>{ids[9], ids[20], ids[21], ids[33]},
+                         SourceDetails::FromEngine());
+  const auto move = [this](ElementId id, glm::vec3 by) {
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), by) * graph_->transforms().Get(id);
+    graph_->TransformElements(std::vector<ElementId>{id}, std::vector<glm::mat4>{m},
+                              SourceDetails::FromEngine());
+  };
+  move(ids[5], {500, 0, 0});  // away and back: found where it is again
+  move(ids[5], {-500, 0, 0});
+  move(ids[12], {30, 7, 0});
+  move(ids[40], {1e6f, -1e6f, 0});
+  const glm::mat4 turned =
+      glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(40, 40, 0)), 0.7f, glm::vec3(0, 0, 1)) *
+      graph_->transforms().Get(ids[18]);
+  graph_->TransformElements(std::vector<ElementId>{ids[18]}, std::vector<glm::mat4>{turned},
+                            SourceDetails::FromEngine());
+  graph_->SetSpatialIndices(ids[27], graph_->SpatialIndexOf(ids[47]));
+  graph_->SetElementVisibility(std::vector<ElementId>{ids[14]}, 0);
+
+  const rect far_one = graph_->BoundsOf(std::vector<ElementId>{ids[40]});
+  const rect reindexed = graph_->BoundsOf(std::vector<ElementId>{ids[27]});
+  const rect moved_one = graph_->BoundsOf(std::vector<ElementId>{ids[12]});
+  const SpatialQuery queries[] = {
+      RectQuery(rect::FromCorners({-10, -10}, {200, 200}), 0),  // holds nearly everything
+      RectQuery(rect::FromCorners({12, 0}, {14, 3}), 0),
+      RectQuery(rect::FromCorners({4, 0}, {6, 4}), 0),  // touches the right edge of e0
+      RectQuery(rect::FromCorners({0, 4}, {3, 8}), 0),  // touches its top edge
+      PointQuery({30, 30}, 1),
+      PointQuery({60, 14}, 0.5f),
+      PointQuery(far_one.Center(), 1),
+      PointQuery(reindexed.Center(), 0.1f),
+      PointQuery(moved_one.Center(), 0.1f),
+      PointQuery(graph_->BoundsOf(std::vector<ElementId>{ids[5]}).Center(), 0.1f),
+      PointQuery({562, 2}, 2),  // where e5 went and came back from
+      SegmentQuery({-5, 15}, {95, 20}, 2),
+      SegmentQuery({0, 60}, {60, 0}, 1),
+      SegmentQuery({30, 30}, {50, 50}, 6),
+      SegmentQuery({1e6f - 5, -1e6f - 5}, {1e6f + 20, -1e6f + 20}, 1),
+  };
+  size_t hits = 0;
+  for (size_t q = 0; q < std::size(queries); ++q) {
+    const std::vector<ElementId> expected = EveryHitByWalking(*graph_, queries[q]);
+    EXPECT_EQ(graph_->ElementsIntersecting(queries[q]), expected) << "query " << q;
+    ElementId top(99);
+    EXPECT_EQ(graph_->TopElementIntersecting(queries[q], &top), !expected.empty()) << q;
+    if (!expected.empty()) EXPECT_EQ(top, expected.back()) << "query " << q;
+    hits += expected.size();
+  }
+  EXPECT_GT(hits, 40u);
+  // The changed elements are where their new boxes say.
+  EXPECT_EQ(graph_->ElementsIntersecting(queries[6]), std::vector<ElementId>{ids[40]});
+  EXPECT_NE(EveryHitByWalking(*graph_, queries[7]), std::vector<ElementId>{});
+  EXPECT_TRUE(graph_->ElementsIntersecting(queries[10]).empty());
+}
+
 // Packing to and from the 12-bit grid rounds in the last bits.
 void ExpectNear(const rect& actual, const rect& expected) {
   EXPECT_NEAR(actual.Left(), expected.Left(), 1e-4f);

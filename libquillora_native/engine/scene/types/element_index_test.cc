@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <vector>
@@ -110,6 +111,32 @@ TEST_F(ElementIndexTest, SortOrdersBottomFirstWithAbsentIdsAsZero) {
   index_.Sort(ids.begin(), ids.end());
   // x counts as 0, like d; the sort keeps their given order.
   EXPECT_EQ(ids, (Strings{"x", "d", "a", "c"}));
+  EXPECT_EQ(capture_.TakeReports(), 0);
+}
+
+// Sorting compares order labels. Adding many ids below the same one, and
+// below the bottom one, uses up the gaps between labels again and again;
+// with removals in between, sorting any set still gives the z-order.
+TEST_F(ElementIndexTest, SortFollowsTheOrderAfterManyAddsBelowOneId) {
+  for (int i = 0; i < 8; ++i) index_.AddToTop("t" + std::to_string(i));
+  for (int i = 0; i < 300; ++i) {
+    index_.AddBelow("m" + std::to_string(i), "t4");  // each right under t4
+    index_.AddBelow("b" + std::to_string(i), i == 0 ? "t0" : "b" + std::to_string(i - 1));
+    if (i % 5 == 0) index_.Remove("m" + std::to_string(i / 2));
+    if (i % 50 == 0) index_.AddToTop("top" + std::to_string(i));
+  }
+  const Strings order = index_.GetOrderedIds();
+  ASSERT_EQ(order.size(), 8u + 300u - 60u + 300u + 6u);
+  EXPECT_EQ(order.front(), "b299");
+  Strings shuffled = order;
+  std::reverse(shuffled.begin(), shuffled.end());
+  for (size_t i = 0; i + 7 < shuffled.size(); i += 7) std::swap(shuffled[i], shuffled[i + 3]);
+  index_.Sort(shuffled.begin(), shuffled.end());
+  EXPECT_EQ(shuffled, order);
+  // A few of them, with one that is gone, which counts as the bottom one.
+  Strings some = {"t5", "m299", "m0", "t4", "b0", "m150", "b299", "t3"};
+  index_.Sort(some.begin(), some.end());
+  EXPECT_EQ(some, (Strings{"m0", "b299", "b0", "t3", "m150", "m299", "t4", "t5"}));
   EXPECT_EQ(capture_.TakeReports(), 0);
 }
 

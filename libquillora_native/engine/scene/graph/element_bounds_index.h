@@ -1,0 +1,50 @@
+// The world bounds of every element of the scene in one R-tree, so that a
+// query finds the elements it may hit in what they number rather than in the
+// size of the scene.
+//
+// Each box is the element's bounds grown outwards by a share of its size, and
+// a query's box is grown by a share of its extent from the origin; together
+// the two margins exceed the slack within which the scene's hit test still
+// asks the element's own index, so every element a query can hit is among
+// the candidates. Elements whose bounds are not a finite, well-ordered rect
+// are candidates of every query.
+#ifndef ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
+#define ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <boost/geometry/index/rtree.hpp>
+
+#include "engine/geometry/spatial/boost_adapters.h"
+#include "engine/scene/types/element_id.h"
+#include "engine/scene/types/rect.h"
+
+namespace quillora {
+
+class ElementBoundsIndex {
+ public:
+  // Stores or replaces the element's world bounds.
+  void Set(ElementId id, const rect& bounds);
+  // Forgets the element; an unknown id is ignored.
+  void Remove(ElementId id);
+  // Appends, in no particular order, every element whose box may meet the
+  // world rect `region`. False, leaving `out` partly filled, when there are
+  // more than `most` of them or the region is not a finite, well-ordered
+  // rect (then any element may be hit).
+  bool Candidates(const rect& region, size_t most, std::vector<ElementId>* out) const;
+  size_t size() const { return boxes_.size() + unboxed_.size(); }
+
+ private:
+  using Value = std::pair<rect, ElementId>;
+
+  boost::geometry::index::rtree<Value, boost::geometry::index::quadratic<16>> tree_;
+  std::unordered_map<ElementId, rect> boxes_;
+  std::unordered_set<ElementId> unboxed_;
+};
+
+}  // namespace quillora
+
+#endif  // ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
