@@ -206,11 +206,14 @@ Status PaintRegionDatabase::CollectSharedFrustums(const OfflinePaintRegion& regi
   for (const OfflinePaintRegionListEntry& entry : list_.entries()) {
     if (!entry.complete()) continue;
     const std::string& id = entry.region().region_id();
-    VZD_ASSIGN_OR_RETURN(const std::string name, FileNameForKey(id));
-    // The file is looked for only where it could serve: a missing one is
-    // remembered, and both callers disregard what is remembered, so a
-    // region apart from this one costs no file-system call.
+    // The file is named and looked for only where it could serve: a missing
+    // one is remembered, and both callers disregard what is remembered, so a
+    // region apart from this one costs no file-system call. An id that names
+    // no file (the empty one, the only key FileNameForKey refuses) still ends
+    // the walk wherever it is.
+    if (id.empty()) return Error(1010);
     if (!RegionsOverlap(region, entry.region())) continue;
+    VZD_ASSIGN_OR_RETURN(const std::string name, FileNameForKey(id));
     if (!ResourcesExist(id, name)) {
       remember(Error(1029));
       continue;
