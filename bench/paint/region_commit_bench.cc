@@ -1,10 +1,11 @@
 // One region downloaded into a tile store that already holds N complete
-// regions: a transaction that imports the region resource and its two
-// frustums, completes the region and commits, at N = 2, 20 and 100 (a
-// handful of offline areas, a well-used account, the most an account keeps
-// in practice). The store is put back to its N regions between iterations,
+// regions: a transaction that imports the region resource, its two frustums
+// and its resource archive, completes the region and commits, at N = 2, 20
+// and 100 (a handful of offline areas, a well-used account, the most an
+// account keeps in practice). The store is put back to its N regions between iterations,
 // outside the timing.
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 
 #include <map>
 #include <memory>
@@ -27,6 +28,9 @@ constexpr int kRootZoom = 10;
 const std::vector<int> kZooms = {10, 11, 12};
 constexpr int kTilesPerFrustum = 21;
 constexpr int kFrustumsPerRegion = 2;
+// Archives of 40 named resources of 64 bytes, stored.
+constexpr int kArchiveEntries = 40;
+constexpr int kArchiveEntryBytes = 64;
 
 std::string Payload(std::mt19937& random) {
   std::string t(512, '\0');
@@ -42,9 +46,12 @@ struct RegionFiles {
   paint::testing::ResourceFile region;
   std::vector<std::string> frustum_keys;
   std::vector<paint::testing::ResourceFile> frustums;
+  std::string archive_key;
+  paint::testing::ResourceFile archive;
   std::vector<std::string> Keys() const {
     std::vector<std::string> keys = frustum_keys;
     keys.push_back(region_key);
+    keys.push_back(archive_key);
     return keys;
   }
 };
@@ -74,6 +81,22 @@ RegionFiles WriteRegion(const std::string& dir, int r) {
         dir, key, paint::testing::FrustumHeader(frustum),
         paint::testing::CanonicalDownload(frustum, 16, tiles)));
   }
+  paint::PaintResourceArchive archive;
+  archive.set_archive_name("style");
+  archive.set_version(r);
+  std::string payload;
+  for (int e = 0; e < kArchiveEntries; ++e) {
+    char name[16];
+    snprintf(name, sizeof(name), "icon/%03d", e);
+    auto* entry = archive.add_entries();
+    entry->set_name(name);
+    entry->set_offset(static_cast<uint32_t>(payload.size()));
+    entry->set_length(kArchiveEntryBytes);
+    for (int b = 0; b < kArchiveEntryBytes; ++b) payload += static_cast<char>(random());
+  }
+  files.archive_key = files.id + "-archive";
+  files.archive = paint::testing::WriteResourceFile(
+      dir, files.archive_key, paint::testing::ArchiveHeader(archive), payload);
   return files;
 }
 
@@ -91,6 +114,11 @@ bool ImportRegion(paint::OfflinePaintClient& client, const RegionFiles& files) {
              .ok()) {
       return false;
     }
+  }
+  if (!client.ProcessResourceFile(files.archive_key, files.archive.path, "",
+                                  files.archive.verification)
+           .ok()) {
+    return false;
   }
   if (!client.OnRegionProcessed(files.id, files.Keys()).ok()) return false;
   return client.TransactionCommit().ok();
