@@ -68,18 +68,17 @@ RegionFiles WriteRegion(const std::string& dir, int r) {
   *group->mutable_frustum_id() = paint::testing::Frustum(kRootZoom, 4 * r, 0, kZooms);
   group->set_width(kFrustumsPerRegion);
   group->set_height(1);
-  files.region = paint::testing::WriteResourceFile(dir, files.region_key,
-                                                   paint::testing::RegionHeader(),
-                                                   region.SerializeAsString());
+  files.region = paint::testing::WriteResourceFile(
+      dir, files.region_key, paint::testing::RegionHeader(), region.SerializeAsString());
   for (int f = 0; f < kFrustumsPerRegion; ++f) {
     const paint::TileFrustumId frustum = paint::testing::Frustum(kRootZoom, 4 * r + f, 0, kZooms);
     std::vector<std::string> tiles;
     for (int t = 0; t < kTilesPerFrustum; ++t) tiles.push_back(Payload(random));
     const std::string key = files.id + "-frustum" + std::to_string(f);
     files.frustum_keys.push_back(key);
-    files.frustums.push_back(paint::testing::WriteResourceFile(
-        dir, key, paint::testing::FrustumHeader(frustum),
-        paint::testing::CanonicalDownload(frustum, 16, tiles)));
+    files.frustums.push_back(
+        paint::testing::WriteResourceFile(dir, key, paint::testing::FrustumHeader(frustum),
+                                          paint::testing::CanonicalDownload(frustum, 16, tiles)));
   }
   paint::PaintResourceArchive archive;
   archive.set_archive_name("style");
@@ -103,20 +102,22 @@ RegionFiles WriteRegion(const std::string& dir, int r) {
 // The transaction a download of one region runs.
 bool ImportRegion(paint::OfflinePaintClient& client, const RegionFiles& files) {
   if (!client.TransactionBegin().ok()) return false;
-  if (!client.ProcessResourceFile(files.region_key, files.region.path, "",
-                                  files.region.verification)
+  if (!client
+           .ProcessResourceFile(files.region_key, files.region.path, "", files.region.verification)
            .ok()) {
     return false;
   }
   for (size_t f = 0; f < files.frustums.size(); ++f) {
-    if (!client.ProcessResourceFile(files.frustum_keys[f], files.frustums[f].path, "",
-                                    files.frustums[f].verification)
+    if (!client
+             .ProcessResourceFile(files.frustum_keys[f], files.frustums[f].path, "",
+                                  files.frustums[f].verification)
              .ok()) {
       return false;
     }
   }
-  if (!client.ProcessResourceFile(files.archive_key, files.archive.path, "",
-                                  files.archive.verification)
+  if (!client
+           .ProcessResourceFile(files.archive_key, files.archive.path, "",
+                                files.archive.verification)
            .ok()) {
     return false;
   }
