@@ -344,7 +344,15 @@ StatusOr<int64_t> PaintRegionDatabase::OnRegionProcessed(const std::string& regi
   KeyMap found;
   CollectSharedFrustums(region, wanted, &found);  // misses show as unfilled slots
   for (const OfflinePaintFrustumResource& record : list_.unassigned_frustums()) {
-    if (wanted.count(record.resource_key()) != 0) found[record.resource_key()].MergeFrom(record);
+    if (wanted.count(record.resource_key()) == 0) continue;
+    OfflinePaintFrustumResource& into = found[record.resource_key()];
+    // A record that a complete region already holds as it is, is not merged
+    // into itself: its zoom list would double and the frustum would lie in no
+    // region. That happens when a completion wrote the region's resources
+    // file and then failed to write the list, which still has the record
+    // unassigned.
+    if (into.SerializeAsString() == record.SerializeAsString()) continue;
+    into.MergeFrom(record);
   }
 
   VZD_RETURN_IF_ERROR(LoadRegionResources(region_id, true));

@@ -325,6 +325,29 @@ class RegionUpdateTest : public RegionDatabaseTest {
     record.set_file_name(KeyText(key));
     return record;
   }
+
+  // The files once "two" version 2 is complete; `retired` when the record it
+  // replaced is known to be unassigned.
+  void ExpectCompleted(PaintRegionDatabase& db, const std::string& where, bool retired = true) {
+    OfflinePaintRegionList list;
+    *list.add_entries() = Entry(Region("one", 1, {Group(1, 1, 1, 1)}), "key-one", true);
+    *list.add_entries() = Entry(Region("two", 1, {Group(3, 3, 1, 1)}), "key-two", false);
+    *list.add_entries() = Entry(Region("three", 1, {Group(3, 3, 1, 1)}), "key-three", true);
+    *list.add_entries() = Entry(Region("two", 2, {Group(3, 3, 1, 1)}), "key-two-v2", true);
+    // The spare stays where it was; the replaced frustum comes after it.
+    *list.add_unassigned_frustums() = Record("spare", 9, 9);
+    if (retired) *list.add_unassigned_frustums() = Record("f2a", 3, 3);
+    EXPECT_EQ(FileBytes(kRegionListFileName), list.SerializeAsString()) << where;
+
+    OfflinePaintRegionResources resources;
+    resources.set_region_id("two");
+    auto* group = resources.add_group_resources();
+    *group->mutable_frustum_group() = Group(3, 3, 1, 1);
+    *group->add_frustums() = Record("f2b", 3, 3);
+    EXPECT_EQ(FileBytes(KeyText("two")), resources.SerializeAsString()) << where;
+    EXPECT_EQ(Served(db, Tile(4, 3, 3)), "f2b") << where;
+    EXPECT_EQ(Served(*Open(), Tile(4, 3, 3)), "f2b") << where;
+  }
 };
 
 TEST_F(RegionUpdateTest, CompletingWritesTheListAndTheResourcesExactly) {
@@ -332,25 +355,36 @@ TEST_F(RegionUpdateTest, CompletingWritesTheListAndTheResourcesExactly) {
   auto bytes = db->OnRegionProcessed("two", {"key-two-v2", "f2b"});
   ASSERT_TRUE(bytes.ok()) << bytes.status().logged_code();
   EXPECT_EQ(*bytes, 7);
+  ExpectCompleted(*db, "");
+}
 
-  OfflinePaintRegionList list;
-  *list.add_entries() = Entry(Region("one", 1, {Group(1, 1, 1, 1)}), "key-one", true);
-  *list.add_entries() = Entry(Region("two", 1, {Group(3, 3, 1, 1)}), "key-two", false);
-  *list.add_entries() = Entry(Region("three", 1, {Group(3, 3, 1, 1)}), "key-three", true);
-  *list.add_entries() = Entry(Region("two", 2, {Group(3, 3, 1, 1)}), "key-two-v2", true);
-  // The spare stays where it was; the replaced frustum comes after it.
-  *list.add_unassigned_frustums() = Record("spare", 9, 9);
-  *list.add_unassigned_frustums() = Record("f2a", 3, 3);
-  EXPECT_EQ(FileBytes(kRegionListFileName), list.SerializeAsString());
-
-  OfflinePaintRegionResources resources;
-  resources.set_region_id("two");
-  auto* group = resources.add_group_resources();
-  *group->mutable_frustum_group() = Group(3, 3, 1, 1);
-  *group->add_frustums() = Record("f2b", 3, 3);
-  EXPECT_EQ(FileBytes(KeyText("two")), resources.SerializeAsString());
-  EXPECT_EQ(Served(*db, Tile(4, 3, 3)), "f2b");
-  EXPECT_EQ(Served(*Open(), Tile(4, 3, 3)), "f2b");
+// The resources file is written before the list: when the list is not, the
+// region's resources already name the new frustum, which is also still
+// unassigned. Completing again finds the record twice and must take it once.
+// The same database still holds the old resources and retires the replaced
+// frustum; a reopened one reads the new file and no longer knows it (the
+// frustum file stays until its resource is deleted).
+TEST_F(RegionUpdateTest, ACompletionWhoseListWasNotWrittenCompletesWhenRetried) {
+  for (bool reopen : {false, true}) {
+    const std::string list = FileBytes(kRegionListFileName), two = FileBytes(KeyText("two"));
+    FaultInjectingSyscalls sys;
+    auto db = Open(sys);
+    ASSERT_FALSE(*db->IsEmpty());
+    const int first = sys.calls(Op::kMakeTemp) + 1;
+    sys.FailCall(Op::kMakeTemp, first, EIO);
+    sys.FailCall(Op::kMakeTemp, first + 1, EIO);
+    ASSERT_FALSE(db->OnRegionProcessed("two", {"key-two-v2", "f2b"}).ok());
+    ASSERT_EQ(FileBytes(kRegionListFileName), list);
+    ASSERT_NE(FileBytes(KeyText("two")), two);
+    if (reopen) db = Open();
+    auto bytes = db->OnRegionProcessed("two", {"key-two-v2", "f2b"});
+    ASSERT_TRUE(bytes.ok()) << reopen << " " << bytes.status().logged_code();
+    EXPECT_EQ(*bytes, 7);
+    ExpectCompleted(*db, reopen ? "reopened" : "same database", !reopen);
+    // Back to the state before, for the next round.
+    std::ofstream(root_a_.Join(kRegionListFileName), std::ios::binary | std::ios::trunc) << list;
+    std::ofstream(root_a_.Join(KeyText("two")), std::ios::binary | std::ios::trunc) << two;
+  }
 }
 
 // A completion that fails after the slots are rebuilt leaves the list in
