@@ -206,12 +206,18 @@ Status PaintRegionDatabase::CollectSharedFrustums(const OfflinePaintRegion& regi
   for (const OfflinePaintRegionListEntry& entry : list_.entries()) {
     if (!entry.complete()) continue;
     const std::string& id = entry.region().region_id();
+    // The file is named and looked for only where it could serve: a missing
+    // one is remembered, and both callers disregard what is remembered, so a
+    // region apart from this one costs no file-system call. An id that names
+    // no file (the empty one, the only key FileNameForKey refuses) still ends
+    // the walk wherever it is.
+    if (id.empty()) return Error(1010);
+    if (!RegionsOverlap(region, entry.region())) continue;
     VZD_ASSIGN_OR_RETURN(const std::string name, FileNameForKey(id));
     if (!ResourcesExist(id, name)) {
       remember(Error(1029));
       continue;
     }
-    if (!RegionsOverlap(region, entry.region())) continue;
     Status loaded = LoadRegionResources(id, false);
     if (!loaded.ok()) {
       remember(std::move(loaded));
@@ -338,7 +344,15 @@ StatusOr<int64_t> PaintRegionDatabase::OnRegionProcessed(const std::string& regi
   KeyMap found;
   CollectSharedFrustums(region, wanted, &found);  // misses show as unfilled slots
   for (const OfflinePaintFrustumResource& record : list_.unassigned_frustums()) {
-    if (wanted.count(record.resource_key()) != 0) found[record.resource_key()].MergeFrom(record);
+    if (wanted.count(record.resource_key()) == 0) continue;
+    OfflinePaintFrustumResource& into = found[record.resource_key()];
+    // A record that a complete region already holds as it is, is not merged
+    // into itself: its zoom list would double and the frustum would lie in no
+    // region. That happens when a completion wrote the region's resources
+    // file and then failed to write the list, which still has the record
+    // unassigned.
+    if (into.SerializeAsString() == record.SerializeAsString()) continue;
+    into.MergeFrom(record);
   }
 
   VZD_RETURN_IF_ERROR(LoadRegionResources(region_id, true));
@@ -384,18 +398,27 @@ StatusOr<int64_t> PaintRegionDatabase::OnRegionProcessed(const std::string& regi
     }
   }
 
-  OfflinePaintRegionList list;
-  for (const OfflinePaintRegionListEntry& entry : list_.entries()) *list.add_entries() = entry;
-  for (const OfflinePaintFrustumResource& record : list_.unassigned_frustums()) {
-    if (wanted.count(record.resource_key()) == 0) *list.add_unassigned_frustums() = record;
+  // The list changes in place, and changes back unless both files are
+  // written: what it takes aside is this region's flags and the unassigned
+  // records, never the other regions' entries.
+  ListUndo undo(&list_);
+  {
+    zentrik::serix::RepeatedPtrField<OfflinePaintFrustumResource>* unassigned =
+        list_.mutable_unassigned_frustums();
+    unassigned->Swap(&undo.unassigned);
+    for (const OfflinePaintFrustumResource& record : undo.unassigned) {
+      if (wanted.count(record.resource_key()) == 0) *unassigned->Add() = record;
+    }
   }
-  for (int e = 0; e < list.entries_size(); ++e) {
-    OfflinePaintRegionListEntry* entry = list.mutable_entries(e);
-    if (entry->region().region_id() == region_id) entry->set_complete(e == chosen);
+  for (int e = 0; e < list_.entries_size(); ++e) {
+    OfflinePaintRegionListEntry* entry = list_.mutable_entries(e);
+    if (entry->region().region_id() != region_id) continue;
+    undo.flags.push_back({e, entry->has_complete(), entry->complete()});
+    entry->set_complete(e == chosen);
   }
   for (const OfflinePaintFrustumGroupResources& r : old_slots) {
     for (const OfflinePaintFrustumResource& record : r.frustums()) {
-      VZD_RETURN_IF_ERROR(RetireFrustum(record, &list, &resources));
+      VZD_RETURN_IF_ERROR(RetireFrustum(record, &list_, &resources));
     }
   }
 
@@ -403,10 +426,23 @@ StatusOr<int64_t> PaintRegionDatabase::OnRegionProcessed(const std::string& regi
   if (resources.region_id().empty()) return Error(1046);
   VZD_ASSIGN_OR_RETURN(const std::string name, FileNameForKey(region_id));
   VZD_RETURN_IF_ERROR(WriteStoredList(*a_, sys_, name, resources));
-  VZD_RETURN_IF_ERROR(WriteList(list));
-  list_ = std::move(list);
+  VZD_RETURN_IF_ERROR(WriteList(list_));
+  undo.Keep();
   resources_cache_.Insert(region_id, new Resources(std::move(resources)), 1);
   return total;
+}
+
+PaintRegionDatabase::ListUndo::~ListUndo() {
+  if (list_ == nullptr) return;
+  list_->mutable_unassigned_frustums()->Swap(&unassigned);
+  for (const Flag& flag : flags) {
+    OfflinePaintRegionListEntry* entry = list_->mutable_entries(flag.entry);
+    if (flag.present) {
+      entry->set_complete(flag.complete);
+    } else {
+      entry->clear_complete();
+    }
+  }
 }
 
 Status PaintRegionDatabase::RemoveRegionEntry(int index, OfflinePaintRegionList* list) {

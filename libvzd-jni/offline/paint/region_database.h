@@ -68,6 +68,27 @@ class PaintRegionDatabase {
   using Resources = OfflinePaintRegionResources;
   using KeyMap = std::map<std::string, OfflinePaintFrustumResource>;
 
+  // Puts back, when destroyed before Keep, the unassigned records and the
+  // `complete` flags of the entries listed (presence included).
+  struct ListUndo {
+    struct Flag {
+      int entry;
+      bool present;
+      bool complete;
+    };
+    explicit ListUndo(OfflinePaintRegionList* list) : list_(list) {}
+    ListUndo(const ListUndo&) = delete;
+    ListUndo& operator=(const ListUndo&) = delete;
+    ~ListUndo();
+    void Keep() { list_ = nullptr; }
+
+    zentrik::serix::RepeatedPtrField<OfflinePaintFrustumResource> unassigned;
+    std::vector<Flag> flags;
+
+   private:
+    OfflinePaintRegionList* list_;
+  };
+
   common::Status EnsureLoaded();
   common::Status WriteList(const OfflinePaintRegionList& list);
   bool ResourcesExist(const std::string& region_id, const std::string& name);

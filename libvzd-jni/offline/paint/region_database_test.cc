@@ -289,6 +289,147 @@ TEST_F(RegionDatabaseTest, Errors) {
   }
 }
 
+// Region "two" is delivered again (version 2, key "key-two-v2") while a
+// region beside it ("one"), an overlapping one ("three") and a spare frustum
+// are stored; completing it replaces its frustum "f2a" by "f2b".
+class RegionUpdateTest : public RegionDatabaseTest {
+ protected:
+  void SetUp() override {
+    auto db = Open();
+    Complete(*db, "one", 1, 1, 1, "f1");
+    Complete(*db, "two", 1, 3, 3, "f2a");
+    Complete(*db, "three", 1, 3, 3, "f3");
+    ASSERT_TRUE(
+        AddRegion(*db, "key-two-v2", Region("two", 2, {Group(3, 3, 1, 1)}).SerializeAsString())
+            .ok());
+    Frustum4(*db, "f2b", 3, 3, 7);
+    Frustum4(*db, "spare", 9, 9);
+    ASSERT_TRUE(db->Commit().ok());
+  }
+  std::string FileBytes(const std::string& name) {
+    std::ifstream in(root_a_.Join(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  OfflinePaintRegionListEntry Entry(const OfflinePaintRegion& region, const std::string& key,
+                                    bool complete) {
+    OfflinePaintRegionListEntry entry;
+    *entry.mutable_region() = region;
+    entry.set_resource_key(key);
+    entry.set_complete(complete);
+    return entry;
+  }
+  OfflinePaintFrustumResource Record(const std::string& key, int x, int y) {
+    OfflinePaintFrustumResource record;
+    record.set_resource_key(key);
+    *record.mutable_frustum_id() = Frustum(4, x, y, kZooms);
+    record.set_file_name(KeyText(key));
+    return record;
+  }
+
+  // The files once "two" version 2 is complete; `retired` when the record it
+  // replaced is known to be unassigned.
+  void ExpectCompleted(PaintRegionDatabase& db, const std::string& where, bool retired = true) {
+    OfflinePaintRegionList list;
+    *list.add_entries() = Entry(Region("one", 1, {Group(1, 1, 1, 1)}), "key-one", true);
+    *list.add_entries() = Entry(Region("two", 1, {Group(3, 3, 1, 1)}), "key-two", false);
+    *list.add_entries() = Entry(Region("three", 1, {Group(3, 3, 1, 1)}), "key-three", true);
+    *list.add_entries() = Entry(Region("two", 2, {Group(3, 3, 1, 1)}), "key-two-v2", true);
+    // The spare stays where it was; the replaced frustum comes after it.
+    *list.add_unassigned_frustums() = Record("spare", 9, 9);
+    if (retired) *list.add_unassigned_frustums() = Record("f2a", 3, 3);
+    EXPECT_EQ(FileBytes(kRegionListFileName), list.SerializeAsString()) << where;
+
+    OfflinePaintRegionResources resources;
+    resources.set_region_id("two");
+    auto* group = resources.add_group_resources();
+    *group->mutable_frustum_group() = Group(3, 3, 1, 1);
+    *group->add_frustums() = Record("f2b", 3, 3);
+    EXPECT_EQ(FileBytes(KeyText("two")), resources.SerializeAsString()) << where;
+    EXPECT_EQ(Served(db, Tile(4, 3, 3)), "f2b") << where;
+    EXPECT_EQ(Served(*Open(), Tile(4, 3, 3)), "f2b") << where;
+  }
+};
+
+TEST_F(RegionUpdateTest, CompletingWritesTheListAndTheResourcesExactly) {
+  auto db = Open();
+  auto bytes = db->OnRegionProcessed("two", {"key-two-v2", "f2b"});
+  ASSERT_TRUE(bytes.ok()) << bytes.status().logged_code();
+  EXPECT_EQ(*bytes, 7);
+  ExpectCompleted(*db, "");
+}
+
+// The resources file is written before the list: when the list is not, the
+// region's resources already name the new frustum, which is also still
+// unassigned. Completing again finds the record twice and must take it once.
+// The same database still holds the old resources and retires the replaced
+// frustum; a reopened one reads the new file and no longer knows it (the
+// frustum file stays until its resource is deleted).
+TEST_F(RegionUpdateTest, ACompletionWhoseListWasNotWrittenCompletesWhenRetried) {
+  for (bool reopen : {false, true}) {
+    const std::string list = FileBytes(kRegionListFileName), two = FileBytes(KeyText("two"));
+    FaultInjectingSyscalls sys;
+    auto db = Open(sys);
+    ASSERT_FALSE(*db->IsEmpty());
+    const int first = sys.calls(Op::kMakeTemp) + 1;
+    sys.FailCall(Op::kMakeTemp, first, EIO);
+    sys.FailCall(Op::kMakeTemp, first + 1, EIO);
+    ASSERT_FALSE(db->OnRegionProcessed("two", {"key-two-v2", "f2b"}).ok());
+    ASSERT_EQ(FileBytes(kRegionListFileName), list);
+    ASSERT_NE(FileBytes(KeyText("two")), two);
+    if (reopen) db = Open();
+    auto bytes = db->OnRegionProcessed("two", {"key-two-v2", "f2b"});
+    ASSERT_TRUE(bytes.ok()) << reopen << " " << bytes.status().logged_code();
+    EXPECT_EQ(*bytes, 7);
+    ExpectCompleted(*db, reopen ? "reopened" : "same database", !reopen);
+    // Back to the state before, for the next round.
+    std::ofstream(root_a_.Join(kRegionListFileName), std::ios::binary | std::ios::trunc) << list;
+    std::ofstream(root_a_.Join(KeyText("two")), std::ios::binary | std::ios::trunc) << two;
+  }
+}
+
+// A completion that fails after the slots are rebuilt leaves the list in
+// memory as it was: the next write of the list writes the bytes of before.
+TEST_F(RegionUpdateTest, AFailedCompletionLeavesTheListAsItWas) {
+  auto write = [this](const std::string& name, const std::string& bytes) {
+    std::ofstream(root_a_.Join(name), std::ios::binary | std::ios::trunc) << bytes;
+  };
+  // An entry read from disk may lack `complete`; it must come back without it.
+  OfflinePaintRegionList list = StoredList();
+  ASSERT_EQ(list.entries(3).resource_key(), "key-two-v2");
+  list.mutable_entries(3)->clear_complete();
+  const std::string before = list.SerializeAsString();
+  struct Case {
+    const char* what;
+    int make_temp_to_fail;  // the first of two failed calls; -1 none
+    bool corrupt_three;
+    int logged_code;
+  } cases[] = {
+      {"the resources file is not written", 0, false, 61},
+      {"the list is not written", 1, false, 61},
+      {"another region's resources are unreadable", -1, true, 1038},
+  };
+  const std::string two = FileBytes(KeyText("two")), three = FileBytes(KeyText("three"));
+  for (const Case& c : cases) {
+    // Each case starts from the same files.
+    write(kRegionListFileName, before);
+    write(KeyText("two"), two);
+    if (c.corrupt_three) write(KeyText("three"), "\xff");
+    FaultInjectingSyscalls sys;
+    auto db = Open(sys);
+    ASSERT_FALSE(*db->IsEmpty());
+    if (c.make_temp_to_fail >= 0) {
+      const int first = sys.calls(Op::kMakeTemp) + c.make_temp_to_fail;
+      sys.FailCall(Op::kMakeTemp, first, EIO);
+      sys.FailCall(Op::kMakeTemp, first + 1, EIO);
+    }
+    auto bytes = db->OnRegionProcessed("two", {"key-two-v2", "f2b"});
+    EXPECT_EQ(bytes.status().logged_code(), c.logged_code) << c.what;
+    write(KeyText("three"), three);
+    ASSERT_TRUE(db->Commit().ok()) << c.what;
+    EXPECT_EQ(FileBytes(kRegionListFileName), before) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace paint
 }  // namespace carmo_vzd_offline

@@ -215,13 +215,19 @@ Status ResourceArchiveDatabase::DeleteResources(const std::vector<std::string>& 
 Status ResourceArchiveDatabase::Commit() {
   base::MutexLock lock(&mutex_);
   VZD_RETURN_IF_ERROR(EnsureLoaded());
-  PaintResourceArchiveList before = list_;
-  for (int i = 0; i < list_.pending_archives_size(); ++i) {
-    *list_.add_archives() = std::move(*list_.mutable_pending_archives(i));
-  }
-  list_.clear_pending_archives();
+  // The pending archives move over whole (no copy of the list is taken),
+  // and move back when the list is not written.
+  auto* committed = list_.mutable_archives();
+  auto* pending = list_.mutable_pending_archives();
+  const int kept = committed->size();
+  const int moved = pending->size();
+  for (int i = 0; i < moved; ++i) committed->Add()->Swap(pending->Mutable(i));
+  pending->Clear();
   Status written = WriteList(list_);
-  if (!written.ok()) list_ = std::move(before);
+  if (!written.ok()) {
+    for (int i = 0; i < moved; ++i) pending->Add()->Swap(committed->Mutable(kept + i));
+    while (committed->size() > kept) committed->RemoveLast();
+  }
   return written;
 }
 

@@ -126,6 +126,44 @@ TEST_F(ResourceArchiveDatabaseTest, PendingArchivesServeNothingUntilCommitted) {
   EXPECT_EQ(*bytes, 3);
 }
 
+// A commit whose list is not written leaves the archives pending, in their
+// order; the next commit writes the list a first success would have.
+TEST_F(ResourceArchiveDatabaseTest, AFailedCommitKeepsTheArchivesPending) {
+  FaultInjectingSyscalls sys;
+  common::PosixFileManager files(root_.path(), sys);
+  ResourceArchiveDatabase db(&files, sys);
+  PaintResourceArchive a = Archive("style", 1, {"a"}, 1), b = Archive("icons", 2, {"b"}, 1),
+                       c = Archive("style", 3, {"c"}, 1);
+  ASSERT_TRUE(Import(db, "ka", a, "1").ok());
+  ASSERT_TRUE(db.Commit().ok());
+  ASSERT_TRUE(Import(db, "kb", b, "2").ok());
+  ASSERT_TRUE(Import(db, "kc", c, "3").ok());
+  const int next = sys.calls(Op::kMakeTemp);
+  sys.FailCall(Op::kMakeTemp, next, EIO);
+  sys.FailCall(Op::kMakeTemp, next + 1, EIO);
+  EXPECT_FALSE(db.Commit().ok());
+  EXPECT_FALSE(*db.HasResource("b", ""));
+  EXPECT_EQ(Fetch(db, "a", ""), "1");
+  a.set_resource_id("ka");
+  b.set_resource_id("kb");
+  c.set_resource_id("kc");
+  PaintResourceArchiveList expected;
+  *expected.add_archives() = a;
+  *expected.add_pending_archives() = b;
+  *expected.add_pending_archives() = c;
+  EXPECT_EQ(StoredList().SerializeAsString(), expected.SerializeAsString());
+
+  ASSERT_TRUE(db.Commit().ok());
+  expected.clear_pending_archives();
+  *expected.add_archives() = b;
+  *expected.add_archives() = c;
+  std::ifstream in(root_.Join(kResourceListFileName), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            expected.SerializeAsString());
+  EXPECT_EQ(Fetch(db, "b", "icons"), "2");
+  EXPECT_EQ(Fetch(db, "c", ""), "3");
+}
+
 TEST_F(ResourceArchiveDatabaseTest, CompressedEntries) {
   const std::string inflated = "a compressed resource, a compressed resource";
   const std::string deflated = common::ZlibCompress(inflated.data(), inflated.size());

@@ -73,24 +73,28 @@ Status StoredRegion::Store() {
   return size.ok() ? Status() : std::move(size).status();
 }
 
-StatusOr<std::vector<RegionResource>> RegionResources(const RegionFixture& fixture) {
+StatusOr<std::vector<RegionResource>> RegionResources(const RegionFixture& fixture,
+                                                       const std::string& prefix) {
   std::vector<RegionResource> out;
   for (const RegionDownload& d : fixture.downloads()) {
     if (d.tile >= 0) {
-      out.push_back({StoredRegion::TileName(d.shard, d.tile), kFeatureSourceResource, d.shard, d.payload});
+      out.push_back({prefix + StoredRegion::TileName(d.shard, d.tile), kFeatureSourceResource,
+                     d.shard, d.payload});
       continue;
     }
     VZD_ASSIGN_OR_RETURN(std::string index, ReadWholeFile("index", *fixture.ShardFiles(d.shard),
                                                           common::MakeEmptyKeyRecord()));
-    out.push_back({StoredRegion::IndexName(d.shard), kInvertedIndexResource, d.shard, std::move(index)});
+    out.push_back({prefix + StoredRegion::IndexName(d.shard), kInvertedIndexResource, d.shard,
+                   std::move(index)});
   }
   for (uint16_t shard = 0; shard < RegionFixture::kShards; ++shard) {
     ShardDescriptorProto descriptor;
-    descriptor.mutable_inverted_index()->add_file_name(StoredRegion::IndexName(shard));
+    descriptor.mutable_inverted_index()->add_file_name(prefix + StoredRegion::IndexName(shard));
     for (int tile = 0; tile < RegionFixture::kTilesPerShard; ++tile) {
-      descriptor.add_feature_source_tile()->add_file_name(StoredRegion::TileName(shard, tile));
+      descriptor.add_feature_source_tile()->add_file_name(prefix +
+                                                          StoredRegion::TileName(shard, tile));
     }
-    out.push_back({StoredRegion::ShardName(shard), kShardDescriptorResource, shard,
+    out.push_back({prefix + StoredRegion::ShardName(shard), kShardDescriptorResource, shard,
                    descriptor.SerializeAsString()});
   }
   return out;

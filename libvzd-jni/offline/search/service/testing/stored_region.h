@@ -70,8 +70,11 @@ struct RegionResource {
 
 // The fixture's resources under StoredRegion's ids, in download order: its
 // indexes (already in the form this format version stores) and feature-source
-// tiles, then one shard descriptor per shard naming them.
-common::StatusOr<std::vector<RegionResource>> RegionResources(const RegionFixture& fixture);
+// tiles, then one shard descriptor per shard naming them. With a `prefix`
+// every id (and every name in the shard descriptors) starts with it, so that
+// one store can hold the region several times over as distinct regions.
+common::StatusOr<std::vector<RegionResource>> RegionResources(const RegionFixture& fixture,
+                                                              const std::string& prefix = "");
 
 }  // namespace search
 }  // namespace carmo_vzd_offline
