@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -86,6 +87,19 @@ class ElementIndex {
     positions_.erase(it);
     list_dirty_ = true;
     z_dirty_ = true;
+  }
+
+  // Walking up the order from `id`: the nearest id above it for which
+  // `pick` is true; null when none is or `id` is not in the index. Costs the
+  // distance walked and never rebuilds a cache.
+  template <typename Pick>
+  const IdType* FindAbove(const IdType& id, Pick pick) const {
+    const auto it = positions_.find(id);
+    if (it == positions_.end()) return nullptr;
+    for (auto above = std::next(it->second); above != order_.end(); ++above) {
+      if (pick(*above)) return &*above;
+    }
+    return nullptr;
   }
 
   // The id's position from the bottom (0). An id that is not in the index is
