@@ -43,6 +43,14 @@ class ElementIndex {
   bool Contains(const IdType& id) const { return positions_.count(id) != 0; }
   size_t size() const { return order_.size(); }
 
+  // Room for `count` ids, so that filling the index does not rehash it or
+  // grow its cached list again and again.
+  void Reserve(size_t count) {
+    positions_.reserve(count);
+    if (!z_dirty_) z_indices_.reserve(count);
+    if (!list_dirty_) cached_list_.reserve(count);
+  }
+
   // Puts the id on top. An id already present fails the check and stays
   // where it is.
   void AddToTop(const IdType& id) {
