@@ -125,12 +125,17 @@ bool InMemoryStorage::Add(const BundlePointers& bundles, const std::string& belo
   if (!CheckAddList(bundles, below_uuid)) return false;
   for (const proto::ElementBundle* bundle : bundles) {
     const std::string& uuid = bundle->uuid();
-    // A dead uuid comes back at the new place with the new data, so that the
-    // storage keeps what the scene shows.
-    if (index_.Contains(uuid)) index_.Remove(uuid);
-    const auto stored = elements_.try_emplace(uuid, *bundle);
-    if (!stored.second) stored.first->second = *bundle;
-    liveness_[uuid] = Liveness::kAlive;
+    // The tables hold the same uuids, and a known one is dead here.
+    const auto liveness = liveness_.try_emplace(uuid, Liveness::kAlive);
+    if (liveness.second) {
+      elements_.emplace(uuid, *bundle);
+    } else {
+      // A dead uuid comes back at the new place with the new data, so that
+      // the storage keeps what the scene shows.
+      liveness.first->second = Liveness::kAlive;
+      elements_[uuid] = *bundle;
+      index_.Remove(uuid);
+    }
     ++alive_count_;
     if (below_uuid.empty()) {
       index_.AddToTop(uuid);
@@ -230,10 +235,14 @@ std::string InMemoryStorage::GetUUIDAbove(const std::string& uuid, LivenessFilte
 void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
   Clear();
   page_properties_ = snapshot.page_properties();
+  // Room for what the snapshot holds and half as much again, so that neither
+  // the reading nor the first strokes drawn after it grow the tables.
   const size_t stored = static_cast<size_t>(snapshot.element_size()) +
                         static_cast<size_t>(snapshot.dead_element_size());
-  elements_.reserve(stored);
-  liveness_.reserve(stored);
+  const size_t room = stored + stored / 2;
+  index_.Reserve(room);
+  elements_.reserve(room);
+  liveness_.reserve(room);
   const auto add_alive = [this](const proto::ElementBundle& bundle) {
     QN_LOG(kLogCategoryStorage, "Adding live element %s", bundle.uuid().c_str());
     if (index_.Contains(bundle.uuid())) {
