@@ -175,35 +175,69 @@ void BM_Replace(benchmark::State& state) {
 BENCHMARK(BM_Replace)->Apply(Sizes);
 
 // Whole documents: built stroke by stroke, made from the snapshot of the
-// same document, and the parse of that snapshot's bytes.
+// same document, and the parse of that snapshot's bytes. Only the making is
+// timed: the destruction of what was made (its many small blocks handed back
+// to the allocator) is not part of any of the three.
+void Whole(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void BM_BuildByAdd(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   std::vector<proto::ElementBundle> strokes;
   for (int i = 0; i < size; ++i) strokes.push_back(StrokeNumber(i));
   for (auto _ : state) {
-    auto document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
-    for (const proto::ElementBundle& stroke : strokes) Check(document->Add(stroke, ""), "add");
+    std::shared_ptr<SingleUserDocument> document;
+    state.SetIterationTime(Seconds([&] {
+      document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
+      for (const proto::ElementBundle& stroke : strokes) Check(document->Add(stroke, ""), "add");
+    }));
     benchmark::DoNotOptimize(document);
   }
 }
-BENCHMARK(BM_BuildByAdd)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildByAdd)->Apply(Whole);
+
+// The same by the engine's event for each drawn stroke: stored as it comes,
+// without the decoding of the stroke that a host's add goes through.
+void BM_BuildByEngineAdd(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  std::vector<proto::ElementBundle> strokes;
+  for (int i = 0; i < size; ++i) strokes.push_back(StrokeNumber(i));
+  proto::SourceDetails engine;
+  engine.set_origin(proto::SourceDetails::ENGINE);
+  for (auto _ : state) {
+    std::shared_ptr<SingleUserDocument> document;
+    state.SetIterationTime(Seconds([&] {
+      document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
+      for (const proto::ElementBundle& stroke : strokes) document->ElementAdded(stroke, "", engine);
+    }));
+    Check(!document->IsEmpty(), "engine add");
+    benchmark::DoNotOptimize(document);
+  }
+}
+BENCHMARK(BM_BuildByEngineAdd)->Apply(Whole);
 
 void BM_CreateFromSnapshot(benchmark::State& state) {
   const proto::Snapshot& snapshot = SnapshotOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot));
+    std::shared_ptr<SingleUserDocument> document;
+    state.SetIterationTime(Seconds([&] {
+      document =
+          SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot);
+    }));
+    benchmark::DoNotOptimize(document);
   }
 }
-BENCHMARK(BM_CreateFromSnapshot)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateFromSnapshot)->Apply(Whole);
 
 void BM_PlainParse(benchmark::State& state) {
   const std::string bytes = SnapshotOf(static_cast<int>(state.range(0))).SerializeAsString();
   for (auto _ : state) {
     proto::Snapshot snapshot;
-    benchmark::DoNotOptimize(snapshot.ParseFromString(bytes));
+    state.SetIterationTime(Seconds([&] { Check(snapshot.ParseFromString(bytes), "parse"); }));
+    benchmark::DoNotOptimize(snapshot);
   }
 }
-BENCHMARK(BM_PlainParse)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainParse)->Apply(Whole);
 
 }  // namespace
