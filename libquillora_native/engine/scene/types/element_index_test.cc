@@ -29,6 +29,7 @@ class ElementIndexTest : public ::testing::Test {
 };
 
 TEST_F(ElementIndexTest, AddToTopKeepsTheCachesWithoutRebuilding) {
+  index_.Reserve(8);  // room made, the caches stay as they are
   for (const char* id : {"a", "b", "c"}) index_.AddToTop(id);
   ExpectOrder({"a", "b", "c"});
   EXPECT_EQ(index_.ZIndexOf("c"), 2u);
