@@ -190,9 +190,10 @@ bool RemoveAction::Apply(const std::vector<std::string>& uuids) {
     while (!resolved[at]) {
       chain.push_back(at);
       std::string above = storage_->GetUUIDAbove(std::string(at), kAliveOnly);
-      const auto kept_above = was_below.find(above);
+      // The empty uuid means the top, even when an element has that uuid.
+      const auto kept_above = above.empty() ? was_below.end() : was_below.find(above);
       if (kept_above == was_below.end()) {
-        // Not removed: the answer for every uuid of the chain.
+        // The top, or not removed: the answer for every uuid of the chain.
         for (std::string_view link : chain) {
           was_below[link] = above;
           resolved[link] = true;

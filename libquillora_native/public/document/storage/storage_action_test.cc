@@ -203,6 +203,17 @@ TEST_F(StorageActionTest, RemoveRecordsTheNearestAliveAboveEach) {
     storage_->WriteToSnapshot(&after, false);
     EXPECT_EQ(after.SerializeAsString(), before.SerializeAsString());
   }
+
+  // The storage takes an element with the empty uuid below another; the
+  // empty uuid found above the top one still means the top.
+  storage_ = std::make_shared<InMemoryStorage>();
+  Fill({"U"});
+  ASSERT_TRUE(storage_->Add(Bundles{testing::TestBundle("")}, "U"));
+  auto remove = Make<RemoveAction>();
+  ASSERT_TRUE(remove->Apply({"U", ""}));
+  proto::StorageAction stored;
+  remove->WriteToProto(&stored);
+  EXPECT_EQ(Listed(stored.remove_action().was_below_uuid()), (Uuids{"", ""}));
 }
 
 TEST_F(StorageActionTest, ClearAndItsUndo) {
