@@ -265,6 +265,69 @@ TEST_F(SingleUserDocumentTest, DisabledUndoStillAppliesAndAnnounces) {
   EXPECT_EQ(document_->GetElementCount(), 1);
 }
 
+// Removes of several elements at once and next to dead ones, a clear and
+// undo and redo across it: each step's announcements in order, the
+// emptiness among them only when it turns, and the history the snapshot
+// keeps.
+TEST_F(SingleUserDocumentTest, RemovesAndAClearUndoneAndRedone) {
+  for (const char* uuid : {"a", "b", "c", "d", "e"})
+    ASSERT_TRUE(document_->Add(testing::TestBundle(uuid), ""));
+  log_.Take();
+  struct Step {
+    const char* name;
+    bool (*call)(Document*);
+    Lines lines;
+  };
+  const std::vector<Step> steps = {
+      {"remove two apart", [](Document* d) { return d->Remove({"b", "d"}); },
+       {"removed b d (host)"}},
+      // Every one left, each with dead or removed ones up to the top.
+      {"remove the rest at once", [](Document* d) { return d->Remove({"c", "e", "a"}); },
+       {"empty 1", "removed c e a (host)"}},
+      {"undo the rest", [](Document* d) { return d->Undo(); },
+       {"added a on top (host)", "added c on top (host)", "added e on top (host)",
+        "undo/redo 1 1", "empty 0"}},
+      {"clear", [](Document* d) { return d->Clear(); },
+       {"undo/redo 1 0", "empty 1", "removed a c e (host)"}},
+      {"add after the clear",
+       [](Document* d) { return d->Add(testing::TestBundle("f"), ""); },
+       {"empty 0", "added f on top (host)"}},
+      {"undo the add", [](Document* d) { return d->Undo(); },
+       {"removed f (host)", "undo/redo 1 1", "empty 1"}},
+      {"undo the clear", [](Document* d) { return d->Undo(); },
+       {"added a on top (host)", "added c on top (host)", "added e on top (host)", "empty 0"}},
+      // Recorded while c and e were alive.
+      {"undo the two apart", [](Document* d) { return d->Undo(); },
+       {"added b below c (host)", "added d below e (host)"}},
+      {"redo the two apart", [](Document* d) { return d->Redo(); }, {"removed b d (host)"}},
+      {"redo the clear", [](Document* d) { return d->Redo(); },
+       {"removed a c e (host)", "empty 1"}},
+      {"redo the add", [](Document* d) { return d->Redo(); },
+       {"added f on top (host)", "undo/redo 1 0", "empty 0"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(step.call(document_.get()));
+    EXPECT_EQ(log_.Take(), step.lines);
+  }
+
+  const proto::Snapshot snapshot = document_->GetSnapshot(false);
+  EXPECT_EQ(testing::StorageOrder(*storage_), (Lines{"a*", "b*", "c*", "d*", "e*", "f"}));
+  // Five adds, the removal of b and d, the clear and the add of f.
+  ASSERT_EQ(snapshot.undo_action_size(), 8);
+  EXPECT_EQ(snapshot.redo_action_size(), 0);
+  const proto::RemoveAction& apart = snapshot.undo_action(5).remove_action();
+  ASSERT_EQ(apart.uuid_size(), 2);
+  ASSERT_EQ(apart.was_below_uuid_size(), 2);
+  EXPECT_EQ(apart.was_below_uuid(0), "c");
+  EXPECT_EQ(apart.was_below_uuid(1), "e");
+  ASSERT_EQ(snapshot.undo_action(6).clear_action().uuid_size(), 3);
+  auto restored =
+      SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot);
+  EXPECT_FALSE(restored->IsEmpty());
+  EXPECT_EQ(restored->GetSnapshot(false).SerializeAsString(), snapshot.SerializeAsString());
+}
+
 TEST_F(SingleUserDocumentTest, SnapshotsRoundTripWithHistory) {
   for (const char* uuid : {"a", "b", "c", "d"})
     ASSERT_TRUE(document_->Add(testing::TestBundle(uuid), ""));

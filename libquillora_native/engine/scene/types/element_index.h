@@ -50,6 +50,14 @@ class ElementIndex {
   bool Contains(const IdType& id) const { return positions_.count(id) != 0; }
   size_t size() const { return order_.size(); }
 
+  // Room for `count` ids, so that filling the index does not rehash it or
+  // grow its cached list again and again.
+  void Reserve(size_t count) {
+    positions_.reserve(count);
+    if (!z_dirty_) z_indices_.reserve(count);
+    if (!list_dirty_) cached_list_.reserve(count);
+  }
+
   // Puts the id on top. An id already present fails the check and stays
   // where it is.
   void AddToTop(const IdType& id) {
@@ -102,6 +110,19 @@ class ElementIndex {
     positions_.erase(it);
     list_dirty_ = true;
     z_dirty_ = true;
+  }
+
+  // Walking up the order from `id`: the nearest id above it for which
+  // `pick` is true; null when none is or `id` is not in the index. Costs the
+  // distance walked and never rebuilds a cache.
+  template <typename Pick>
+  const IdType* FindAbove(const IdType& id, Pick pick) const {
+    const auto it = positions_.find(id);
+    if (it == positions_.end()) return nullptr;
+    for (auto above = std::next(it->second); above != order_.end(); ++above) {
+      if (pick(above->id)) return &above->id;
+    }
+    return nullptr;
   }
 
   // The id's position from the bottom (0). An id that is not in the index is

@@ -30,6 +30,7 @@ class ElementIndexTest : public ::testing::Test {
 };
 
 TEST_F(ElementIndexTest, AddToTopKeepsTheCachesWithoutRebuilding) {
+  index_.Reserve(8);  // room made, the caches stay as they are
   for (const char* id : {"a", "b", "c"}) index_.AddToTop(id);
   ExpectOrder({"a", "b", "c"});
   EXPECT_EQ(index_.ZIndexOf("c"), 2u);
@@ -65,6 +66,24 @@ TEST_F(ElementIndexTest, AddBelowAndRemove) {
   index_.Remove("a");
   index_.AddToTop("f");
   ExpectOrder({"b", "c", "f"});
+}
+
+TEST_F(ElementIndexTest, FindAboveWalksUpToTheFirstPickedIdWithoutRebuilding) {
+  for (const char* id : {"a", "b", "c", "d"}) index_.AddToTop(id);
+  index_.AddBelow("e", "b");  // a, e, b, c, d; the caches go stale
+  const auto is = [](const char* wanted) {
+    return [wanted](const std::string& id) { return id == wanted; };
+  };
+  const auto any = [](const std::string&) { return true; };
+  ASSERT_NE(index_.FindAbove("a", any), nullptr);
+  EXPECT_EQ(*index_.FindAbove("a", any), "e");
+  ASSERT_NE(index_.FindAbove("e", is("d")), nullptr);
+  EXPECT_EQ(*index_.FindAbove("e", is("d")), "d");
+  EXPECT_EQ(index_.FindAbove("c", is("a")), nullptr);  // only below it
+  EXPECT_EQ(index_.FindAbove("d", any), nullptr);      // the top
+  EXPECT_EQ(index_.FindAbove("x", any), nullptr);      // unknown
+  EXPECT_EQ(index_.list_rebuilds(), 0u);
+  EXPECT_EQ(index_.z_rebuilds(), 0u);
 }
 
 TEST_F(ElementIndexTest, ManyChangesRebuildOnceAndMatchAFreshWalk) {

@@ -1,5 +1,6 @@
 #include "public/document/storage/document_storage.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/util/dbg/log.h"
@@ -36,13 +37,22 @@ bool DocumentStorage::IsEmpty() {
 }
 
 bool DocumentStorage::CheckAddList(const BundlePointers& bundles, const std::string& below_uuid) {
-  std::unordered_set<std::string> uuids;
-  for (const proto::ElementBundle* bundle : bundles) uuids.insert(bundle->uuid());
-  if (uuids.size() < bundles.size()) {
-    QN_LOG(kLogCategoryError, "cannot add, not all ids are unique");
-    return false;
+  bool below_added = false;
+  if (bundles.size() == 1) {
+    // The common case, one stroke: nothing to repeat.
+    below_added = bundles[0]->uuid() == below_uuid;
+  } else {
+    // Views of the bundles' own uuids, which outlive the check.
+    std::unordered_set<std::string_view> uuids;
+    uuids.reserve(bundles.size());
+    for (const proto::ElementBundle* bundle : bundles) uuids.insert(bundle->uuid());
+    if (uuids.size() < bundles.size()) {
+      QN_LOG(kLogCategoryError, "cannot add, not all ids are unique");
+      return false;
+    }
+    below_added = uuids.count(below_uuid) != 0;
   }
-  if (uuids.count(below_uuid) != 0) {
+  if (below_added) {
     QN_LOG(kLogCategoryError, "cannot add, below_id cannot refer to an element in bundles");
     return false;
   }
@@ -55,6 +65,12 @@ bool DocumentStorage::Add(const Bundles& bundles, const std::string& below_uuid)
   for (const proto::ElementBundle& bundle : bundles) pointers.push_back(&bundle);
   if (!CheckAddList(pointers, below_uuid)) return false;
   return Add(pointers, below_uuid);
+}
+
+bool DocumentStorage::Add(const proto::ElementBundle& bundle, const std::string& below_uuid) {
+  const BundlePointers one{&bundle};
+  if (!CheckAddList(one, below_uuid)) return false;
+  return Add(one, below_uuid);
 }
 
 bool DocumentStorage::SetLiveness(const std::vector<std::string>& uuids, Liveness liveness) {

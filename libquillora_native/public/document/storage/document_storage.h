@@ -48,7 +48,8 @@ class DocumentStorage {
   virtual void WriteToSnapshot(proto::Snapshot* snapshot, bool without_history) = 0;
   virtual void ReadFromSnapshot(const proto::Snapshot& snapshot) = 0;
   virtual std::string ToString() = 0;
-  // No alive element (or the storage cannot tell).
+  // No alive element (or the storage cannot tell). This body reads every
+  // alive bundle; a storage that knows its count answers at once.
   virtual bool IsEmpty();
   // Adds in order, bottom first, directly below `below_uuid` (on top when it
   // is empty). Refuses, changing nothing, an alive uuid, an unknown below
@@ -65,16 +66,19 @@ class DocumentStorage {
   virtual bool RemoveDeadExcept(const std::vector<std::string>& keep) = 0;
 
   // The checking form of Add, with its ERROR lines for repeated uuids and a
-  // below uuid among the added ones.
+  // below uuid among the added ones; the second form adds one bundle without
+  // copying it into a list.
   bool Add(const Bundles& bundles, const std::string& below_uuid);
+  bool Add(const proto::ElementBundle& bundle, const std::string& below_uuid);
   bool SetLiveness(const std::vector<std::string>& uuids, Liveness liveness);
   bool SetTransforms(const std::vector<std::string>& uuids,
                      const std::vector<proto::AffineTransform>& transforms);
   bool GetBundles(const std::vector<std::string>& uuids, BundleParts parts, LivenessFilter filter,
                   Bundles* out);
   // The element directly above `uuid` among those passing the filter; empty
-  // when it is the topmost, fails the filter or is unknown.
-  std::string GetUUIDAbove(const std::string& uuid, LivenessFilter filter);
+  // when it is the topmost, fails the filter or is unknown. This body reads
+  // the whole storage; a storage that can walk its z-order walks it instead.
+  virtual std::string GetUUIDAbove(const std::string& uuid, LivenessFilter filter);
 
  protected:
   // Logs and returns false when the uuids repeat or `below_uuid` is one of them.

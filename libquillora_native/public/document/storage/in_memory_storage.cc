@@ -74,6 +74,11 @@ void InMemoryStorage::CollectBundles(const std::vector<std::string>& ordered, Bu
   }
 }
 
+bool InMemoryStorage::Passes(const std::string& uuid, LivenessFilter filter) const {
+  const auto liveness = liveness_.find(uuid);
+  return liveness != liveness_.end() && PassesFilter(liveness->second, filter);
+}
+
 bool InMemoryStorage::GetBundles(BundleParts parts, LivenessFilter filter, Bundles* out) {
   out->clear();
   CollectBundles(index_.GetOrderedIds(), parts, filter, out);
@@ -87,7 +92,8 @@ bool InMemoryStorage::GetBundles(const UuidPointers& uuids, BundleParts parts,
   for (const std::string* uuid : uuids) {
     if (index_.Contains(*uuid)) known.push_back(*uuid);
   }
-  index_.Sort(known.begin(), known.end());
+  // One uuid needs no order, and so no z-indexes rebuilt after an insert below.
+  if (known.size() > 1) index_.Sort(known.begin(), known.end());
   CollectBundles(known, parts, filter, out);
   return true;
 }
@@ -119,11 +125,18 @@ bool InMemoryStorage::Add(const BundlePointers& bundles, const std::string& belo
   if (!CheckAddList(bundles, below_uuid)) return false;
   for (const proto::ElementBundle* bundle : bundles) {
     const std::string& uuid = bundle->uuid();
-    // A dead uuid comes back at the new place with the new data, so that the
-    // storage keeps what the scene shows.
-    if (index_.Contains(uuid)) index_.Remove(uuid);
-    elements_[uuid] = *bundle;
-    liveness_[uuid] = Liveness::kAlive;
+    // The tables hold the same uuids, and a known one is dead here.
+    const auto liveness = liveness_.try_emplace(uuid, Liveness::kAlive);
+    if (liveness.second) {
+      elements_.emplace(uuid, *bundle);
+    } else {
+      // A dead uuid comes back at the new place with the new data, so that
+      // the storage keeps what the scene shows.
+      liveness.first->second = Liveness::kAlive;
+      elements_[uuid] = *bundle;
+      index_.Remove(uuid);
+    }
+    ++alive_count_;
     if (below_uuid.empty()) {
       index_.AddToTop(uuid);
     } else {
@@ -137,7 +150,10 @@ bool InMemoryStorage::Remove(const UuidPointers& uuids) {
   for (const std::string* uuid : uuids) {
     index_.Remove(*uuid);
     elements_.erase(*uuid);
-    liveness_.erase(*uuid);
+    const auto liveness = liveness_.find(*uuid);
+    if (liveness == liveness_.end()) continue;
+    if (liveness->second == Liveness::kAlive) --alive_count_;
+    liveness_.erase(liveness);
   }
   return true;
 }
@@ -149,7 +165,11 @@ bool InMemoryStorage::SetLiveness(const UuidPointers& uuids, Liveness liveness) 
       QN_LOG(kLogCategoryWarning, "cannot set liveness for unknown id %s", uuid->c_str());
       continue;
     }
+    const bool was_alive = found->second == Liveness::kAlive;
+    const bool is_alive = liveness == Liveness::kAlive;
     found->second = liveness;
+    if (was_alive && !is_alive) --alive_count_;
+    if (!was_alive && is_alive) ++alive_count_;
   }
   return true;
 }
@@ -202,11 +222,27 @@ void InMemoryStorage::Clear() {
   for (const std::string& uuid : known) index_.Remove(uuid);
   elements_.clear();
   liveness_.clear();
+  alive_count_ = 0;
+}
+
+std::string InMemoryStorage::GetUUIDAbove(const std::string& uuid, LivenessFilter filter) {
+  if (!Passes(uuid, filter)) return std::string();
+  const std::string* above =
+      index_.FindAbove(uuid, [this, filter](const std::string& id) { return Passes(id, filter); });
+  return above == nullptr ? std::string() : *above;
 }
 
 void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
   Clear();
   page_properties_ = snapshot.page_properties();
+  // Room for what the snapshot holds and half as much again, so that neither
+  // the reading nor the first strokes drawn after it grow the tables.
+  const size_t stored = static_cast<size_t>(snapshot.element_size()) +
+                        static_cast<size_t>(snapshot.dead_element_size());
+  const size_t room = stored + stored / 2;
+  index_.Reserve(room);
+  elements_.reserve(room);
+  liveness_.reserve(room);
   const auto add_alive = [this](const proto::ElementBundle& bundle) {
     QN_LOG(kLogCategoryStorage, "Adding live element %s", bundle.uuid().c_str());
     if (index_.Contains(bundle.uuid())) {
@@ -214,9 +250,8 @@ void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
              bundle.uuid().c_str());
       return;
     }
-    // The checking add, without copying the bundle into a list first.
-    const BundlePointers one{&bundle};
-    if (!CheckAddList(one, std::string()) || !Add(one, std::string())) {
+    // The checking add; this storage's Add checks the list itself.
+    if (!Add(BundlePointers{&bundle}, std::string())) {
       QN_LOG(kLogCategoryError, "Failed to add element from snapshot.");
     }
   };

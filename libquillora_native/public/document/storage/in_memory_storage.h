@@ -34,6 +34,7 @@ class InMemoryStorage : public DocumentStorage {
   // time are logged and skipped.
   void ReadFromSnapshot(const proto::Snapshot& snapshot) override;
   std::string ToString() override { return "<InMemoryStorage>"; }
+  bool IsEmpty() override { return alive_count_ == 0; }
   // Reviving a dead uuid stores the given bundle's data in place of the old.
   bool Add(const BundlePointers& bundles, const std::string& below_uuid) override;
   bool Remove(const UuidPointers& uuids) override;
@@ -42,6 +43,9 @@ class InMemoryStorage : public DocumentStorage {
   bool GetBundles(const UuidPointers& uuids, BundleParts parts, LivenessFilter filter,
                   Bundles* out) override;
   bool RemoveDeadExcept(const std::vector<std::string>& keep) override;
+  // Walks up the z-order from the uuid, over the elements that fail the
+  // filter, to the next one that passes.
+  std::string GetUUIDAbove(const std::string& uuid, LivenessFilter filter) override;
 
  private:
   // The uuid with the wanted parts; false (logged) when one is missing.
@@ -50,11 +54,14 @@ class InMemoryStorage : public DocumentStorage {
   void CollectBundles(const std::vector<std::string>& ordered, BundleParts parts,
                       LivenessFilter filter, Bundles* out) const;
   void Clear();
+  bool Passes(const std::string& uuid, LivenessFilter filter) const;
 
   ElementIndex<std::string> index_;
   std::unordered_map<std::string, proto::ElementBundle> elements_;
   std::unordered_map<std::string, Liveness> liveness_;
   proto::PageProperties page_properties_;
+  // How many entries of the liveness table are kAlive.
+  size_t alive_count_ = 0;
 };
 
 }  // namespace quillora

@@ -348,5 +348,99 @@ TEST(InMemoryStorageTest, PagePropertiesAreCopies) {
   EXPECT_EQ(storage.ToString(), "<InMemoryStorage>");
 }
 
+// The storage's counted emptiness and its walk up the z-order give what the
+// interface's bodies read off the whole storage, after every kind of change.
+TEST(InMemoryStorageTest, CountedEmptinessAndWalkedAboveMatchTheWholeStorage) {
+  using Step = void (*)(InMemoryStorage*);
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool empty;  // after the last step
+  };
+  const Step add_abcde = [](InMemoryStorage* s) {
+    for (const char* uuid : {"A", "B", "C", "D", "E"}) {
+      ASSERT_TRUE(s->Add(testing::TestBundle(uuid), ""));
+    }
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, true},
+      {"added", {add_abcde}, false},
+      {"middle ones dead, one below inserted",
+       {add_abcde,
+        [](InMemoryStorage* s) {
+          ASSERT_TRUE(s->SetLiveness(Uuids{"B", "C", "C", "unknown"}, Liveness::kDead));
+          ASSERT_TRUE(s->Add(testing::TestBundle("F"), "C"));  // caches stale
+        }},
+       false},
+      {"all dead, one twice",
+       {add_abcde,
+        [](InMemoryStorage* s) {
+          ASSERT_TRUE(s->SetLiveness(Uuids{"A", "B", "C", "D", "E", "E"}, Liveness::kDead));
+        }},
+       true},
+      {"dead ones revived by liveness and by add",
+       {add_abcde,
+        [](InMemoryStorage* s) {
+          ASSERT_TRUE(s->SetLiveness(Uuids{"A", "B", "C", "D", "E"}, Liveness::kDead));
+          ASSERT_TRUE(s->SetLiveness(Uuids{"B", "B"}, Liveness::kAlive));
+          ASSERT_TRUE(s->Add(testing::TestBundle("D"), "A"));
+        }},
+       false},
+      {"alive and dead ones forgotten",
+       {add_abcde,
+        [](InMemoryStorage* s) {
+          ASSERT_TRUE(s->SetLiveness(Uuids{"A", "C"}, Liveness::kDead));
+          const std::string forgotten[] = {"A", "B", "D", "E"};
+          ASSERT_TRUE(s->Remove({&forgotten[0], &forgotten[1], &forgotten[2], &forgotten[3]}));
+        }},
+       true},
+      {"dead ones dropped",
+       {add_abcde,
+        [](InMemoryStorage* s) {
+          ASSERT_TRUE(s->SetLiveness(Uuids{"A", "D", "E"}, Liveness::kDead));
+          ASSERT_TRUE(s->RemoveDeadExcept({"D"}));
+        }},
+       false},
+      {"read from a snapshot of dead ones only",
+       {add_abcde,
+        [](InMemoryStorage* s) {
+          ASSERT_TRUE(s->SetLiveness(Uuids{"A", "B", "C", "D", "E"}, Liveness::kDead));
+          const proto::Snapshot snapshot = Write(*s, false);
+          s->ReadFromSnapshot(snapshot);
+        }},
+       true},
+      {"read from a snapshot over a full storage",
+       {add_abcde,
+        [](InMemoryStorage* s) {
+          InMemoryStorage other;
+          ASSERT_TRUE(other.Add(testing::TestBundle("X"), ""));
+          ASSERT_TRUE(other.Add(testing::TestBundle("Y"), ""));
+          ASSERT_TRUE(other.SetLiveness(Uuids{"X"}, Liveness::kDead));
+          s->ReadFromSnapshot(Write(other, false));
+        }},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InMemoryStorage storage;
+    for (Step step : c.steps) {
+      step(&storage);
+      EXPECT_EQ(storage.IsEmpty(), storage.DocumentStorage::IsEmpty());
+    }
+    EXPECT_EQ(storage.IsEmpty(), c.empty);
+    Bundles all;
+    ASSERT_TRUE(storage.GetBundles(BundleParts(), kAll, &all));
+    Uuids uuids = UuidsOf(all);
+    uuids.push_back("unknown");
+    for (const std::string& uuid : uuids) {
+      for (LivenessFilter filter : {kAliveOnly, kDeadOnly, kAll, static_cast<LivenessFilter>(7)}) {
+        EXPECT_EQ(storage.GetUUIDAbove(uuid, filter),
+                  storage.DocumentStorage::GetUUIDAbove(uuid, filter))
+            << uuid << " filter " << filter;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillora

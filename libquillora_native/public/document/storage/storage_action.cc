@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <string_view>
 #include <utility>
 
 #include "engine/util/dbg/errors.h"
@@ -129,7 +130,7 @@ void StorageAction::NotifyHostMutate(const std::vector<std::string>& uuids,
 bool AddAction::Apply(const proto::ElementBundle& bundle, const std::string& below_uuid) {
   uuid_ = bundle.uuid();
   below_uuid_ = below_uuid;
-  const bool added = storage_->Add(Bundles{bundle}, below_uuid);
+  const bool added = storage_->Add(bundle, below_uuid);
   if (added) state_ = kApplied;
   return added;
 }
@@ -174,18 +175,46 @@ bool RemoveAction::Apply(const std::vector<std::string>& uuids) {
     QN_LOG(kLogCategoryWarning, "cowardly refusing to remove elements that are already not alive");
     return false;
   }
-  if (!storage_->SetLiveness(kept, Liveness::kDead)) return false;
   // Each removed element goes back below the nearest element above it that
-  // is still alive, the one the engine's scene will hold when it is undone.
-  Bundles all;
-  if (!storage_->GetBundles(BundleParts(), kAll, &all)) all.clear();
-  std::unordered_map<std::string, std::string> alive_above;
-  std::string nearest;
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    alive_above[it->uuid()] = nearest;
-    if (storage_->IsAlive(it->uuid())) nearest = it->uuid();
+  // stays alive, the one the engine's scene will hold when it is undone.
+  // Found before the removal, while the kept ones are alive: the alive
+  // element above a kept one is either that element or, when it is kept
+  // too, the one found for it. Each kept uuid is looked up once, and each
+  // look-up walks from the element to the next alive one.
+  std::unordered_map<std::string_view, std::string> was_below;
+  for (const std::string& uuid : kept) was_below.emplace(uuid, std::string());
+  std::unordered_map<std::string_view, bool> resolved;
+  std::vector<std::string_view> chain;
+  for (const std::string& uuid : kept) {
+    std::string_view at = uuid;
+    while (!resolved[at]) {
+      chain.push_back(at);
+      std::string above = storage_->GetUUIDAbove(std::string(at), kAliveOnly);
+      // The empty uuid means the top, even when an element has that uuid.
+      const auto kept_above = above.empty() ? was_below.end() : was_below.find(above);
+      if (kept_above == was_below.end()) {
+        // The top, or not removed: the answer for every uuid of the chain.
+        for (std::string_view link : chain) {
+          was_below[link] = above;
+          resolved[link] = true;
+        }
+        chain.clear();
+        break;
+      }
+      at = kept_above->first;
+    }
+    if (!chain.empty()) {
+      // The chain reached a kept uuid already answered.
+      const std::string answer = was_below[at];
+      for (std::string_view link : chain) {
+        was_below[link] = answer;
+        resolved[link] = true;
+      }
+      chain.clear();
+    }
   }
-  for (const std::string& uuid : kept) removed_.emplace_back(uuid, alive_above[uuid]);
+  if (!storage_->SetLiveness(kept, Liveness::kDead)) return false;
+  for (const std::string& uuid : kept) removed_.emplace_back(uuid, was_below[uuid]);
   state_ = kApplied;
   return true;
 }
@@ -356,11 +385,14 @@ bool ReplaceAction::Apply(const std::vector<proto::ElementBundle>& bundles_to_ad
     }
   }
   std::vector<std::string> added;
-  for (const proto::ElementBundle& bundle : bundles_to_add) added.push_back(bundle.uuid());
-  Bundles known_bundles;
-  storage_->GetBundles(added, BundleParts(), kAll, &known_bundles);
   std::vector<std::string> known_before;
-  for (const proto::ElementBundle& bundle : known_bundles) known_before.push_back(bundle.uuid());
+  for (const proto::ElementBundle& bundle : bundles_to_add) {
+    added.push_back(bundle.uuid());
+    // One uuid at a time: the storage need not order them.
+    Bundles known;
+    storage_->GetBundles(std::vector<std::string>{bundle.uuid()}, BundleParts(), kAll, &known);
+    if (!known.empty()) known_before.push_back(bundle.uuid());
+  }
 
   std::vector<std::string> removed;
   std::vector<std::string> removed_was_below;
@@ -373,7 +405,7 @@ bool ReplaceAction::Apply(const std::vector<proto::ElementBundle>& bundles_to_ad
     }
   }
   for (size_t i = 0; i < bundles_to_add.size(); ++i) {
-    if (!storage_->Add(Bundles{bundles_to_add[i]}, below)) {
+    if (!storage_->Add(bundles_to_add[i], below)) {
       RollBack(removed, std::vector<std::string>(added.begin(), added.begin() + i), known_before);
       return false;
     }

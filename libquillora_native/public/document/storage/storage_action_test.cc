@@ -24,6 +24,14 @@ proto::AffineTransform MovedTo(float tx) {
   return transform;
 }
 
+// Repeated fields have range-for iterators only.
+template <typename Field>
+Uuids Listed(const Field& field) {
+  Uuids uuids;
+  for (const std::string& uuid : field) uuids.push_back(uuid);
+  return uuids;
+}
+
 class StorageActionTest : public ::testing::Test {
  protected:
   StorageActionTest() {
@@ -143,6 +151,69 @@ TEST_F(StorageActionTest, RemoveKeepsTheAliveAndPutsThemBackInPlace) {
       (Lines{"skipping already-dead X", "skipping already-dead B", "skipping already-dead nope",
              "cowardly refusing to remove elements that are already not alive"}));
   EXPECT_EQ(capture.TakeReports(), 0);
+}
+
+// Each removed element records the nearest element above it that stays
+// alive, walking past dead ones and past the others removed with it.
+TEST_F(StorageActionTest, RemoveRecordsTheNearestAliveAboveEach) {
+  struct Case {
+    const char* name;
+    Uuids remove;
+    Uuids was_below;  // parallel to the kept uuids, in the given order
+    Lines undo;
+  };
+  // A B C D* E F G
+  const std::vector<Case> cases = {
+      {"one in the middle", {"B"}, {"C"}, {"added B below C (host)"}},
+      {"below a dead one", {"C"}, {"E"}, {"added C below E (host)"}},
+      {"the one below another removed", {"B", "C"}, {"E", "E"},
+       {"added B below E (host)", "added C below E (host)"}},
+      {"several adjacent, top first",
+       {"F", "E", "C"},
+       {"G", "G", "G"},
+       {"added C below G (host)", "added E below G (host)", "added F below G (host)"}},
+      {"up to the top", {"F", "G"}, {"", ""}, {"added F on top (host)", "added G on top (host)"}},
+      {"apart, a dead one and one twice",
+       {"A", "D", "E", "A"},
+       {"B", "F", "B"},
+       {"added A below B (host)", "added E below F (host)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage_ = std::make_shared<InMemoryStorage>();
+    Fill({"A", "B", "C", "D", "E", "F", "G"});
+    ASSERT_TRUE(storage_->SetLiveness(Uuids{"D"}, Liveness::kDead));
+    proto::Snapshot before;
+    storage_->WriteToSnapshot(&before, false);
+    auto remove = Make<RemoveAction>();
+    ReportCapture capture;
+    ASSERT_TRUE(remove->Apply(c.remove));
+    capture.TakeTexts();
+    proto::StorageAction stored;
+    remove->WriteToProto(&stored);
+    Uuids kept;
+    for (const std::string& uuid : c.remove) {
+      if (uuid != "D") kept.push_back(uuid);
+    }
+    EXPECT_EQ(Listed(stored.remove_action().uuid()), kept);
+    EXPECT_EQ(Listed(stored.remove_action().was_below_uuid()), c.was_below);
+    ASSERT_TRUE(remove->undo());
+    EXPECT_EQ(log_.Take(), c.undo);
+    proto::Snapshot after;
+    storage_->WriteToSnapshot(&after, false);
+    EXPECT_EQ(after.SerializeAsString(), before.SerializeAsString());
+  }
+
+  // The storage takes an element with the empty uuid below another; the
+  // empty uuid found above the top one still means the top.
+  storage_ = std::make_shared<InMemoryStorage>();
+  Fill({"U"});
+  ASSERT_TRUE(storage_->Add(Bundles{testing::TestBundle("")}, "U"));
+  auto remove = Make<RemoveAction>();
+  ASSERT_TRUE(remove->Apply({"U", ""}));
+  proto::StorageAction stored;
+  remove->WriteToProto(&stored);
+  EXPECT_EQ(Listed(stored.remove_action().was_below_uuid()), (Uuids{"", ""}));
 }
 
 TEST_F(StorageActionTest, ClearAndItsUndo) {
