@@ -144,8 +144,9 @@ TEST(RepeatedScalarFieldTest, MovesTakeHeapBlocksAndCopyArenaOnes) {
     on_arena.Add(3);
     RepeatedScalarField<int64_t> copied(std::move(on_arena));
     EXPECT_EQ(copied.GetArena(), nullptr);
+    // NOLINTNEXTLINE(bugprone-use-after-move): a source on an arena keeps its elements
     EXPECT_NE(copied.data(), on_arena.data());
-    EXPECT_EQ(on_arena.size(), 1);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(on_arena.size(), 1);
     from_arena = std::move(copied);
     RepeatedScalarField<int64_t> arena_target(&arena);
     arena_target = std::move(assigned);
@@ -191,7 +192,7 @@ TEST(RepeatedPtrFieldTest, MovesTakeHeapElementsAndCopyArenaOnes) {
   }
   ASSERT_EQ(from_arena.size(), 1);
   EXPECT_EQ(from_arena[0], std::string(100, 'z'));
-  EXPECT_EQ(heap.size(), 2);  // unchanged by the copying assignment
+  EXPECT_EQ(heap.size(), 2);  // NOLINT(bugprone-use-after-move): the assignment copied
 }
 
 }  // namespace
