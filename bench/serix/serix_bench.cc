@@ -1,11 +1,13 @@
 // Parse and serialize throughput of flat, nested and packed messages against
 // a hand-written decoder and encoder of the same messages (the floor of the
 // wire format) and memcpy of the same bytes; repeated-field appends against
-// std::vector; the gzip stream against raw zlib inflate.
+// std::vector; moves and vector growth against the plain structs; the gzip
+// stream against raw zlib inflate.
 #include <zlib.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_messages.sx.h"
@@ -144,6 +146,52 @@ BENCHMARK_CAPTURE(BM_Memcpy, tree, &MakeTree);
 BENCHMARK_CAPTURE(BM_Parse, packed_floats_1mib, &MakeFloats);
 BENCHMARK_CAPTURE(BM_Serialize, packed_floats_1mib, &MakeFloats);
 BENCHMARK_CAPTURE(BM_Memcpy, packed_floats_1mib, &MakeFloats);
+
+// A message moved to another variable and back, against the same two moves
+// of the plain struct: both take the contents over, so neither grows with
+// the message.
+template <typename M>
+void BM_MoveThereAndBack(benchmark::State& state, M (*make)()) {
+  M a = make();
+  for (auto _ : state) {
+    M b(std::move(a));
+    benchmark::DoNotOptimize(&b);
+    a = std::move(b);
+    benchmark::DoNotOptimize(&a);
+  }
+}
+
+template <typename Plain>
+void BM_PlainMoveThereAndBack(benchmark::State& state, Plain (*make)()) {
+  Plain a = make();
+  for (auto _ : state) {
+    Plain b(std::move(a));
+    benchmark::DoNotOptimize(&b);
+    a = std::move(b);
+    benchmark::DoNotOptimize(&a);
+  }
+}
+
+BENCHMARK_CAPTURE(BM_MoveThereAndBack, flat, &MakeFlat);
+BENCHMARK_CAPTURE(BM_PlainMoveThereAndBack, flat, &MakePlainFlat);
+BENCHMARK_CAPTURE(BM_MoveThereAndBack, tree, &MakeTree);
+BENCHMARK_CAPTURE(BM_PlainMoveThereAndBack, tree, &MakePlainTree);
+
+// 10,000 copies of one message pushed into a vector that grows as it goes,
+// against the same for the plain struct: growth moves the elements, so what
+// is left is the copies themselves.
+template <typename M>
+void BM_VectorOfCopies(benchmark::State& state, M (*make)()) {
+  const M one = make();
+  for (auto _ : state) {
+    std::vector<M> v;
+    for (int i = 0; i < 10000; ++i) v.push_back(one);
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+
+BENCHMARK_CAPTURE(BM_VectorOfCopies, flat, &MakeFlat);
+BENCHMARK_CAPTURE(BM_VectorOfCopies, plain_flat, &MakePlainFlat);
 
 void BM_RepeatedScalarFieldAdd(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

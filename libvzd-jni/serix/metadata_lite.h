@@ -51,6 +51,14 @@ class InternalMetadataWithArenaLite {
       mutable_unknown_fields()->swap(*other->mutable_unknown_fields());
     }
   }
+  // Exchanges the holders whole, containers included, so that nothing is
+  // created: for two messages on the same arena or both on the heap, whose
+  // containers record the right arena wherever they end up.
+  void SwapHolders(InternalMetadataWithArenaLite* other) {
+    const uintptr_t ptr = ptr_;
+    ptr_ = other->ptr_;
+    other->ptr_ = ptr;
+  }
 
  private:
   static constexpr uintptr_t kTagBit = 1;

@@ -39,6 +39,27 @@ class RepeatedScalarField {
     if (this != &other) CopyFrom(other);
     return *this;
   }
+  // Takes a heap field's block; a field on an arena is copied, since its
+  // block goes with the arena. Only running out of memory can fail here, and
+  // that ends the process either way.
+  RepeatedScalarField(RepeatedScalarField&& other) noexcept : RepeatedScalarField() {
+    if (other.GetArena() == nullptr) {
+      InternalSwap(&other);
+    } else {
+      CopyFrom(other);
+    }
+  }
+  // Exchanges blocks with a field on the same arena (the moved-from field
+  // then holds what this one held); copies from a field on another arena.
+  RepeatedScalarField& operator=(RepeatedScalarField&& other) noexcept {
+    if (this == &other) return *this;
+    if (GetArena() == other.GetArena()) {
+      InternalSwap(&other);
+    } else {
+      CopyFrom(other);
+    }
+    return *this;
+  }
   ~RepeatedScalarField() { FreeHeapRep(); }
 
   int size() const { return current_size_; }
@@ -100,6 +121,11 @@ class RepeatedScalarField {
   };
   static constexpr size_t kRepHeaderSize = sizeof(Arena*);
 
+  void InternalSwap(RepeatedScalarField* other) {
+    std::swap(current_size_, other->current_size_);
+    std::swap(total_size_, other->total_size_);
+    std::swap(rep_, other->rep_);
+  }
   void CopyElements(const RepeatedScalarField& other) {
     memcpy(rep_->elements, other.data(), sizeof(T) * other.current_size_);
     current_size_ = other.current_size_;
@@ -132,9 +158,7 @@ template <typename T>
 void RepeatedScalarField<T>::Swap(RepeatedScalarField* other) {
   if (this == other) return;
   if (GetArena() == other->GetArena()) {
-    std::swap(current_size_, other->current_size_);
-    std::swap(total_size_, other->total_size_);
-    std::swap(rep_, other->rep_);
+    InternalSwap(other);
     return;
   }
   RepeatedScalarField temp(*other);
@@ -177,6 +201,27 @@ class RepeatedPtrField {
   RepeatedPtrField(const RepeatedPtrField& other) : RepeatedPtrField() { MergeFrom(other); }
   RepeatedPtrField& operator=(const RepeatedPtrField& other) {
     if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  // Takes a heap field's block and elements; a field on an arena is copied,
+  // since its elements go with the arena. Only running out of memory can
+  // fail here, and that ends the process either way.
+  RepeatedPtrField(RepeatedPtrField&& other) noexcept : RepeatedPtrField() {
+    if (other.arena_ == nullptr) {
+      InternalSwap(&other);
+    } else {
+      CopyFrom(other);
+    }
+  }
+  // Exchanges blocks with a field on the same arena (the moved-from field
+  // then holds what this one held); copies from a field on another arena.
+  RepeatedPtrField& operator=(RepeatedPtrField&& other) noexcept {
+    if (this == &other) return *this;
+    if (arena_ == other.arena_) {
+      InternalSwap(&other);
+    } else {
+      CopyFrom(other);
+    }
     return *this;
   }
   ~RepeatedPtrField() { Destroy(); }
@@ -251,6 +296,12 @@ class RepeatedPtrField {
   static constexpr size_t kRepHeaderSize = sizeof(void*);
 
   T* At(int index) const { return rep_->elements[index]; }
+  // Both fields are on the same arena, or both on the heap.
+  void InternalSwap(RepeatedPtrField* other) {
+    std::swap(current_size_, other->current_size_);
+    std::swap(total_size_, other->total_size_);
+    std::swap(rep_, other->rep_);
+  }
   // Makes room for `extend` more elements beyond the current size.
   void InternalExtend(int extend);
   void Destroy();
@@ -328,9 +379,7 @@ template <typename T>
 void RepeatedPtrField<T>::Swap(RepeatedPtrField* other) {
   if (this == other) return;
   if (arena_ == other->arena_) {
-    std::swap(current_size_, other->current_size_);
-    std::swap(total_size_, other->total_size_);
-    std::swap(rep_, other->rep_);
+    InternalSwap(other);
     return;
   }
   RepeatedPtrField temp(*other);

@@ -268,6 +268,18 @@ class MessageGen:
         w('    CopyFrom(from);')
         w('    return *this;')
         w('  }')
+        if self.arena:
+            w('  // Takes the contents of a heap message, which is left empty; a message')
+            w('  // on an arena is copied instead, since what it holds goes with its arena.')
+        else:
+            w('  // Takes the contents of `from`, which is left empty.')
+        w('  %s(%s&& from) noexcept;' % (cls, cls))
+        if self.arena:
+            w('  // Exchanges contents with a message on the same arena (`from` then holds')
+            w('  // what this one held); copies from a message on another arena.')
+        else:
+            w('  // Exchanges contents with `from`, which then holds what this one held.')
+        w('  %s& operator=(%s&& from) noexcept;' % (cls, cls))
         w('  ~%s() override;' % cls)
         w('')
         w('  static const %s& default_instance();' % cls)
@@ -330,6 +342,8 @@ class MessageGen:
         w('  void SharedCtor();')
         w('  void SharedDtor();')
         w('  void InternalSwap(%s* other);' % cls)
+        w('  // Exchanges everything but the unknown-field holders.')
+        w('  void SwapFields(%s* other);' % cls)
         if self.arena:
             w('  %s::Arena* GetArenaNoVirtual() const { return _internal_metadata_.arena(); }' % RUNTIME)
         else:
@@ -644,6 +658,7 @@ class MessageGen:
         w('  MergeFrom(from);')
         w('}')
         w('')
+        self.moves(w)
         w('void %s::SharedCtor() {' % cls)
         w('  for (uint32_t& word : _has_bits_) word = 0;')
         w('  _cached_size_ = 0;')
@@ -848,6 +863,34 @@ class MessageGen:
         w('}')
         w('')
 
+    def moves(self, w):
+        """Move construction and assignment: both exchange everything with
+        the other message when the two share an arena (or are both on the
+        heap), and copy when they do not."""
+        cls = self.cls
+        w('%s::%s(%s&& from) noexcept : %s() {' % (cls, cls, cls, cls))
+        if self.arena:
+            w('  if (from.GetArenaNoVirtual() != nullptr) {')
+            w('    MergeFrom(from);')
+            w('    return;')
+            w('  }')
+        w('  _internal_metadata_.SwapHolders(&from._internal_metadata_);')
+        w('  SwapFields(&from);')
+        w('}')
+        w('')
+        w('%s& %s::operator=(%s&& from) noexcept {' % (cls, cls, cls))
+        w('  if (&from == this) return *this;')
+        if self.arena:
+            w('  if (GetArenaNoVirtual() != from.GetArenaNoVirtual()) {')
+            w('    CopyFrom(from);')
+            w('    return *this;')
+            w('  }')
+        w('  _internal_metadata_.SwapHolders(&from._internal_metadata_);')
+        w('  SwapFields(&from);')
+        w('  return *this;')
+        w('}')
+        w('')
+
     def swap(self, w):
         cls = self.cls
         w('void %s::Swap(%s* other) {' % (cls, cls))
@@ -864,10 +907,14 @@ class MessageGen:
         w('}')
         w('')
         w('void %s::InternalSwap(%s* other) {' % (cls, cls))
+        w('  _internal_metadata_.DoSwap(&other->_internal_metadata_);')
+        w('  SwapFields(other);')
+        w('}')
+        w('')
+        w('void %s::SwapFields(%s* other) {' % (cls, cls))
         w('  using ::std::swap;')
         if self.m.extension_ranges:
             w('  _extensions_.Swap(&other->_extensions_);')
-        w('  _internal_metadata_.DoSwap(&other->_internal_metadata_);')
         w('  for (int i = 0; i < %d; ++i) swap(_has_bits_[i], other->_has_bits_[i]);' % self.has_bit_words)
         w('  swap(_cached_size_, other->_cached_size_);')
         for f in self.fields:

@@ -1,9 +1,9 @@
 // Every message of the field tables against its generated class: type name
 // and initialization, defaults while absent, the tag and value bytes of each
-// field, round trips, copies and Clear, both forms of repeated scalars, field
-// order and merging, mistyped and unknown fields, undefined enum values; and
-// every extension field through its identifier: registered at its number,
-// written after the known fields and before the unknown ones.
+// field, round trips, copies, moves and Clear, both forms of repeated
+// scalars, field order and merging, mistyped and unknown fields, undefined
+// enum values; and every extension field through its identifier: registered
+// at its number, written after the known fields and before the unknown ones.
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -207,6 +207,44 @@ TEST_P(MessageTableTest, FieldsAreWrittenInNumberOrder) {
   twice->MergeFromMessage(*m);
   twice->MergeFromMessage(*m);
   for (const FieldCase* f : fields) ExpectHolds(*f, *twice, IsRepeated(*f) ? 4 : 1);
+}
+
+// Moves through the generated class: every field reaches the moved-to
+// message, a constructed-from message is left empty and usable, and an
+// assigned-from one holds what the target held.
+TEST_P(MessageTableTest, MovesTakeEveryField) {
+  std::vector<const FieldCase*> fields;
+  std::set<int> oneofs;
+  for (const FieldCase& f : Case()) {
+    if (f.oneof < 0 || oneofs.insert(f.oneof).second) fields.push_back(&f);
+  }
+  std::string bytes;
+  for (const FieldCase* f : fields) bytes += Declared(*f);
+  std::set<int> numbers;
+  for (const FieldCase& f : Case()) numbers.insert(f.number);
+  int unused = 1;
+  while (numbers.count(unused) != 0) ++unused;
+  const std::string unknown = Key(unused, 0) + Varint(1);
+  bytes += unknown;
+  auto m = NewMessage();
+  ASSERT_TRUE(Parse(m.get(), bytes));
+  const std::string written = m->SerializeAsString();
+
+  std::unique_ptr<MessageLite> moved(Case().move_new(m.get()));
+  for (const FieldCase* f : fields) ExpectHolds(*f, *moved, SampleCount(*f));
+  EXPECT_EQ(moved->SerializeAsString(), written);
+  ExpectOthersAbsent(*m, nullptr);
+  EXPECT_EQ(Unknown(*m), "");
+  EXPECT_EQ(m->SerializeAsString(), "");
+  ASSERT_TRUE(Parse(m.get(), bytes));
+  EXPECT_EQ(m->SerializeAsString(), written);
+
+  auto target = NewMessage();
+  ASSERT_TRUE(Parse(target.get(), unknown));
+  Case().move_assign(target.get(), moved.get());
+  EXPECT_EQ(target->SerializeAsString(), written);
+  EXPECT_EQ(moved->SerializeAsString(), unknown);
+  ExpectOthersAbsent(*moved, nullptr);
 }
 
 TEST_P(MessageTableTest, MistypedAndUnknownFieldsAreKeptVerbatim) {

@@ -95,6 +95,10 @@ struct MessageCase {
   const char* param_name;
   const MessageLite& (*default_instance)();
   const std::string& (*unknown_fields)(const MessageLite&);
+  // A new message move-constructed from `from`, and move assignment, both
+  // through the generated class.
+  MessageLite* (*move_new)(MessageLite* from);
+  void (*move_assign)(MessageLite* to, MessageLite* from);
   const FieldCase* fields;
   int field_count;
   bool has_required;  // a field of the message itself is required
