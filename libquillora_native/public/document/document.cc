@@ -17,12 +17,15 @@ bool FromHost(const proto::SourceDetails& source) {
 // will not decode is refused here: stored, it would never be drawn.
 bool StrokeDecodes(const proto::ElementBundle& bundle) {
   if (!bundle.element().has_stroke()) return true;
-  Stroke stroke;
-  if (!Stroke::ReadFromProtoBundle(bundle, &stroke)) {
-    // Such an element is drawn from its path, when it has one.
-    return bundle.element().has_path();
+  switch (Stroke::CheckProtoBundle(bundle)) {
+    case Stroke::Check::kDecodes:
+      return true;
+    case Stroke::Check::kUnreadable:
+      // Such an element is drawn from its path, when it has one.
+      return bundle.element().has_path();
+    case Stroke::Check::kRefused:
+      break;
   }
-  if (stroke.CreateProcessedElement(ElementId()) != nullptr) return true;
   QN_LOG(kLogCategoryError, "Failed to create processed line from stroke");
   return false;
 }

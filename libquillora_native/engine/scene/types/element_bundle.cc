@@ -8,21 +8,35 @@ namespace quillora {
 // A new transform message reads as the identity (its scales default to 1).
 ElementBundle::ElementBundle() : uuid_(kInvalidUuid) {}
 
+namespace {
+
+bool HasParts(const proto::ElementBundle& message) {
+  if (message.has_element() && message.has_transform()) return true;
+  QN_LOG(kLogCategoryError, "tried to read proto that was missing fields");
+  return false;
+}
+
+bool UuidAccepted(const proto::ElementBundle& message, UuidCheck is_valid_uuid) {
+  if (is_valid_uuid(message.uuid())) return true;
+  QN_LOG(kLogCategoryError, "uuid cannot be read or is invalid.");
+  return false;
+}
+
+}  // namespace
+
 bool ElementBundle::ReadFromProto(const proto::ElementBundle& message, UuidCheck is_valid_uuid,
                                   ElementBundle* out) {
   *out = ElementBundle();
-  if (!message.has_element() || !message.has_transform()) {
-    QN_LOG(kLogCategoryError, "tried to read proto that was missing fields");
-    return false;
-  }
+  if (!HasParts(message)) return false;
   out->element_ = message.element();
   out->transform_ = message.transform();
-  if (!is_valid_uuid(message.uuid())) {
-    QN_LOG(kLogCategoryError, "uuid cannot be read or is invalid.");
-    return false;
-  }
+  if (!UuidAccepted(message, is_valid_uuid)) return false;
   out->uuid_ = message.uuid();
   return true;
+}
+
+bool ElementBundle::CheckProto(const proto::ElementBundle& message, UuidCheck is_valid_uuid) {
+  return HasParts(message) && UuidAccepted(message, is_valid_uuid);
 }
 
 void FillBundleProto(proto::ElementBundle* out, const std::string& uuid,

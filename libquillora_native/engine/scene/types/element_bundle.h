@@ -24,6 +24,9 @@ class ElementBundle {
   // transform with the invalid uuid. The uncompressed element is not read.
   static bool ReadFromProto(const proto::ElementBundle& message, UuidCheck is_valid_uuid,
                             ElementBundle* out);
+  // Whether ReadFromProto would accept the message, with the same log,
+  // without copying anything.
+  static bool CheckProto(const proto::ElementBundle& message, UuidCheck is_valid_uuid);
 
   const std::string& uuid() const { return uuid_; }
   void set_uuid(const std::string& uuid) { uuid_ = uuid; }

@@ -98,6 +98,184 @@ bool EncodeLOD(const OptimizedMesh& mesh, ShaderType type, float precision, prot
   return true;
 }
 
+// The parts of a stroke that decoding its levels reads: a Stroke's own, or
+// those of a bundle that is only checked, left where they are.
+struct Levels {
+  const proto::Stroke& message;
+  uint64_t count;
+  ShaderType type;
+  const glm::mat4& matrix;
+};
+
+Levels LevelsOf(const Stroke& stroke) {
+  return {stroke.message(), stroke.NumLODs(), stroke.shader_type(), stroke.matrix()};
+}
+
+// Level `lod` into `mesh` (reset first), or, when `mesh` is null, only the
+// checks that decide whether it decodes.
+bool DecodeMesh(const Levels& levels, uint64_t lod, Mesh* mesh) {
+  if (mesh != nullptr) *mesh = Mesh();
+  // A stroke written without blobs counts levels it does not hold.
+  if (lod >= levels.count || lod >= static_cast<uint64_t>(levels.message.lod_size())) {
+    QN_LOG(kLogCategoryError, "bad index to GetMesh");
+    return false;
+  }
+  const std::string& blob = levels.message.lod(static_cast<int>(lod)).ctm_blob();
+  CtmContext ctx(CTM_IMPORT);
+  ctx.SetLimits(StrokeReaderLimits());
+  CtmBufferSource source{reinterpret_cast<const uint8_t*>(blob.data()), blob.size()};
+  ctx.Load(&CtmReadFromBuffer, &source, &CtmBufferRemaining);
+  if (!CtmOk(&ctx)) return false;
+  const float* positions = ctx.GetFloatArray(CTM_VERTICES);
+  if (positions == nullptr) {
+    QN_LOG(kLogCategoryError, "Missing vertices array");
+    return false;
+  }
+  const float* colors = nullptr;
+  glm::vec4 solid(0.0f);
+  if (IsVertexColored(levels.type)) {
+    const uint32_t map = ctx.GetNamedAttribMap("Color");
+    if (map == 0) {
+      QN_LOG(kLogCategoryError, "Vertex colored but missing Color attribute map");
+      return false;
+    }
+    colors = ctx.GetFloatArray(map);
+    if (colors == nullptr) {
+      QN_LOG(kLogCategoryError, "Invalid Color attribute map");
+      return false;
+    }
+  } else {
+    if (!levels.message.has_abgr()) {
+      QN_LOG(kLogCategoryError, "Solid color mesh missing abgr in proto");
+      return false;
+    }
+    solid = UnpackABGR(levels.message.abgr());
+  }
+  const float* uvs = nullptr;
+  std::unique_ptr<TextureInfo> texture;
+  if (IsTextured(levels.type)) {
+    const uint32_t map = ctx.GetNamedUVMap("UV");
+    if (map == 0) {
+      QN_LOG(kLogCategoryError, "Textured but missing UV map");
+      return false;
+    }
+    uvs = ctx.GetFloatArray(map);
+    if (uvs == nullptr) {
+      QN_LOG(kLogCategoryError, "Invalid UV map");
+      return false;
+    }
+    const std::string* file_name = ctx.GetUVMapString(map, CTM_FILE_NAME);
+    if (!CtmOk(&ctx)) return false;
+    if (mesh != nullptr) {
+      texture = std::make_unique<TextureInfo>(file_name != nullptr ? *file_name : std::string(),
+                                              kInvalidTextureId);
+    }
+  }
+  const float max =
+      PackedVertList::GetMaxCoordinateForFormat(OptimizedMesh::VertFormatForShaderType(levels.type));
+  const uint32_t count = ctx.GetInteger(CTM_VERTEX_COUNT);
+  if (!CtmOk(&ctx)) return false;
+  if (count > kMaxStrokeVertices) {
+    QN_LOG(kLogCategoryError, "wanted %d vertex count > max vertex count %d",
+           static_cast<int>(count), static_cast<int>(kMaxStrokeVertices));
+    return false;
+  }
+  Mesh out;
+  if (mesh != nullptr) out.verts.resize(count);
+  vertex checked;
+  for (uint32_t i = 0; i < count; ++i) {
+    vertex& v = mesh != nullptr ? out.verts[i] : checked;
+    v.position = glm::vec2(max * positions[size_t{i} * 3], max * positions[size_t{i} * 3 + 1]);
+    if (!InHalfOpenRange(v.position.x, 0, 4096.0f) || !InHalfOpenRange(v.position.y, 0, 4096.0f)) {
+      return false;
+    }
+    if (colors != nullptr) {
+      for (int c = 0; c < 4; ++c) {
+        v.color[c] = colors[size_t{i} * 4 + c];
+        if (!InClosedRange(v.color[c], 0, 1)) return false;
+      }
+    } else {
+      v.color = solid;
+    }
+    if (uvs != nullptr) {
+      v.texture_coords = glm::vec2(uvs[size_t{i} * 2], uvs[size_t{i} * 2 + 1]);
+      if (!InClosedRange(v.texture_coords.x, 0, 1) || !InClosedRange(v.texture_coords.y, 0, 1)) {
+        return false;
+      }
+    }
+  }
+  const uint32_t* indices = ctx.GetIntegerArray(CTM_INDICES);
+  if (indices == nullptr) {
+    QN_LOG(kLogCategoryError, "Missing index array");
+    return false;
+  }
+  const uint32_t triangles = ctx.GetInteger(CTM_TRIANGLE_COUNT);
+  if (!CtmOk(&ctx)) return false;
+  if (mesh == nullptr) return true;
+  out.object_matrix = levels.matrix;
+  // Loading checked every index against the vertex count, which is below 2^16.
+  out.idx.assign(indices, indices + size_t{triangles} * 3);
+  out.texture = std::move(texture);
+  *mesh = std::move(out);
+  return true;
+}
+
+bool DecodeCoverage(const Levels& levels, uint64_t lod, float* coverage) {
+  if (lod >= levels.count || lod >= static_cast<uint64_t>(levels.message.lod_size())) {
+    QN_LOG(kLogCategoryError, "bad index to GetMesh");
+    return false;
+  }
+  *coverage = levels.message.lod(static_cast<int>(lod)).coverage();
+  return InLeftOpenRange(*coverage, 0, 1);
+}
+
+// A level is refused by its mesh or its coverage, whatever asks for it.
+bool DecodeLevel(const Levels& levels, uint64_t lod, Mesh* mesh, float* coverage) {
+  if (DecodeMesh(levels, lod, mesh) && DecodeCoverage(levels, lod, coverage)) return true;
+  QN_LOG(kLogCategoryError, "couldn't deserialize mesh %lu", static_cast<unsigned long>(lod));
+  return false;
+}
+
+// What reading a stroke element checks before it copies anything: the
+// shader type and the element matrix when it is accepted.
+bool ReadStrokeParts(const proto::Element& element, const proto::AffineTransform& transform,
+                     ShaderType* shader_type, glm::mat4* matrix) {
+  if (!element.has_stroke()) {
+    QN_LOG(kLogCategoryError, "bundle element does not have a stroke");
+    return false;
+  }
+  const proto::Stroke& stroke = element.stroke();
+  if (!stroke.has_shader_type()) {
+    QN_LOG(kLogCategoryError, "Expected a shader_type in proto -- not set. ");
+    QN_LOG(kLogCategoryError, "could not deserialize shader type from stroke");
+    return false;
+  }
+  const int type = stroke.shader_type();
+  if (type < ColoredVertShader || type > TexturedVertShader) {
+    QN_LOG(kLogCategoryError, "Unknown shader type: %d", type);
+    QN_LOG(kLogCategoryError, "could not deserialize shader type from stroke");
+    return false;
+  }
+  const uint64_t n = static_cast<uint64_t>(stroke.lod_size());
+  if (!InLeftOpenRange(n, 0u, kMaxStrokeLODs)) {
+    QN_LOG(kLogCategoryError, "stroke has unexpected number of LODs (%lu)",
+           static_cast<unsigned long>(n));
+    return false;
+  }
+  if (!util::ReadFromProto(transform, matrix)) {
+    QN_LOG(kLogCategoryError, "Transform from bundle cannot be read or is invalid.");
+    return false;
+  }
+  for (const proto::LOD& lod : stroke.lod()) {
+    if (!lod.has_ctm_blob()) {
+      QN_LOG(kLogCategoryError, "stroke missing ctm_blob");
+      return false;
+    }
+  }
+  *shader_type = static_cast<ShaderType>(type);
+  return true;
+}
+
 }  // namespace
 
 CtmLimits StrokeReaderLimits() {
@@ -163,165 +341,34 @@ void Stroke::CopyToElement(proto::Element* element) const {
   *element->mutable_stroke() = message_;
 }
 
-bool Stroke::ReadFromBundle(const ElementBundle& bundle, Stroke* out) {
-  if (!bundle.element().has_stroke()) {
-    QN_LOG(kLogCategoryError, "bundle element does not have a stroke");
-    return false;
-  }
-  const proto::Stroke& stroke = bundle.element().stroke();
-  if (!stroke.has_shader_type()) {
-    QN_LOG(kLogCategoryError, "Expected a shader_type in proto -- not set. ");
-    QN_LOG(kLogCategoryError, "could not deserialize shader type from stroke");
-    return false;
-  }
-  const int type = stroke.shader_type();
-  if (type < ColoredVertShader || type > TexturedVertShader) {
-    QN_LOG(kLogCategoryError, "Unknown shader type: %d", type);
-    QN_LOG(kLogCategoryError, "could not deserialize shader type from stroke");
-    return false;
-  }
-  const uint64_t n = static_cast<uint64_t>(stroke.lod_size());
-  if (!InLeftOpenRange(n, 0u, kMaxStrokeLODs)) {
-    QN_LOG(kLogCategoryError, "stroke has unexpected number of LODs (%lu)",
-           static_cast<unsigned long>(n));
-    return false;
-  }
+bool Stroke::ReadParts(const std::string& uuid, const proto::Element& element,
+                       const proto::AffineTransform& transform, Stroke* out) {
+  ShaderType type = NoShader;
   glm::mat4 matrix;
-  if (!util::ReadFromProto(bundle.transform(), &matrix)) {
-    QN_LOG(kLogCategoryError, "Transform from bundle cannot be read or is invalid.");
-    return false;
-  }
-  for (const proto::LOD& lod : stroke.lod()) {
-    if (!lod.has_ctm_blob()) {
-      QN_LOG(kLogCategoryError, "stroke missing ctm_blob");
-      return false;
-    }
-  }
-  out->uuid_ = bundle.uuid();
-  out->lod_count_ = n;
-  out->message_ = stroke;
+  if (!ReadStrokeParts(element, transform, &type, &matrix)) return false;
+  out->uuid_ = uuid;
+  out->lod_count_ = static_cast<uint64_t>(element.stroke().lod_size());
+  out->message_ = element.stroke();
   out->matrix_ = matrix;
-  out->shader_type_ = static_cast<ShaderType>(type);
+  out->shader_type_ = type;
   out->ok_ = true;
   return true;
 }
 
-bool Stroke::ReadFromProtoBundle(const proto::ElementBundle& bundle, Stroke* out) {
-  ElementBundle engine_bundle;
-  if (!ElementBundle::ReadFromProto(bundle, &IsValidUuid, &engine_bundle)) return false;
-  return ReadFromBundle(engine_bundle, out);
+bool Stroke::ReadFromBundle(const ElementBundle& bundle, Stroke* out) {
+  return ReadParts(bundle.uuid(), bundle.element(), bundle.transform(), out);
 }
 
-bool Stroke::GetMesh(uint64_t lod, Mesh* mesh) const {
-  *mesh = Mesh();
-  // A stroke written without blobs counts levels it does not hold.
-  if (lod >= lod_count_ || lod >= static_cast<uint64_t>(message_.lod_size())) {
-    QN_LOG(kLogCategoryError, "bad index to GetMesh");
-    return false;
-  }
-  const std::string& blob = message_.lod(static_cast<int>(lod)).ctm_blob();
-  CtmContext ctx(CTM_IMPORT);
-  ctx.SetLimits(StrokeReaderLimits());
-  CtmBufferSource source{reinterpret_cast<const uint8_t*>(blob.data()), blob.size()};
-  ctx.Load(&CtmReadFromBuffer, &source, &CtmBufferRemaining);
-  if (!CtmOk(&ctx)) return false;
-  const float* positions = ctx.GetFloatArray(CTM_VERTICES);
-  if (positions == nullptr) {
-    QN_LOG(kLogCategoryError, "Missing vertices array");
-    return false;
-  }
-  const float* colors = nullptr;
-  glm::vec4 solid(0.0f);
-  if (IsVertexColored(shader_type_)) {
-    const uint32_t map = ctx.GetNamedAttribMap("Color");
-    if (map == 0) {
-      QN_LOG(kLogCategoryError, "Vertex colored but missing Color attribute map");
-      return false;
-    }
-    colors = ctx.GetFloatArray(map);
-    if (colors == nullptr) {
-      QN_LOG(kLogCategoryError, "Invalid Color attribute map");
-      return false;
-    }
-  } else {
-    if (!message_.has_abgr()) {
-      QN_LOG(kLogCategoryError, "Solid color mesh missing abgr in proto");
-      return false;
-    }
-    solid = UnpackABGR(message_.abgr());
-  }
-  const float* uvs = nullptr;
-  std::unique_ptr<TextureInfo> texture;
-  if (IsTextured(shader_type_)) {
-    const uint32_t map = ctx.GetNamedUVMap("UV");
-    if (map == 0) {
-      QN_LOG(kLogCategoryError, "Textured but missing UV map");
-      return false;
-    }
-    uvs = ctx.GetFloatArray(map);
-    if (uvs == nullptr) {
-      QN_LOG(kLogCategoryError, "Invalid UV map");
-      return false;
-    }
-    const std::string* file_name = ctx.GetUVMapString(map, CTM_FILE_NAME);
-    if (!CtmOk(&ctx)) return false;
-    texture = std::make_unique<TextureInfo>(file_name != nullptr ? *file_name : std::string(),
-                                            kInvalidTextureId);
-  }
-  const float max =
-      PackedVertList::GetMaxCoordinateForFormat(OptimizedMesh::VertFormatForShaderType(shader_type_));
-  const uint32_t count = ctx.GetInteger(CTM_VERTEX_COUNT);
-  if (!CtmOk(&ctx)) return false;
-  if (count > kMaxStrokeVertices) {
-    QN_LOG(kLogCategoryError, "wanted %d vertex count > max vertex count %d",
-           static_cast<int>(count), static_cast<int>(kMaxStrokeVertices));
-    return false;
-  }
-  Mesh out;
-  out.verts.resize(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    vertex& v = out.verts[i];
-    v.position = glm::vec2(max * positions[size_t{i} * 3], max * positions[size_t{i} * 3 + 1]);
-    if (!InHalfOpenRange(v.position.x, 0, 4096.0f) || !InHalfOpenRange(v.position.y, 0, 4096.0f)) {
-      return false;
-    }
-    if (colors != nullptr) {
-      for (int c = 0; c < 4; ++c) {
-        v.color[c] = colors[size_t{i} * 4 + c];
-        if (!InClosedRange(v.color[c], 0, 1)) return false;
-      }
-    } else {
-      v.color = solid;
-    }
-    if (uvs != nullptr) {
-      v.texture_coords = glm::vec2(uvs[size_t{i} * 2], uvs[size_t{i} * 2 + 1]);
-      if (!InClosedRange(v.texture_coords.x, 0, 1) || !InClosedRange(v.texture_coords.y, 0, 1)) {
-        return false;
-      }
-    }
-  }
-  out.object_matrix = matrix_;
-  const uint32_t* indices = ctx.GetIntegerArray(CTM_INDICES);
-  if (indices == nullptr) {
-    QN_LOG(kLogCategoryError, "Missing index array");
-    return false;
-  }
-  const uint32_t triangles = ctx.GetInteger(CTM_TRIANGLE_COUNT);
-  if (!CtmOk(&ctx)) return false;
-  // Loading checked every index against the vertex count, which is below 2^16.
-  out.idx.assign(indices, indices + size_t{triangles} * 3);
-  out.texture = std::move(texture);
-  *mesh = std::move(out);
-  return true;
+// The checks of ElementBundle::ReadFromProto, without its copy of the element.
+bool Stroke::ReadFromProtoBundle(const proto::ElementBundle& bundle, Stroke* out) {
+  return ElementBundle::CheckProto(bundle, &IsValidUuid) &&
+         ReadParts(bundle.uuid(), bundle.element(), bundle.transform(), out);
 }
+
+bool Stroke::GetMesh(uint64_t lod, Mesh* mesh) const { return DecodeMesh(LevelsOf(*this), lod, mesh); }
 
 bool Stroke::GetCoverage(uint64_t lod, float* coverage) const {
-  if (lod >= lod_count_ || lod >= static_cast<uint64_t>(message_.lod_size())) {
-    QN_LOG(kLogCategoryError, "bad index to GetMesh");
-    return false;
-  }
-  *coverage = message_.lod(static_cast<int>(lod)).coverage();
-  return InLeftOpenRange(*coverage, 0, 1);
+  return DecodeCoverage(LevelsOf(*this), lod, coverage);
 }
 
 std::unique_ptr<ProcessedLine> Stroke::CreateProcessedElement(ElementId id) const {
@@ -330,10 +377,7 @@ std::unique_ptr<ProcessedLine> Stroke::CreateProcessedElement(ElementId id) cons
   for (uint64_t i = 0; i < lod_count_; ++i) {
     Mesh mesh;
     float coverage = 0;
-    if (!GetMesh(i, &mesh) || !GetCoverage(i, &coverage)) {
-      QN_LOG(kLogCategoryError, "couldn't deserialize mesh %lu", static_cast<unsigned long>(i));
-      return nullptr;
-    }
+    if (!DecodeLevel(LevelsOf(*this), i, &mesh, &coverage)) return nullptr;
     line->AddLOD(mesh, shader_type_, coverage);
   }
   if (!InputPoints::Decode(message_, &line->input_points)) {
@@ -341,6 +385,22 @@ std::unique_ptr<ProcessedLine> Stroke::CreateProcessedElement(ElementId id) cons
     line->input_points.Clear();
   }
   return line;
+}
+
+Stroke::Check Stroke::CheckProtoBundle(const proto::ElementBundle& bundle) {
+  ShaderType type = NoShader;
+  glm::mat4 matrix;
+  if (!ElementBundle::CheckProto(bundle, &IsValidUuid) ||
+      !ReadStrokeParts(bundle.element(), bundle.transform(), &type, &matrix)) {
+    return Check::kUnreadable;
+  }
+  const proto::Stroke& message = bundle.element().stroke();
+  const Levels levels{message, static_cast<uint64_t>(message.lod_size()), type, matrix};
+  for (uint64_t i = 0; i < levels.count; ++i) {
+    float coverage = 0;
+    if (!DecodeLevel(levels, i, nullptr, &coverage)) return Check::kRefused;
+  }
+  return Check::kDecodes;
 }
 
 bool ExportTextBox(const proto::ElementBundle& bundle, const glm::mat4& m, proto::TextBox* box) {

@@ -66,6 +66,13 @@ class Stroke {
   // points that fail to decode are dropped, the element stays).
   std::unique_ptr<ProcessedLine> CreateProcessedElement(ElementId id) const;
 
+  // What ReadFromProtoBundle and then CreateProcessedElement would decide of
+  // `bundle`, with the same logs, without copying the stroke or building the
+  // line: only each level's mesh and coverage refuse a read stroke, and they
+  // are decoded but not kept.
+  enum class Check { kUnreadable, kRefused, kDecodes };
+  static Check CheckProtoBundle(const proto::ElementBundle& bundle);
+
   void SetAttributes(const ElementAttributes& attributes) { attributes_ = attributes; }
 
   // False when a mesh blob failed to save: such a stroke must not be stored.
@@ -78,6 +85,9 @@ class Stroke {
   const ElementAttributes& attributes() const { return attributes_; }
 
  private:
+  static bool ReadParts(const std::string& uuid, const proto::Element& element,
+                        const proto::AffineTransform& transform, Stroke* out);
+
   std::string uuid_;
   uint64_t lod_count_ = 0;
   proto::Stroke message_;

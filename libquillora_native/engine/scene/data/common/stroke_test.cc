@@ -363,6 +363,96 @@ TEST(StrokeTest, DecodedValuesAreRangeChecked) {
   }
 }
 
+// The check a host's add runs must refuse exactly what reading the bundle and
+// building its whole line refuses, with the same lines, at every step.
+TEST(StrokeTest, CheckDecidesAsTheFullBuild) {
+  const auto ten = LineOf(ColoredVertShader, Quad(), 10);
+  const proto::ElementBundle ten_levels =
+      BundleOf(Stroke::CreateFromProcessedLine(kUuid, *ten, kAll));
+  proto::ElementBundle second_bad = ten_levels;
+  second_bad.mutable_element()->mutable_stroke()->mutable_lod(1)->set_ctm_blob("garbage");
+  proto::ElementBundle last_coverage_bad = ten_levels;
+  last_coverage_bad.mutable_element()->mutable_stroke()->mutable_lod(9)->set_coverage(1.5f);
+  const std::vector<float> below = {0.5f, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0};
+  const std::vector<float> colors(12, 1.0f);
+  const std::vector<float> uvs(6, 1.0f);
+  proto::ElementBundle no_abgr = BundleWithBlob(SingleColorShader, RawBlob(below, {}, {}));
+  no_abgr.mutable_element()->mutable_stroke()->clear_abgr();
+  proto::ElementBundle no_type = BundleWithBlob(SingleColorShader, RawBlob(below, {}, {}));
+  no_type.mutable_element()->mutable_stroke()->clear_shader_type();
+  proto::ElementBundle bad_points = BundleWithBlob(SingleColorShader, RawBlob(below, {}, {}));
+  bad_points.mutable_element()->mutable_stroke()->add_x(3);
+  testing::BlobBuilder no_vertices;
+  no_vertices.Header("RAW", 3, 1, 0, 0).Tag("INDX").U32(0).U32(1).U32(2);
+  testing::BlobBuilder over_limit;
+  over_limit.Header("MG2", kMaxStrokeVertices + 1, 1, 0, 0);
+  const std::string over(over_limit.bytes().begin(), over_limit.bytes().end());
+  const std::string cut(no_vertices.bytes().begin(), no_vertices.bytes().end());
+  using C = Stroke::Check;
+  struct Case {
+    const char* name;
+    proto::ElementBundle bundle;
+    C check;
+    std::vector<std::string> lines;
+    // Lines after those that only the full build writes: it decodes the
+    // input points, whose failure is logged and not obeyed.
+    size_t points_lines = 0;
+  };
+  const std::string mesh0 = "couldn't deserialize mesh 0";
+  const Case cases[] = {
+      {"solid", BundleWithBlob(SingleColorShader, RawBlob(below, {}, {})), C::kDecodes, {}},
+      {"ten coloured levels", ten_levels, C::kDecodes, {}},
+      {"textured", BundleWithBlob(TexturedVertShader, RawBlob(below, colors, uvs, "a.png")),
+       C::kDecodes, {}},
+      {"bad blob", BundleWithBlob(SingleColorShader, "garbage"), C::kRefused,
+       {"CTM_BAD_FORMAT", mesh0}},
+      {"no vertices", BundleWithBlob(SingleColorShader, cut), C::kRefused,
+       {"CTM_BAD_FORMAT", mesh0}},
+      {"vertex coloured without colour map",
+       BundleWithBlob(ColoredVertShader, RawBlob(below, {}, {})), C::kRefused,
+       {"Vertex colored but missing Color attribute map", mesh0}},
+      {"solid without abgr", no_abgr, C::kRefused,
+       {"Solid color mesh missing abgr in proto", mesh0}},
+      {"textured without UV map", BundleWithBlob(TexturedVertShader, RawBlob(below, colors, {})),
+       C::kRefused, {"Textured but missing UV map", mesh0}},
+      {"vertex out of range",
+       BundleWithBlob(SingleColorShader, RawBlob({1.5f, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0}, {}, {})),
+       C::kRefused, {"6142.50 not in [0, 4096.00)", mesh0}},
+      {"coverage 0", BundleWithBlob(SingleColorShader, RawBlob(below, {}, {}), 0), C::kRefused,
+       {"0.00 not in (0, 1]", mesh0}},
+      {"second level bad", second_bad, C::kRefused,
+       {"CTM_BAD_FORMAT", "couldn't deserialize mesh 1"}},
+      {"last coverage over 1", last_coverage_bad, C::kRefused,
+       {"1.50 not in (0, 1]", "couldn't deserialize mesh 9"}},
+      {"too many vertices", BundleWithBlob(SingleColorShader, over), C::kRefused,
+       {"CTM_LIMIT_VIOLATION", mesh0}},
+      {"no shader type", no_type, C::kUnreadable,
+       {"Expected a shader_type in proto -- not set. ",
+        "could not deserialize shader type from stroke"}},
+      // Points that do not decode never refuse: the check does not read them.
+      {"bad input points", bad_points, C::kDecodes, {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportCapture capture;
+    Stroke read;
+    C full = C::kUnreadable;
+    if (Stroke::ReadFromProtoBundle(c.bundle, &read)) {
+      full = read.CreateProcessedElement(ElementId(5)) != nullptr ? C::kDecodes : C::kRefused;
+    }
+    std::vector<std::string> full_lines = capture.TakeTexts();
+    if (c.points_lines > 0) {
+      ASSERT_GE(full_lines.size(), c.points_lines);
+      EXPECT_EQ(full_lines.back(), "couldn't deserialize input points");
+      full_lines.resize(full_lines.size() - c.points_lines);
+    }
+    EXPECT_EQ(full, c.check);
+    EXPECT_EQ(full_lines, c.lines);
+    EXPECT_EQ(Stroke::CheckProtoBundle(c.bundle), c.check);
+    EXPECT_EQ(capture.TakeTexts(), c.lines);
+  }
+}
+
 TEST(StrokeTest, BlobErrorsAreLoggedByName) {
   ReportCapture capture;
   Stroke read;
