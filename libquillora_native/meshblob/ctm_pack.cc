@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "meshblob/ctm_internal.h"
 
@@ -94,6 +95,45 @@ bool LzmaUnpack(const std::vector<uint8_t>& in, const uint8_t props[kPropertyByt
   return ret == LZMA_OK && out_pos == out->size();
 }
 
+// One zlib stream per thread, reset for each array: a stroke's blob packs
+// three small arrays per level, and setting up and freeing a stream (some
+// 7 KiB of state) for each cost as much as inflating them.
+class Inflater {
+ public:
+  Inflater() : ready_(inflateInit(&stream_) == Z_OK) {}
+  ~Inflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // What uncompress decides: whether `in` starts with one whole zlib stream
+  // of exactly out->size() bytes, which land in `out`.
+  bool Inflate(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+    const uInt most = std::numeric_limits<uInt>::max();
+    if (!ready_ || out->empty() || out->size() > most || in.size() > most ||
+        inflateReset(&stream_) != Z_OK) {
+      uLongf size = static_cast<uLongf>(out->size());
+      return out->size() == size &&
+             uncompress(out->data(), &size, in.data(), static_cast<uLong>(in.size())) == Z_OK &&
+             size == out->size();
+    }
+    stream_.next_in = const_cast<Bytef*>(in.data());
+    stream_.avail_in = static_cast<uInt>(in.size());
+    stream_.next_out = out->data();
+    stream_.avail_out = static_cast<uInt>(out->size());
+    int result;
+    do {
+      result = inflate(&stream_, Z_NO_FLUSH);
+    } while (result == Z_OK);
+    return result == Z_STREAM_END && stream_.total_out == out->size();
+  }
+
+ private:
+  z_stream stream_{};
+  const bool ready_;
+};
+
 }  // namespace
 
 void CtmPack(const uint32_t* values, uint32_t n, uint32_t c, uint32_t packing, uint32_t level,
@@ -136,12 +176,10 @@ bool CtmUnpack(Reader* in, uint32_t n, uint32_t c, std::vector<uint32_t>* values
       !in->Allocate(values, k)) {
     return in->Fail(CTM_OUT_OF_MEMORY);
   }
-  uLongf size = static_cast<uLongf>(planes.size());
-  const bool inflated = planes.size() == size &&
-                        uncompress(planes.data(), &size, packed.data(),
-                                   static_cast<uLong>(packed.size())) == Z_OK &&
-                        size == planes.size();
-  if (!inflated && !LzmaUnpack(packed, props, &planes)) return in->Fail(CTM_LZMA_ERROR);
+  thread_local Inflater inflater;
+  if (!inflater.Inflate(packed, &planes) && !LzmaUnpack(packed, props, &planes)) {
+    return in->Fail(CTM_LZMA_ERROR);
+  }
   FromPlanes(planes.data(), n, c, values->data());
   return true;
 }
