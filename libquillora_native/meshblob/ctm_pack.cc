@@ -95,17 +95,18 @@ bool LzmaUnpack(const std::vector<uint8_t>& in, const uint8_t props[kPropertyByt
   return ret == LZMA_OK && out_pos == out->size();
 }
 
-// One zlib stream per thread, reset for each array: a stroke's blob packs
-// three small arrays per level, and setting up and freeing a stream (some
-// 7 KiB of state) for each cost as much as inflating them.
-class Inflater {
+// What unpacking reuses on a thread: one zlib stream, reset for each array,
+// and the buffers of the packed bytes and their planes. A stroke's blob packs
+// three small arrays per level, and setting up a stream (some 7 KiB of state)
+// and two buffers for each cost as much as inflating them.
+class Unpacker {
  public:
-  Inflater() : ready_(inflateInit(&stream_) == Z_OK) {}
-  ~Inflater() {
+  Unpacker() : ready_(inflateInit(&stream_) == Z_OK) {}
+  ~Unpacker() {
     if (ready_) inflateEnd(&stream_);
   }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
+  Unpacker(const Unpacker&) = delete;
+  Unpacker& operator=(const Unpacker&) = delete;
 
   // What uncompress decides: whether `in` starts with one whole zlib stream
   // of exactly out->size() bytes, which land in `out`.
@@ -128,6 +129,16 @@ class Inflater {
     } while (result == Z_OK);
     return result == Z_STREAM_END && stream_.total_out == out->size();
   }
+
+  // Buffers that a large array grew are not kept for the small ones.
+  void Trim() {
+    constexpr size_t kKept = 64 * 1024;
+    if (packed.capacity() > kKept) std::vector<uint8_t>().swap(packed);
+    if (planes.capacity() > kKept) std::vector<uint8_t>().swap(planes);
+  }
+
+  std::vector<uint8_t> packed;
+  std::vector<uint8_t> planes;
 
  private:
   z_stream stream_{};
@@ -166,18 +177,22 @@ bool CtmUnpack(Reader* in, uint32_t n, uint32_t c, std::vector<uint32_t>* values
   uint8_t props[kPropertyBytes];
   if (!in->U32(&packed_size) || !in->Bytes(props, kPropertyBytes)) return false;
   if (!in->FitsInRemaining(packed_size)) return in->Fail(CTM_BAD_FORMAT);
-  std::vector<uint8_t> packed;
+  thread_local Unpacker unpacker;
+  struct TrimOnExit {
+    Unpacker* unpacker;
+    ~TrimOnExit() { unpacker->Trim(); }
+  } trim{&unpacker};
+  std::vector<uint8_t>& packed = unpacker.packed;
   if (!in->Allocate(&packed, packed_size) || !in->Bytes(packed.data(), packed.size())) {
     return false;
   }
   const uint64_t k = uint64_t{n} * c;
-  std::vector<uint8_t> planes;
+  std::vector<uint8_t>& planes = unpacker.planes;
   if (k > std::numeric_limits<uint64_t>::max() / 4 || !in->Allocate(&planes, k * 4) ||
       !in->Allocate(values, k)) {
     return in->Fail(CTM_OUT_OF_MEMORY);
   }
-  thread_local Inflater inflater;
-  if (!inflater.Inflate(packed, &planes) && !LzmaUnpack(packed, props, &planes)) {
+  if (!unpacker.Inflate(packed, &planes) && !LzmaUnpack(packed, props, &planes)) {
     return in->Fail(CTM_LZMA_ERROR);
   }
   FromPlanes(planes.data(), n, c, values->data());
