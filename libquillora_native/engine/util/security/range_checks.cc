@@ -39,8 +39,8 @@ bool InLeftOpenRange(float value, int lo, int hi) {
                 });
 }
 
-bool InHalfOpenRange(float value, int lo, float hi) {
-  return Report(static_cast<float>(lo) <= value && value < hi, '[', ')',
+bool range_checks_internal::RefuseHalfOpen(float value, int lo, float hi) {
+  return Report(false, '[', ')',
                 [&](std::string* v, std::string* l, std::string* h) {
                   *v = StringPrintf("%.2f", value);
                   *l = StringPrintf("%d", lo);
@@ -57,8 +57,8 @@ bool InHalfOpenRange(int value, int lo, int hi) {
                 });
 }
 
-bool InClosedRange(float value, int lo, int hi) {
-  return Report(static_cast<float>(lo) <= value && value <= static_cast<float>(hi), '[', ']',
+bool range_checks_internal::RefuseClosed(float value, int lo, int hi) {
+  return Report(false, '[', ']',
                 [&](std::string* v, std::string* l, std::string* h) {
                   *v = StringPrintf("%.2f", value);
                   *l = StringPrintf("%d", lo);

@@ -16,12 +16,26 @@ namespace quillora {
 bool InLeftOpenRange(uint64_t value, uint32_t lo, uint32_t hi);
 // lo < value <= hi; "%.2f not in (%d, %d]".
 bool InLeftOpenRange(float value, int lo, int hi);
+
+namespace range_checks_internal {
+// The WARNING lines of two refusals, apart from their checks, which stay
+// inline: decoding checks every vertex coordinate and colour with them.
+bool RefuseHalfOpen(float value, int lo, float hi);
+bool RefuseClosed(float value, int lo, int hi);
+}  // namespace range_checks_internal
+
 // lo <= value < hi; "%.2f not in [%d, %.2f)".
-bool InHalfOpenRange(float value, int lo, float hi);
+inline bool InHalfOpenRange(float value, int lo, float hi) {
+  return (static_cast<float>(lo) <= value && value < hi) ||
+         range_checks_internal::RefuseHalfOpen(value, lo, hi);
+}
 // lo <= value < hi; "%d not in [%d, %d)".
 bool InHalfOpenRange(int value, int lo, int hi);
 // lo <= value <= hi; "%.2f not in [%d, %d]".
-bool InClosedRange(float value, int lo, int hi);
+inline bool InClosedRange(float value, int lo, int hi) {
+  return (static_cast<float>(lo) <= value && value <= static_cast<float>(hi)) ||
+         range_checks_internal::RefuseClosed(value, lo, hi);
+}
 // lo <= value <= hi; "%.2f not in [%d, %.2f]".
 bool InClosedRange(float value, int lo, float hi);
 // lo <= value <= hi; "%.2f not in [%.2f, %.2f]".
