@@ -4,6 +4,11 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
+
+#include <boost/geometry/index/rtree.hpp>
+
+#include "engine/geometry/spatial/boost_adapters.h"
 
 namespace quillora {
 namespace {
@@ -31,7 +36,16 @@ bool Grown(const rect& r, double margin, rect* out) {
   return Finite(*out);
 }
 
+using Value = std::pair<rect, ElementId>;
+
 }  // namespace
+
+struct ElementBoundsIndex::Tree {
+  bgi::rtree<Value, bgi::quadratic<16>> values;
+};
+
+ElementBoundsIndex::ElementBoundsIndex() : tree_(std::make_unique<Tree>()) {}
+ElementBoundsIndex::~ElementBoundsIndex() = default;
 
 void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
   rect box;
@@ -44,7 +58,7 @@ void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
   const auto it = boxes_.find(id);
   if (it != boxes_.end()) {
     if (boxed && it->second == box) return;
-    tree_.remove(Value(it->second, id));
+    tree_->values.remove(Value(it->second, id));
     boxes_.erase(it);
   }
   if (!boxed) {
@@ -53,13 +67,13 @@ void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
   }
   unboxed_.erase(id);
   boxes_.emplace(id, box);
-  tree_.insert(Value(box, id));
+  tree_->values.insert(Value(box, id));
 }
 
 void ElementBoundsIndex::Remove(ElementId id) {
   const auto it = boxes_.find(id);
   if (it != boxes_.end()) {
-    tree_.remove(Value(it->second, id));
+    tree_->values.remove(Value(it->second, id));
     boxes_.erase(it);
   }
   unboxed_.erase(id);
@@ -77,7 +91,7 @@ bool ElementBoundsIndex::Candidates(const rect& region, size_t most,
   if (!Grown(region, kMarginShare * extent, &box)) return false;
   if (unboxed_.size() > most) return false;
   out->insert(out->end(), unboxed_.begin(), unboxed_.end());
-  for (auto it = tree_.qbegin(bgi::intersects(box)); it != tree_.qend(); ++it) {
+  for (auto it = tree_->values.qbegin(bgi::intersects(box)); it != tree_->values.qend(); ++it) {
     if (out->size() == most) return false;
     out->push_back(it->second);
   }

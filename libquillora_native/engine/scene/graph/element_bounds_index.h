@@ -11,14 +11,11 @@
 #ifndef ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
 #define ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
-#include <boost/geometry/index/rtree.hpp>
-
-#include "engine/geometry/spatial/boost_adapters.h"
 #include "engine/scene/types/element_id.h"
 #include "engine/scene/types/rect.h"
 
@@ -26,6 +23,11 @@ namespace quillora {
 
 class ElementBoundsIndex {
  public:
+  ElementBoundsIndex();
+  ~ElementBoundsIndex();
+  ElementBoundsIndex(const ElementBoundsIndex&) = delete;
+  ElementBoundsIndex& operator=(const ElementBoundsIndex&) = delete;
+
   // Stores or replaces the element's world bounds.
   void Set(ElementId id, const rect& bounds);
   // Forgets the element; an unknown id is ignored.
@@ -38,9 +40,11 @@ class ElementBoundsIndex {
   size_t size() const { return boxes_.size() + unboxed_.size(); }
 
  private:
-  using Value = std::pair<rect, ElementId>;
+  // The R-tree stays out of this header, which every user of the scene
+  // graph includes.
+  struct Tree;
 
-  boost::geometry::index::rtree<Value, boost::geometry::index::quadratic<16>> tree_;
+  std::unique_ptr<Tree> tree_;
   std::unordered_map<ElementId, rect> boxes_;
   std::unordered_set<ElementId> unboxed_;
 };
