@@ -1,5 +1,6 @@
 #include "offline/search/format/response_builder.h"
 
+#include <utility>
 #include <vector>
 
 namespace carmo_vzd_offline {
@@ -11,10 +12,32 @@ common::Status EndOf(const SequenceIterator<T>& sequence) {
   return sequence.ok() ? common::Status() : common::Status(common::kUnknown, 0);
 }
 
-void AppendSearchResult(const SearchResult& result, vzd::TarvexSearchResponseProto* response,
+// The sequence's current result when the sequence lends it, else null. The
+// builder is done with each result before Next(), so a lent one gives up
+// its messages to the response instead of having them copied.
+template <typename T>
+T* Lent(SequenceIterator<common::StatusOr<T>>* sequence) {
+  common::StatusOr<T>* value = sequence->MutableValue();
+  return value != nullptr ? &**value : nullptr;
+}
+
+// `*out` becomes `value`, which is taken over when `lent` (the same message,
+// writable) is given.
+template <typename M>
+void Put(const M& value, M* lent, M* out) {
+  if (lent != nullptr) {
+    *out = std::move(*lent);
+  } else {
+    *out = value;
+  }
+}
+
+void AppendSearchResult(const SearchResult& result, SearchResult* lent, vzd::TarvexSearchResponseProto* response,
                         DebugDataProto* debug_log, std::vector<SpherixLatLngRect>* rectangles) {
-  *response->add_places() = result.place;
-  if (debug_log != nullptr && result.debug_data != nullptr) *debug_log->add_place() = *result.debug_data;
+  Put(result.place, lent != nullptr ? &lent->place : nullptr, response->add_places());
+  if (debug_log != nullptr && result.debug_data != nullptr) {
+    Put(*result.debug_data, lent != nullptr ? lent->debug_data.get() : nullptr, debug_log->add_place());
+  }
   rectangles->push_back(result.bounds);
 }
 
@@ -30,13 +53,17 @@ common::Status ResponseBuilderImpl::BuildSuggestResponse(
     if (suggestions->Done()) return EndOf(*suggestions);
     const common::StatusOr<SuggestResult>& element = suggestions->Value();
     if (!element.ok()) return common::CopyStatus(element.status());
+    SuggestResult* lent = Lent(suggestions);
     vzd::SuggestionEntryProto* entry = contents->add_suggestion_entries();
-    *entry = element->entry;
-    if (debug_log != nullptr && element->debug_data != nullptr) *debug_log->add_place() = *element->debug_data;
+    Put(element->entry, lent != nullptr ? &lent->entry : nullptr, entry);
+    if (debug_log != nullptr && element->debug_data != nullptr) {
+      Put(*element->debug_data, lent != nullptr ? lent->debug_data.get() : nullptr, debug_log->add_place());
+    }
     if (element->has_place) {
       vzd::TarvexSearchResponseProto* place_response = entry->mutable_search_response();
       std::vector<SpherixLatLngRect> rectangles;
-      AppendSearchResult(element->place_result, place_response, nullptr, &rectangles);
+      AppendSearchResult(element->place_result, lent != nullptr ? &lent->place_result : nullptr, place_response,
+                         nullptr, &rectangles);
       *place_response->mutable_camera() = camera_generator_->GenerateCamera(rectangles, current);
       place_response->set_has_more_results(false);
       place_response->set_has_other_pages(false);
@@ -59,7 +86,7 @@ common::Status ResponseBuilderImpl::BuildSearchResponse(const vzd::TarvexSearchR
   while (response->places_size() < request.max_results() && !results->Done()) {
     const common::StatusOr<SearchResult>& element = results->Value();
     if (!element.ok()) return common::CopyStatus(element.status());
-    AppendSearchResult(*element, response, debug_log, &rectangles);
+    AppendSearchResult(*element, Lent(results), response, debug_log, &rectangles);
     results->Next();
   }
   if (!rectangles.empty()) {

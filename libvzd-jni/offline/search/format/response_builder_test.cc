@@ -213,6 +213,65 @@ TEST(ResponseBuilderTest, SuggestionWithAPlaceCarriesAOnePlaceSearch) {
   EXPECT_EQ(debug_log.place(0).text(), "cafe");
 }
 
+// A sequence that lends its results gives up the messages of those shown;
+// the response and the debug log are the same as from one that does not.
+TEST(ResponseBuilderTest, LentSearchResultsAreTakenOver) {
+  RecordingCameraGenerator camera;
+  ResponseBuilderImpl builder(&camera);
+  vzd::TarvexSearchRequestProto request;
+  request.set_max_results(2);
+  std::string bytes[2];
+  std::string debug_bytes[2];
+  for (bool lends : {false, true}) {
+    SearchResults results = Places(3);
+    results.lends_ = lends;
+    vzd::TarvexSearchResponseProto response;
+    DebugDataProto debug_log;
+    ASSERT_TRUE(builder.BuildSearchResponse(request, &results, &response, &debug_log).ok());
+    EXPECT_EQ(Ids(response), (std::vector<std::string>{"r0", "r1"}));
+    bytes[lends] = response.SerializeAsString();
+    debug_bytes[lends] = debug_log.SerializeAsString();
+    for (int i = 0; i < 3; ++i) {
+      const SearchResult& left = *results.items()[i];
+      const bool taken = lends && i < 2;
+      EXPECT_EQ(left.place.feature_id().empty(), taken) << i;
+      EXPECT_EQ(left.debug_data->feature_id().empty(), taken) << i;
+    }
+  }
+  EXPECT_EQ(bytes[0], bytes[1]);
+  EXPECT_EQ(debug_bytes[0], debug_bytes[1]);
+}
+
+TEST(ResponseBuilderTest, LentSuggestionsAreTakenOver) {
+  RecordingCameraGenerator camera;
+  ResponseBuilderImpl builder(&camera);
+  std::string bytes[2];
+  std::string debug_bytes[2];
+  for (bool lends : {false, true}) {
+    SuggestResults suggestions;
+    suggestions.Add(Suggestion("cafe", true));
+    suggestions.Add(Suggestion("street", false));
+    suggestions.lends_ = lends;
+    vzd::TarvexSuggestResponseProto response;
+    DebugDataProto debug_log;
+    ASSERT_TRUE(builder.BuildSuggestResponse(vzd::TarvexSuggestRequestProto(), 5, &suggestions, &response, &debug_log)
+                    .ok());
+    ASSERT_EQ(response.suggestion_contents().suggestion_entries_size(), 2);
+    EXPECT_EQ(Ids(response.suggestion_contents().suggestion_entries(0).search_response()),
+              std::vector<std::string>{"place of cafe"});
+    bytes[lends] = response.SerializeAsString();
+    debug_bytes[lends] = debug_log.SerializeAsString();
+    const SuggestResult& cafe = *suggestions.items()[0];
+    EXPECT_EQ(cafe.entry.suggestion().display_text().empty(), lends);
+    EXPECT_EQ(cafe.debug_data->text().empty(), lends);
+    EXPECT_EQ(cafe.place_result.place.feature_id().empty(), lends);
+    // A place's own debug record is not in the log, so it stays.
+    EXPECT_EQ(cafe.place_result.debug_data->feature_id(), "debug place of cafe");
+  }
+  EXPECT_EQ(bytes[0], bytes[1]);
+  EXPECT_EQ(debug_bytes[0], debug_bytes[1]);
+}
+
 TEST(ResponseBuilderTest, PlaceDetailsByIdText) {
   RecordingCameraGenerator camera;
   ResponseBuilderImpl builder(&camera);

@@ -120,6 +120,7 @@ class TransformSequenceIterator : public SequenceIterator<common::StatusOr<typen
   }
   bool Done() const override { return source_->Done(); }
   const Element& Value() const override { return *current_; }
+  Element* MutableValue() override { return current_ ? &*current_ : nullptr; }
   bool ok() const override { return source_->ok(); }
 
  private:
@@ -147,6 +148,7 @@ class DedupedSuggestions : public SequenceIterator<common::StatusOr<SuggestResul
   void Next() override;
   bool Done() const override { return matches_->Done(); }
   const common::StatusOr<SuggestResult>& Value() const override { return *current_; }
+  common::StatusOr<SuggestResult>* MutableValue() override { return current_ ? &*current_ : nullptr; }
   bool ok() const override { return matches_->ok(); }
 
  private:

@@ -292,6 +292,34 @@ TEST(ResultSequencesTest, FormattedOnlyWhenReached) {
   EXPECT_EQ(calls, 0);
 }
 
+// Each result is lent until the next is formatted: taking its messages
+// leaves the later ones, and the skipping of repeated lines, as they were.
+TEST(ResultSequencesTest, TheCurrentResultIsLent) {
+  int calls = 0;
+  const std::map<double, std::pair<std::string, std::string>> lines = {{1, {"a", ""}}, {2, {"a", ""}}, {3, {"b", ""}}};
+  auto search =
+      MakeSearchResults(MatchesScored({1, 3}), std::make_unique<ScriptedFormatter>(lines, &calls), "en", "", false);
+  std::vector<std::string> places;
+  for (; !search->Done(); search->Next()) {
+    ASSERT_EQ(&search->Value(), search->MutableValue());
+    vzd::TarvexPlaceProto taken(std::move((*search->MutableValue())->place));
+    places.push_back(taken.feature_id());
+  }
+  EXPECT_EQ((std::vector<std::string>{"1", "3"}), places);
+  EXPECT_EQ(nullptr, search->MutableValue());
+
+  auto suggest = MakeSuggestResults(MatchesScored({1, 2, 3}), std::make_unique<ScriptedFormatter>(lines, &calls),
+                                    "en", "", false);
+  std::vector<std::string> entries;
+  for (; !suggest->Done(); suggest->Next()) {
+    ASSERT_EQ(&suggest->Value(), suggest->MutableValue());
+    vzd::SuggestionEntryProto taken(std::move((*suggest->MutableValue())->entry));
+    entries.push_back(taken.suggestion().secondary_text());
+  }
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), entries);
+  EXPECT_EQ(nullptr, suggest->MutableValue());
+}
+
 TEST(ResultSequencesTest, DebugRecordsOnlyWhenAsked) {
   for (bool debug : {false, true}) {
     int calls = 0;

@@ -95,6 +95,10 @@ class SequenceIterator {
   virtual void Next() = 0;
   virtual bool Done() const = 0;
   virtual const T& Value() const = 0;
+  // The current value for a caller that takes it over before Next(), or
+  // null where the sequence does not own what it shows. Value() is then
+  // read no more until Next().
+  virtual T* MutableValue() { return nullptr; }
   // False once the walk met damaged data; it is then done.
   virtual bool ok() const = 0;
 };

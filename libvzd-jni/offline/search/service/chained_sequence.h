@@ -29,6 +29,7 @@ class ChainedSequenceIterator : public SequenceIterator<T> {
   }
   bool Done() const override { return current_ == parts_.size(); }
   const T& Value() const override { return parts_[current_]->Value(); }
+  T* MutableValue() override { return Done() ? nullptr : parts_[current_]->MutableValue(); }
   bool ok() const override {
     for (const auto& p : parts_) {
       if (!p->ok()) return false;

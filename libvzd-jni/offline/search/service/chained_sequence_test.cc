@@ -45,6 +45,23 @@ TEST(ChainedSequenceTest, DamageInAnyPartShows) {
   EXPECT_EQ(std::vector<int>{1}, Walk(&chain));
 }
 
+TEST(ChainedSequenceTest, LendsWhatTheCurrentPartLends) {
+  auto lending = std::make_unique<VectorSequence<int>>(std::vector<int>{1});
+  lending->lends_ = true;
+  std::vector<Part> parts;
+  parts.push_back(std::move(lending));
+  parts.push_back(std::make_unique<VectorSequence<int>>(std::vector<int>{2}));
+  ChainedSequenceIterator<int> chain(std::move(parts));
+  ASSERT_NE(nullptr, chain.MutableValue());
+  EXPECT_EQ(&chain.Value(), chain.MutableValue());
+  chain.Next();
+  EXPECT_EQ(2, chain.Value());
+  EXPECT_EQ(nullptr, chain.MutableValue());
+  chain.Next();
+  EXPECT_TRUE(chain.Done());
+  EXPECT_EQ(nullptr, chain.MutableValue());
+}
+
 }  // namespace
 }  // namespace search
 }  // namespace carmo_vzd_offline

@@ -1,4 +1,5 @@
-// Test-only: a sequence over a list, counting how far it was pulled.
+// Test-only: a sequence over a list, counting how far it was pulled, and
+// lending its items to be taken over when asked to.
 #ifndef VZD_OFFLINE_SEARCH_FORMAT_TESTING_VECTOR_SEQUENCE_H_
 #define VZD_OFFLINE_SEARCH_FORMAT_TESTING_VECTOR_SEQUENCE_H_
 
@@ -22,10 +23,13 @@ class VectorSequence : public SequenceIterator<T> {
   void Next() override { ++position_; }
   bool Done() const override { return position_ >= items_.size(); }
   const T& Value() const override { return items_[position_]; }
+  T* MutableValue() override { return lends_ && !Done() ? &items_[position_] : nullptr; }
   bool ok() const override { return ok_; }
 
   size_t position() const { return position_; }
-  bool ok_ = true;  // false: the walk met damaged data
+  const std::vector<T>& items() const { return items_; }
+  bool ok_ = true;      // false: the walk met damaged data
+  bool lends_ = false;  // true: MutableValue() hands out the current item
 
  private:
   std::vector<T> items_;
