@@ -304,6 +304,7 @@ class MessageGen:
         w('  size_t ComputeByteSize() const override;')
         w('  void SerializeFields(%s::io::CodedOutputStream* output) const override;' % RUNTIME)
         w('  int GetCachedSize() const override { return _cached_size_; }')
+        w('  size_t ObjectSize() const override { return sizeof(%s); }' % cls)
         w('')
         w('  const ::std::string& unknown_fields() const { return _internal_metadata_.unknown_fields(); }')
         w('  ::std::string* mutable_unknown_fields() { return _internal_metadata_.mutable_unknown_fields(); }')
