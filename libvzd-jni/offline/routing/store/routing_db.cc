@@ -244,16 +244,20 @@ StatusOr<RCellSuperblock*> RoutingDB::LoadSuperblock(const SuperblockCoords& coo
       break;
     }
   }
-  RCellSuperblock* superblock = RCellSuperblock::Create(&arena_);
   if (found == nullptr) {
-    superblock_cache_[coords] = superblock;
-    return superblock;
+    RCellSuperblock* empty = RCellSuperblock::Create(&arena_);
+    superblock_cache_[coords] = empty;
+    return empty;
   }
   std::string framed;
   VZD_RETURN_IF_ERROR(common::ReadFileToString(sys_, SuperblockPath(first_root_, *found), &framed));
   std::string message;
   VZD_RETURN_IF_ERROR(DecodeLengthPrefixedZlib(framed, kMaxSuperblockBytes, &message));
+  RCellSuperblock* superblock =
+      damaged_superblock_ != nullptr ? damaged_superblock_ : RCellSuperblock::Create(&arena_);
+  damaged_superblock_ = nullptr;
   if (!superblock->ParseFromStringWithin(message, kMaxParsedSuperblockBytes)) {
+    damaged_superblock_ = superblock;
     return Status(kUnknown, 2044);
   }
   ++stats_.files_parsed;

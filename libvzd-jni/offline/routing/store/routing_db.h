@@ -210,6 +210,11 @@ class RoutingDB {
   RCellIndex index_;
   zentrik::serix::Arena arena_;
   std::map<SuperblockCoords, RCellSuperblock*> superblock_cache_;
+  // The last superblock whose parse failed, parsed into by the next load:
+  // cleared, it reuses what that parse made on the arena, which frees
+  // nothing before the store goes, so that a damaged file queried again and
+  // again costs its parse budget once.
+  RCellSuperblock* damaged_superblock_ = nullptr;
   std::map<int32_t, std::unique_ptr<DatasetEntry>> pending_datasets_;
   std::map<std::string, std::optional<int32_t>> pending_regions_;
   std::map<SuperblockCoords, RCellSuperblock*> modified_superblocks_;

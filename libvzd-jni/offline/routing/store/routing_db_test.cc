@@ -244,6 +244,10 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
       EXPECT_EQ(s.code(), common::kUnknown) << c.name;
       EXPECT_EQ(s.logged_code(), c.claimed > kMaxSuperblockBytes ? 2043 : 2044) << c.name;
       EXPECT_LT(probe.peak_bytes(), peak_below(as_superblock)) << "superblock, " << c.name;
+      // Queried again, it costs the store's arena nothing more.
+      const int64_t live = probe.live_bytes();
+      EXPECT_EQ(db->FindRCellHeader(0, 0, 9, 1, &found).logged_code(), s.logged_code());
+      EXPECT_LT(probe.live_bytes() - live, 1 << 20) << "superblock again, " << c.name;
     }
     EXPECT_TRUE(FileNames(first_.path()).count("superblock-0-0-z9-a")) << c.name;
   }
