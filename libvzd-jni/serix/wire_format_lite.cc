@@ -154,10 +154,9 @@ namespace {
 // object and its bytes; a message, charged when it is read into (merging
 // into one already there charges again), is its object and the slot that
 // points to it; what it points to is charged by the reads that fill it.
-// Repeated scalars stay uncharged: a value takes at least one byte on the
-// wire and at most 8 in memory (three times that while its array doubles),
-// a bounded multiple of the input, as are unknown fields (kept as their own
-// bytes) and the slot of a repeated string.
+// Repeated scalars charge the blocks their arrays grow (AddScalar). Unknown
+// fields (kept as their own bytes) and the slot of a repeated string stay
+// uncharged: a bounded multiple of the input.
 size_t StringCharge(int length) { return sizeof(std::string) + static_cast<size_t>(length); }
 size_t MessageCharge(const MessageLite& value) { return value.ObjectSize() + sizeof(void*); }
 
@@ -210,7 +209,7 @@ bool WireFormatLite::ReadPackedEnum(In* input, int number, bool (*is_valid)(int)
     int value;
     if (!ReadEnum(input, &value)) return false;
     if (is_valid == nullptr || is_valid(value)) {
-      values->Add(value);
+      if (!AddScalar(input, values, value)) return false;
     } else {
       WriteUnknownEnum(number, value, unknown);
     }

@@ -1136,7 +1136,7 @@ class MessageGen:
                 w('%s  int value;' % ind)
                 w('%s  if (!%s::ReadEnum(input, &value)) return false;' % (ind, WFL))
                 w('%s  if (%s_IsValid(value)) {' % (ind, qualified(f.f.type)))
-                w('%s    %s.Add(value);' % (ind, f.member))
+                w('%s    if (!%s::AddScalar(input, &%s, value)) return false;' % (ind, WFL, f.member))
                 w('%s  } else {' % ind)
                 w('%s    %s::WriteUnknownEnum(%d, value, unknown.stream());' % (ind, WFL, n))
                 w('%s  }' % ind)
@@ -1146,7 +1146,7 @@ class MessageGen:
             else:
                 w('%s  %s value;' % (ind, st))
                 w('%s  if (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
-                w('%s  %s.Add(value);' % (ind, f.member))
+                w('%s  if (!%s::AddScalar(input, &%s, value)) return false;' % (ind, WFL, f.member))
             w('%s} else if (tag == %du) {' % (ind, packed_tag))
             if f.kind == 'enum':
                 w('%s  if (!%s::ReadPackedEnum(input, %d, &%s_IsValid, unknown.stream(), &%s)) {' % (

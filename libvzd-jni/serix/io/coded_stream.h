@@ -92,9 +92,10 @@ class CodedInputStream {
   int RecursionBudget() const { return recursion_budget_; }
 
   // An optional budget of the bytes that parsing from this stream may
-  // allocate: each sub-message and each string read charges what it makes
-  // (see WireFormatLite), and a read beyond the budget fails. Without one,
-  // as by default, parsing is unbounded and nothing is counted.
+  // allocate: each sub-message and string read, and each block a repeated
+  // number grows, charges what it makes (see WireFormatLite), and a read
+  // beyond the budget fails. Without one, as by default, parsing is
+  // unbounded and nothing is counted.
   void SetAllocationBudget(size_t bytes) {
     has_allocation_budget_ = true;
     allocation_budget_ = bytes;

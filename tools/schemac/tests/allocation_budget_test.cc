@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "bytes_util.h"
@@ -18,10 +19,12 @@ using schemac_testing::Hex;
 
 constexpr size_t kSlot = sizeof(void*);
 constexpr size_t kString = sizeof(std::string);
+// The first block of a repeated int32: its header and room for four.
+constexpr size_t kIntBlock = kSlot + 4 * sizeof(int32_t);
 
 // A message's bytes and what parsing them charges to an allocation budget:
 // each sub-message or group its object and a slot, each string its object
-// and its length; scalars nothing.
+// and its length, each block a repeated scalar grows its header and room.
 struct Case {
   const char* name;
   std::string bytes;
@@ -84,11 +87,16 @@ TEST(AllocationBudgetTest, RecursionAndRepeatedStringsAreChargedAtEveryLevel) {
   };
   for (const Case& c : node_cases) CheckBudgets<Node>(c);
   const Case repeated_cases[] = {
-      {"scalars are not charged", Bytes({0x08, 0x01, 0x08, 0x02, 0x12, 0x02, 0x03, 0x04}), 0},
+      {"scalars charge the blocks of their arrays",
+       Bytes({0x08, 0x01, 0x08, 0x02, 0x12, 0x02, 0x03, 0x04}), 2 * kIntBlock},
+      {"an array charges each block it grows",
+       Bytes({0x12, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05}), kIntBlock + kIntBlock + 4 * 4},
+      {"packed fixed values charge their block at once",
+       Bytes({0x3a, 0x0c, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), kSlot + 4 * 4},
       {"empty strings", Bytes({0x2a, 0x00, 0x2a, 0x00}), 2 * kString},
       {"a long string", Bytes({0x2a, 0xac, 0x02}) + long_name, kString + 300},
       {"messages among scalars", Bytes({0x32, 0x02, 0x08, 0x05, 0x08, 0x01, 0x32, 0x00}),
-       2 * (sizeof(schemac_test::Item) + kSlot)},
+       2 * (sizeof(schemac_test::Item) + kSlot) + kIntBlock},
   };
   for (const Case& c : repeated_cases) CheckBudgets<Repeated>(c);
 }

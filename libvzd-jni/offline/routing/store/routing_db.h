@@ -51,9 +51,10 @@ constexpr int kFinestGridLevel = 15;
 constexpr uint32_t kMaxIndexBytes = uint32_t{4} << 20;
 constexpr uint32_t kMaxSuperblockBytes = uint32_t{4} << 20;
 // What parsing such a message may allocate (its parse's allocation budget:
-// sub-messages and strings; see ParseFromStringWithin). A message needing
-// more reads as damaged (2044) and fails before it is all made: a message
-// of nothing but empty cell entries would otherwise take 80 bytes per byte.
+// sub-messages, strings and arrays of numbers; see ParseFromStringWithin).
+// A message needing more reads as damaged (2044) and fails before it is
+// all made: a message of nothing but empty cell entries would otherwise take
+// 80 bytes per byte.
 // Real-shaped messages at their byte budget take 19 MiB (index) and 16 to
 // 26 MiB (superblocks of 4 and 1 blocks per table).
 constexpr size_t kMaxParsedIndexBytes = size_t{48} << 20;

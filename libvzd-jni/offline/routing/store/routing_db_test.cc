@@ -155,6 +155,13 @@ std::string Framed(uint32_t claimed, const std::string& message, size_t file_byt
   return file;
 }
 
+// The wire form of a length.
+std::string Varint(size_t value) {
+  std::string out;
+  for (; value >= 0x80; value >>= 7) out += static_cast<char>(0x80 | (value & 0x7f));
+  return out + static_cast<char>(value);
+}
+
 // `unit` repeated up to `bytes`.
 std::string Repeated(const std::string& unit, size_t bytes) {
   std::string out;
@@ -184,6 +191,21 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
     // Zero: ten times the file and 64 MiB.
     int64_t peak_below;
   };
+  // Cells holding an empty header until a few MiB of the parse budget are
+  // left, then one whose header's node table holds 2 MiB of packed one-byte
+  // numbers: four bytes each in memory, and more while their array doubles.
+  std::string headers_then_numbers = Repeated(
+      std::string("\x0a\x02\x32\x00", 4),
+      4 * ((kMaxParsedSuperblockBytes - (3 << 20)) /
+           (sizeof(RCellEntry) + sizeof(RCellHeader) + 2 * sizeof(void*))));
+  {
+    const std::string numbers(2 << 20, '\x01');
+    // Cell (1) > header (6) > node table (4) > block_source (3), packed.
+    const std::string source = "\x1a" + Varint(numbers.size()) + numbers;
+    const std::string table = "\x22" + Varint(source.size()) + source;
+    const std::string header = "\x32" + Varint(table.size()) + table;
+    headers_then_numbers += "\x0a" + Varint(header.size()) + header;
+  }
   const Case cases[] = {
       {"one beyond the budget", kFile, kBudget + 1, zeros.substr(0, kBudget + 1),
        zeros.substr(0, kBudget + 1), 3 << 20},
@@ -203,6 +225,9 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
       {"entries of an empty nested message", 0, kBudget,
        Repeated(std::string("\x2a\x02\x12\x00", 4), kBudget),
        Repeated(std::string("\x0a\x02\x32\x00", 4), kBudget), 0},
+      {"empty headers, then packed numbers", 0,
+       static_cast<uint32_t>(headers_then_numbers.size()), headers_then_numbers,
+       headers_then_numbers, 0},
   };
   static_assert(kMaxIndexBytes == kMaxSuperblockBytes, "one table for both files");
   RCellIndex index;
@@ -244,10 +269,17 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
       EXPECT_EQ(s.code(), common::kUnknown) << c.name;
       EXPECT_EQ(s.logged_code(), c.claimed > kMaxSuperblockBytes ? 2043 : 2044) << c.name;
       EXPECT_LT(probe.peak_bytes(), peak_below(as_superblock)) << "superblock, " << c.name;
-      // Queried again, it costs the store's arena nothing more.
+      // Queried again and again, it costs the store's arena at most one more
+      // block (a reused array parses further into the room it kept before its
+      // next growth is refused), and then nothing.
       const int64_t live = probe.live_bytes();
       EXPECT_EQ(db->FindRCellHeader(0, 0, 9, 1, &found).logged_code(), s.logged_code());
-      EXPECT_LT(probe.live_bytes() - live, 1 << 20) << "superblock again, " << c.name;
+      const int64_t again = probe.live_bytes();
+      EXPECT_LT(again - live, 2 << 20) << "superblock again, " << c.name;
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(db->FindRCellHeader(0, 0, 9, 1, &found).logged_code(), s.logged_code());
+      }
+      EXPECT_EQ(probe.live_bytes(), again) << "superblock again and again, " << c.name;
     }
     EXPECT_TRUE(FileNames(first_.path()).count("superblock-0-0-z9-a")) << c.name;
   }
