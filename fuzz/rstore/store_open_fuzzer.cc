@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Name the superblock file as the index does, so that the queries reach it.
   std::string message;
   RCellIndex parsed;
-  if (DecodeLengthPrefixedZlib(index, carmo_vzd_offline::routing::kMaxIndexBytes, &message).ok() && parsed.ParseFromString(message) &&
+  if (DecodeLengthPrefixedZlib(index, carmo_vzd_offline::routing::kMaxIndexBytes, &message).ok() &&
+      parsed.ParseFromStringWithin(message, carmo_vzd_offline::routing::kMaxParsedIndexBytes) &&
       parsed.superblocks_size() > 0) {
     const std::string& name = parsed.superblocks(0).name();
     if (name.find('/') == std::string::npos && name.size() < 200) {

@@ -60,16 +60,28 @@ bool MessageLite::ParseFromString(const std::string& data) {
   return ParseFromArray(data.data(), static_cast<int>(data.size()));
 }
 
+bool MessageLite::ParseFromStringWithin(const std::string& data, size_t allocation_budget) {
+  if (data.size() > static_cast<size_t>(INT_MAX)) return false;
+  io::CodedInputStream input(reinterpret_cast<const uint8_t*>(data.data()),
+                             static_cast<int>(data.size()));
+  input.SetAllocationBudget(allocation_budget);
+  return ParseAll(&input);
+}
+
 bool MessageLite::ParseFromArray(const void* data, int size) {
   if (size < 0) return false;
   io::CodedInputStream input(static_cast<const uint8_t*>(data), size);
+  return ParseAll(&input);
+}
+
+bool MessageLite::ParseAll(io::CodedInputStream* input) {
   Clear();
-  if (!MergeFieldsFrom(&input)) return false;
+  if (!MergeFieldsFrom(input)) return false;
   if (!IsInitialized()) {
     LogMissingFields();
     return false;
   }
-  return input.ConsumedEntireMessage();
+  return input->ConsumedEntireMessage();
 }
 
 bool MessageLite::ParseFromCodedStream(io::CodedInputStream* input) {

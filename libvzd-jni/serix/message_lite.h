@@ -44,11 +44,20 @@ class MessageLite {
   virtual void SerializeFields(io::CodedOutputStream* output) const = 0;
   virtual uint8_t* SerializeFieldsToArray(uint8_t* target) const;
   virtual int GetCachedSize() const = 0;
+  // The bytes of one object of the concrete class (its sizeof), without
+  // what it points to: what a parse charges to an allocation budget for
+  // each sub-message it reads.
+  virtual size_t ObjectSize() const = 0;
   virtual uint8_t* SerializeFieldsToArrayWithMode(bool deterministic, uint8_t* target) const;
 
   // Parsing: clears first, requires the message to end exactly where the
   // bytes end and every required field to be present.
   bool ParseFromString(const std::string& data);
+  // As ParseFromString, and false as soon as the parse would allocate more
+  // than `allocation_budget` bytes (see CodedInputStream::SetAllocationBudget;
+  // this message itself is not counted). A failed parse may leave the
+  // fields read so far.
+  bool ParseFromStringWithin(const std::string& data, size_t allocation_budget);
   bool ParseFromArray(const void* data, int size);
   bool ParseFromCodedStream(io::CodedInputStream* input);
   bool ParseFromZeroCopyStream(io::ZeroCopyInputStream* input);
@@ -68,6 +77,9 @@ class MessageLite {
 
  private:
   void LogMissingFields() const;
+  // Clears, then parses all of `input`, which must end where the message
+  // ends, with every required field present.
+  bool ParseAll(io::CodedInputStream* input);
 };
 
 }  // namespace serix

@@ -93,6 +93,12 @@ class RepeatedScalarField {
   void Clear() { current_size_ = 0; }
 
   void Reserve(int new_size);
+  // The bytes of the block that Reserve(new_size) would allocate; 0 when the
+  // room is already there.
+  size_t ReserveBytes(int new_size) const {
+    if (total_size_ >= new_size) return 0;
+    return kRepHeaderSize + sizeof(T) * static_cast<size_t>(NewCapacity(new_size));
+  }
   void MergeFrom(const RepeatedScalarField& other) {
     if (other.current_size_ == 0) return;
     Reserve(current_size_ + other.current_size_);
@@ -126,6 +132,7 @@ class RepeatedScalarField {
     std::swap(total_size_, other->total_size_);
     std::swap(rep_, other->rep_);
   }
+  int NewCapacity(int new_size) const { return std::max(std::max(total_size_ * 2, 4), new_size); }
   void CopyElements(const RepeatedScalarField& other) {
     memcpy(rep_->elements, other.data(), sizeof(T) * other.current_size_);
     current_size_ = other.current_size_;
@@ -143,7 +150,7 @@ template <typename T>
 void RepeatedScalarField<T>::Reserve(int new_size) {
   if (total_size_ >= new_size) return;
   Arena* arena = GetArena();
-  const int new_capacity = std::max(std::max(total_size_ * 2, 4), new_size);
+  const int new_capacity = NewCapacity(new_size);
   const size_t bytes = kRepHeaderSize + sizeof(T) * static_cast<size_t>(new_capacity);
   Rep* new_rep = static_cast<Rep*>(arena == nullptr ? ::operator new(bytes)
                                                     : arena->AllocateAligned(bytes));

@@ -148,15 +148,35 @@ size_t WireFormatLite::EnumSize(const RepeatedScalarField<int>& values) {
   return SumSizes(values, [](int v) { return EnumSize(v); });
 }
 
+namespace {
+
+// What parsing charges to a stream's allocation budget. A string is its
+// object and its bytes; a message, charged when it is read into (merging
+// into one already there charges again), is its object and the slot that
+// points to it; what it points to is charged by the reads that fill it.
+// Repeated scalars charge the blocks their arrays grow (AddScalar). Unknown
+// fields (kept as their own bytes) and the slot of a repeated string stay
+// uncharged: a bounded multiple of the input.
+size_t StringCharge(int length) { return sizeof(std::string) + static_cast<size_t>(length); }
+size_t MessageCharge(const MessageLite& value) { return value.ObjectSize() + sizeof(void*); }
+
+}  // namespace
+
 bool WireFormatLite::ReadString(In* input, std::string* value) {
   uint32_t length;
   if (!input->ReadVarint32(&length)) return false;
   const int size = static_cast<int>(length);
   if (size < 0) return false;
+  // Charged before the bytes are copied: a string beyond the budget never
+  // holds them.
+  if (!input->ChargeAllocation(StringCharge(size))) return false;
   return input->ReadString(value, size);
 }
 
 bool WireFormatLite::ReadMessage(In* input, MessageLite* value) {
+  if (input->HasAllocationBudget() && !input->ChargeAllocation(MessageCharge(*value))) {
+    return false;
+  }
   int length;
   if (!input->ReadLength(&length)) return false;
   const int start = input->CurrentPosition();
@@ -170,6 +190,9 @@ bool WireFormatLite::ReadMessage(In* input, MessageLite* value) {
 }
 
 bool WireFormatLite::ReadGroup(int number, In* input, MessageLite* value) {
+  if (input->HasAllocationBudget() && !input->ChargeAllocation(MessageCharge(*value))) {
+    return false;
+  }
   if (!input->EnterGroup()) return false;
   if (!value->MergeFieldsFrom(input)) return false;
   input->LeaveGroup();
@@ -186,7 +209,7 @@ bool WireFormatLite::ReadPackedEnum(In* input, int number, bool (*is_valid)(int)
     int value;
     if (!ReadEnum(input, &value)) return false;
     if (is_valid == nullptr || is_valid(value)) {
-      values->Add(value);
+      if (!AddScalar(input, values, value)) return false;
     } else {
       WriteUnknownEnum(number, value, unknown);
     }

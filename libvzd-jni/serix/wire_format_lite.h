@@ -294,6 +294,26 @@ class WireFormatLite {
   static bool ReadMessage(In* input, MessageLite* value);
   static bool ReadGroup(int number, In* input, MessageLite* value);
 
+  // Room for `count` more values, the block charged to the stream's
+  // allocation budget first: a value takes at least one byte on the wire but
+  // up to 8 in memory, and a doubling array holds its old and new block.
+  template <typename T>
+  static bool ReserveCharged(In* input, RepeatedScalarField<T>* values, int count) {
+    if (input->HasAllocationBudget() &&
+        !input->ChargeAllocation(values->ReserveBytes(values->size() + count))) {
+      return false;
+    }
+    values->Reserve(values->size() + count);
+    return true;
+  }
+  // Appends a parsed value to a repeated scalar field, charging its growth.
+  template <typename T>
+  static bool AddScalar(In* input, RepeatedScalarField<T>* values, const T& value) {
+    if (values->size() == values->Capacity() && !ReserveCharged(input, values, 1)) return false;
+    values->AddAlreadyReserved(value);
+    return true;
+  }
+
   // Packed data: a length, then values until it is used up.
   template <typename T, bool (*Read)(In*, T*)>
   static bool ReadPackedVarint(In* input, RepeatedScalarField<T>* values) {
@@ -303,8 +323,7 @@ class WireFormatLite {
     const In::Limit limit = input->PushLimit(length);
     while (input->BytesUntilLimit() > 0) {
       T value;
-      if (!Read(input, &value)) return false;
-      values->Add(value);
+      if (!Read(input, &value) || !AddScalar(input, values, value)) return false;
     }
     input->PopLimit(limit);
     // Data declared past the enclosing limit or the end of input is cut short.
@@ -318,11 +337,9 @@ class WireFormatLite {
   template <typename T, bool (*Read)(In*, T*)>
   static bool ReadRepeatedFixed(uint32_t tag, In* input, RepeatedScalarField<T>* values) {
     T value;
-    if (!Read(input, &value)) return false;
-    values->Add(value);
+    if (!Read(input, &value) || !AddScalar(input, values, value)) return false;
     while (input->ExpectTag(tag)) {
-      if (!Read(input, &value)) return false;
-      values->Add(value);
+      if (!Read(input, &value) || !AddScalar(input, values, value)) return false;
     }
     return true;
   }
@@ -384,7 +401,7 @@ bool WireFormatLite::ReadPackedFixed(In* input, RepeatedScalarField<T>* values) 
   if (available < 0 || (to_total >= 0 && to_total < available)) available = to_total;
   if (available >= 0 && length <= available) {
     // The bytes are there: room for all of them at once.
-    values->Reserve(values->size() + count);
+    if (!ReserveCharged(input, values, count)) return false;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (length <= input->BufferSize()) {
       // The wire form is the memory form on a little-endian machine.
@@ -402,8 +419,7 @@ bool WireFormatLite::ReadPackedFixed(In* input, RepeatedScalarField<T>* values) 
   }
   for (int i = 0; i < count; ++i) {
     T value;
-    if (!Read(input, &value)) return false;
-    values->Add(value);
+    if (!Read(input, &value) || !AddScalar(input, values, value)) return false;
   }
   return true;
 }

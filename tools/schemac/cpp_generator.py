@@ -304,6 +304,7 @@ class MessageGen:
         w('  size_t ComputeByteSize() const override;')
         w('  void SerializeFields(%s::io::CodedOutputStream* output) const override;' % RUNTIME)
         w('  int GetCachedSize() const override { return _cached_size_; }')
+        w('  size_t ObjectSize() const override { return sizeof(%s); }' % cls)
         w('')
         w('  const ::std::string& unknown_fields() const { return _internal_metadata_.unknown_fields(); }')
         w('  ::std::string* mutable_unknown_fields() { return _internal_metadata_.mutable_unknown_fields(); }')
@@ -1135,7 +1136,7 @@ class MessageGen:
                 w('%s  int value;' % ind)
                 w('%s  if (!%s::ReadEnum(input, &value)) return false;' % (ind, WFL))
                 w('%s  if (%s_IsValid(value)) {' % (ind, qualified(f.f.type)))
-                w('%s    %s.Add(value);' % (ind, f.member))
+                w('%s    if (!%s::AddScalar(input, &%s, value)) return false;' % (ind, WFL, f.member))
                 w('%s  } else {' % ind)
                 w('%s    %s::WriteUnknownEnum(%d, value, unknown.stream());' % (ind, WFL, n))
                 w('%s  }' % ind)
@@ -1145,7 +1146,7 @@ class MessageGen:
             else:
                 w('%s  %s value;' % (ind, st))
                 w('%s  if (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
-                w('%s  %s.Add(value);' % (ind, f.member))
+                w('%s  if (!%s::AddScalar(input, &%s, value)) return false;' % (ind, WFL, f.member))
             w('%s} else if (tag == %du) {' % (ind, packed_tag))
             if f.kind == 'enum':
                 w('%s  if (!%s::ReadPackedEnum(input, %d, &%s_IsValid, unknown.stream(), &%s)) {' % (

@@ -5,6 +5,7 @@
 #define SERIX_IO_CODED_STREAM_H_
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -90,6 +91,27 @@ class CodedInputStream {
   void SetRecursionLimit(int limit);
   int RecursionBudget() const { return recursion_budget_; }
 
+  // An optional budget of the bytes that parsing from this stream may
+  // allocate: each sub-message and string read, and each block a repeated
+  // number grows, charges what it makes (see WireFormatLite), and a read
+  // beyond the budget fails. Without one, as by default, parsing is
+  // unbounded and nothing is counted.
+  void SetAllocationBudget(size_t bytes) {
+    has_allocation_budget_ = true;
+    allocation_budget_ = bytes;
+  }
+  bool HasAllocationBudget() const { return has_allocation_budget_; }
+  // What is left of the budget; meaningful only when there is one.
+  size_t AllocationBudgetLeft() const { return allocation_budget_; }
+  // Takes `bytes` from the budget; false, and nothing taken, when fewer
+  // are left. Always true without a budget.
+  bool ChargeAllocation(size_t bytes) {
+    if (!has_allocation_budget_) return true;
+    if (bytes > allocation_budget_) return false;
+    allocation_budget_ -= bytes;
+    return true;
+  }
+
   // Pushes `length` as a limit and takes one level of the nesting budget;
   // gives the previous limit and the remaining budget.
   std::pair<Limit, int> EnterSubMessage(int length);
@@ -134,6 +156,8 @@ class CodedInputStream {
   int total_bytes_warning_threshold_;
   int recursion_budget_;
   int recursion_limit_;
+  bool has_allocation_budget_ = false;
+  size_t allocation_budget_ = 0;
   [[maybe_unused]] const void* extension_pool_;  // extension lookup: always null
   [[maybe_unused]] void* extension_factory_;
 };

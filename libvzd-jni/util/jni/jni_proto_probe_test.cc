@@ -71,6 +71,7 @@ class ProbeMessage : public zentrik::serix::MessageLite {
     }
   }
   int GetCachedSize() const override { return cached_size_; }
+  size_t ObjectSize() const override { return sizeof(ProbeMessage); }
 
   void set_payload(const std::string& p) {
     payload = p;

@@ -194,7 +194,8 @@ Status RoutingDB::LoadIndexFile(RCellIndex* index, int64_t* read_bytes, int64_t*
   VZD_RETURN_IF_ERROR(DecodeLengthPrefixedZlib(framed, kMaxIndexBytes, &message));
   *read_bytes = static_cast<int64_t>(framed.size());
   *plain_bytes = static_cast<int64_t>(message.size());
-  if (!index->ParseFromString(message) || index->version() != kIndexFormatVersion) {
+  if (!index->ParseFromStringWithin(message, kMaxParsedIndexBytes) ||
+      index->version() != kIndexFormatVersion) {
     return Status(kUnknown, 2044);
   }
   return Status();
@@ -243,16 +244,22 @@ StatusOr<RCellSuperblock*> RoutingDB::LoadSuperblock(const SuperblockCoords& coo
       break;
     }
   }
-  RCellSuperblock* superblock = RCellSuperblock::Create(&arena_);
   if (found == nullptr) {
-    superblock_cache_[coords] = superblock;
-    return superblock;
+    RCellSuperblock* empty = RCellSuperblock::Create(&arena_);
+    superblock_cache_[coords] = empty;
+    return empty;
   }
   std::string framed;
   VZD_RETURN_IF_ERROR(common::ReadFileToString(sys_, SuperblockPath(first_root_, *found), &framed));
   std::string message;
   VZD_RETURN_IF_ERROR(DecodeLengthPrefixedZlib(framed, kMaxSuperblockBytes, &message));
-  if (!superblock->ParseFromString(message)) return Status(kUnknown, 2044);
+  RCellSuperblock* superblock =
+      damaged_superblock_ != nullptr ? damaged_superblock_ : RCellSuperblock::Create(&arena_);
+  damaged_superblock_ = nullptr;
+  if (!superblock->ParseFromStringWithin(message, kMaxParsedSuperblockBytes)) {
+    damaged_superblock_ = superblock;
+    return Status(kUnknown, 2044);
+  }
   ++stats_.files_parsed;
   stats_.bytes_read += static_cast<int64_t>(framed.size());
   stats_.bytes_decompressed += static_cast<int64_t>(message.size());

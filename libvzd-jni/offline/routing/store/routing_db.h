@@ -10,6 +10,7 @@
 #ifndef VZD_OFFLINE_ROUTING_STORE_ROUTING_DB_H_
 #define VZD_OFFLINE_ROUTING_STORE_ROUTING_DB_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <functional>
@@ -49,6 +50,15 @@ constexpr int kFinestGridLevel = 15;
 // entries, the superblock budget about a thousand cell headers of 4 KiB.
 constexpr uint32_t kMaxIndexBytes = uint32_t{4} << 20;
 constexpr uint32_t kMaxSuperblockBytes = uint32_t{4} << 20;
+// What parsing such a message may allocate (its parse's allocation budget:
+// sub-messages, strings and arrays of numbers; see ParseFromStringWithin).
+// A message needing more reads as damaged (2044) and fails before it is
+// all made: a message of nothing but empty cell entries would otherwise take
+// 80 bytes per byte.
+// Real-shaped messages at their byte budget take 19 MiB (index) and 16 to
+// 26 MiB (superblocks of 4 and 1 blocks per table).
+constexpr size_t kMaxParsedIndexBytes = size_t{48} << 20;
+constexpr size_t kMaxParsedSuperblockBytes = size_t{48} << 20;
 
 // The framing of "index" and superblock files: 4-byte big-endian length N of
 // the message, then its zlib stream (N = 0: nothing follows).
@@ -201,6 +211,11 @@ class RoutingDB {
   RCellIndex index_;
   zentrik::serix::Arena arena_;
   std::map<SuperblockCoords, RCellSuperblock*> superblock_cache_;
+  // The last superblock whose parse failed, parsed into by the next load:
+  // cleared, it reuses what that parse made on the arena, which frees
+  // nothing before the store goes, so that a damaged file queried again and
+  // again costs its parse budget once.
+  RCellSuperblock* damaged_superblock_ = nullptr;
   std::map<int32_t, std::unique_ptr<DatasetEntry>> pending_datasets_;
   std::map<std::string, std::optional<int32_t>> pending_regions_;
   std::map<SuperblockCoords, RCellSuperblock*> modified_superblocks_;

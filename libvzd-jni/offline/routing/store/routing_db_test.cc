@@ -143,17 +143,31 @@ TEST_F(RoutingDBTest, AnIndexClaimingAGibibyteIsRefusedWithinWhatItHolds) {
   EXPECT_TRUE(FileNames(first_.path()).empty());
 }
 
-// A framed file whose zlib stream really inflates to `real` zero bytes,
-// padded with noise after the stream's end to about `file_bytes`, claiming
-// `claimed` bytes.
-std::string ZerosFramed(uint32_t claimed, size_t real, size_t file_bytes) {
-  const std::string zeros(real, '\0');
+// A framed file whose zlib stream really inflates to `message`, padded with
+// noise after the stream's end to about `file_bytes`, claiming `claimed`
+// bytes.
+std::string Framed(uint32_t claimed, const std::string& message, size_t file_bytes) {
   std::string file = {static_cast<char>(claimed >> 24), static_cast<char>(claimed >> 16),
                       static_cast<char>(claimed >> 8), static_cast<char>(claimed)};
-  file += common::ZlibCompress(zeros.data(), zeros.size());
+  file += common::ZlibCompress(message.data(), message.size());
   std::mt19937 rng(5);
   while (file.size() < file_bytes) file += static_cast<char>(rng());
   return file;
+}
+
+// The wire form of a length.
+std::string Varint(size_t value) {
+  std::string out;
+  for (; value >= 0x80; value >>= 7) out += static_cast<char>(0x80 | (value & 0x7f));
+  return out + static_cast<char>(value);
+}
+
+// `unit` repeated up to `bytes`.
+std::string Repeated(const std::string& unit, size_t bytes) {
+  std::string out;
+  out.reserve(bytes);
+  while (out.size() + unit.size() <= bytes) out += unit;
+  return out;
 }
 
 TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
@@ -161,24 +175,59 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
   // Files whose claimed lengths deflate's ratio allows: beyond the budget
   // they are refused before inflating; at the budget the output holds the
   // claimed length and one growth step, never a last doubling's old and new
-  // buffer.
+  // buffer. A message that inflates within its budget but would parse to
+  // many times its length is refused within its parse budget: at most ten
+  // times the file and 64 MiB.
   constexpr size_t kFile = 1 << 20;
   constexpr uint32_t kBudget = kMaxSuperblockBytes;
+  const std::string zeros(8 << 20, '\0');
   struct Case {
     const char* name;
     size_t file_bytes;
     uint32_t claimed;
-    size_t real;
+    // What the stream really gives, as the index and as a superblock.
+    std::string index_message;
+    std::string superblock_message;
+    // Zero: ten times the file and 64 MiB.
     int64_t peak_below;
   };
+  // Cells holding an empty header until a few MiB of the parse budget are
+  // left, then one whose header's node table holds 2 MiB of packed one-byte
+  // numbers: four bytes each in memory, and more while their array doubles.
+  std::string headers_then_numbers = Repeated(
+      std::string("\x0a\x02\x32\x00", 4),
+      4 * ((kMaxParsedSuperblockBytes - (3 << 20)) /
+           (sizeof(RCellEntry) + sizeof(RCellHeader) + 2 * sizeof(void*))));
+  {
+    const std::string numbers(2 << 20, '\x01');
+    // Cell (1) > header (6) > node table (4) > block_source (3), packed.
+    const std::string source = "\x1a" + Varint(numbers.size()) + numbers;
+    const std::string table = "\x22" + Varint(source.size()) + source;
+    const std::string header = "\x32" + Varint(table.size()) + table;
+    headers_then_numbers += "\x0a" + Varint(header.size()) + header;
+  }
   const Case cases[] = {
-      {"one beyond the budget", kFile, kBudget + 1, kBudget + 1, 3 << 20},
-      {"a gibibyte", kFile, 1u << 30, 8 << 20, 3 << 20},
+      {"one beyond the budget", kFile, kBudget + 1, zeros.substr(0, kBudget + 1),
+       zeros.substr(0, kBudget + 1), 3 << 20},
+      {"a gibibyte", kFile, 1u << 30, zeros, zeros, 3 << 20},
       {"the most 1 MB could give", kFile,
-       static_cast<uint32_t>(common::MaxInflatedSize(kFile - 4)), 8 << 20, 3 << 20},
+       static_cast<uint32_t>(common::MaxInflatedSize(kFile - 4)), zeros, zeros, 3 << 20},
       // The file and its copy, the budget and the first buffer (eight times
       // the file), not the 2 MiB and 4 MiB of a last doubling.
-      {"the budget, given in full", 64 << 10, kBudget, kBudget, kBudget + (800 << 10)},
+      {"the budget, given in full", 64 << 10, kBudget, zeros.substr(0, kBudget),
+       zeros.substr(0, kBudget), kBudget + (800 << 10)},
+      // Two million empty superblock entries and cell entries: 80 bytes and
+      // more each once parsed.
+      {"empty entries", 0, kBudget, Repeated(std::string("\x1a\x00", 2), kBudget),
+       Repeated(std::string("\x0a\x00", 2), kBudget), 0},
+      // A million datasets holding empty metadata, cells holding an empty
+      // header: nested, a few hundred bytes each.
+      {"entries of an empty nested message", 0, kBudget,
+       Repeated(std::string("\x2a\x02\x12\x00", 4), kBudget),
+       Repeated(std::string("\x0a\x02\x32\x00", 4), kBudget), 0},
+      {"empty headers, then packed numbers", 0,
+       static_cast<uint32_t>(headers_then_numbers.size()), headers_then_numbers,
+       headers_then_numbers, 0},
   };
   static_assert(kMaxIndexBytes == kMaxSuperblockBytes, "one table for both files");
   RCellIndex index;
@@ -187,11 +236,18 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
   entry->set_name("0-0-z9-a");
   const std::string good_index = EncodeLengthPrefixedZlib(index.SerializeAsString());
   for (const Case& c : cases) {
-    const std::string file = ZerosFramed(c.claimed, c.real, c.file_bytes);
-    ASSERT_LE(c.claimed, common::MaxInflatedSize(file.size() - 4)) << c.name;
+    const std::string as_index = Framed(c.claimed, c.index_message, c.file_bytes);
+    const std::string as_superblock = Framed(c.claimed, c.superblock_message, c.file_bytes);
+    for (const std::string* file : {&as_index, &as_superblock}) {
+      ASSERT_LE(c.claimed, common::MaxInflatedSize(file->size() - 4)) << c.name;
+    }
+    auto peak_below = [&](const std::string& file) {
+      return c.peak_below != 0 ? c.peak_below
+                               : static_cast<int64_t>(10 * file.size()) + (int64_t{64} << 20);
+    };
     // As the index: damaged (zeros do not parse either), so the store is
     // wiped and opens empty.
-    PutFile(Index(), file);
+    PutFile(Index(), as_index);
     {
       orv_testing::AllocationProbe probe;
       auto db = OpenStore();
@@ -199,12 +255,12 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
       bool empty = false;
       db->IsEmpty(&empty);
       EXPECT_TRUE(empty) << c.name;
-      EXPECT_LT(probe.peak_bytes(), c.peak_below) << "index, " << c.name;
+      EXPECT_LT(probe.peak_bytes(), peak_below(as_index)) << "index, " << c.name;
     }
     // As a superblock: its queries fail with the store's damaged framing or
     // damaged message, and the file stays.
     PutFile(Index(), good_index);
-    PutFile(first_.Join("superblock-0-0-z9-a"), file);
+    PutFile(first_.Join("superblock-0-0-z9-a"), as_superblock);
     {
       orv_testing::AllocationProbe probe;
       auto db = OpenStore();
@@ -212,10 +268,74 @@ TEST_F(RoutingDBTest, IndexAndSuperblockFilesAreInflatedWithinTheirBudgets) {
       const Status s = db->FindRCellHeader(0, 0, 9, 1, &found);
       EXPECT_EQ(s.code(), common::kUnknown) << c.name;
       EXPECT_EQ(s.logged_code(), c.claimed > kMaxSuperblockBytes ? 2043 : 2044) << c.name;
-      EXPECT_LT(probe.peak_bytes(), c.peak_below) << "superblock, " << c.name;
+      EXPECT_LT(probe.peak_bytes(), peak_below(as_superblock)) << "superblock, " << c.name;
+      // Queried again and again, it costs the store's arena at most one more
+      // block (a reused array parses further into the room it kept before its
+      // next growth is refused), and then nothing.
+      const int64_t live = probe.live_bytes();
+      EXPECT_EQ(db->FindRCellHeader(0, 0, 9, 1, &found).logged_code(), s.logged_code());
+      const int64_t again = probe.live_bytes();
+      EXPECT_LT(again - live, 2 << 20) << "superblock again, " << c.name;
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(db->FindRCellHeader(0, 0, 9, 1, &found).logged_code(), s.logged_code());
+      }
+      EXPECT_EQ(probe.live_bytes(), again) << "superblock again and again, " << c.name;
     }
     EXPECT_TRUE(FileNames(first_.path()).count("superblock-0-0-z9-a")) << c.name;
   }
+}
+
+TEST_F(RoutingDBTest, FilesOfRealShapeAtTheirByteBudgetAreWithinTheirParseBudget) {
+  // An index of superblock entries as a commit writes them, and a
+  // superblock of small cells (eight blocks in one table), each filled to
+  // its byte budget: both are read in full.
+  RCellIndex index;
+  index.set_version(kIndexFormatVersion);
+  RCellSuperblockEntry superblock_entry;
+  superblock_entry.set_int_1(0);
+  superblock_entry.set_int_2(0);
+  superblock_entry.set_name("0-0-z9-a");
+  superblock_entry.add_bytes_4("region-1");
+  superblock_entry.add_bytes_4("region-2");
+  superblock_entry.set_min_format(kConvertedCellFormat);
+  superblock_entry.set_max_format(kConvertedCellFormat);
+  RCellSuperblock superblock;
+  RCellEntry cell;
+  cell.set_format(kConvertedCellFormat);
+  *cell.mutable_header() = Header(9, 8);
+  cell.add_bytes_7("region-1");
+  // Each entry adds its tag and a length of one or two bytes.
+  auto framed_size = [](const auto& m) {
+    const size_t n = m.ComputeByteSize();
+    return n + (n < 128 ? 2 : 3);
+  };
+  size_t index_bytes = index.ComputeByteSize();
+  for (int i = 0; index_bytes + 64 < kMaxIndexBytes; ++i) {
+    superblock_entry.set_int_1(i % 1000);
+    superblock_entry.set_int_2(i / 1000);
+    index_bytes += framed_size(superblock_entry);
+    *index.add_superblocks() = superblock_entry;
+  }
+  size_t superblock_bytes = 0;
+  for (int i = 0; superblock_bytes + 128 < kMaxSuperblockBytes; ++i) {
+    PrimaryKeyToProto({i % 512, i / 512, 9, 1, 1}, cell.mutable_key());
+    superblock_bytes += framed_size(cell);
+    *superblock.add_cells() = cell;
+  }
+  const std::string index_message = index.SerializeAsString();
+  const std::string superblock_message = superblock.SerializeAsString();
+  ASSERT_EQ(index_message.size(), index_bytes);
+  ASSERT_EQ(superblock_message.size(), superblock_bytes);
+  ASSERT_LE(index_bytes, kMaxIndexBytes);
+  ASSERT_LE(superblock_bytes, kMaxSuperblockBytes);
+  PutFile(Index(), EncodeLengthPrefixedZlib(index_message));
+  PutFile(first_.Join("superblock-0-0-z9-a"), EncodeLengthPrefixedZlib(superblock_message));
+  auto db = OpenStore();
+  EXPECT_EQ(db->index().superblocks_size(), index.superblocks_size());
+  const RCellHeader* found = nullptr;
+  ASSERT_TRUE(db->FindRCellHeader(0, 0, 9, 1, &found).ok());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->segment_table().block_start_size(), 8);
 }
 
 TEST_F(RoutingDBTest, ACommitBeyondAFilesBudgetFailsAndKeepsTheLastOne) {
