@@ -1,14 +1,13 @@
-// The document storage held in memory: the z-order index of uuids, the
-// bundles by uuid and their liveness, and the page properties; written to and
-// read from snapshots with the fingerprint of the alive elements.
+// The document storage held in memory: one table of uuids in z-order, each
+// holding its element's parts and liveness, and the page properties; written
+// to and read from snapshots with the fingerprint of the alive elements.
 #ifndef PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
 #define PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "engine/scene/types/element_index.h"
+#include "engine/scene/types/labelled_order.h"
 #include "public/document/storage/document_storage.h"
 
 namespace quillora {
@@ -48,19 +47,28 @@ class InMemoryStorage : public DocumentStorage {
   std::string GetUUIDAbove(const std::string& uuid, LivenessFilter filter) override;
 
  private:
-  // The uuid with the wanted parts; false (logged) when one is missing.
-  bool GetBundle(const std::string& uuid, BundleParts parts, proto::ElementBundle* out) const;
+  // What the table holds for a uuid: the bundle's parts without the uuid,
+  // which is the table's key.
+  struct Stored {
+    proto::ElementBundle parts;
+    Liveness liveness = Liveness::kAlive;
+  };
+
+  // The stored element's bundle with the wanted parts; false (logged) when
+  // one is missing.
+  static bool GetBundle(const std::string& uuid, const Stored& stored, BundleParts parts,
+                        proto::ElementBundle* out);
   // Appends the bundles of the ordered uuids that pass the filter.
   void CollectBundles(const std::vector<std::string>& ordered, BundleParts parts,
                       LivenessFilter filter, Bundles* out) const;
-  void Clear();
+  // Stores the bundle on top, or directly beneath `below_uuid` when that is
+  // not empty.
+  void Put(const proto::ElementBundle& bundle, Liveness liveness, const std::string& below_uuid);
   bool Passes(const std::string& uuid, LivenessFilter filter) const;
 
-  ElementIndex<std::string> index_;
-  std::unordered_map<std::string, proto::ElementBundle> elements_;
-  std::unordered_map<std::string, Liveness> liveness_;
+  LabelledOrder<std::string, Stored> elements_;
   proto::PageProperties page_properties_;
-  // How many entries of the liveness table are kAlive.
+  // How many stored elements are kAlive.
   size_t alive_count_ = 0;
 };
 
