@@ -96,12 +96,14 @@ void WriteMap(const CtmContext::Data& d, const CtmContext::Map& m, uint32_t c,
   CtmPack(coded.data(), vc, c, d.packing, d.level, w);
 }
 
+// `c` is 2 or 4.
 bool ReadMap(Reader* r, uint32_t vc, uint32_t c, CtmContext::Map* m) {
   if (!r->F32(&m->precision)) return false;
   if (!(m->precision > 0.0f)) return r->Fail(CTM_BAD_FORMAT);
-  std::vector<uint32_t> coded;
+  thread_local std::vector<uint32_t> coded;
+  const DropIfLargeOnExit<uint32_t> drop{&coded};
   if (!CtmUnpack(r, vc, c, &coded) || !r->Allocate(&m->owned, coded.size())) return false;
-  std::vector<uint32_t> sum(c, 0);
+  uint32_t sum[4] = {0, 0, 0, 0};
   for (uint32_t i = 0; i < vc; ++i) {
     for (uint32_t j = 0; j < c; ++j) {
       sum[j] += static_cast<uint32_t>(UnZigZag(coded[size_t{i} * c + j]));
@@ -202,8 +204,8 @@ bool ReadMG2Body(CtmContext::Data* d, bool normals, Reader* r) {
     g.size[a] = (g.max[a] - g.min[a]) / static_cast<float>(g.division[a]);
   }
 
-  std::vector<uint32_t> verts;
-  std::vector<uint32_t> cells;
+  thread_local std::vector<uint32_t> verts, cells;
+  const DropIfLargeOnExit<uint32_t> drop_verts{&verts}, drop_cells{&cells};
   if (!r->ExpectTag(Tag("VERT")) || !CtmUnpack(r, vc, 3, &verts) ||
       !r->ExpectTag(Tag("GIDX")) || !CtmUnpack(r, vc, 1, &cells) ||
       !r->Allocate(&d->owned_vertices, uint64_t{vc} * 3)) {

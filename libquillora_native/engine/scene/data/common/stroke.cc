@@ -121,10 +121,14 @@ bool DecodeMesh(const Levels& levels, uint64_t lod, Mesh* mesh) {
     return false;
   }
   const std::string& blob = levels.message.lod(static_cast<int>(lod)).ctm_blob();
-  CtmContext ctx(CTM_IMPORT);
+  // One context a thread: a host adding strokes checks each one, and setting
+  // up a context and its arrays for every small blob cost more than reading it.
+  thread_local CtmContext ctx(CTM_IMPORT);
+  const struct ResetOnExit {
+    ~ResetOnExit() { ctx.Reset(); }
+  } reset;
   ctx.SetLimits(StrokeReaderLimits());
-  CtmBufferSource source{reinterpret_cast<const uint8_t*>(blob.data()), blob.size()};
-  ctx.Load(&CtmReadFromBuffer, &source, &CtmBufferRemaining);
+  ctx.Load(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
   if (!CtmOk(&ctx)) return false;
   const float* positions = ctx.GetFloatArray(CTM_VERTICES);
   if (positions == nullptr) {
