@@ -41,6 +41,12 @@ bool CtmCheckMesh(const CtmContext::Data& d) {
   return true;
 }
 
+// What a new context holds.
+const CtmContext::Data& FreshData() {
+  static const CtmContext::Data fresh;
+  return fresh;
+}
+
 uint32_t MethodTag(uint32_t method) {
   switch (method) {
     case CTM_METHOD_RAW:
@@ -197,7 +203,7 @@ void CtmContext::Save(CtmWriteFn write, void* user) {
 }
 
 void CtmContext::ClearMesh() {
-  const Data fresh;
+  const Data& fresh = FreshData();
   Data& d = data_;
   d.vertex_count = 0;
   d.triangle_count = 0;
@@ -219,7 +225,7 @@ void CtmContext::ClearMesh() {
 void CtmContext::Reset() {
   ClearMesh();
   error_ = CTM_NONE;
-  data_.method = Data().method;
+  data_.method = FreshData().method;
   ctm_internal::DropIfLarge(&data_.owned_vertices);
   ctm_internal::DropIfLarge(&data_.owned_indices);
   ctm_internal::DropIfLarge(&data_.owned_normals);

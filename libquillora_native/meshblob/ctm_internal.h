@@ -126,6 +126,10 @@ class Reader {
   // Sizes `v` to `n` elements unless the limits refuse it.
   template <typename T>
   bool Allocate(std::vector<T>* v, uint64_t n) {
+    if (n == 0) {
+      v->clear();
+      return true;
+    }
     if (!AllocationAllowed(n, sizeof(T))) return Fail(CTM_OUT_OF_MEMORY);
     try {
       v->assign(static_cast<size_t>(n), T());
@@ -134,7 +138,23 @@ class Reader {
     }
     return true;
   }
+  // The same for a buffer that is written whole before it is read: what it
+  // held is left where it stays, unset.
+  template <typename T>
+  bool AllocateUnset(std::vector<T>* v, uint64_t n) {
+    if (!AllocationAllowed(n, sizeof(T))) return Fail(CTM_OUT_OF_MEMORY);
+    try {
+      v->resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return Fail(CTM_OUT_OF_MEMORY);
+    }
+    return true;
+  }
   bool Allocate(std::string* s, uint64_t n) {
+    if (n == 0) {
+      s->clear();
+      return true;
+    }
     if (!AllocationAllowed(n, 1)) return Fail(CTM_OUT_OF_MEMORY);
     try {
       s->assign(static_cast<size_t>(n), '\0');

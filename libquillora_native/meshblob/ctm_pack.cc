@@ -176,8 +176,8 @@ bool CtmUnpack(Reader* in, uint32_t n, uint32_t c, std::vector<uint32_t>* values
   if (!in->Block(packed_size, &unpacker.packed, &packed)) return false;
   const uint64_t k = uint64_t{n} * c;
   std::vector<uint8_t>& planes = unpacker.planes;
-  if (k > std::numeric_limits<uint64_t>::max() / 4 || !in->Allocate(&planes, k * 4) ||
-      !in->Allocate(values, k)) {
+  if (k > std::numeric_limits<uint64_t>::max() / 4 || !in->AllocateUnset(&planes, k * 4) ||
+      !in->AllocateUnset(values, k)) {
     return in->Fail(CTM_OUT_OF_MEMORY);
   }
   if (!unpacker.Inflate(packed, packed_size, planes.data(), planes.size()) &&
