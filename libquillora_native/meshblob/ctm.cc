@@ -89,7 +89,7 @@ const char* CtmErrorName(uint32_t code) {
   }
 }
 
-CtmContext::CtmContext(CtmMode mode) : mode_(mode) {}
+CtmContext::CtmContext(CtmMode mode) : mode_(mode) { spare_values_.reserve(kSpareMaps); }
 CtmContext::~CtmContext() = default;
 
 uint32_t CtmContext::TakeError() {
@@ -210,16 +210,21 @@ void CtmContext::ClearMesh() {
   d.vertices = nullptr;
   d.indices = nullptr;
   d.normals = nullptr;
-  d.uv_maps.clear();
-  d.attrib_maps.clear();
+  for (std::vector<Map>* maps : {&d.uv_maps, &d.attrib_maps}) {
+    for (Map& m : *maps) {
+      if (spare_values_.size() < spare_values_.capacity()) {
+        spare_values_.push_back(std::move(m.owned));
+      }
+    }
+    maps->clear();
+  }
   d.vertex_precision = fresh.vertex_precision;
   d.normal_precision = fresh.normal_precision;
   d.packing = fresh.packing;
   d.level = fresh.level;
   d.comment.clear();
-  d.owned_vertices.clear();
-  d.owned_indices.clear();
-  d.owned_normals.clear();
+  // The owned arrays are left as they are: a mesh is seen only through the
+  // pointers, and the next load sizes them again.
 }
 
 void CtmContext::Reset() {
@@ -229,6 +234,7 @@ void CtmContext::Reset() {
   ctm_internal::DropIfLarge(&data_.owned_vertices);
   ctm_internal::DropIfLarge(&data_.owned_indices);
   ctm_internal::DropIfLarge(&data_.owned_normals);
+  for (auto& values : spare_values_) ctm_internal::DropIfLarge(&values);
 }
 
 void CtmContext::Load(CtmReadFn read, void* user, CtmRemainingFn remaining) {
@@ -298,6 +304,13 @@ void CtmContext::Read(Reader* in) {
   if (!r.FitsInRemaining(uint64_t{uv_count} + attrib_count)) return fail(CTM_BAD_FORMAT);
   if (!r.Allocate(&data_.uv_maps, uv_count) || !r.Allocate(&data_.attrib_maps, attrib_count)) {
     return fail(r.error());
+  }
+  for (std::vector<Map>* maps : {&data_.uv_maps, &data_.attrib_maps}) {
+    for (Map& m : *maps) {
+      if (spare_values_.empty()) break;
+      m.owned = std::move(spare_values_.back());
+      spare_values_.pop_back();
+    }
   }
   bool ok;
   switch (method) {

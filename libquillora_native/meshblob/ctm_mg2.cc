@@ -102,7 +102,7 @@ bool ReadMap(Reader* r, uint32_t vc, uint32_t c, CtmContext::Map* m) {
   if (!(m->precision > 0.0f)) return r->Fail(CTM_BAD_FORMAT);
   thread_local std::vector<uint32_t> coded;
   const DropIfLargeOnExit<uint32_t> drop{&coded};
-  if (!CtmUnpack(r, vc, c, &coded) || !r->Allocate(&m->owned, coded.size())) return false;
+  if (!CtmUnpack(r, vc, c, &coded) || !r->AllocateUnset(&m->owned, coded.size())) return false;
   uint32_t sum[4] = {0, 0, 0, 0};
   for (uint32_t i = 0; i < vc; ++i) {
     for (uint32_t j = 0; j < c; ++j) {
@@ -208,7 +208,7 @@ bool ReadMG2Body(CtmContext::Data* d, bool normals, Reader* r) {
   const DropIfLargeOnExit<uint32_t> drop_verts{&verts}, drop_cells{&cells};
   if (!r->ExpectTag(Tag("VERT")) || !CtmUnpack(r, vc, 3, &verts) ||
       !r->ExpectTag(Tag("GIDX")) || !CtmUnpack(r, vc, 1, &cells) ||
-      !r->Allocate(&d->owned_vertices, uint64_t{vc} * 3)) {
+      !r->AllocateUnset(&d->owned_vertices, uint64_t{vc} * 3)) {
     return false;
   }
   uint32_t cell = 0;

@@ -29,15 +29,35 @@ void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
   }
 }
 
-void FromPlanes(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
+inline void FromPlanesOf(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
   const size_t k = size_t{n} * c;
-  for (uint32_t i = 0; i < n; ++i) {
+  const uint8_t* p0 = planes;
+  const uint8_t* p1 = planes + k;
+  const uint8_t* p2 = planes + 2 * k;
+  const uint8_t* p3 = planes + 3 * k;
+  for (size_t i = 0; i < n; ++i) {
     for (uint32_t j = 0; j < c; ++j) {
-      const size_t at = size_t{j} * n + i;
-      uint32_t v = 0;
-      for (int p = 0; p < 4; ++p) v = v << 8 | planes[p * k + at];
-      values[size_t{i} * c + j] = v;
+      const size_t at = j * size_t{n} + i;
+      values[i * c + j] = uint32_t{p0[at]} << 24 | uint32_t{p1[at]} << 16 |
+                          uint32_t{p2[at]} << 8 | uint32_t{p3[at]};
     }
+  }
+}
+
+// With the component count a constant, the loop over the elements has no
+// inner loop left and compilers vectorise it.
+void FromPlanes(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
+  switch (c) {
+    case 1:
+      return FromPlanesOf(planes, n, 1, values);
+    case 2:
+      return FromPlanesOf(planes, n, 2, values);
+    case 3:
+      return FromPlanesOf(planes, n, 3, values);
+    case 4:
+      return FromPlanesOf(planes, n, 4, values);
+    default:
+      return FromPlanesOf(planes, n, c, values);
   }
 }
 

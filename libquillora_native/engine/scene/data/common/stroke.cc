@@ -184,11 +184,11 @@ bool DecodeMesh(const Levels& levels, uint64_t lod, Mesh* mesh) {
            static_cast<int>(count), static_cast<int>(kMaxStrokeVertices));
     return false;
   }
-  Mesh out;
-  if (mesh != nullptr) out.verts.resize(count);
+  // Into `mesh` only once every value passed.
+  std::vector<vertex> verts(mesh != nullptr ? count : 0);
   vertex checked;
   for (uint32_t i = 0; i < count; ++i) {
-    vertex& v = mesh != nullptr ? out.verts[i] : checked;
+    vertex& v = mesh != nullptr ? verts[i] : checked;
     v.position = glm::vec2(max * positions[size_t{i} * 3], max * positions[size_t{i} * 3 + 1]);
     if (!InHalfOpenRange(v.position.x, 0, 4096.0f) || !InHalfOpenRange(v.position.y, 0, 4096.0f)) {
       return false;
@@ -216,11 +216,11 @@ bool DecodeMesh(const Levels& levels, uint64_t lod, Mesh* mesh) {
   const uint32_t triangles = ctx.GetInteger(CTM_TRIANGLE_COUNT);
   if (!CtmOk(&ctx)) return false;
   if (mesh == nullptr) return true;
-  out.object_matrix = levels.matrix;
+  mesh->verts = std::move(verts);
+  mesh->object_matrix = levels.matrix;
   // Loading checked every index against the vertex count, which is below 2^16.
-  out.idx.assign(indices, indices + size_t{triangles} * 3);
-  out.texture = std::move(texture);
-  *mesh = std::move(out);
+  mesh->idx.assign(indices, indices + size_t{triangles} * 3);
+  mesh->texture = std::move(texture);
   return true;
 }
 
