@@ -21,6 +21,11 @@ constexpr uint32_t Tag(const char (&t)[5]) {
          uint32_t(uint8_t(t[3])) << 24;
 }
 
+// A little-endian word.
+inline uint32_t LoadU32(const uint8_t* b) {
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
 constexpr uint32_t kFormatVersion = 5;
 constexpr uint32_t kFlagNormals = 1;
 
@@ -94,7 +99,7 @@ class Reader {
   bool U32(uint32_t* v) {
     uint8_t b[4];
     if (!Bytes(b, 4)) return false;
-    *v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    *v = LoadU32(b);
     return true;
   }
   bool F32(float* f) {

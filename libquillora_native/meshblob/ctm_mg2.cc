@@ -182,22 +182,22 @@ void WriteMG2Body(const CtmContext::Data& d, Writer* w) {
 
 bool ReadMG2Body(CtmContext::Data* d, bool normals, Reader* r) {
   const uint32_t vc = d->vertex_count;
-  Grid g;
-  if (!r->ExpectTag(Tag("MG2H")) || !r->F32(&d->vertex_precision) ||
-      !r->F32(&d->normal_precision)) {
-    return false;
-  }
-  if (!(d->vertex_precision > 0.0f) || !(d->normal_precision > 0.0f)) {
+  // Tag, precisions, grid: read at once, since whatever fails in them is a
+  // bad format.
+  uint8_t head[48];
+  if (!r->Bytes(head, sizeof head)) return false;
+  const auto word = [&head](int i) { return LoadU32(head + 4 * i); };
+  d->vertex_precision = BitsFloat(word(1));
+  d->normal_precision = BitsFloat(word(2));
+  if (word(0) != Tag("MG2H") || !(d->vertex_precision > 0.0f) ||
+      !(d->normal_precision > 0.0f)) {
     return r->Fail(CTM_BAD_FORMAT);
   }
-  for (float& v : g.min) {
-    if (!r->F32(&v)) return false;
-  }
-  for (float& v : g.max) {
-    if (!r->F32(&v)) return false;
-  }
-  for (uint32_t& v : g.division) {
-    if (!r->U32(&v)) return false;
+  Grid g;
+  for (int a = 0; a < 3; ++a) {
+    g.min[a] = BitsFloat(word(3 + a));
+    g.max[a] = BitsFloat(word(6 + a));
+    g.division[a] = word(9 + a);
   }
   for (int a = 0; a < 3; ++a) {
     if (!(g.max[a] >= g.min[a]) || g.division[a] < 1) return r->Fail(CTM_BAD_FORMAT);
