@@ -89,7 +89,7 @@ const char* CtmErrorName(uint32_t code) {
   }
 }
 
-CtmContext::CtmContext(CtmMode mode) : mode_(mode) { spare_values_.reserve(kSpareMaps); }
+CtmContext::CtmContext(CtmMode mode) : mode_(mode) {}
 CtmContext::~CtmContext() = default;
 
 uint32_t CtmContext::TakeError() {
@@ -212,9 +212,7 @@ void CtmContext::ClearMesh() {
   d.normals = nullptr;
   for (std::vector<Map>* maps : {&d.uv_maps, &d.attrib_maps}) {
     for (Map& m : *maps) {
-      if (spare_values_.size() < spare_values_.capacity()) {
-        spare_values_.push_back(std::move(m.owned));
-      }
+      if (spare_count_ < kSpareMaps) spare_values_[spare_count_++] = std::move(m.owned);
     }
     maps->clear();
   }
@@ -234,7 +232,7 @@ void CtmContext::Reset() {
   ctm_internal::DropIfLarge(&data_.owned_vertices);
   ctm_internal::DropIfLarge(&data_.owned_indices);
   ctm_internal::DropIfLarge(&data_.owned_normals);
-  for (auto& values : spare_values_) ctm_internal::DropIfLarge(&values);
+  for (size_t i = 0; i < spare_count_; ++i) ctm_internal::DropIfLarge(&spare_values_[i]);
 }
 
 void CtmContext::Load(CtmReadFn read, void* user, CtmRemainingFn remaining) {
@@ -307,9 +305,8 @@ void CtmContext::Read(Reader* in) {
   }
   for (std::vector<Map>* maps : {&data_.uv_maps, &data_.attrib_maps}) {
     for (Map& m : *maps) {
-      if (spare_values_.empty()) break;
-      m.owned = std::move(spare_values_.back());
-      spare_values_.pop_back();
+      if (spare_count_ == 0) break;
+      m.owned = std::move(spare_values_[--spare_count_]);
     }
   }
   bool ok;

@@ -163,14 +163,15 @@ class CtmContext {
   void ClearMesh();
   void Read(ctm_internal::Reader* r);
 
-  // The storage of the maps of earlier loads, for those of the next.
   static constexpr size_t kSpareMaps = 4;
 
   CtmMode mode_;
   uint32_t error_ = CTM_NONE;
   Data data_;
   CtmLimits limits_;
-  std::vector<std::vector<float>> spare_values_;
+  // The storage of the maps of earlier loads, for those of the next.
+  std::vector<float> spare_values_[kSpareMaps];
+  size_t spare_count_ = 0;
 };
 
 // A byte range read front to back.

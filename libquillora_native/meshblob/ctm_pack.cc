@@ -116,10 +116,10 @@ bool LzmaUnpack(const uint8_t* in, size_t in_size, const uint8_t props[kProperty
 }
 
 // What unpacking reuses on a thread: one zlib stream, reset for each array,
-// and the buffers of the planes and of packed bytes read through a callback
-// (a buffer is inflated in place). A stroke's blob packs
-// three small arrays per level, and setting up a stream (some 7 KiB of state)
-// and two buffers for each cost as much as inflating them.
+// and the buffers of the planes and of the packed bytes read through a
+// callback (those of a buffer are inflated where they are). A stroke's blob
+// packs three small arrays per level, and setting up a stream (some 7 KiB of
+// state) and two buffers for each cost as much as inflating them.
 class Unpacker {
  public:
   Unpacker() : ready_(inflateInit(&stream_) == Z_OK) {}
