@@ -169,6 +169,13 @@ class Reader {
     return true;
   }
 
+  // Whether the limits allow `n` elements of `size` bytes.
+  bool AllocationAllowed(uint64_t n, uint64_t size) const {
+    if (n > std::numeric_limits<size_t>::max() / size) return false;
+    const uint64_t limit = limits_.bytes_per_allocation;
+    return limit == 0 || n <= limit / size;
+  }
+
   bool Fail(uint32_t e) {
     if (error_ == CTM_NONE) error_ = e;
     return false;
@@ -178,11 +185,6 @@ class Reader {
   const CtmLimits& limits() const { return limits_; }
 
  private:
-  bool AllocationAllowed(uint64_t n, uint64_t size) const {
-    if (n > std::numeric_limits<size_t>::max() / size) return false;
-    const uint64_t limit = limits_.bytes_per_allocation;
-    return limit == 0 || n <= limit / size;
-  }
 
   CtmReadFn fn_ = nullptr;
   CtmRemainingFn remaining_ = nullptr;

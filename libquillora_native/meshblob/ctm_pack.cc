@@ -119,7 +119,8 @@ bool LzmaUnpack(const uint8_t* in, size_t in_size, const uint8_t props[kProperty
 // and the buffers of the planes and of the packed bytes read through a
 // callback (those of a buffer are inflated where they are). A stroke's blob
 // packs three small arrays per level, and setting up a stream (some 7 KiB of
-// state) and two buffers for each cost as much as inflating them.
+// state) and two buffers for each cost as much as inflating them; their
+// planes go to a buffer of fixed size.
 class Unpacker {
  public:
   Unpacker() : ready_(inflateInit(&stream_) == Z_OK) {}
@@ -130,10 +131,13 @@ class Unpacker {
   Unpacker& operator=(const Unpacker&) = delete;
 
   // What uncompress into `size` bytes decides: whether `in` starts with one
-  // whole zlib stream of exactly `size` bytes, which land at `out`.
-  bool Inflate(const uint8_t* in, size_t in_size, uint8_t* out, size_t size) {
+  // whole zlib stream of exactly `size` bytes, which land at `out`. The
+  // `room` bytes after them may be written too: a stream that needs them
+  // holds more than `size` bytes, and with some 258 bytes of room inflate
+  // takes its fast path, which small arrays otherwise never reach.
+  bool Inflate(const uint8_t* in, size_t in_size, uint8_t* out, size_t size, size_t room) {
     const uInt most = std::numeric_limits<uInt>::max();
-    if (!ready_ || size == 0 || size > most || in_size > most ||
+    if (!ready_ || size == 0 || size + room > most || in_size > most ||
         inflateReset(&stream_) != Z_OK) {
       uLongf got = static_cast<uLongf>(size);
       return size == got && uncompress(out, &got, in, static_cast<uLong>(in_size)) == Z_OK &&
@@ -142,7 +146,7 @@ class Unpacker {
     stream_.next_in = const_cast<Bytef*>(in);
     stream_.avail_in = static_cast<uInt>(in_size);
     stream_.next_out = out;
-    stream_.avail_out = static_cast<uInt>(size);
+    stream_.avail_out = static_cast<uInt>(size + room);
     int result;
     do {
       result = inflate(&stream_, Z_NO_FLUSH);
@@ -152,6 +156,9 @@ class Unpacker {
 
   std::vector<uint8_t> packed;
   std::vector<uint8_t> planes;
+  // The planes of a small array, with room for inflate after them.
+  static constexpr size_t kSmallPlanes = 1024;
+  uint8_t small[kSmallPlanes + 320];
 
  private:
   z_stream stream_{};
@@ -195,16 +202,26 @@ bool CtmUnpack(Reader* in, uint32_t n, uint32_t c, std::vector<uint32_t>* values
   const uint8_t* packed;
   if (!in->Block(packed_size, &unpacker.packed, &packed)) return false;
   const uint64_t k = uint64_t{n} * c;
-  std::vector<uint8_t>& planes = unpacker.planes;
-  if (k > std::numeric_limits<uint64_t>::max() / 4 || !in->AllocateUnset(&planes, k * 4) ||
-      !in->AllocateUnset(values, k)) {
+  if (k > std::numeric_limits<uint64_t>::max() / 4 || !in->AllocationAllowed(k * 4, 1)) {
     return in->Fail(CTM_OUT_OF_MEMORY);
   }
-  if (!unpacker.Inflate(packed, packed_size, planes.data(), planes.size()) &&
-      !LzmaUnpack(packed, packed_size, props, planes.data(), planes.size())) {
+  const size_t size = static_cast<size_t>(k * 4);
+  uint8_t* planes;
+  size_t room;
+  if (size <= Unpacker::kSmallPlanes) {
+    planes = unpacker.small;
+    room = sizeof unpacker.small - size;
+  } else {
+    if (!in->AllocateUnset(&unpacker.planes, size)) return false;
+    planes = unpacker.planes.data();
+    room = 0;
+  }
+  if (!in->AllocateUnset(values, k)) return false;
+  if (!unpacker.Inflate(packed, packed_size, planes, size, room) &&
+      !LzmaUnpack(packed, packed_size, props, planes, size)) {
     return in->Fail(CTM_LZMA_ERROR);
   }
-  FromPlanes(planes.data(), n, c, values->data());
+  FromPlanes(planes, n, c, values->data());
   return true;
 }
 

@@ -316,6 +316,15 @@ TEST(CtmMeshBlob, MalformedBlobsFailWithTheirCode) {
           .Tag("VERT").Packed({0, 0, 0, 1024, 0, 0, 0, 1024, 0}, 3)
           .Tag("GIDX").Packed({0, 3, 9}, 1)
           .Tag("INDX").Packed({0, 1, 3}, 3).bytes();
+  // Grid cells packed for 4 and for 2 vertices of 3.
+  const auto with_cells = [](const std::vector<uint32_t>& cells) {
+    return BlobBuilder().Header("MG2", 3, 1, 0, 0).Tag("MG2H").F32(1.0f / 4096).F32(1.0f / 256)
+        .F32(0).F32(0).F32(0).F32(1).F32(1).F32(0).U32(4).U32(4).U32(1)
+        .Tag("VERT").Packed({0, 0, 0, 1024, 0, 0, 0, 1024, 0}, 3)
+        .Tag("GIDX").Packed(cells, 1)
+        .Tag("INDX").Packed({0, 1, 1}, 3).bytes();
+  };
+  ASSERT_EQ(LoadError(with_cells({0, 3, 9})), CTM_NONE);
   const std::vector<uint8_t> zero_precision =
       BlobBuilder().Header("MG2", 3, 1, 0, 0).Tag("MG2H").F32(0).F32(1.0f / 256).bytes();
   const std::vector<uint8_t> zero_division =
@@ -346,6 +355,8 @@ TEST(CtmMeshBlob, MalformedBlobsFailWithTheirCode) {
       {"zero precision", zero_precision, CTM_BAD_FORMAT},
       {"zero division", zero_division, CTM_BAD_FORMAT},
       {"unpackable array", not_packed, CTM_LZMA_ERROR},
+      {"array longer than its count", with_cells({0, 3, 9, 0}), CTM_LZMA_ERROR},
+      {"array shorter than its count", with_cells({0, 3}), CTM_LZMA_ERROR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
