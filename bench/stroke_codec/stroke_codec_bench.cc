@@ -150,7 +150,7 @@ BENCHMARK(BM_UncompressPlanes)->Arg(500)->Arg(2000);
 
 // What a host's add of a one-quad stroke spends deciding whether it decodes,
 // against its floor: inflating the level's three arrays through one reused
-// zlib stream.
+// zlib stream, into a buffer with room for inflate's fast path.
 const proto::ElementBundle& OneQuadBundle() {
   static const auto* bundle = new proto::ElementBundle(testing::StrokeBundle(
       "0a1b2c3d-0000-4000-8000-000000000001", rect::FromPoints(0, 0, 6, 6),
@@ -181,7 +181,7 @@ void BM_InflateOneQuadStreams(benchmark::State& state) {
       stream.next_in = const_cast<Bytef*>(packed[i].data());
       stream.avail_in = static_cast<uInt>(packed[i].size());
       stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(planes[i].size());
+      stream.avail_out = static_cast<uInt>(out.size());
       benchmark::DoNotOptimize(inflate(&stream, Z_NO_FLUSH));
     }
   }
