@@ -121,8 +121,10 @@ bool DecodeMesh(const Levels& levels, uint64_t lod, Mesh* mesh) {
     return false;
   }
   const std::string& blob = levels.message.lod(static_cast<int>(lod)).ctm_blob();
-  // One context a thread: a host adding strokes checks each one, and setting
-  // up a context and its arrays for every small blob cost more than reading it.
+  // One context a thread, reset on the way out: a host adding strokes checks
+  // each one, and setting up a context and its arrays for every small blob
+  // cost more than reading it. Every log below is followed by a return, so a
+  // log sink that decodes again on this thread finds the context free.
   thread_local CtmContext ctx(CTM_IMPORT);
   const struct ResetOnExit {
     ~ResetOnExit() { ctx.Reset(); }
