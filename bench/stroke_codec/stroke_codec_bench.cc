@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <glm/vec4.hpp>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "engine/geometry/tess/tessellation.h"
 #include "engine/processing/element_converters/line_converter.h"
 #include "engine/processing/runner/task_runner.h"
+#include "engine/public/testing/stroke_bundle.h"
 #include "engine/scene/data/common/stroke.h"
 #include "engine/scene/frame_state/testing/recording_platform.h"
 #include "meshblob/ctm.h"
@@ -56,18 +58,35 @@ void BM_LodEncode(benchmark::State& state) {
 BENCHMARK(BM_LodEncode)->Arg(500)->Arg(2000);
 
 // The byte planes the blob's arrays hold, read back with the test walker.
-std::vector<std::vector<uint8_t>> Planes(const std::string& blob_text, uint32_t vc, uint32_t tc) {
+std::vector<std::vector<uint8_t>> Planes(const std::string& blob_text) {
   const std::vector<uint8_t> blob(blob_text.begin(), blob_text.end());
   testing::BlobWalker w(blob);
-  for (int i = 0; i < 8; ++i) w.U32();
+  uint32_t header[8];
+  for (uint32_t& v : header) v = w.U32();
+  const uint32_t vc = header[3];
+  const uint32_t tc = header[4];
+  const bool colour_map = header[6] != 0;
   w.Str(), w.Tag(), w.U32(), w.U32();
   for (int i = 0; i < 9; ++i) w.U32();
   std::vector<std::vector<uint8_t>> planes;
   w.Tag(), planes.push_back(w.PackedPlanes(vc, 3));
   w.Tag(), planes.push_back(w.PackedPlanes(vc, 1));
   w.Tag(), planes.push_back(w.PackedPlanes(tc, 3));
-  w.Tag(), w.Str(), w.U32(), planes.push_back(w.PackedPlanes(vc, 4));
+  if (colour_map) w.Tag(), w.Str(), w.U32(), planes.push_back(w.PackedPlanes(vc, 4));
   return planes;
+}
+
+// The planes again packed as the coder packs them (the same bytes).
+std::vector<std::vector<uint8_t>> Packed(const std::vector<std::vector<uint8_t>>& planes) {
+  std::vector<std::vector<uint8_t>> packed;
+  for (const auto& p : planes) {
+    uLongf size = compressBound(p.size());
+    std::vector<uint8_t> z(size);
+    compress2(z.data(), &size, p.data(), p.size(), 4);
+    z.resize(size);
+    packed.push_back(std::move(z));
+  }
+  return packed;
 }
 
 struct Fixture {
@@ -75,14 +94,8 @@ struct Fixture {
     stroke = Stroke::CreateFromProcessedLine("ab-1", *line, kBlobs);
     vc = line->meshes[0]->verts.size();
     tc = static_cast<uint32_t>(line->meshes[0]->idx.size() / 3);
-    planes = Planes(stroke.message().lod(0).ctm_blob(), vc, tc);
-    for (const auto& p : planes) {
-      uLongf size = compressBound(p.size());
-      std::vector<uint8_t> z(size);
-      compress2(z.data(), &size, p.data(), p.size(), 4);
-      z.resize(size);
-      packed.push_back(std::move(z));
-    }
+    planes = Planes(stroke.message().lod(0).ctm_blob());
+    packed = Packed(planes);
   }
   std::unique_ptr<ProcessedLine> line;
   Stroke stroke;
@@ -134,6 +147,47 @@ void BM_UncompressPlanes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UncompressPlanes)->Arg(500)->Arg(2000);
+
+// What a host's add of a one-quad stroke spends deciding whether it decodes,
+// against its floor: inflating the level's three arrays through one reused
+// zlib stream, into a buffer with room for inflate's fast path.
+const proto::ElementBundle& OneQuadBundle() {
+  static const auto* bundle = new proto::ElementBundle(testing::StrokeBundle(
+      "0a1b2c3d-0000-4000-8000-000000000001", rect::FromPoints(0, 0, 6, 6),
+      glm::vec4(0, 0, 0.5f, 0.5f)));
+  return *bundle;
+}
+
+void BM_CheckOneQuadStroke(benchmark::State& state) {
+  const proto::ElementBundle& bundle = OneQuadBundle();
+  if (Stroke::CheckProtoBundle(bundle) != Stroke::Check::kDecodes) {
+    state.SkipWithError("the one-quad stroke does not decode");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(Stroke::CheckProtoBundle(bundle));
+}
+BENCHMARK(BM_CheckOneQuadStroke);
+
+void BM_InflateOneQuadStreams(benchmark::State& state) {
+  const proto::Stroke& stroke = OneQuadBundle().element().stroke();
+  const std::vector<std::vector<uint8_t>> planes = Planes(stroke.lod(0).ctm_blob());
+  const std::vector<std::vector<uint8_t>> packed = Packed(planes);
+  std::vector<uint8_t> out(1024);
+  z_stream stream{};
+  inflateInit(&stream);
+  for (auto _ : state) {
+    for (size_t i = 0; i < packed.size(); ++i) {
+      inflateReset(&stream);
+      stream.next_in = const_cast<Bytef*>(packed[i].data());
+      stream.avail_in = static_cast<uInt>(packed[i].size());
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      benchmark::DoNotOptimize(inflate(&stream, Z_NO_FLUSH));
+    }
+  }
+  inflateEnd(&stream);
+}
+BENCHMARK(BM_InflateOneQuadStreams);
 
 // About 27000 indices: the conversion (tessellation, refinement, colour
 // smoothing, packing) against its tessellation alone.

@@ -1,6 +1,7 @@
 // The mesh blob reader under the stroke reader's limits: it stays inside the
 // bytes, allocates within the limits, and what it accepts is a mesh whose
-// indices address its vertices and whose values are finite.
+// indices address its vertices and whose values are finite. Reading the bytes
+// in place gives what reading them through the callbacks gives.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "engine/scene/data/common/stroke.h"
 #include "meshblob/ctm.h"
+#include "meshblob/testing/same_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const quillora::CtmLimits limits = quillora::StrokeReaderLimits();
@@ -15,7 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx.SetLimits(limits);
   quillora::CtmBufferSource source{data, size};
   ctx.Load(&quillora::CtmReadFromBuffer, &source, &quillora::CtmBufferRemaining);
-  if (ctx.TakeError() != quillora::CTM_NONE) {
+  static quillora::CtmContext* in_place = new quillora::CtmContext(quillora::CTM_IMPORT);
+  in_place->Reset();
+  in_place->SetLimits(limits);
+  in_place->Load(data, size);
+  uint32_t error;
+  if (!quillora::testing::SameLoads(&ctx, in_place, &error)) abort();
+  if (error != quillora::CTM_NONE) {
     if (ctx.GetFloatArray(quillora::CTM_VERTICES) != nullptr) abort();
     return 0;
   }

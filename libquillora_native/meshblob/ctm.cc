@@ -41,6 +41,12 @@ bool CtmCheckMesh(const CtmContext::Data& d) {
   return true;
 }
 
+// What a new context holds.
+const CtmContext::Data& FreshData() {
+  static const CtmContext::Data fresh;
+  return fresh;
+}
+
 uint32_t MethodTag(uint32_t method) {
   switch (method) {
     case CTM_METHOD_RAW:
@@ -197,16 +203,55 @@ void CtmContext::Save(CtmWriteFn write, void* user) {
 }
 
 void CtmContext::ClearMesh() {
-  const uint32_t method = data_.method;
-  data_ = Data();
-  data_.method = method;
+  const Data& fresh = FreshData();
+  Data& d = data_;
+  d.vertex_count = 0;
+  d.triangle_count = 0;
+  d.vertices = nullptr;
+  d.indices = nullptr;
+  d.normals = nullptr;
+  for (std::vector<Map>* maps : {&d.uv_maps, &d.attrib_maps}) {
+    for (Map& m : *maps) {
+      if (spare_count_ < kSpareMaps) spare_values_[spare_count_++] = std::move(m.owned);
+    }
+    maps->clear();
+  }
+  d.vertex_precision = fresh.vertex_precision;
+  d.normal_precision = fresh.normal_precision;
+  d.packing = fresh.packing;
+  d.level = fresh.level;
+  d.comment.clear();
+  // The owned arrays are left as they are: a mesh is seen only through the
+  // pointers, and the next load sizes them again.
+}
+
+void CtmContext::Reset() {
+  ClearMesh();
+  error_ = CTM_NONE;
+  data_.method = FreshData().method;
+  ctm_internal::DropIfLarge(&data_.owned_vertices);
+  ctm_internal::DropIfLarge(&data_.owned_indices);
+  ctm_internal::DropIfLarge(&data_.owned_normals);
+  for (size_t i = 0; i < spare_count_; ++i) ctm_internal::DropIfLarge(&spare_values_[i]);
 }
 
 void CtmContext::Load(CtmReadFn read, void* user, CtmRemainingFn remaining) {
   if (mode_ != CTM_IMPORT) return SetError(CTM_INVALID_OPERATION);
   if (read == nullptr) return SetError(CTM_INVALID_ARGUMENT);
-  ClearMesh();
   Reader r(read, remaining, user, limits_);
+  Read(&r);
+}
+
+void CtmContext::Load(const uint8_t* data, size_t size) {
+  if (mode_ != CTM_IMPORT) return SetError(CTM_INVALID_OPERATION);
+  if (data == nullptr && size != 0) return SetError(CTM_INVALID_ARGUMENT);
+  Reader r(data, size, limits_);
+  Read(&r);
+}
+
+void CtmContext::Read(Reader* in) {
+  ClearMesh();
+  Reader& r = *in;
   const auto fail = [&](uint32_t e) {
     ClearMesh();
     SetError(e);
@@ -255,10 +300,15 @@ void CtmContext::Load(CtmReadFn read, void* user, CtmRemainingFn remaining) {
   // Each map costs a header of its own in the blob, so the count is bounded
   // by what is left to read.
   if (!r.FitsInRemaining(uint64_t{uv_count} + attrib_count)) return fail(CTM_BAD_FORMAT);
-  std::vector<Map> uv, attrib;
-  if (!r.Allocate(&uv, uv_count) || !r.Allocate(&attrib, attrib_count)) return fail(r.error());
-  data_.uv_maps = std::move(uv);
-  data_.attrib_maps = std::move(attrib);
+  if (!r.Allocate(&data_.uv_maps, uv_count) || !r.Allocate(&data_.attrib_maps, attrib_count)) {
+    return fail(r.error());
+  }
+  for (std::vector<Map>* maps : {&data_.uv_maps, &data_.attrib_maps}) {
+    for (Map& m : *maps) {
+      if (spare_count_ == 0) break;
+      m.owned = std::move(spare_values_[--spare_count_]);
+    }
+  }
   bool ok;
   switch (method) {
     case CTM_METHOD_RAW:

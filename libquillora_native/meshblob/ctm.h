@@ -3,9 +3,10 @@
 // grid and delta-coded). Packed arrays are split into byte planes and
 // compressed with zlib or raw LZMA; the reader tells them apart itself.
 //
-// One context per save or load; no shared state. A load reads outside data:
-// it stays inside what the read callback delivers, allocates only what the
-// context's limits allow and stops at the first problem with an error code.
+// A context holds one mesh at a time; no shared state. A load reads outside
+// data: it stays inside what the read callback or the buffer delivers,
+// allocates only what the context's limits allow and stops at the first
+// problem with an error code.
 #ifndef MESHBLOB_CTM_H_
 #define MESHBLOB_CTM_H_
 
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace quillora {
+namespace ctm_internal {
+class Reader;
+}  // namespace ctm_internal
 
 enum CtmError : uint32_t {
   CTM_NONE = 0,
@@ -105,6 +109,13 @@ class CtmContext {
   void Save(CtmWriteFn write, void* user);
   // Clears what the context held, then reads a whole blob.
   void Load(CtmReadFn read, void* user, CtmRemainingFn remaining = nullptr);
+  // The same as loading [data, data + size) through CtmReadFromBuffer and
+  // CtmBufferRemaining, read in place.
+  void Load(const uint8_t* data, size_t size);
+  // Back to what a new context of the same mode and limits holds. The
+  // storage of a small mesh is kept for the next load, so that a context kept
+  // for a run of small loads allocates nothing after the first.
+  void Reset();
 
   uint32_t GetInteger(uint32_t property);
   const uint32_t* GetIntegerArray(uint32_t property);
@@ -148,12 +159,19 @@ class CtmContext {
   uint32_t AddMap(const float* values, const std::string& name, const std::string& file_name,
                   float precision, uint32_t first_id, std::vector<Map>* maps);
   void SetError(uint32_t e) { error_ = e; }
+  // Empties the mesh, keeping the storage of the import arrays.
   void ClearMesh();
+  void Read(ctm_internal::Reader* r);
+
+  static constexpr size_t kSpareMaps = 4;
 
   CtmMode mode_;
   uint32_t error_ = CTM_NONE;
   Data data_;
   CtmLimits limits_;
+  // The storage of the maps of earlier loads, for those of the next.
+  std::vector<float> spare_values_[kSpareMaps];
+  size_t spare_count_ = 0;
 };
 
 // A byte range read front to back.

@@ -21,6 +21,11 @@ constexpr uint32_t Tag(const char (&t)[5]) {
          uint32_t(uint8_t(t[3])) << 24;
 }
 
+// A little-endian word.
+inline uint32_t LoadU32(const uint8_t* b) {
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
 constexpr uint32_t kFormatVersion = 5;
 constexpr uint32_t kFlagNormals = 1;
 
@@ -59,17 +64,42 @@ class Reader {
  public:
   Reader(CtmReadFn fn, CtmRemainingFn remaining, void* user, const CtmLimits& limits)
       : fn_(fn), remaining_(remaining), user_(user), limits_(limits) {}
+  // Reads [data, data + size) in place, as the callbacks over a
+  // CtmBufferSource would, without a call per read.
+  Reader(const uint8_t* data, size_t size, const CtmLimits& limits)
+      : data_(data), size_(size), limits_(limits) {}
 
   // A short read is a truncated blob.
   bool Bytes(void* out, size_t n) {
     if (!ok()) return false;
+    if (fn_ == nullptr) {
+      if (n > size_ - position_) return Fail(CTM_BAD_FORMAT);
+      if (n > 0) std::memcpy(out, data_ + position_, n);
+      position_ += n;
+      return true;
+    }
     if (n > 0 && fn_(out, n, user_) != n) return Fail(CTM_BAD_FORMAT);
+    return true;
+  }
+  // The next `n` bytes at *out, counted against the allocation limit as if
+  // copied: in place when reading a buffer, else read into `copy`.
+  bool Block(uint64_t n, std::vector<uint8_t>* copy, const uint8_t** out) {
+    if (fn_ != nullptr) {
+      if (!Allocate(copy, n) || !Bytes(copy->data(), copy->size())) return false;
+      *out = copy->data();
+      return true;
+    }
+    if (!ok()) return false;
+    if (!AllocationAllowed(n, 1)) return Fail(CTM_OUT_OF_MEMORY);
+    if (n > size_ - position_) return Fail(CTM_BAD_FORMAT);
+    *out = data_ + position_;
+    position_ += static_cast<size_t>(n);
     return true;
   }
   bool U32(uint32_t* v) {
     uint8_t b[4];
     if (!Bytes(b, 4)) return false;
-    *v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    *v = LoadU32(b);
     return true;
   }
   bool F32(float* f) {
@@ -93,11 +123,18 @@ class Reader {
     return Bytes(&(*s)[0], n);
   }
   // Whether `n` more bytes can still come.
-  bool FitsInRemaining(uint64_t n) const { return remaining_ == nullptr || n <= remaining_(user_); }
+  bool FitsInRemaining(uint64_t n) const {
+    if (fn_ == nullptr) return n <= size_ - position_;
+    return remaining_ == nullptr || n <= remaining_(user_);
+  }
 
   // Sizes `v` to `n` elements unless the limits refuse it.
   template <typename T>
   bool Allocate(std::vector<T>* v, uint64_t n) {
+    if (n == 0) {
+      v->clear();
+      return true;
+    }
     if (!AllocationAllowed(n, sizeof(T))) return Fail(CTM_OUT_OF_MEMORY);
     try {
       v->assign(static_cast<size_t>(n), T());
@@ -106,7 +143,23 @@ class Reader {
     }
     return true;
   }
+  // The same for a buffer that is written whole before it is read: what it
+  // held is left where it stays, unset.
+  template <typename T>
+  bool AllocateUnset(std::vector<T>* v, uint64_t n) {
+    if (!AllocationAllowed(n, sizeof(T))) return Fail(CTM_OUT_OF_MEMORY);
+    try {
+      v->resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return Fail(CTM_OUT_OF_MEMORY);
+    }
+    return true;
+  }
   bool Allocate(std::string* s, uint64_t n) {
+    if (n == 0) {
+      s->clear();
+      return true;
+    }
     if (!AllocationAllowed(n, 1)) return Fail(CTM_OUT_OF_MEMORY);
     try {
       s->assign(static_cast<size_t>(n), '\0');
@@ -114,6 +167,13 @@ class Reader {
       return Fail(CTM_OUT_OF_MEMORY);
     }
     return true;
+  }
+
+  // Whether the limits allow `n` elements of `size` bytes.
+  bool AllocationAllowed(uint64_t n, uint64_t size) const {
+    if (n > std::numeric_limits<size_t>::max() / size) return false;
+    const uint64_t limit = limits_.bytes_per_allocation;
+    return limit == 0 || n <= limit / size;
   }
 
   bool Fail(uint32_t e) {
@@ -125,17 +185,29 @@ class Reader {
   const CtmLimits& limits() const { return limits_; }
 
  private:
-  bool AllocationAllowed(uint64_t n, uint64_t size) const {
-    if (n > std::numeric_limits<size_t>::max() / size) return false;
-    const uint64_t limit = limits_.bytes_per_allocation;
-    return limit == 0 || n <= limit / size;
-  }
 
-  CtmReadFn fn_;
-  CtmRemainingFn remaining_;
-  void* user_;
+  CtmReadFn fn_ = nullptr;
+  CtmRemainingFn remaining_ = nullptr;
+  void* user_ = nullptr;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t position_ = 0;
   const CtmLimits& limits_;
   uint32_t error_ = CTM_NONE;
+};
+
+// Vectors kept on a thread for the next load, so that a run of small loads
+// allocates nothing after the first; what a large one grew is freed when its
+// use ends.
+constexpr size_t kKeptScratchBytes = 64 * 1024;
+template <typename T>
+void DropIfLarge(std::vector<T>* v) {
+  if (v->capacity() > kKeptScratchBytes / sizeof(T)) std::vector<T>().swap(*v);
+}
+template <typename T>
+struct DropIfLargeOnExit {
+  std::vector<T>* v;
+  ~DropIfLargeOnExit() { DropIfLarge(v); }
 };
 
 // Packs n x c values (element i's component j at [i * c + j]) into byte

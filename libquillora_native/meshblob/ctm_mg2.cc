@@ -96,12 +96,14 @@ void WriteMap(const CtmContext::Data& d, const CtmContext::Map& m, uint32_t c,
   CtmPack(coded.data(), vc, c, d.packing, d.level, w);
 }
 
+// `c` is 2 or 4.
 bool ReadMap(Reader* r, uint32_t vc, uint32_t c, CtmContext::Map* m) {
   if (!r->F32(&m->precision)) return false;
   if (!(m->precision > 0.0f)) return r->Fail(CTM_BAD_FORMAT);
-  std::vector<uint32_t> coded;
-  if (!CtmUnpack(r, vc, c, &coded) || !r->Allocate(&m->owned, coded.size())) return false;
-  std::vector<uint32_t> sum(c, 0);
+  thread_local std::vector<uint32_t> coded;
+  const DropIfLargeOnExit<uint32_t> drop{&coded};
+  if (!CtmUnpack(r, vc, c, &coded) || !r->AllocateUnset(&m->owned, coded.size())) return false;
+  uint32_t sum[4] = {0, 0, 0, 0};
   for (uint32_t i = 0; i < vc; ++i) {
     for (uint32_t j = 0; j < c; ++j) {
       sum[j] += static_cast<uint32_t>(UnZigZag(coded[size_t{i} * c + j]));
@@ -180,33 +182,33 @@ void WriteMG2Body(const CtmContext::Data& d, Writer* w) {
 
 bool ReadMG2Body(CtmContext::Data* d, bool normals, Reader* r) {
   const uint32_t vc = d->vertex_count;
-  Grid g;
-  if (!r->ExpectTag(Tag("MG2H")) || !r->F32(&d->vertex_precision) ||
-      !r->F32(&d->normal_precision)) {
-    return false;
-  }
-  if (!(d->vertex_precision > 0.0f) || !(d->normal_precision > 0.0f)) {
+  // Tag, precisions, grid: read at once, since whatever fails in them is a
+  // bad format.
+  uint8_t head[48];
+  if (!r->Bytes(head, sizeof head)) return false;
+  const auto word = [&head](int i) { return LoadU32(head + 4 * i); };
+  d->vertex_precision = BitsFloat(word(1));
+  d->normal_precision = BitsFloat(word(2));
+  if (word(0) != Tag("MG2H") || !(d->vertex_precision > 0.0f) ||
+      !(d->normal_precision > 0.0f)) {
     return r->Fail(CTM_BAD_FORMAT);
   }
-  for (float& v : g.min) {
-    if (!r->F32(&v)) return false;
-  }
-  for (float& v : g.max) {
-    if (!r->F32(&v)) return false;
-  }
-  for (uint32_t& v : g.division) {
-    if (!r->U32(&v)) return false;
+  Grid g;
+  for (int a = 0; a < 3; ++a) {
+    g.min[a] = BitsFloat(word(3 + a));
+    g.max[a] = BitsFloat(word(6 + a));
+    g.division[a] = word(9 + a);
   }
   for (int a = 0; a < 3; ++a) {
     if (!(g.max[a] >= g.min[a]) || g.division[a] < 1) return r->Fail(CTM_BAD_FORMAT);
     g.size[a] = (g.max[a] - g.min[a]) / static_cast<float>(g.division[a]);
   }
 
-  std::vector<uint32_t> verts;
-  std::vector<uint32_t> cells;
+  thread_local std::vector<uint32_t> verts, cells;
+  const DropIfLargeOnExit<uint32_t> drop_verts{&verts}, drop_cells{&cells};
   if (!r->ExpectTag(Tag("VERT")) || !CtmUnpack(r, vc, 3, &verts) ||
       !r->ExpectTag(Tag("GIDX")) || !CtmUnpack(r, vc, 1, &cells) ||
-      !r->Allocate(&d->owned_vertices, uint64_t{vc} * 3)) {
+      !r->AllocateUnset(&d->owned_vertices, uint64_t{vc} * 3)) {
     return false;
   }
   uint32_t cell = 0;

@@ -29,15 +29,35 @@ void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
   }
 }
 
-void FromPlanes(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
+inline void FromPlanesOf(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
   const size_t k = size_t{n} * c;
-  for (uint32_t i = 0; i < n; ++i) {
+  const uint8_t* p0 = planes;
+  const uint8_t* p1 = planes + k;
+  const uint8_t* p2 = planes + 2 * k;
+  const uint8_t* p3 = planes + 3 * k;
+  for (size_t i = 0; i < n; ++i) {
     for (uint32_t j = 0; j < c; ++j) {
-      const size_t at = size_t{j} * n + i;
-      uint32_t v = 0;
-      for (int p = 0; p < 4; ++p) v = v << 8 | planes[p * k + at];
-      values[size_t{i} * c + j] = v;
+      const size_t at = j * size_t{n} + i;
+      values[i * c + j] = uint32_t{p0[at]} << 24 | uint32_t{p1[at]} << 16 |
+                          uint32_t{p2[at]} << 8 | uint32_t{p3[at]};
     }
+  }
+}
+
+// With the component count a constant, the loop over the elements has no
+// inner loop left and compilers vectorise it.
+void FromPlanes(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
+  switch (c) {
+    case 1:
+      return FromPlanesOf(planes, n, 1, values);
+    case 2:
+      return FromPlanesOf(planes, n, 2, values);
+    case 3:
+      return FromPlanesOf(planes, n, 3, values);
+    case 4:
+      return FromPlanesOf(planes, n, 4, values);
+    default:
+      return FromPlanesOf(planes, n, c, values);
   }
 }
 
@@ -68,8 +88,8 @@ bool LzmaPack(const std::vector<uint8_t>& in, uint32_t level, std::vector<uint8_
   return true;
 }
 
-bool LzmaUnpack(const std::vector<uint8_t>& in, const uint8_t props[kPropertyBytes],
-                std::vector<uint8_t>* out) {
+bool LzmaUnpack(const uint8_t* in, size_t in_size, const uint8_t props[kPropertyBytes],
+                uint8_t* out, size_t out_size) {
   uint32_t d = props[0];
   if (d >= 9 * 5 * 5) return false;
   lzma_options_lzma options;
@@ -82,23 +102,25 @@ bool LzmaUnpack(const std::vector<uint8_t>& in, const uint8_t props[kPropertyByt
   for (int i = 0; i < 4; ++i) dict |= uint32_t(props[1 + i]) << (8 * i);
   // The blob may ask for any dictionary; nothing beyond the output is ever
   // referenced, so a larger one only costs memory.
-  options.dict_size = std::min(std::max(dict, kDictSizeMin), DictSizeFor(out->size()));
+  options.dict_size = std::min(std::max(dict, kDictSizeMin), DictSizeFor(out_size));
   options.preset_dict = nullptr;
   options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
-  options.ext_size_low = static_cast<uint32_t>(out->size());
+  options.ext_size_low = static_cast<uint32_t>(out_size);
   options.ext_size_high = 0;
   lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   size_t in_pos = 0;
   size_t out_pos = 0;
-  const lzma_ret ret = lzma_raw_buffer_decode(filters, nullptr, in.data(), &in_pos, in.size(),
-                                              out->data(), &out_pos, out->size());
-  return ret == LZMA_OK && out_pos == out->size();
+  const lzma_ret ret = lzma_raw_buffer_decode(filters, nullptr, in, &in_pos, in_size,
+                                              out, &out_pos, out_size);
+  return ret == LZMA_OK && out_pos == out_size;
 }
 
 // What unpacking reuses on a thread: one zlib stream, reset for each array,
-// and the buffers of the packed bytes and their planes. A stroke's blob packs
-// three small arrays per level, and setting up a stream (some 7 KiB of state)
-// and two buffers for each cost as much as inflating them.
+// and the buffers of the planes and of the packed bytes read through a
+// callback (those of a buffer are inflated where they are). A stroke's blob
+// packs three small arrays per level, and setting up a stream (some 7 KiB of
+// state) and two buffers for each cost as much as inflating them; their
+// planes go to a buffer of fixed size.
 class Unpacker {
  public:
   Unpacker() : ready_(inflateInit(&stream_) == Z_OK) {}
@@ -108,37 +130,35 @@ class Unpacker {
   Unpacker(const Unpacker&) = delete;
   Unpacker& operator=(const Unpacker&) = delete;
 
-  // What uncompress decides: whether `in` starts with one whole zlib stream
-  // of exactly out->size() bytes, which land in `out`.
-  bool Inflate(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  // What uncompress into `size` bytes decides: whether `in` starts with one
+  // whole zlib stream of exactly `size` bytes, which land at `out`. The
+  // `room` bytes after them may be written too: a stream that needs them
+  // holds more than `size` bytes, and with some 258 bytes of room inflate
+  // takes its fast path, which small arrays otherwise never reach.
+  bool Inflate(const uint8_t* in, size_t in_size, uint8_t* out, size_t size, size_t room) {
     const uInt most = std::numeric_limits<uInt>::max();
-    if (!ready_ || out->empty() || out->size() > most || in.size() > most ||
+    if (!ready_ || size == 0 || size + room > most || in_size > most ||
         inflateReset(&stream_) != Z_OK) {
-      uLongf size = static_cast<uLongf>(out->size());
-      return out->size() == size &&
-             uncompress(out->data(), &size, in.data(), static_cast<uLong>(in.size())) == Z_OK &&
-             size == out->size();
+      uLongf got = static_cast<uLongf>(size);
+      return size == got && uncompress(out, &got, in, static_cast<uLong>(in_size)) == Z_OK &&
+             got == size;
     }
-    stream_.next_in = const_cast<Bytef*>(in.data());
-    stream_.avail_in = static_cast<uInt>(in.size());
-    stream_.next_out = out->data();
-    stream_.avail_out = static_cast<uInt>(out->size());
+    stream_.next_in = const_cast<Bytef*>(in);
+    stream_.avail_in = static_cast<uInt>(in_size);
+    stream_.next_out = out;
+    stream_.avail_out = static_cast<uInt>(size + room);
     int result;
     do {
       result = inflate(&stream_, Z_NO_FLUSH);
     } while (result == Z_OK);
-    return result == Z_STREAM_END && stream_.total_out == out->size();
-  }
-
-  // Buffers that a large array grew are not kept for the small ones.
-  void Trim() {
-    constexpr size_t kKept = 64 * 1024;
-    if (packed.capacity() > kKept) std::vector<uint8_t>().swap(packed);
-    if (planes.capacity() > kKept) std::vector<uint8_t>().swap(planes);
+    return result == Z_STREAM_END && stream_.total_out == size;
   }
 
   std::vector<uint8_t> packed;
   std::vector<uint8_t> planes;
+  // The planes of a small array, with room for inflate after them.
+  static constexpr size_t kSmallPlanes = 1024;
+  uint8_t small[kSmallPlanes + 320];
 
  private:
   z_stream stream_{};
@@ -178,24 +198,30 @@ bool CtmUnpack(Reader* in, uint32_t n, uint32_t c, std::vector<uint32_t>* values
   if (!in->U32(&packed_size) || !in->Bytes(props, kPropertyBytes)) return false;
   if (!in->FitsInRemaining(packed_size)) return in->Fail(CTM_BAD_FORMAT);
   thread_local Unpacker unpacker;
-  struct TrimOnExit {
-    Unpacker* unpacker;
-    ~TrimOnExit() { unpacker->Trim(); }
-  } trim{&unpacker};
-  std::vector<uint8_t>& packed = unpacker.packed;
-  if (!in->Allocate(&packed, packed_size) || !in->Bytes(packed.data(), packed.size())) {
-    return false;
-  }
+  const DropIfLargeOnExit<uint8_t> drop_packed{&unpacker.packed}, drop_planes{&unpacker.planes};
+  const uint8_t* packed;
+  if (!in->Block(packed_size, &unpacker.packed, &packed)) return false;
   const uint64_t k = uint64_t{n} * c;
-  std::vector<uint8_t>& planes = unpacker.planes;
-  if (k > std::numeric_limits<uint64_t>::max() / 4 || !in->Allocate(&planes, k * 4) ||
-      !in->Allocate(values, k)) {
+  if (k > std::numeric_limits<uint64_t>::max() / 4 || !in->AllocationAllowed(k * 4, 1)) {
     return in->Fail(CTM_OUT_OF_MEMORY);
   }
-  if (!unpacker.Inflate(packed, &planes) && !LzmaUnpack(packed, props, &planes)) {
+  const size_t size = static_cast<size_t>(k * 4);
+  uint8_t* planes;
+  size_t room;
+  if (size <= Unpacker::kSmallPlanes) {
+    planes = unpacker.small;
+    room = sizeof unpacker.small - size;
+  } else {
+    if (!in->AllocateUnset(&unpacker.planes, size)) return false;
+    planes = unpacker.planes.data();
+    room = 0;
+  }
+  if (!in->AllocateUnset(values, k)) return false;
+  if (!unpacker.Inflate(packed, packed_size, planes, size, room) &&
+      !LzmaUnpack(packed, packed_size, props, planes, size)) {
     return in->Fail(CTM_LZMA_ERROR);
   }
-  FromPlanes(planes.data(), n, c, values->data());
+  FromPlanes(planes, n, c, values->data());
   return true;
 }
 

@@ -81,8 +81,9 @@ void PackFloats(const float* f, uint32_t n, uint32_t c, const CtmContext::Data& 
 }
 
 bool UnpackFloats(Reader* r, uint32_t n, uint32_t c, std::vector<float>* out) {
-  std::vector<uint32_t> bits;
-  if (!CtmUnpack(r, n, c, &bits) || !r->Allocate(out, bits.size())) return false;
+  thread_local std::vector<uint32_t> bits;
+  const DropIfLargeOnExit<uint32_t> drop{&bits};
+  if (!CtmUnpack(r, n, c, &bits) || !r->AllocateUnset(out, bits.size())) return false;
   for (size_t i = 0; i < bits.size(); ++i) (*out)[i] = BitsFloat(bits[i]);
   return true;
 }

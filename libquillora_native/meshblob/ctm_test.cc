@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "meshblob/testing/blob_pieces.h"
+#include "meshblob/testing/same_load.h"
 
 namespace quillora {
 namespace {
@@ -82,11 +83,19 @@ std::vector<uint8_t> Save(const MeshData& m, const SaveOptions& o, uint32_t* err
   return blob;
 }
 
+// Loads through the callbacks into `ctx` and, to hold the two readers to the
+// same results, in place into one context kept across loads.
 uint32_t Load(const std::vector<uint8_t>& blob, const CtmLimits& limits, CtmContext* ctx) {
   ctx->SetLimits(limits);
   CtmBufferSource source{blob.data(), blob.size()};
   ctx->Load(&CtmReadFromBuffer, &source, &CtmBufferRemaining);
-  return ctx->TakeError();
+  static CtmContext* in_place = new CtmContext(CTM_IMPORT);
+  in_place->Reset();
+  in_place->SetLimits(limits);
+  in_place->Load(blob.data(), blob.size());
+  uint32_t error = CTM_NONE;
+  EXPECT_TRUE(testing::SameLoads(ctx, in_place, &error));
+  return error;
 }
 
 uint32_t LoadError(const std::vector<uint8_t>& blob, const CtmLimits& limits = kStrokeLimits) {
@@ -307,6 +316,15 @@ TEST(CtmMeshBlob, MalformedBlobsFailWithTheirCode) {
           .Tag("VERT").Packed({0, 0, 0, 1024, 0, 0, 0, 1024, 0}, 3)
           .Tag("GIDX").Packed({0, 3, 9}, 1)
           .Tag("INDX").Packed({0, 1, 3}, 3).bytes();
+  // Grid cells packed for 4 and for 2 vertices of 3.
+  const auto with_cells = [](const std::vector<uint32_t>& cells) {
+    return BlobBuilder().Header("MG2", 3, 1, 0, 0).Tag("MG2H").F32(1.0f / 4096).F32(1.0f / 256)
+        .F32(0).F32(0).F32(0).F32(1).F32(1).F32(0).U32(4).U32(4).U32(1)
+        .Tag("VERT").Packed({0, 0, 0, 1024, 0, 0, 0, 1024, 0}, 3)
+        .Tag("GIDX").Packed(cells, 1)
+        .Tag("INDX").Packed({0, 1, 1}, 3).bytes();
+  };
+  ASSERT_EQ(LoadError(with_cells({0, 3, 9})), CTM_NONE);
   const std::vector<uint8_t> zero_precision =
       BlobBuilder().Header("MG2", 3, 1, 0, 0).Tag("MG2H").F32(0).F32(1.0f / 256).bytes();
   const std::vector<uint8_t> zero_division =
@@ -337,6 +355,8 @@ TEST(CtmMeshBlob, MalformedBlobsFailWithTheirCode) {
       {"zero precision", zero_precision, CTM_BAD_FORMAT},
       {"zero division", zero_division, CTM_BAD_FORMAT},
       {"unpackable array", not_packed, CTM_LZMA_ERROR},
+      {"array longer than its count", with_cells({0, 3, 9, 0}), CTM_LZMA_ERROR},
+      {"array shorter than its count", with_cells({0, 3}), CTM_LZMA_ERROR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,6 +365,56 @@ TEST(CtmMeshBlob, MalformedBlobsFailWithTheirCode) {
     EXPECT_EQ(ctx.GetFloatArray(CTM_VERTICES), nullptr);
     EXPECT_EQ(ctx.GetInteger(CTM_VERTEX_COUNT), 0u);
   }
+}
+
+// In place, a packed array is not copied, but its size is held to the
+// allocation limit as if it were.
+TEST(CtmMeshBlob, PackedArrayOverTheAllocationLimitIsOutOfMemory) {
+  SaveOptions o;
+  o.method = CTM_METHOD_MG2;
+  o.packing = CTM_PACKING_ZLIB;
+  o.level = 0;
+  const std::vector<uint8_t> stored = Save(Triangle(), o);
+  testing::BlobWalker w(stored);
+  for (int i = 0; i < 8; ++i) w.U32();
+  w.Str(), w.Tag();
+  for (int i = 0; i < 11; ++i) w.U32();
+  ASSERT_EQ(w.Tag(), "VERT");
+  const uint32_t packed = w.U32();
+  // Stored, the vertices' packed bytes outgrow every other array (their
+  // planes are 36 bytes).
+  ASSERT_GT(packed, 36u);
+  CtmLimits limits = kStrokeLimits;
+  limits.bytes_per_allocation = packed;
+  EXPECT_EQ(LoadError(stored, limits), CTM_NONE);
+  limits.bytes_per_allocation = packed - 1;
+  EXPECT_EQ(LoadError(stored, limits), CTM_OUT_OF_MEMORY);
+}
+
+TEST(CtmMeshBlob, ResetContextIsLikeANewOne) {
+  SaveOptions o;
+  o.uv = o.colors = true;
+  o.method = CTM_METHOD_MG2;
+  const std::vector<uint8_t> blob = Save(Strip(40), o);
+  CtmContext kept(CTM_IMPORT);
+  kept.SetLimits(kStrokeLimits);
+  kept.Load(blob.data(), blob.size());
+  ASSERT_EQ(kept.GetInteger(CTM_COMPRESSION_METHOD), uint32_t{CTM_METHOD_MG2});
+  kept.GetInteger(0);
+  kept.Reset();
+  CtmContext fresh(CTM_IMPORT);
+  uint32_t error = CTM_INTERNAL_ERROR;
+  EXPECT_TRUE(testing::SameLoads(&kept, &fresh, &error));
+  EXPECT_EQ(error, CTM_NONE);
+  EXPECT_EQ(kept.GetInteger(CTM_COMPRESSION_METHOD), fresh.GetInteger(CTM_COMPRESSION_METHOD));
+  EXPECT_EQ(kept.GetFloatArray(CTM_VERTICES), nullptr);
+  EXPECT_EQ(kept.GetNamedAttribMap("Color"), 0u);
+  // And loads again what it loaded before.
+  kept.Load(blob.data(), blob.size());
+  fresh.SetLimits(kStrokeLimits);
+  fresh.Load(blob.data(), blob.size());
+  EXPECT_TRUE(testing::SameLoads(&kept, &fresh, &error));
+  EXPECT_EQ(error, CTM_NONE);
 }
 
 TEST(CtmMeshBlob, SaveRefusesAnInvalidMesh) {

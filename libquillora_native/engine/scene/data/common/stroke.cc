@@ -121,10 +121,16 @@ bool DecodeMesh(const Levels& levels, uint64_t lod, Mesh* mesh) {
     return false;
   }
   const std::string& blob = levels.message.lod(static_cast<int>(lod)).ctm_blob();
-  CtmContext ctx(CTM_IMPORT);
+  // One context a thread, reset on the way out: a host adding strokes checks
+  // each one, and setting up a context and its arrays for every small blob
+  // cost more than reading it. Every log below is followed by a return, so a
+  // log sink that decodes again on this thread finds the context free.
+  thread_local CtmContext ctx(CTM_IMPORT);
+  const struct ResetOnExit {
+    ~ResetOnExit() { ctx.Reset(); }
+  } reset;
   ctx.SetLimits(StrokeReaderLimits());
-  CtmBufferSource source{reinterpret_cast<const uint8_t*>(blob.data()), blob.size()};
-  ctx.Load(&CtmReadFromBuffer, &source, &CtmBufferRemaining);
+  ctx.Load(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
   if (!CtmOk(&ctx)) return false;
   const float* positions = ctx.GetFloatArray(CTM_VERTICES);
   if (positions == nullptr) {
@@ -180,11 +186,11 @@ bool DecodeMesh(const Levels& levels, uint64_t lod, Mesh* mesh) {
            static_cast<int>(count), static_cast<int>(kMaxStrokeVertices));
     return false;
   }
-  Mesh out;
-  if (mesh != nullptr) out.verts.resize(count);
+  // Into `mesh` only once every value passed.
+  std::vector<vertex> verts(mesh != nullptr ? count : 0);
   vertex checked;
   for (uint32_t i = 0; i < count; ++i) {
-    vertex& v = mesh != nullptr ? out.verts[i] : checked;
+    vertex& v = mesh != nullptr ? verts[i] : checked;
     v.position = glm::vec2(max * positions[size_t{i} * 3], max * positions[size_t{i} * 3 + 1]);
     if (!InHalfOpenRange(v.position.x, 0, 4096.0f) || !InHalfOpenRange(v.position.y, 0, 4096.0f)) {
       return false;
@@ -212,11 +218,11 @@ bool DecodeMesh(const Levels& levels, uint64_t lod, Mesh* mesh) {
   const uint32_t triangles = ctx.GetInteger(CTM_TRIANGLE_COUNT);
   if (!CtmOk(&ctx)) return false;
   if (mesh == nullptr) return true;
-  out.object_matrix = levels.matrix;
+  mesh->verts = std::move(verts);
+  mesh->object_matrix = levels.matrix;
   // Loading checked every index against the vertex count, which is below 2^16.
-  out.idx.assign(indices, indices + size_t{triangles} * 3);
-  out.texture = std::move(texture);
-  *mesh = std::move(out);
+  mesh->idx.assign(indices, indices + size_t{triangles} * 3);
+  mesh->texture = std::move(texture);
   return true;
 }
 
