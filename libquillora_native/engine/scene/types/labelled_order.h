@@ -66,28 +66,30 @@ class LabelledOrder {
     return it == positions_.end() ? nullptr : &PayloadOf(*it->second);
   }
 
-  // Puts the id on top with its payload; null, and nothing changed, when the
-  // id is already present.
-  Payload* AddToTop(const IdType& id, Payload payload = Payload()) {
+  // Puts the id on top with its payload, made in place of `args`; null, and
+  // nothing changed, when the id is already present.
+  template <typename... Args>
+  Payload* AddToTop(const IdType& id, Args&&... args) {
     if (Contains(id)) return nullptr;
     uint64_t label = kTopGap;
     if (!order_.empty()) {
       if (order_.back().label > std::numeric_limits<uint64_t>::max() - kTopGap) RelabelAll();
       label = order_.back().label + kTopGap;
     }
-    return Insert(order_.end(), id, label, std::move(payload));
+    return Insert(order_.end(), id, label, std::forward<Args>(args)...);
   }
 
   // Puts the id directly beneath `below`; null, and nothing changed, when the
   // id is already present or `below` is not.
-  Payload* AddBelow(const IdType& id, const IdType& below, Payload payload = Payload()) {
+  template <typename... Args>
+  Payload* AddBelow(const IdType& id, const IdType& below, Args&&... args) {
     if (Contains(id)) return nullptr;
     const auto it = positions_.find(KeyOf(below));
     if (it == positions_.end()) return nullptr;
     const NodeIt at = it->second;
     if (LabelBelow(at) + 1 >= at->label) MakeRoomBelow(at);
     const uint64_t low = LabelBelow(at);
-    return Insert(at, id, low + (at->label - low) / 2, std::move(payload));
+    return Insert(at, id, low + (at->label - low) / 2, std::forward<Args>(args)...);
   }
 
   // False when the id is not present.
@@ -150,8 +152,9 @@ class LabelledOrder {
  private:
   // The payload is a base, so that an empty one takes no room.
   struct Node : Payload {
-    Node(const IdType& node_id, uint64_t node_label, Payload payload)
-        : Payload(std::move(payload)), id(node_id), label(node_label) {}
+    template <typename... Args>
+    Node(const IdType& node_id, uint64_t node_label, Args&&... args)
+        : Payload{std::forward<Args>(args)...}, id(node_id), label(node_label) {}
     IdType id;
     uint64_t label;
   };
@@ -166,8 +169,9 @@ class LabelledOrder {
   static Payload& PayloadOf(Node& node) { return node; }
   static const Payload& PayloadOf(const Node& node) { return node; }
 
-  Payload* Insert(NodeIt at, const IdType& id, uint64_t label, Payload payload) {
-    const NodeIt node = order_.emplace(at, id, label, std::move(payload));
+  template <typename... Args>
+  Payload* Insert(NodeIt at, const IdType& id, uint64_t label, Args&&... args) {
+    const NodeIt node = order_.emplace(at, id, label, std::forward<Args>(args)...);
     // The key views the node's own copy of the id, which never moves.
     positions_.emplace(KeyOf(node->id), node);
     return &PayloadOf(*node);

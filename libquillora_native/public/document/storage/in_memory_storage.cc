@@ -105,14 +105,13 @@ proto::PageProperties InMemoryStorage::GetPageProperties() { return page_propert
 
 void InMemoryStorage::Put(const proto::ElementBundle& bundle, Liveness liveness,
                           const std::string& below_uuid) {
-  Stored stored;
-  CopyPresentParts(bundle, &stored.parts);
-  stored.liveness = liveness;
-  if (below_uuid.empty()) {
-    elements_.AddToTop(bundle.uuid(), std::move(stored));
-  } else {
-    elements_.AddBelow(bundle.uuid(), below_uuid, std::move(stored));
-  }
+  // The parts are copied into the table's node, which the callers' checks
+  // ensure is new.
+  Stored* stored = below_uuid.empty() ? elements_.AddToTop(bundle.uuid())
+                                      : elements_.AddBelow(bundle.uuid(), below_uuid);
+  if (stored == nullptr) return;
+  CopyPresentParts(bundle, &stored->parts);
+  stored->liveness = liveness;
   if (liveness == Liveness::kAlive) ++alive_count_;
 }
 
