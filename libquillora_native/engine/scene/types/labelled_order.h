@@ -120,12 +120,7 @@ class LabelledOrder {
     return nullptr;
   }
 
-  // Visits every id and its payload, bottom first. The visit must not change
-  // the order.
-  template <typename Visit>
-  void ForEach(Visit visit) {
-    for (Node& node : order_) visit(static_cast<const IdType&>(node.id), PayloadOf(node));
-  }
+  // Visits every id and its payload, bottom first.
   template <typename Visit>
   void ForEach(Visit visit) const {
     for (const Node& node : order_) visit(node.id, PayloadOf(node));
