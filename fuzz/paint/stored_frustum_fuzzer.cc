@@ -27,11 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paint::OfflineTileFrustumMetadata metadata;
   std::vector<carmo_util::TileCoordinateProto> tiles(1);
   if (paint::ReadStoredTrailer(reader, &metadata).ok()) {
-    const std::vector<int32_t> counts(metadata.group_tile_counts().begin(),
-                                      metadata.group_tile_counts().end());
     const paint::FrustumTileIndex index =
-        counts.empty() ? paint::FrustumTileIndex(metadata.frustum_id(), metadata.group_size())
-                       : paint::FrustumTileIndex(metadata.frustum_id(), counts);
+        metadata.group_tile_counts_size() == 0
+            ? paint::FrustumTileIndex(metadata.frustum_id(), metadata.group_size())
+            : paint::FrustumTileIndex(metadata.frustum_id(), metadata.group_tile_counts());
     for (int32_t g = 0; g < index.GroupCount() && g < 16; ++g) {
       carmo_util::TileCoordinateProto tile;
       if (index.TileAt(g, 0, &tile)) tiles.push_back(tile);

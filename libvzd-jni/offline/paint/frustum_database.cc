@@ -169,11 +169,10 @@ Status PaintFrustumDatabase::LoadTileGroup(const OfflinePaintFrustumResource& re
                                            std::vector<TileEntry>* out) {
   OfflineTileFrustumMetadata metadata;
   VZD_RETURN_IF_ERROR(GetFrustumMetadata(resource, &metadata));
-  const std::vector<int32_t> counts(metadata.group_tile_counts().begin(),
-                                    metadata.group_tile_counts().end());
-  const FrustumTileIndex index = counts.empty()
-                                     ? FrustumTileIndex(metadata.frustum_id(), metadata.group_size())
-                                     : FrustumTileIndex(metadata.frustum_id(), counts);
+  const FrustumTileIndex index =
+      metadata.group_tile_counts_size() == 0
+          ? FrustumTileIndex(metadata.frustum_id(), metadata.group_size())
+          : FrustumTileIndex(metadata.frustum_id(), metadata.group_tile_counts());
   TileGroup group;
   VZD_ASSIGN_OR_RETURN(const bool has_data,
                        ReadStoredGroup(resource, tile, metadata, index, &group));

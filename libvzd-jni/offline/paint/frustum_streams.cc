@@ -1,5 +1,6 @@
 #include "offline/paint/frustum_streams.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "offline/common/compression/compression.h"
@@ -15,13 +16,6 @@ namespace {
 
 Status Error(int logged_code) { return Status(common::kUnknown, logged_code); }
 
-bool AllPayloadsEmpty(const TileGroup& group) {
-  for (const std::string& tile : group.tiles()) {
-    if (!tile.empty()) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- regrouper
@@ -29,7 +23,7 @@ bool AllPayloadsEmpty(const TileGroup& group) {
 FrustumRegrouper::FrustumRegrouper(const FrustumTileIndex* input_index, int32_t max_tiles,
                                    int32_t max_bytes, GroupSink sink)
     : input_index_(input_index),
-      max_tiles_(max_tiles),
+      max_tiles_(max_tiles < 1 ? 1 : max_tiles),
       max_bytes_(max_bytes),
       sink_(std::move(sink)) {}
 
@@ -52,17 +46,47 @@ Status FrustumRegrouper::AddGroup(const char* bytes, int32_t length) {
     finished_ = true;
     VZD_RETURN_IF_ERROR(FillEmptyGroups(index + 1, input_index_->GroupCount()));
     VZD_RETURN_IF_ERROR(FlushGroup());
-    if (pending_ == nullptr) return Error(1060);
-    pending_->set_last_group(true);
-    return EmitPendingGroup();
+    if (!has_pending_) return Error(1060);
+    return EmitPendingGroup(/*last=*/true);
   }
   return Status();
 }
 
 Status FrustumRegrouper::FillEmptyGroups(int32_t from, int32_t to) {
-  for (int32_t g = from; g < to; ++g) {
-    const int32_t size = input_index_->GroupSize(g);
-    for (int32_t i = 0; i < size; ++i) VZD_RETURN_IF_ERROR(AddTile(g, i, std::string()));
+  int32_t ordinal = input_index_->GroupStart(from);
+  const int32_t end = input_index_->GroupStart(to);
+  const std::vector<int32_t>& levels = input_index_->level_starts();
+  while (ordinal < end) {
+    // Groups never cross a level, so every ordinal of a group has a zoom.
+    const int32_t k = input_index_->LevelOfOrdinal(ordinal);
+    const int32_t count = std::min(end, levels[k + 1]) - ordinal;
+    VZD_RETURN_IF_ERROR(PlaceEmptyTiles(input_index_->ZoomOfLevel(k), count));
+    ordinal += count;
+  }
+  return Status();
+}
+
+bool FrustumRegrouper::CurrentGroupIsClosed(int32_t zoom) const {
+  return current_.size() > 0 &&
+         (zoom != last_zoom_ || current_.size() >= max_tiles_ ||
+          (max_bytes_ >= 1 && current_bytes_ >= max_bytes_));
+}
+
+Status FrustumRegrouper::PlaceEmptyTiles(int32_t zoom, int32_t count) {
+  while (count > 0) {
+    if (CurrentGroupIsClosed(zoom)) VZD_RETURN_IF_ERROR(FlushGroup());
+    if (current_.size() == 0 && count > max_tiles_) {
+      // Whole groups that the next tile of this run would close.
+      const int32_t whole = (count - 1) / max_tiles_;
+      FlushEmptyGroups(max_tiles_, whole);
+      count -= whole * max_tiles_;
+      last_zoom_ = zoom;
+      continue;
+    }
+    const int32_t n = std::min(count, max_tiles_ - current_.size());
+    current_.AddEmpty(n);
+    last_zoom_ = zoom;
+    count -= n;
   }
   return Status();
 }
@@ -71,25 +95,31 @@ Status FrustumRegrouper::AddTile(int32_t group, int32_t position, std::string pa
   // Only the zoom of the tile's coordinate matters here.
   const int32_t zoom = input_index_->ZoomAt(group, position);
   if (zoom < 0) return Error(1066);
-  if (current_.tiles_size() > 0 &&
-      (zoom != last_zoom_ || current_.tiles_size() >= max_tiles_ ||
-       (max_bytes_ >= 1 && current_bytes_ >= max_bytes_))) {
-    VZD_RETURN_IF_ERROR(FlushGroup());
-  }
+  if (CurrentGroupIsClosed(zoom)) VZD_RETURN_IF_ERROR(FlushGroup());
   current_bytes_ += static_cast<int64_t>(payload.size());
-  *current_.add_tiles() = std::move(payload);
+  current_.Add(std::move(payload));
   last_zoom_ = zoom;
   return Status();
 }
 
+void FrustumRegrouper::CountGroups(int32_t tiles, int32_t count) {
+  if (!group_tile_counts_.empty() && group_tile_counts_.back().tiles == tiles) {
+    group_tile_counts_.back().groups += count;
+  } else {
+    group_tile_counts_.push_back(TileCountRun{tiles, count});
+  }
+}
+
 Status FrustumRegrouper::FlushGroup() {
-  group_tile_counts_.push_back(current_.tiles_size());
-  current_.set_group_index(output_group_count_);
-  if (pending_ == nullptr) {
-    pending_ = std::make_unique<TileGroup>(std::move(current_));
-  } else if (!AllPayloadsEmpty(current_)) {
-    if (!AllPayloadsEmpty(*pending_)) VZD_RETURN_IF_ERROR(EmitPendingGroup());
-    *pending_ = std::move(current_);
+  CountGroups(current_.size(), 1);
+  if (!has_pending_) {
+    has_pending_ = true;
+    pending_.Swap(&current_);
+    pending_index_ = output_group_count_;
+  } else if (!current_.AllPayloadsEmpty()) {
+    if (!pending_.AllPayloadsEmpty()) VZD_RETURN_IF_ERROR(EmitPendingGroup(/*last=*/false));
+    pending_.Swap(&current_);
+    pending_index_ = output_group_count_;
   }
   ++output_group_count_;
   current_.Clear();
@@ -97,11 +127,28 @@ Status FrustumRegrouper::FlushGroup() {
   return Status();
 }
 
-Status FrustumRegrouper::EmitPendingGroup() {
-  const int32_t k = pending_->group_index();
-  if (k == last_emitted_ + 1) pending_->clear_group_index();
+void FrustumRegrouper::FlushEmptyGroups(int32_t tiles, int32_t count) {
+  if (count < 1) return;
+  CountGroups(tiles, count);
+  if (!has_pending_) {
+    // The first of them becomes the pending group; the others are dropped.
+    has_pending_ = true;
+    pending_.Clear();
+    pending_.AddEmpty(tiles);
+    pending_index_ = output_group_count_;
+  }
+  output_group_count_ += count;
+  current_.Clear();
+  current_bytes_ = 0;
+}
+
+Status FrustumRegrouper::EmitPendingGroup(bool last) {
+  const int32_t k = pending_index_;
+  const bool follows = k == last_emitted_ + 1;  // the reader infers the index
   last_emitted_ = k;
-  return sink_(pending_->SerializeAsString(), k, pending_->last_group());
+  std::string bytes;
+  pending_.TakeSerialized(last, follows ? -1 : k, &bytes);
+  return sink_(bytes, k, last);
 }
 
 std::unique_ptr<FrustumRegrouper> FrustumRegrouperFactory::CreateRegrouper(
@@ -164,9 +211,16 @@ Status FrustumCopyingOutputStream::ProcessFrustumHeader(const std::string& heade
   if (parsed.group_size() < 1 || !FrustumTileIndex::IsSupported(parsed.frustum_id())) {
     return Error(1067);
   }
+  index_ = std::make_unique<FrustumTileIndex>(parsed.frustum_id(), parsed.group_size());
+  const int64_t per_group = max_tiles_ < 1 ? 1 : max_tiles_;
+  int64_t fewest_groups = 0;
+  const std::vector<int32_t>& levels = index_->level_starts();
+  for (size_t k = 0; k + 1 < levels.size(); ++k) {
+    fewest_groups += (int64_t{levels[k + 1]} - levels[k] + per_group - 1) / per_group;
+  }
+  if (fewest_groups > kMaxStoredGroups) return Error(1072);
   *metadata_.mutable_frustum_id() = parsed.frustum_id();
   metadata_.set_group_size(parsed.group_size());
-  index_ = std::make_unique<FrustumTileIndex>(parsed.frustum_id(), parsed.group_size());
   regrouper_ = factory_->CreateRegrouper(
       index_.get(), static_cast<int32_t>(max_tiles_), static_cast<int32_t>(max_bytes_),
       [this](const std::string& group, int32_t index, bool last) {
@@ -190,7 +244,9 @@ Status FrustumCopyingOutputStream::WriteStoredGroup(const std::string& group, in
   metadata_.add_group_offsets(static_cast<int32_t>(position));
   if (last) {
     metadata_.add_group_offsets(static_cast<int32_t>(coded_->ByteCount()));
-    for (int32_t count : regrouper_->GroupTileCounts()) metadata_.add_group_tile_counts(count);
+    for (const TileCountRun& run : regrouper_->GroupTileCounts()) {
+      for (int32_t g = 0; g < run.groups; ++g) metadata_.add_group_tile_counts(run.tiles);
+    }
     const std::string trailer = metadata_.SerializeAsString();
     coded_->WriteRaw(trailer.data(), static_cast<int>(trailer.size()));
     coded_->WriteLittleEndian32(static_cast<uint32_t>(trailer.size()));
@@ -222,11 +278,10 @@ FrustumInputStream::FrustumInputStream(FrustumRegrouperFactory* factory,
                                        zentrik::serix::io::ZeroCopyInputStream* source) {
   coded_ = std::make_unique<zentrik::serix::io::CodedInputStream>(source);
   coded_->SetTotalBytesLimit(INT32_MAX, INT32_MAX);
-  std::vector<int32_t> counts(metadata.group_tile_counts().begin(),
-                              metadata.group_tile_counts().end());
-  index_ = counts.empty() ? std::make_unique<FrustumTileIndex>(metadata.frustum_id(),
-                                                               metadata.group_size())
-                          : std::make_unique<FrustumTileIndex>(metadata.frustum_id(), counts);
+  index_ = metadata.group_tile_counts_size() == 0
+               ? std::make_unique<FrustumTileIndex>(metadata.frustum_id(), metadata.group_size())
+               : std::make_unique<FrustumTileIndex>(metadata.frustum_id(),
+                                                    metadata.group_tile_counts());
   regrouper_ = factory->CreateRegrouper(
       index_.get(), metadata.group_size(), 0,
       [this](const std::string& group, int32_t, bool last) {

@@ -27,6 +27,7 @@
 #include "offline/common/status.h"
 #include "offline/paint/frustum_tile_index.h"
 #include "offline/paint/proto/paint_protos.sx.h"
+#include "offline/paint/sparse_tile_group.h"
 #include "serix/io/coded_stream.h"
 #include "serix/io/zero_copy_stream_impl_lite.h"
 
@@ -36,10 +37,21 @@ namespace paint {
 // Takes one serialized output group, its index and whether it is the last.
 using GroupSink = std::function<common::Status(const std::string& group, int32_t index, bool last)>;
 
+// `groups` consecutive output groups of `tiles` tiles each.
+struct TileCountRun {
+  int32_t tiles;
+  int32_t groups;
+  bool operator==(const TileCountRun& o) const { return tiles == o.tiles && groups == o.groups; }
+};
+
 // Moves a frustum's tiles from the grouping of `input_index` into groups of
 // at most `max_tiles` tiles and, when `max_bytes` is at least 1, closed after
 // the tile that reaches `max_bytes` payload bytes. Groups whose payloads are
 // all empty are not emitted, except the final one when nothing else was.
+//
+// The empty tiles of missing input groups are placed as runs: whole output
+// groups of them are counted, not built, so the work and memory follow the
+// input's groups and payloads and the output groups that hold them.
 class FrustumRegrouper {
  public:
   FrustumRegrouper(const FrustumTileIndex* input_index, int32_t max_tiles, int32_t max_bytes,
@@ -47,28 +59,38 @@ class FrustumRegrouper {
   virtual ~FrustumRegrouper() = default;
 
   virtual common::Status AddGroup(const char* bytes, int32_t length);
-  // The tile count of every output group closed so far.
-  virtual const std::vector<int32_t>& GroupTileCounts() const { return group_tile_counts_; }
+  // The tile count of every output group closed so far, equal counts of
+  // neighbouring groups as one run.
+  virtual const std::vector<TileCountRun>& GroupTileCounts() const { return group_tile_counts_; }
 
  private:
   common::Status AddTile(int32_t group, int32_t position, std::string payload);
+  // Places the empty tiles of input groups [from, to).
   common::Status FillEmptyGroups(int32_t from, int32_t to);
+  // Places `count` empty tiles of one zoom, as that many AddTile calls would.
+  common::Status PlaceEmptyTiles(int32_t zoom, int32_t count);
+  bool CurrentGroupIsClosed(int32_t zoom) const;
   common::Status FlushGroup();
-  common::Status EmitPendingGroup();
+  // `count` flushes of groups of `tiles` empty tiles.
+  void FlushEmptyGroups(int32_t tiles, int32_t count);
+  void CountGroups(int32_t tiles, int32_t count);
+  common::Status EmitPendingGroup(bool last);
 
   const FrustumTileIndex* input_index_;
-  int32_t max_tiles_;
+  int32_t max_tiles_;  // at least 1: a limit below that closes every group after one tile
   int32_t max_bytes_;
   GroupSink sink_;
-  std::unique_ptr<TileGroup> pending_;
+  bool has_pending_ = false;
+  SparseTileGroup pending_;
+  int32_t pending_index_ = 0;
   int32_t last_emitted_ = -1;
   int32_t last_input_group_ = -1;
   int32_t last_zoom_ = -1;
   bool finished_ = false;
-  TileGroup current_;
+  SparseTileGroup current_;
   int32_t output_group_count_ = 0;
   int64_t current_bytes_ = 0;
-  std::vector<int32_t> group_tile_counts_;
+  std::vector<TileCountRun> group_tile_counts_;
 };
 
 class FrustumRegrouperFactory {
@@ -82,6 +104,13 @@ class FrustumRegrouperFactory {
 // Writes the stored form of the download form written into it.
 class FrustumCopyingOutputStream : public zentrik::serix::io::CopyingOutputStream {
  public:
+  // The trailer lists every stored group, written or not, so a frustum whose
+  // levels cut into more groups of `max tiles` than this is refused at its
+  // header, before any tile is placed. The frustum database's 400 tiles a
+  // group never reach it (2^22 tiles make 10,486 groups and a group per
+  // level); groups beyond the fewest follow from payload bytes alone.
+  static constexpr int64_t kMaxStoredGroups = int64_t{1} << 16;
+
   FrustumCopyingOutputStream(FrustumRegrouperFactory* factory, uint32_t max_tiles,
                              uint32_t max_bytes, zentrik::serix::io::ZeroCopyOutputStream* output);
   ~FrustumCopyingOutputStream() override;

@@ -53,6 +53,15 @@ TileGroup Group(const std::vector<std::string>& tiles, int index = -1, bool last
   return g;
 }
 
+// The tile count of every closed output group, one entry a group.
+std::vector<int32_t> Counts(const FrustumRegrouper& regrouper) {
+  std::vector<int32_t> counts;
+  for (const TileCountRun& run : regrouper.GroupTileCounts()) {
+    counts.insert(counts.end(), static_cast<size_t>(run.groups), run.tiles);
+  }
+  return counts;
+}
+
 TEST(FrustumRegrouperTest, ThousandTilesRegroupAs400_400_200) {
   const FrustumTileIndex input(Frustum(0, 0, 0, {5}), std::vector<int32_t>{1000});
   Recorder recorder;
@@ -66,7 +75,7 @@ TEST(FrustumRegrouperTest, ThousandTilesRegroupAs400_400_200) {
   EXPECT_FALSE(recorder.emitted[2].group.has_group_index());
   EXPECT_TRUE(recorder.emitted[2].last);
   EXPECT_TRUE(recorder.emitted[2].group.last_group());
-  EXPECT_EQ(regrouper->GroupTileCounts(), (std::vector<int32_t>{400, 400, 200}));
+  EXPECT_EQ(Counts(*regrouper), (std::vector<int32_t>{400, 400, 200}));
 }
 
 TEST(FrustumRegrouperTest, ATileReachingTheByteLimitEndsItsGroup) {
@@ -75,7 +84,7 @@ TEST(FrustumRegrouperTest, ATileReachingTheByteLimitEndsItsGroup) {
   auto regrouper = recorder.Make(&input, 400, 100);
   ASSERT_TRUE(
       Add(*regrouper, Group({std::string(150, 'a'), "bb", "cc", "dd"}, -1, true)).ok());
-  EXPECT_EQ(regrouper->GroupTileCounts(), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(Counts(*regrouper), (std::vector<int32_t>{1, 3}));
   ASSERT_EQ(recorder.emitted.size(), 2u);
   EXPECT_EQ(recorder.emitted[1].group.tiles(0), "bb");
 }
@@ -88,7 +97,7 @@ TEST(FrustumRegrouperTest, SkippedAndEmptyGroups) {
   ASSERT_TRUE(Add(*regrouper, Group({"a", "b"}, 2, true)).ok());
   // Groups 0 and 1 were skipped: empty, closed by the level change and the
   // tile limit, and never emitted.
-  EXPECT_EQ(regrouper->GroupTileCounts(), (std::vector<int32_t>{1, 2, 2}));
+  EXPECT_EQ(Counts(*regrouper), (std::vector<int32_t>{1, 2, 2}));
   ASSERT_EQ(recorder.emitted.size(), 1u);
   EXPECT_EQ(recorder.emitted[0].index, 2);
   EXPECT_EQ(recorder.emitted[0].group.group_index(), 2);

@@ -57,38 +57,54 @@ void FrustumTileIndex::CountLevels() {
 FrustumTileIndex::FrustumTileIndex(const TileFrustumId& frustum, int32_t group_size)
     : frustum_(frustum) {
   CountLevels();
-  if (group_size >= 1) {
-    for (size_t k = 0; k + 1 < level_starts_.size(); ++k) {
-      for (int64_t o = level_starts_[k]; o < level_starts_[k + 1]; o += group_size) {
-        group_starts_.push_back(static_cast<int32_t>(o));
-      }
-    }
+  if (group_size < 1) return;
+  for (size_t k = 0; k + 1 < level_starts_.size(); ++k) {
+    const int32_t tiles = level_starts_[k + 1] - level_starts_[k];
+    AppendGroups(group_size, tiles / group_size);
+    if (tiles % group_size != 0) AppendGroups(tiles % group_size, 1);
   }
-  group_starts_.push_back(group_size >= 1 ? TileCount() : 0);
 }
 
-FrustumTileIndex::FrustumTileIndex(const TileFrustumId& frustum,
-                                   const std::vector<int32_t>& tile_counts)
-    : frustum_(frustum) {
-  CountLevels();
-  int64_t o = 0;
-  for (int32_t c : tile_counts) {
-    if (c < 1 || o + c > TileCount()) break;
-    group_starts_.push_back(static_cast<int32_t>(o));
-    o += c;
+bool FrustumTileIndex::AppendGroups(int32_t size, int32_t count) {
+  if (size < 1 || count < 1) return size >= 1;
+  if (int64_t{grouped_tiles_} + int64_t{size} * count > TileCount()) return false;
+  if (!runs_.empty() && runs_.back().size == size) {
+    runs_.back().count += count;
+  } else {
+    runs_.push_back(Run{group_count_, grouped_tiles_, size, count});
   }
-  group_starts_.push_back(static_cast<int32_t>(o));
+  group_count_ += count;
+  grouped_tiles_ += size * count;
+  return true;
+}
+
+const FrustumTileIndex::Run* FrustumTileIndex::RunOfGroup(int32_t group) const {
+  if (group < 0 || group >= group_count_) return nullptr;
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), group,
+                             [](int32_t g, const Run& r) { return g < r.first_group; });
+  return &*(it - 1);
 }
 
 int32_t FrustumTileIndex::GroupSize(int32_t group) const {
-  if (group < 0 || static_cast<size_t>(group) + 1 >= group_starts_.size()) return -1;
-  return group_starts_[group + 1] - group_starts_[group];
+  const Run* run = RunOfGroup(group);
+  return run == nullptr ? -1 : run->size;
+}
+
+int32_t FrustumTileIndex::GroupStart(int32_t group) const {
+  if (group == group_count_) return grouped_tiles_;
+  const Run* run = RunOfGroup(group);
+  return run == nullptr ? -1 : run->first_tile + (group - run->first_group) * run->size;
 }
 
 int32_t FrustumTileIndex::LevelOfOrdinal(int32_t ordinal) const {
   auto it = std::upper_bound(level_starts_.begin(), level_starts_.end(), ordinal);
   if (it == level_starts_.end() || it == level_starts_.begin()) return -1;
   return static_cast<int32_t>(it - level_starts_.begin()) - 1;
+}
+
+int32_t FrustumTileIndex::ZoomOfLevel(int32_t level) const {
+  if (level < 0 || static_cast<size_t>(level) + 1 >= level_starts_.size()) return -1;
+  return frustum_.zoom_levels(level);
 }
 
 bool FrustumTileIndex::LocateTile(const carmo_util::TileCoordinateProto& tile, int32_t* group,
@@ -106,26 +122,28 @@ bool FrustumTileIndex::LocateTile(const carmo_util::TileCoordinateProto& tile, i
   const int64_t h = static_cast<int64_t>(
       SpherixCellId::FromFaceIJ(0, static_cast<int>(i), static_cast<int>(j)).id() >> 1);
   const int64_t ordinal = level_starts_[k] + h;
-  auto it = std::upper_bound(group_starts_.begin(), group_starts_.end(), ordinal);
-  if (it == group_starts_.end() || it == group_starts_.begin()) return false;
-  const size_t g = static_cast<size_t>(it - group_starts_.begin()) - 1;
-  *group = static_cast<int32_t>(g);
-  *position = static_cast<int32_t>(ordinal - group_starts_[g]);
+  if (ordinal >= grouped_tiles_) return false;
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), ordinal,
+                             [](int64_t o, const Run& r) { return o < r.first_tile; });
+  if (it == runs_.begin()) return false;
+  const Run& run = *(it - 1);
+  const int64_t offset = ordinal - run.first_tile;
+  *group = run.first_group + static_cast<int32_t>(offset / run.size);
+  *position = static_cast<int32_t>(offset % run.size);
   return true;
 }
 
 int32_t FrustumTileIndex::ZoomAt(int32_t group, int32_t position) const {
   const int32_t size = GroupSize(group);
   if (size == -1 || position < 0 || position >= size) return -1;
-  const int32_t k = LevelOfOrdinal(group_starts_[group] + position);
-  return k == -1 ? -1 : frustum_.zoom_levels(k);
+  return ZoomOfLevel(LevelOfOrdinal(GroupStart(group) + position));
 }
 
 bool FrustumTileIndex::TileAt(int32_t group, int32_t position,
                               carmo_util::TileCoordinateProto* out) const {
   const int32_t size = GroupSize(group);
   if (size == -1 || position < 0 || position >= size) return false;
-  const int32_t ordinal = group_starts_[group] + position;
+  const int32_t ordinal = GroupStart(group) + position;
   const int32_t k = LevelOfOrdinal(ordinal);
   if (k == -1) return false;
   const carmo_util::TileCoordinateProto& root = frustum_.root_tile();

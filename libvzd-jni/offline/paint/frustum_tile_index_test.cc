@@ -17,10 +17,17 @@ std::tuple<int, int, int> Coordinates(const carmo_util::TileCoordinateProto& t) 
   return {t.zoom(), t.x(), t.y()};
 }
 
+// Every group's start, then the ordinal after the last grouped tile.
+std::vector<int32_t> GroupStarts(const FrustumTileIndex& index) {
+  std::vector<int32_t> starts;
+  for (int32_t g = 0; g <= index.GroupCount(); ++g) starts.push_back(index.GroupStart(g));
+  return starts;
+}
+
 TEST(FrustumTileIndexTest, FixedGroupsOfTwoLevels) {
   const FrustumTileIndex index(Frustum(10, 5, 7, {10, 11}), 4);
   EXPECT_EQ(index.level_starts(), (std::vector<int32_t>{0, 1, 5}));
-  EXPECT_EQ(index.group_starts(), (std::vector<int32_t>{0, 1, 5}));
+  EXPECT_EQ(GroupStarts(index), (std::vector<int32_t>{0, 1, 5}));
   int32_t g, p;
   ASSERT_TRUE(index.LocateTile(Tile(11, 10, 14), &g, &p));
   EXPECT_EQ(std::make_pair(g, p), std::make_pair(1, 0));
@@ -30,7 +37,7 @@ TEST(FrustumTileIndexTest, FixedGroupsOfTwoLevels) {
 
 TEST(FrustumTileIndexTest, ExplicitCounts) {
   const FrustumTileIndex index(Frustum(10, 5, 7, {10, 11}), std::vector<int32_t>{1, 2, 2});
-  EXPECT_EQ(index.group_starts(), (std::vector<int32_t>{0, 1, 3, 5}));
+  EXPECT_EQ(GroupStarts(index), (std::vector<int32_t>{0, 1, 3, 5}));
   carmo_util::TileCoordinateProto tile;
   ASSERT_TRUE(index.TileAt(2, 1, &tile));
   EXPECT_EQ(Coordinates(tile), std::make_tuple(11, 10, 15));
