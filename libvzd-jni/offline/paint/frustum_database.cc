@@ -176,6 +176,10 @@ Status PaintFrustumDatabase::LoadTileGroup(const OfflinePaintFrustumResource& re
   TileGroup group;
   VZD_ASSIGN_OR_RETURN(const bool has_data,
                        ReadStoredGroup(resource, tile, metadata, index, &group));
+  // Every tile of the group is handed out, so its size is the work: this
+  // database writes no group above kMaxGroupTiles, and a trailer naming one
+  // (up to 2^22 tiles in a few bytes) is damaged.
+  if (index.GroupSize(group.group_index()) > kMaxGroupTiles) return Error(1020);
   carmo_util::TileCoordinateProto coordinate;
   for (int32_t i = 0; index.TileAt(group.group_index(), i, &coordinate); ++i) {
     if (!has_data) {

@@ -39,7 +39,8 @@ class PaintFrustumDatabase {
   PaintFrustumDatabase& operator=(const PaintFrustumDatabase&) = delete;
   virtual ~PaintFrustumDatabase();
 
-  // Appends every tile of the stored group that holds `tile`.
+  // Appends every tile of the stored group that holds `tile`; a group of
+  // more than kMaxGroupTiles tiles is refused as a damaged trailer.
   virtual common::Status LoadTileGroup(const OfflinePaintFrustumResource& resource,
                                        const carmo_util::TileCoordinateProto& tile,
                                        std::vector<TileEntry>* out);

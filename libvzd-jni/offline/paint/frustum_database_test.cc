@@ -219,6 +219,43 @@ TEST_F(FrustumDatabaseTest, DamagedStoredFiles) {
   }
 }
 
+TEST_F(FrustumDatabaseTest, AGroupLargerThanTheDatabaseWritesIsRefused) {
+  // A trailer of a few bytes may name an unwritten group of every tile of a
+  // frustum; each would be handed out. Groups of the database's own size are.
+  const TileFrustumId frustum = Frustum(0, 0, 0, {0, 10});
+  struct Case {
+    std::vector<int32_t> counts;  // none: the fixed download groups
+    int32_t group_size;
+    size_t entries;
+    int code;
+  } cases[] = {
+      {{1, PaintFrustumDatabase::kMaxGroupTiles}, 4, 400, common::kOkLoggedCode},
+      {{1, PaintFrustumDatabase::kMaxGroupTiles + 1}, 4, 0, 1020},
+      {{1, 1 << 20}, 4, 0, 1020},
+      {{}, PaintFrustumDatabase::kMaxGroupTiles, 400, common::kOkLoggedCode},
+      {{}, 1 << 20, 0, 1020},
+  };
+  common::PosixFileManager files(root_.path());
+  for (const Case& c : cases) {
+    OfflineTileFrustumMetadata metadata;
+    *metadata.mutable_frustum_id() = frustum;
+    metadata.set_group_size(c.group_size);
+    for (int32_t n : c.counts) metadata.add_group_tile_counts(n);
+    metadata.add_group_offsets(0);  // nothing written
+    const std::string trailer = metadata.SerializeAsString();
+    std::string file = trailer;
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>(trailer.size() >> (8 * i)));
+    std::ofstream(root_.Join("big"), std::ios::binary | std::ios::trunc) << file;
+    PaintFrustumDatabase db(&files, false);
+    OfflinePaintFrustumResource record;
+    record.set_file_name("big");
+    std::vector<TileEntry> entries;
+    const Status status = db.LoadTileGroup(record, Tile(10, 0, 0), &entries);  // in group 1
+    EXPECT_EQ(status.logged_code(), c.code) << c.counts.size() << " " << c.group_size;
+    EXPECT_EQ(entries.size(), c.entries) << c.counts.size() << " " << c.group_size;
+  }
+}
+
 TEST_F(FrustumDatabaseTest, NegativeGroupLengthAndRangeBeyondTheFile) {
   common::PosixFileManager files(root_.path());
   TileGroup one_tile;

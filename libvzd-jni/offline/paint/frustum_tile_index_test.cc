@@ -104,6 +104,42 @@ TEST(FrustumTileIndexTest, LocateTileInvertsTileAt) {
   }
 }
 
+TEST(FrustumTileIndexTest, GroupsAreHeldAsRunsOfEqualSize) {
+  // 1 + 4 + ... + 4^10 tiles in groups of 3: per level full groups and a rest.
+  const FrustumTileIndex fixed(Frustum(0, 0, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 3);
+  EXPECT_LE(fixed.RunCount(), 22u);
+  EXPECT_EQ(fixed.GroupStart(fixed.GroupCount()), 1398101);  // (4^11 - 1) / 3
+  // The level of 4^10 tiles starts at (4^10 - 1) / 3; the level of 4^9 before
+  // it ends in a group of 1, as does every level (4^d = 1 modulo 3).
+  const int32_t first_of_last_level = fixed.GroupCount() - (((1 << 20) + 2) / 3);
+  EXPECT_EQ(fixed.GroupStart(first_of_last_level), 349525);
+  EXPECT_EQ(fixed.GroupSize(first_of_last_level - 1), 1);
+  EXPECT_EQ(fixed.GroupSize(first_of_last_level), 3);
+  EXPECT_EQ(fixed.GroupSize(fixed.GroupCount() - 1), 1);
+  EXPECT_EQ(fixed.GroupStart(fixed.GroupCount() + 1), -1);
+  EXPECT_EQ(fixed.GroupStart(-1), -1);
+  carmo_util::TileCoordinateProto tile;
+  ASSERT_TRUE(fixed.TileAt(first_of_last_level + 5, 2, &tile));
+  int32_t g, p;
+  ASSERT_TRUE(fixed.LocateTile(tile, &g, &p));
+  EXPECT_EQ(std::make_pair(g, p), std::make_pair(first_of_last_level + 5, 2));
+
+  // Equal neighbouring counts make one run; the list still ends at the first
+  // count that does not fit.
+  std::vector<int32_t> counts(10000, 400);
+  counts.push_back(3);
+  counts.push_back(400);
+  counts.push_back(1 << 22);
+  const FrustumTileIndex stored(Frustum(0, 0, 0, {11}), counts);
+  EXPECT_EQ(stored.RunCount(), 3u);
+  EXPECT_EQ(stored.GroupCount(), 10002);
+  EXPECT_EQ(stored.GroupStart(10001), 4000003);
+  EXPECT_EQ(stored.GroupStart(10002), 4000403);
+  EXPECT_EQ(stored.GroupSize(10000), 3);
+  ASSERT_TRUE(FrustumTileIndex(Frustum(0, 0, 0, {11}), 1).TileAt((1 << 22) - 1, 0, &tile));
+  EXPECT_FALSE(stored.LocateTile(tile, &g, &p));  // the last ordinal, beyond the counts
+}
+
 TEST(FrustumTileIndexTest, UnsupportedFrustumsHaveNoTiles) {
   const TileFrustumId cases[] = {
       Frustum(31, 0, 0, {31}),        // root zoom beyond the grid's bits
