@@ -139,6 +139,7 @@ TEST(FrustumEmptyRunsTest, GroupingsWhoseTrailerWouldOutgrowTheBudgetAreRefusedA
       {16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true},       // 21,847 groups
       {16, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false},  // 87,383
       {1, {0, 1, 2, 3, 4, 5, 6, 7}, true},            // 21,845 groups of one
+      {0x80000000u, {11}, false},                     // read as a limit below 1
   };
   for (const Case& c : cases) {
     const OfflineTileFrustumHeader header = Header(Frustum(0, 0, 0, c.zooms), 1);

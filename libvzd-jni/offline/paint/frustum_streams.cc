@@ -212,7 +212,9 @@ Status FrustumCopyingOutputStream::ProcessFrustumHeader(const std::string& heade
     return Error(1067);
   }
   index_ = std::make_unique<FrustumTileIndex>(parsed.frustum_id(), parsed.group_size());
-  const int64_t per_group = max_tiles_ < 1 ? 1 : max_tiles_;
+  // As the regrouper reads the limit: below 1 closes every group at once.
+  const int32_t limit = static_cast<int32_t>(max_tiles_);
+  const int64_t per_group = limit < 1 ? 1 : limit;
   int64_t fewest_groups = 0;
   const std::vector<int32_t>& levels = index_->level_starts();
   for (size_t k = 0; k + 1 < levels.size(); ++k) {
