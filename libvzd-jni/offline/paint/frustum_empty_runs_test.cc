@@ -77,8 +77,9 @@ TEST(FrustumEmptyRunsTest, SparseDownloadsStoreAndReadBackInLittleMemory) {
   for (const NamedDownload& d : SparseDownloads()) {
     AllocationProbe probe;
     bool ok;
-    const std::string stored = testing::StoreFrustum(
-        d.download, PaintFrustumDatabase::kMaxGroupTiles, PaintFrustumDatabase::kMaxGroupBytes, &ok);
+    const std::string stored =
+        testing::StoreFrustum(d.download, PaintFrustumDatabase::kMaxGroupTiles,
+                              PaintFrustumDatabase::kMaxGroupBytes, &ok);
     ASSERT_TRUE(ok) << d.what;
     EXPECT_EQ(testing::RestoreDownload(stored, &ok), d.download) << d.what;
     EXPECT_TRUE(ok) << d.what;
