@@ -205,14 +205,18 @@ void BM_LeanVisibleFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInView);
 }
 
+// Equal iteration counts, so that the ratio rows find the floor by the
+// same name suffix.
+constexpr int kIterations = 20;
+
 const bool registered = [] {
   benchmark::RegisterBenchmark("BM_LeanVisibleFloor", BM_LeanVisibleFloor)
-      ->Iterations(100)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+      ->Iterations(kIterations)->Unit(benchmark::kMicrosecond);
   for (const int strokes : {1000, 10000, 50000}) {
     benchmark::RegisterBenchmark("BM_FrameAfterUndoOfAdd", BM_FrameAfterUndoOfAdd)
-        ->Arg(strokes)->Iterations(30)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+        ->Arg(strokes)->Iterations(kIterations)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_FrameAfterRemove", BM_FrameAfterRemove)
-        ->Arg(strokes)->Iterations(30)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+        ->Arg(strokes)->Iterations(kIterations)->Unit(benchmark::kMicrosecond);
   }
   return true;
 }();

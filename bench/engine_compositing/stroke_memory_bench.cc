@@ -130,6 +130,7 @@ void BM_StrokeResidentBytes(benchmark::State& state) {
 BENCHMARK(BM_StrokeResidentBytes)
     ->ArgsProduct({{1000, 10000, 50000}, {2, 64}})
     ->Iterations(1)
+    ->Repetitions(1)  // the counters do not vary
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -165,6 +165,7 @@ TEST_P(RemovalTest, PassAfterTheRemovalIsTheFullWalk) {
   Clear();
   renderer_->Draw(camera_, 0);
   const std::vector<uint8_t> frame = gl_.ReadPixels();
+  ASSERT_NE(frame, std::vector<uint8_t>(frame.size(), 0));  // the view shows something
   EXPECT_EQ(frame, FullWalkPixels());
 }
 
