@@ -11,6 +11,9 @@
 //   bounds_index     the scene's R-tree of the elements' world boxes
 //   scene_graph      every table of the scene graph with all of the above
 //                    inside it, the whole cost of a stroke's scene side
+// and, apart, all that a triple-buffered renderer keeps once it has drawn a
+// view of 300 of them: its images (fixed, 64 x 64 here) and its tables, in
+// all and per stroke of the scene.
 // The time is that of building the scene graph's part; the counters are the
 // measurement.
 #include <GLES2/gl2.h>
@@ -24,13 +27,17 @@
 #include <vector>
 
 #include "engine/geometry/spatial/rtree.h"
+#include "engine/input/input_dispatch.h"
 #include "engine/public/listeners.h"
+#include "engine/rendering/compositing/testing/fake_clock.h"
+#include "engine/rendering/compositing/triple_buffered_renderer.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/gl_managers/testing/fake_frame_end_source.h"
 #include "engine/scene/data/common/testing/processed_lines.h"
 #include "engine/scene/frame_state/testing/recording_platform.h"
 #include "engine/scene/graph/element_bounds_index.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
+#include "engine/settings/flags.h"
 #include "gl/egl_test_context.h"
 
 namespace quillora {
@@ -131,6 +138,66 @@ BENCHMARK(BM_StrokeResidentBytes)
     ->ArgsProduct({{1000, 10000, 50000}, {2, 64}})
     ->Iterations(1)
     ->Repetitions(1)  // the counters do not vary
+    ->Unit(benchmark::kMillisecond);
+
+// Strokes 0, n/300, 2n/300, ... in a 64 x 64 view, the others far from it.
+rect ViewOrFar(int i, int n) {
+  const bool shown = static_cast<long>(i + 1) * 300 / n != static_cast<long>(i) * 300 / n;
+  const float x = static_cast<float>(shown ? (i * 37) % 60 : 1000 + (i * 7) % 4000);
+  const float y = static_cast<float>(shown ? (i * 53) % 60 : (i * 13) % 4000);
+  return rect::FromCorners({x, y}, {x + 4, y + 4});
+}
+
+void BM_RendererResidentBytes(benchmark::State& state) {
+  Gl();
+  const int n = static_cast<int>(state.range(0));
+  auto platform = std::make_shared<testing::RecordingPlatform>();
+  auto resources = std::make_shared<GLResourceManager>(
+      platform, std::make_shared<testing::FakeFrameEndSource>());
+  auto frames = std::make_shared<FrameState>(platform, std::make_shared<GLHost>());
+  auto graph = std::make_shared<SceneGraph>(std::make_shared<GLHost>(),
+                                            std::make_shared<testing::ExactIndexFactory>());
+  for (int i = 0; i < n; ++i) testing::AddQuad(graph.get(), "e" + std::to_string(i), ViewOrFar(i, n));
+  auto clock = std::make_shared<testing::FakeClock>();
+  const SceneRendererDeps deps{
+      frames,
+      std::make_shared<input::InputDispatch>(
+          std::make_shared<settings::Flags>(std::make_shared<GLHost>())),
+      graph, clock, resources};
+  Camera camera;
+  camera.SetScreenDim({64, 64});
+  camera.SetWorldWindow(rect::FromCorners({0, 0}, {64, 64}));
+  // A renderer's first pass in the process leaves the driver's one-time
+  // state (compiled programs and the like): a first renderer takes it.
+  const auto draw = [&](TripleBufferedRenderer& renderer) {
+    renderer.Resize({64, 64});
+    frames->FrameStart(0);
+    renderer.Update(Timer(clock, 1e9), camera, 0);
+    renderer.Draw(camera, 0);
+    frames->FrameEnd(camera);
+    glFinish();
+  };
+  {
+    TripleBufferedRenderer first(deps);
+    draw(first);
+  }
+  double bytes = 0;
+  size_t shown = 0;
+  for (auto _ : state) {
+    const double at = HeapBytes();
+    TripleBufferedRenderer renderer(deps);
+    draw(renderer);
+    bytes = HeapBytes() - at;
+    shown = renderer.back_list().size();
+  }
+  if (shown != 300) state.SkipWithError("the view does not show 300 strokes");
+  state.counters["renderer_bytes"] = bytes;
+  state.counters["renderer_per_stroke"] = bytes / n;
+}
+BENCHMARK(BM_RendererResidentBytes)
+    ->Arg(1000)->Arg(10000)->Arg(50000)
+    ->Iterations(1)
+    ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
