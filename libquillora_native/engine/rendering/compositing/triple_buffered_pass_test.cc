@@ -176,12 +176,16 @@ INSTANTIATE_TEST_SUITE_P(Where, RemovalTest,
 // An element moved while a pass is under way restarts it when it lay below
 // the next element to draw in the order the pass began with. Here the element
 // is new and out of the pass's view (the camera moved after it was added), so
-// the pass does not hold it; it is moved into that view.
+// the pass does not hold it; it is moved into that view. When the next
+// element has left the scene meanwhile (it was new as well, so its removal
+// did not restart the pass), the nearest one above it that is still there
+// places the element.
 struct MidPassCase {
   const char* name;
   int below;           // the speck it is added beneath; -1: on top
   bool after_restart;  // added once the pass has begun
   bool restarts;
+  bool next_removed = false;
 };
 
 class MidPassMoveTest : public TripleBufferedPassTest,
@@ -200,6 +204,11 @@ TEST_P(MidPassMoveTest, RestartsOnlyBelowTheDrawPosition) {
   Camera there;
   there.SetScreenDim({kSize, kSize});
   there.SetWorldWindow(rect::FromCorners({100, 0}, {100 + kSize, kSize}));
+  // In both views, next to draw after the restart, and then removed.
+  ElementId next = kInvalidElementId;
+  if (c.next_removed) {
+    next = Quad("next", rect::FromCorners({30, 30}, {130, 34}), glm::vec4(1, 1, 0, 1), specks[16]);
+  }
   // Before the restart in the old view, after it in the new one.
   const float left = c.after_restart ? 120.0f : 20.0f;
   const auto add = [&] {
@@ -215,7 +224,15 @@ TEST_P(MidPassMoveTest, RestartsOnlyBelowTheDrawPosition) {
   renderer_->Update(Timer(clock_, -1.0), there, 0);
   ASSERT_TRUE(renderer_->back_started());
   ASSERT_EQ(renderer_->cursor(), 16u);
-  ASSERT_EQ(renderer_->back_list(), specks);
+  std::vector<ElementId> pass = specks;
+  if (c.next_removed) {
+    pass.insert(pass.begin() + 16, next);
+    ASSERT_EQ(renderer_->back_list(), pass);
+    const ElementId gone[] = {next};
+    graph_->RemoveElements(gone, SourceDetails::FromEngine());
+    ASSERT_TRUE(renderer_->back_started());
+  }
+  ASSERT_EQ(renderer_->back_list(), pass);
   if (c.after_restart) {
     x = add();
     ASSERT_EQ(renderer_->back_started(), c.below < 0);  // below the top restarts at once
@@ -236,7 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MidPassCase{"below_an_undrawn_one", 20, false, false},
                       MidPassCase{"on_top", -1, false, false},
                       MidPassCase{"on_top_after_the_restart", -1, true, false},
-                      MidPassCase{"below_after_the_restart", 5, true, true}),
+                      MidPassCase{"below_after_the_restart", 5, true, true},
+                      MidPassCase{"next_gone_below_a_drawn_one", 5, false, true, true},
+                      MidPassCase{"next_gone_below_an_undrawn_one", 20, false, false, true},
+                      MidPassCase{"next_gone_on_top", -1, false, false, true}),
     [](const ::testing::TestParamInfo<MidPassCase>& info) { return std::string(info.param.name); });
 
 // After a removal the z table is stale; an addition still restarts the pass
