@@ -22,6 +22,14 @@ std::string KindText(ElementId id) {
 
 bool ValueLess(ElementId a, ElementId b) { return (a.value() >> 2) < (b.value() >> 2); }
 
+// Whether `a` lies below `b` in the z-order; both must be in it. Two labels
+// compared, without the z table, which a removal leaves to be rebuilt.
+bool Below(ElementIndex<ElementId>& order, ElementId a, ElementId b) {
+  ElementId pair[] = {b, a};
+  order.Sort(std::begin(pair), std::end(pair));
+  return pair[0] == a;
+}
+
 }  // namespace
 
 bool CamerasDiffer(const Camera& a, const Camera& b) {
@@ -154,18 +162,13 @@ bool TripleBufferedRenderer::DrawToBack(const Timer& timer, const Camera& camera
     back_frame_time_ = time;
     buffers_.ClearBack(*back_camera_);
     draw_watch_.Reset();
-    back_list_.clear();
-    back_set_.clear();
+    // What the view shows, bottom first, found through the scene's bounds
+    // index: the cost follows the view, not the scene.
+    back_list_ = graph_->ElementsIntersecting(back_query_);
     back_z_.clear();
-    const std::vector<ElementId>& ordered = graph_->element_index().GetOrderedIds();
-    for (uint32_t z = 0; z < ordered.size(); ++z) {
-      const ElementId id = ordered[z];
-      back_z_[id] = z;
-      if (graph_->ElementIntersects(id, back_query_)) {
-        back_list_.push_back(id);
-        back_set_.insert(id);
-      }
-    }
+    back_z_.reserve(back_list_.size());
+    for (uint32_t z = 0; z < back_list_.size(); ++z) back_z_.emplace(back_list_[z], z);
+    added_during_pass_.clear();
     cursor_ = 0;
     back_started_ = true;
     progressed = back_list_.empty();
@@ -202,14 +205,13 @@ void TripleBufferedRenderer::TransferNewElements() {
     std::set_difference(fresh.begin(), fresh.end(), held.begin(), held.end(),
                         std::back_inserter(to_transfer_), ValueLess);
   } else {
-    // back_set_ holds exactly the ids of back_list_: asking it finds what a
+    // back_z_ holds exactly the ids of back_list_: asking it finds what a
     // walk of the list would, without a cost growing with the scene.
     for (const ElementId id : new_elements_) {
-      if (back_set_.count(id) == 0) to_transfer_.push_back(id);
+      if (back_z_.count(id) == 0) to_transfer_.push_back(id);
     }
   }
   graph_->element_index().Sort(to_transfer_.begin(), to_transfer_.end());
-  uint32_t z = back_list_.empty() ? 0 : back_z_[back_list_.back()];
   for (const ElementId id : to_transfer_) {
     if (!element_renderer_.Draw(id, *graph_, *back_camera_, back_frame_time_, glm::mat4(1.0f))) {
       continue;
@@ -217,18 +219,20 @@ void TripleBufferedRenderer::TransferNewElements() {
     QN_LOG(kLogCategoryRendering, "transferring id %s from newelements to the backbuffer",
            id.ToString().c_str());
     ++last_step_draws_;
+    back_z_[id] = static_cast<uint32_t>(back_list_.size());
     back_list_.push_back(id);
-    back_set_.insert(id);
-    back_z_[id] = ++z;
   }
   new_elements_.clear();
   cursor_ = back_list_.size();
+  // With the pass complete, no mutation asks where an element was.
+  added_during_pass_.clear();
 }
 
 void TripleBufferedRenderer::Resize(glm::ivec2 size) {
   buffers_.Resize(size);
   back_list_.clear();
-  back_set_.clear();
+  back_z_.clear();
+  added_during_pass_.clear();
   cursor_ = 0;
   back_started_ = false;
   front_valid_ = false;
@@ -252,16 +256,27 @@ void TripleBufferedRenderer::SyncPoint(const Camera& camera, FrameTimeS time) {
 bool TripleBufferedRenderer::AdditionInvalidates(ElementId id) {
   if (back_list_.empty()) return false;
   if (!back_started_) return true;
-  const uint32_t z = graph_->element_index().ZIndexOf(id);
-  const uint32_t last = graph_->element_index().ZIndexOf(back_list_.back());
-  const bool invalidates = z < last;
+  ElementIndex<ElementId>& order = graph_->element_index();
+  const ElementId last = back_list_.back();
+  bool invalidates;
+  if (order.Contains(id) && order.Contains(last)) {
+    invalidates = Below(order, id, last);
+  } else {
+    // Reported by the z table.
+    invalidates = order.ZIndexOf(id) < order.ZIndexOf(last);
+  }
   QN_LOG(kLogCategoryRendering,
-         "tbr saw addition of %s, invalidating is: %s. (zIdToAdd: %u, lastCompositeZ: %u)",
-         id.ToString().c_str(), invalidates ? "true" : "false", z, last);
+         "tbr saw addition of %s, invalidating is: %s. (last composited: %s)",
+         id.ToString().c_str(), invalidates ? "true" : "false", last.ToString().c_str());
   return invalidates;
 }
 
 void TripleBufferedRenderer::OnElementAdded(SceneGraph* graph, ElementId id) {
+  if (cursor_ < back_list_.size()) added_during_pass_.insert(id);
+  ShowElement(graph, id);
+}
+
+void TripleBufferedRenderer::ShowElement(SceneGraph* graph, ElementId id) {
   if (!graph->ElementIntersects(id, back_query_)) {
     QN_LOG(kLogCategoryRendering,
            "tbr saw addition of %s, but the visibility test didn't pass. Ignoring.",
@@ -285,11 +300,28 @@ void TripleBufferedRenderer::OnElementsRemoved(SceneGraph*, const std::vector<El
   for (const ElementId id : ids) RemoveElement(id);
 }
 
+// Whether the element lay below the next one the pass draws, in the order
+// the pass began with; false for elements that were not in the scene then.
+// Elements keep their order among themselves while in the scene, so the
+// labels of the z-order answer for an element the pass does not draw.
 bool TripleBufferedRenderer::IsBehindDrawPosition(ElementId id) const {
   if (cursor_ >= back_list_.size()) return true;
   const auto it = back_z_.find(id);
-  if (it == back_z_.end()) return false;
-  return it->second < BackZOf(back_list_[cursor_]);
+  if (it != back_z_.end()) return it->second < cursor_;
+  if (added_during_pass_.count(id) != 0) return false;
+  ElementIndex<ElementId>& order = graph_->element_index();
+  if (!order.Contains(id)) return false;
+  const ElementId next = back_list_[cursor_];
+  if (order.Contains(next)) return Below(order, id, next);
+  // The next one has left the scene since: the nearest ones of the pass
+  // still in it on either side place the element, unless it lies between
+  // them, where it counts as behind, so that the pass restarts.
+  for (size_t i = cursor_ + 1; i < back_list_.size(); ++i) {
+    if (!order.Contains(back_list_[i])) continue;
+    if (Below(order, back_list_[i], id)) return false;
+    break;
+  }
+  return true;
 }
 
 void TripleBufferedRenderer::OnElementsMutated(SceneGraph* graph,
@@ -299,7 +331,7 @@ void TripleBufferedRenderer::OnElementsMutated(SceneGraph* graph,
     const ElementId id = m.after.id;
     const bool was_shown = VisibilityMatches(m.before.visibility, 3) &&
                            (new_elements_.count(m.before.id) != 0 ||
-                            back_set_.count(m.before.id) != 0);
+                            back_z_.count(m.before.id) != 0);
     const bool is_shown = graph->ElementIntersects(id, back_query_);
     if (was_shown && !is_shown) {
       QN_LOG(kLogCategoryRendering, "tbr saw visibility mutation of %s. Treating as a remove",
@@ -308,7 +340,7 @@ void TripleBufferedRenderer::OnElementsMutated(SceneGraph* graph,
     } else if (is_shown && !was_shown) {
       QN_LOG(kLogCategoryRendering, "tbr saw visibility mutation of %s. Treating as a add",
              id.ToString().c_str());
-      OnElementAdded(graph, id);
+      ShowElement(graph, id);
     }
     if (!invalidate && is_shown &&
         (m.before.transform != m.after.transform ||

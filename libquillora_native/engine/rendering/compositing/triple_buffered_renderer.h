@@ -59,6 +59,8 @@ class TripleBufferedRenderer : public SceneGraphRenderer, public SceneGraphListe
   size_t cursor() const { return cursor_; }
   bool back_started() const { return back_started_; }
   bool front_valid() const { return front_valid_; }
+  // The element's place in the back's drawing order, bottom 0; 0 when the
+  // back does not hold it.
   uint32_t BackZOf(ElementId id) const;
   double smoothed_draw_time() const { return smoothed_draw_time_; }
   // The reason of the held render lock, "" when none.
@@ -73,6 +75,8 @@ class TripleBufferedRenderer : public SceneGraphRenderer, public SceneGraphListe
   void DrawBackStep(const Timer& timer, const Camera& camera, FrameTimeS time);
   bool DrawToBack(const Timer& timer, const Camera& camera, FrameTimeS time);
   void TransferNewElements();
+  // Takes an element that came into view as new.
+  void ShowElement(SceneGraph* graph, ElementId id);
   bool AdditionInvalidates(ElementId id);
   bool IsBehindDrawPosition(ElementId id) const;
   void RemoveElement(ElementId id);
@@ -89,9 +93,12 @@ class TripleBufferedRenderer : public SceneGraphRenderer, public SceneGraphListe
   std::vector<ElementId> draw_order_;
   std::vector<ElementId> back_list_;
   size_t cursor_ = 0;
-  std::unordered_set<ElementId> back_set_;
-  std::vector<ElementId> to_transfer_;
+  // The ids of back_list_ and their places in it.
   std::unordered_map<ElementId, uint32_t> back_z_;
+  // Elements that entered the scene while a pass was under way: they were
+  // not there when it began.
+  std::unordered_set<ElementId> added_during_pass_;
+  std::vector<ElementId> to_transfer_;
   std::unique_ptr<Camera> back_camera_;
   SpatialQuery back_query_;
   FrameTimeS back_frame_time_ = 0;
