@@ -50,6 +50,14 @@ def message_of(string_format, count):
     return field(3, declared + field(2, counts(0, count)))
 
 
+def empty_message(fields, elements):
+    """StringFormat: a message of `fields` declared varints and `elements`
+    0-bit counts, all 0: every string of it is empty, and costs a pass over
+    both to decode."""
+    declared = b"".join(field(1, b"\x08" + varint(n) + field(2, field(1, b""))) for n in range(1, fields + 1))
+    return field(3, declared + field(2, counts(*([0] * elements))))
+
+
 def fuzz_input(string_format, coded):
     return bytes([len(string_format) & 0xFF, len(string_format) >> 8]) + string_format + coded
 
@@ -61,6 +69,12 @@ SEEDS = {
     "expand_nested_twice": fuzz_input(message_of(message_of(empty_prefix_length(), MANY), 2), b"\x00"),
     # 2^20 of them: 2^40 empty strings, about 2 TB.
     "expand_nested_many": fuzz_input(message_of(message_of(empty_prefix_length(), MANY), MANY), b"\x00"),
+    # 2^19 empty strings: exactly the bound of 1 MiB, decoded, skipped,
+    # encoded and decoded again.
+    "expand_to_the_bound": fuzz_input(message_of(empty_prefix_length(), MANY // 2), b"\x00"),
+    # 2^19 empty messages of the widest count vector: exactly the bound of
+    # 1 MiB, and the most work a string within it asks for.
+    "expand_empty_messages": fuzz_input(message_of(empty_message(64, 128), MANY // 2), b"\x00"),
 }
 
 

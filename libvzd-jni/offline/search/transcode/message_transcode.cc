@@ -129,6 +129,11 @@ uint64_t Claim(const std::vector<DeclaredField>& fields, const std::array<uint32
 // when they exceed what is left, before any occurrence expands; then every
 // occurrence spends what it decodes to. Decode and Skip spend alike, so they
 // refuse the same strings.
+//
+// A count vector of no bits holds the same counts in every message, and such
+// a message costs no input: its counts are read once, here, and only the
+// fields that occur are visited, so that the work of a message follows its
+// occurrences or its input, never the number of declared fields alone.
 template <int kSize>
 class MessageDecoder : public StringDecoder {
  public:
@@ -138,13 +143,20 @@ class MessageDecoder : public StringDecoder {
     for (const DeclaredField& f : fields_) {
       least_ = std::min(least_ + uint64_t{f.least_count} * f.least_bytes, kBeyondBudget);
     }
+    std::string_view nothing;
+    constant_ = counts_->Decode(&nothing, constant_counts_.data(), kSize).ok();
+    for (size_t k = 0; k < fields_.size(); ++k) {
+      if (!constant_ || constant_counts_[fields_[k].number] > 0) occurring_.push_back(static_cast<uint32_t>(k));
+    }
   }
 
   Status DecodeWithin(std::string_view* input, uint64_t* budget, std::string* output) const override {
-    std::array<uint32_t, kSize> counts{};
-    VZD_RETURN_IF_ERROR(ReadCounts(input, *budget, &counts));
+    std::array<uint32_t, kSize> read;
+    const uint32_t* counts = nullptr;
+    VZD_RETURN_IF_ERROR(ReadCounts(input, *budget, &read, &counts));
     std::string value;
-    for (const DeclaredField& f : fields_) {
+    for (uint32_t k : occurring_) {
+      const DeclaredField& f = fields_[k];
       const uint64_t tag = static_cast<uint64_t>(f.number) * 8 + f.wire_type;
       for (uint32_t i = 0; i < counts[f.number]; ++i) {
         if (f.wire_type == 0 || f.wire_type == 1) {
@@ -177,9 +189,11 @@ class MessageDecoder : public StringDecoder {
   }
 
   Status SkipWithin(std::string_view* input, uint64_t* budget) const override {
-    std::array<uint32_t, kSize> counts{};
-    VZD_RETURN_IF_ERROR(ReadCounts(input, *budget, &counts));
-    for (const DeclaredField& f : fields_) {
+    std::array<uint32_t, kSize> read;
+    const uint32_t* counts = nullptr;
+    VZD_RETURN_IF_ERROR(ReadCounts(input, *budget, &read, &counts));
+    for (uint32_t k : occurring_) {
+      const DeclaredField& f = fields_[k];
       for (uint32_t i = 0; i < counts[f.number]; ++i) {
         uint64_t bytes = f.tag_bytes;
         if (f.wire_type == 0) {
@@ -206,16 +220,28 @@ class MessageDecoder : public StringDecoder {
   uint64_t LeastDecodedBytes() const override { return least_; }
 
  private:
-  // Decodes the count vector and refuses counts that claim more than budget.
-  Status ReadCounts(std::string_view* input, uint64_t budget, std::array<uint32_t, kSize>* counts) const {
-    VZD_RETURN_IF_ERROR(counts_->Decode(input, counts->data(), kSize));
-    if (Claim<kSize>(fields_, *counts) > budget) return TranscodeError();
+  // The counts of the next message, in *counts (by field number): the
+  // constant ones, or those decoded into *read. Refuses counts that claim
+  // more than budget.
+  Status ReadCounts(std::string_view* input, uint64_t budget, std::array<uint32_t, kSize>* read,
+                    const uint32_t** counts) const {
+    if (constant_) {
+      *counts = constant_counts_.data();
+      return least_ > budget ? TranscodeError() : Status();  // the claim of counts at their offsets
+    }
+    read->fill(0);
+    VZD_RETURN_IF_ERROR(counts_->Decode(input, read->data(), kSize));
+    if (Claim<kSize>(fields_, *read) > budget) return TranscodeError();
+    *counts = read->data();
     return Status();
   }
 
   std::vector<DeclaredField> fields_;
   std::unique_ptr<FixedVectorIntDecoder> counts_;
   uint64_t least_;  // every count at its offset
+  bool constant_;   // the count vector has no bits
+  std::array<uint32_t, kSize> constant_counts_{};
+  std::vector<uint32_t> occurring_;  // positions in fields_ to visit: all, or those with a constant count above 0
 };
 
 struct FieldEncoder {
