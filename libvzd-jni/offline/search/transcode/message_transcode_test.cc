@@ -374,6 +374,48 @@ TEST(MessageTranscodeTest, EncodersRefuseAValueBeyondTheBound) {
   }
 }
 
+TEST(MessageTranscodeTest, CountVectorsOfNoBits) {
+  // The same counts in every message, from the offsets alone: the fields
+  // that occur come out in number order, the others not at all.
+  auto format = [](std::vector<uint32_t> offsets) {
+    StringFormat f;
+    StringFormat_Message* m = f.mutable_message();
+    FixedVectorIntFormat_BitPacking* counts = m->mutable_counts_format()->mutable_bit_packing();
+    for (uint32_t o : offsets) counts->add_values()->set_offset(o);
+    for (int n = 1; n <= 3; ++n) {
+      StringFormat_Message_Field* field = m->add_fields();
+      field->set_field_number(n);
+      *field->mutable_varint() = Fixed(0);
+    }
+    return f;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> offsets;
+    int64_t size;
+    std::string decoded;
+  } cases[] = {
+      {"fields 1 and 3", {0, 2, 0, 1}, 6, Bytes({0x08, 0x00, 0x08, 0x00, 0x18, 0x00})},
+      {"an undeclared number's count", {5, 0, 1, 0}, 2, Bytes({0x10, 0x00})},
+      {"no counts", {}, 0, ""},
+      {"more counts than the decoder's size", {0, 1, 0, 0, 0}, -1, ""},
+  };
+  for (const Case& c : cases) {
+    StringFormat f = format(c.offsets);
+    EXPECT_EQ(DecodedSize(f, ""), c.size) << c.what;
+    if (c.size < 0) continue;
+    auto decoder = MakeStringDecoder(f);
+    ASSERT_TRUE(decoder.ok());
+    for (int again = 0; again < 2; ++again) {  // nothing consumed, nothing kept
+      std::string_view in("\x07", 1);
+      std::string out;
+      ASSERT_TRUE(decoder.value()->Decode(&in, &out).ok()) << c.what;
+      EXPECT_EQ(out, c.decoded) << c.what;
+      EXPECT_EQ(in.size(), 1u) << c.what;
+    }
+  }
+}
+
 // The fuzzer's expanding seeds: a format whose counts name occurrences of
 // empty strings that cost no input, alone and nested. Each is refused at
 // once, before it expands, and within a few allocations' memory.
