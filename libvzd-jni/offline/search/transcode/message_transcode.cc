@@ -195,20 +195,21 @@ class MessageDecoder : public StringDecoder {
     for (uint32_t k : occurring_) {
       const DeclaredField& f = fields_[k];
       for (uint32_t i = 0; i < counts[f.number]; ++i) {
+        // Values are decoded, not skipped: a varint's length is what it
+        // decodes to, and a value that would overflow its offset is refused
+        // here as Decode refuses it.
         uint64_t bytes = f.tag_bytes;
-        if (f.wire_type == 0) {
-          uint64_t v = 0;  // its varint's length is what it decodes to
+        if (f.wire_type == 0 || f.wire_type == 1) {
+          uint64_t v = 0;
           VZD_RETURN_IF_ERROR(f.value64->Decode(input, &v));
-          bytes += VarintSize(v);
-        } else if (f.wire_type == 1) {
-          VZD_RETURN_IF_ERROR(f.value64->Skip(input));
-          bytes += 8;
+          bytes += f.wire_type == 0 ? VarintSize(v) : 8;
         } else if (f.wire_type == 2) {
           const uint64_t before = *budget;
           VZD_RETURN_IF_ERROR(f.string->SkipWithin(input, budget));
           bytes += VarintSize(before - *budget);
         } else {
-          VZD_RETURN_IF_ERROR(f.value32->Skip(input));
+          uint32_t v = 0;
+          VZD_RETURN_IF_ERROR(f.value32->Decode(input, &v));
           bytes += 4;
         }
         if (!Spend(bytes, budget)) return TranscodeError();

@@ -416,6 +416,41 @@ TEST(MessageTranscodeTest, CountVectorsOfNoBits) {
   }
 }
 
+TEST(MessageTranscodeTest, SkipRefusesWhatDecodeRefuses) {
+  // One occurrence of field 1 (a 4-bit count), whose value overflows its
+  // offset or whose varint comes out of a 2-byte coding.
+  auto with_field = [](StringFormat_Message_Field value) {
+    StringFormat f;
+    *f.mutable_message() = Declare(1);
+    value.set_field_number(1);
+    *f.mutable_message()->add_fields() = value;
+    return f;
+  };
+  auto offset = [](int num_bytes, int64_t offset) {
+    IntFormat i = Fixed(num_bytes);
+    i.mutable_fixed_int()->set_offset(offset);
+    return i;
+  };
+  StringFormat_Message_Field fixed32, fixed64, varint;
+  *fixed32.mutable_fixed32() = offset(4, 10);
+  *fixed64.mutable_fixed64() = offset(8, 1);
+  *varint.mutable_varint() = offset(2, 0);
+  struct Case {
+    const char* what;
+    StringFormat format;
+    std::string coded;
+    int64_t size;
+  } cases[] = {
+      {"fixed32 beyond 2^32 - 1", with_field(fixed32), Bytes({0x10, 0xFF, 0xFF, 0xFF, 0xFF}), -1},
+      {"fixed32 at 2^32 - 1", with_field(fixed32), Bytes({0x10, 0xF5, 0xFF, 0xFF, 0xFF}), 5},
+      {"fixed64 beyond 2^64 - 1", with_field(fixed64), Bytes({0x10}) + std::string(8, '\xFF'), -1},
+      {"varint of 3 bytes", with_field(varint), Bytes({0x10, 0xFF, 0xFF}), 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodedSize(c.format, c.coded), c.size) << c.what;
+  }
+}
+
 // The fuzzer's expanding seeds: a format whose counts name occurrences of
 // empty strings that cost no input, alone and nested. Each is refused at
 // once, before it expands, and within a few allocations' memory.
