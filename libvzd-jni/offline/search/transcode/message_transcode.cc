@@ -19,14 +19,7 @@ constexpr int kMaxFieldNumber = 127;
 // Claims are counted up to here; anything above is beyond every budget.
 constexpr uint64_t kBeyondBudget = kMaxDecodedStringBytes + 1;
 
-int VarintSize(uint64_t v) {
-  int n = 1;
-  while (v >= 0x80) {
-    v >>= 7;
-    ++n;
-  }
-  return n;
-}
+int VarintSize(uint64_t v) { return 1 + (63 - __builtin_clzll(v | 1)) / 7; }
 
 void AppendVarint(uint64_t v, std::string* out) {
   while (v >= 0x80) {
@@ -154,6 +147,9 @@ class MessageDecoder : public StringDecoder {
     std::array<uint32_t, kSize> read;
     const uint32_t* counts = nullptr;
     VZD_RETURN_IF_ERROR(ReadCounts(input, *budget, &read, &counts));
+    // Past this size the string is over its budget: checked after each
+    // occurrence, which overshoots by a tag and a length at most.
+    const size_t end = output->size() + *budget;
     std::string value;
     for (uint32_t k : occurring_) {
       const DeclaredField& f = fields_[k];
@@ -162,7 +158,6 @@ class MessageDecoder : public StringDecoder {
         if (f.wire_type == 0 || f.wire_type == 1) {
           uint64_t v = 0;
           VZD_RETURN_IF_ERROR(f.value64->Decode(input, &v));
-          if (!Spend(f.tag_bytes + (f.wire_type == 0 ? VarintSize(v) : 8), budget)) return TranscodeError();
           AppendVarint(tag, output);
           if (f.wire_type == 0) {
             AppendVarint(v, output);
@@ -171,20 +166,22 @@ class MessageDecoder : public StringDecoder {
           }
         } else if (f.wire_type == 2) {
           value.clear();
-          VZD_RETURN_IF_ERROR(f.string->DecodeWithin(input, budget, &value));
-          if (!Spend(f.tag_bytes + VarintSize(value.size()), budget)) return TranscodeError();
+          if (output->size() > end) return TranscodeError();
+          uint64_t left = end - output->size();
+          VZD_RETURN_IF_ERROR(f.string->DecodeWithin(input, &left, &value));
           AppendVarint(tag, output);
           AppendVarint(value.size(), output);
           output->append(value);
         } else {
           uint32_t v = 0;
           VZD_RETURN_IF_ERROR(f.value32->Decode(input, &v));
-          if (!Spend(f.tag_bytes + 4, budget)) return TranscodeError();
           AppendVarint(tag, output);
           AppendLittleEndian(v, 4, output);
         }
+        if (output->size() > end) return TranscodeError();
       }
     }
+    *budget = end - output->size();
     return Status();
   }
 
