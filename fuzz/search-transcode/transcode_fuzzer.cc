@@ -1,7 +1,9 @@
 // Arbitrary string formats over arbitrary coded bytes. The first two bytes
 // give the length of a serialized format, the rest is coded strings. Every
 // string decoded must be skipped over the same bytes, and when the format
-// also encodes, the string must come back from its own coding.
+// also encodes, the string must come back from its own coding. Strings are
+// decoded until one string's bound of bytes has come out, so that an input
+// costs about what the largest string does, however many follow.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -16,6 +18,7 @@ namespace {
 using carmo_vzd_offline::search::transcode::MakeStringDecoder;
 using carmo_vzd_offline::search::transcode::MakeStringEncoder;
 using carmo_vzd_offline::search::transcode::StringFormat;
+using carmo_vzd_offline::search::transcode::kMaxDecodedStringBytes;
 
 constexpr int kMaxStrings = 64;
 
@@ -31,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!decoder.ok()) return 0;
   auto encoder = MakeStringEncoder(format);
   std::string_view input(reinterpret_cast<const char*>(data) + 2 + format_size, size - 2 - format_size);
-  for (int i = 0; i < kMaxStrings && !input.empty(); ++i) {
+  uint64_t decoded_bytes = 0;
+  for (int i = 0; i < kMaxStrings && !input.empty() && decoded_bytes < kMaxDecodedStringBytes; ++i) {
     std::string_view skipped = input;
     std::string value;
     bool decoded = decoder.value()->Decode(&input, &value).ok();
@@ -39,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (decoded != skip) std::abort();
     if (!decoded) return 0;
     if (skipped.size() != input.size()) std::abort();
+    if (value.size() > kMaxDecodedStringBytes) std::abort();
+    decoded_bytes += value.size();
     if (!encoder.ok()) continue;
     std::string coded;
     if (!encoder.value()->Encode(value, &coded).ok()) continue;

@@ -16,20 +16,10 @@ using common::Status;
 using common::StatusOr;
 
 constexpr int kMaxFieldNumber = 127;
-// Occurrences one message may declare: a value coded in no bytes (a fixed
-// width of 0) would otherwise let a few count bits ask for billions.
-constexpr uint64_t kMaxOccurrences = 1 << 20;
+// Claims are counted up to here; anything above is beyond every budget.
+constexpr uint64_t kBeyondBudget = kMaxDecodedStringBytes + 1;
 
-// Decodes the count vector and checks its total against the budget.
-template <int kSize>
-Status DecodeCounts(const FixedVectorIntDecoder& decoder, std::string_view* input,
-                    std::array<uint32_t, kSize>* counts) {
-  VZD_RETURN_IF_ERROR(decoder.Decode(input, counts->data(), kSize));
-  uint64_t total = 0;
-  for (uint32_t c : *counts) total += c;
-  if (total > kMaxOccurrences) return TranscodeError();
-  return Status();
-}
+int VarintSize(uint64_t v) { return 1 + (63 - __builtin_clzll(v | 1)) / 7; }
 
 void AppendVarint(uint64_t v, std::string* out) {
   while (v >= 0x80) {
@@ -97,24 +87,78 @@ struct DeclaredField {
   std::unique_ptr<IntDecoder<uint32_t>> value32;
   std::unique_ptr<IntDecoder<uint64_t>> value64;
   std::unique_ptr<StringDecoder> string;
+  int32_t tag_bytes;     // of number * 8 + wire type
+  uint64_t least_bytes;  // the fewest one occurrence decodes to, tag included
+  uint32_t least_count;  // the offset of its count, which every message holds at least
 };
 
+// The fewest bytes one occurrence of f decodes to; at most kBeyondBudget.
+uint64_t LeastOccurrenceBytes(const DeclaredField& f) {
+  switch (f.wire_type) {
+    case 0: return f.tag_bytes + 1;
+    case 1: return f.tag_bytes + 8;
+    case 5: return f.tag_bytes + 4;
+    default: {
+      const uint64_t value = std::min(f.string->LeastDecodedBytes(), kBeyondBudget);
+      return std::min(f.tag_bytes + VarintSize(value) + value, kBeyondBudget);
+    }
+  }
+}
+
+// The fewest bytes of occurrences `counts` name, stopped past kBeyondBudget.
+template <int kSize>
+uint64_t Claim(const std::vector<DeclaredField>& fields, const std::array<uint32_t, kSize>& counts) {
+  uint64_t claim = 0;
+  for (const DeclaredField& f : fields) {
+    // At most 2^32 times 2^20 bytes: no overflow before the stop.
+    claim += uint64_t{counts[f.number]} * f.least_bytes;
+    if (claim >= kBeyondBudget) return kBeyondBudget;
+  }
+  return claim;
+}
+
+// Every message is decoded against the budget of the whole string it lies
+// in: its counts are read first and the fewest bytes they claim are refused
+// when they exceed what is left, before any occurrence expands; then every
+// occurrence spends what it decodes to. Decode and Skip spend alike, so they
+// refuse the same strings.
+//
+// A count vector of no bits holds the same counts in every message, and such
+// a message costs no input: its counts are read once, here, and only the
+// fields that occur are visited, so that the work of a message follows its
+// occurrences or its input, never the number of declared fields alone.
 template <int kSize>
 class MessageDecoder : public StringDecoder {
  public:
   MessageDecoder(std::vector<DeclaredField> fields, std::unique_ptr<FixedVectorIntDecoder> counts)
-      : fields_(std::move(fields)), counts_(std::move(counts)) {}
-
-  Status Decode(std::string_view* input, std::string* output) const override {
-    std::array<uint32_t, kSize> counts{};
-    VZD_RETURN_IF_ERROR(DecodeCounts<kSize>(*counts_, input, &counts));
-    std::string value;
+      : fields_(std::move(fields)), counts_(std::move(counts)) {
+    least_ = 0;
     for (const DeclaredField& f : fields_) {
+      least_ = std::min(least_ + uint64_t{f.least_count} * f.least_bytes, kBeyondBudget);
+    }
+    std::string_view nothing;
+    constant_ = counts_->Decode(&nothing, constant_counts_.data(), kSize).ok();
+    for (size_t k = 0; k < fields_.size(); ++k) {
+      if (!constant_ || constant_counts_[fields_[k].number] > 0) occurring_.push_back(static_cast<uint32_t>(k));
+    }
+  }
+
+  Status DecodeWithin(std::string_view* input, uint64_t* budget, std::string* output) const override {
+    std::array<uint32_t, kSize> read;
+    const uint32_t* counts = nullptr;
+    VZD_RETURN_IF_ERROR(ReadCounts(input, *budget, &read, &counts));
+    // Past this size the string is over its budget: checked after each
+    // occurrence, which overshoots by a tag and a length at most.
+    const size_t end = output->size() + *budget;
+    std::string value;
+    for (uint32_t k : occurring_) {
+      const DeclaredField& f = fields_[k];
+      const uint64_t tag = static_cast<uint64_t>(f.number) * 8 + f.wire_type;
       for (uint32_t i = 0; i < counts[f.number]; ++i) {
-        AppendVarint(static_cast<uint64_t>(f.number) * 8 + f.wire_type, output);
         if (f.wire_type == 0 || f.wire_type == 1) {
           uint64_t v = 0;
           VZD_RETURN_IF_ERROR(f.value64->Decode(input, &v));
+          AppendVarint(tag, output);
           if (f.wire_type == 0) {
             AppendVarint(v, output);
           } else {
@@ -122,39 +166,80 @@ class MessageDecoder : public StringDecoder {
           }
         } else if (f.wire_type == 2) {
           value.clear();
-          VZD_RETURN_IF_ERROR(f.string->Decode(input, &value));
+          if (output->size() > end) return TranscodeError();
+          uint64_t left = end - output->size();
+          VZD_RETURN_IF_ERROR(f.string->DecodeWithin(input, &left, &value));
+          AppendVarint(tag, output);
           AppendVarint(value.size(), output);
           output->append(value);
         } else {
           uint32_t v = 0;
           VZD_RETURN_IF_ERROR(f.value32->Decode(input, &v));
+          AppendVarint(tag, output);
           AppendLittleEndian(v, 4, output);
         }
+        if (output->size() > end) return TranscodeError();
+      }
+    }
+    *budget = end - output->size();
+    return Status();
+  }
+
+  Status SkipWithin(std::string_view* input, uint64_t* budget) const override {
+    std::array<uint32_t, kSize> read;
+    const uint32_t* counts = nullptr;
+    VZD_RETURN_IF_ERROR(ReadCounts(input, *budget, &read, &counts));
+    for (uint32_t k : occurring_) {
+      const DeclaredField& f = fields_[k];
+      for (uint32_t i = 0; i < counts[f.number]; ++i) {
+        // Values are decoded, not skipped: a varint's length is what it
+        // decodes to, and a value that would overflow its offset is refused
+        // here as Decode refuses it.
+        uint64_t bytes = f.tag_bytes;
+        if (f.wire_type == 0 || f.wire_type == 1) {
+          uint64_t v = 0;
+          VZD_RETURN_IF_ERROR(f.value64->Decode(input, &v));
+          bytes += f.wire_type == 0 ? VarintSize(v) : 8;
+        } else if (f.wire_type == 2) {
+          const uint64_t before = *budget;
+          VZD_RETURN_IF_ERROR(f.string->SkipWithin(input, budget));
+          bytes += VarintSize(before - *budget);
+        } else {
+          uint32_t v = 0;
+          VZD_RETURN_IF_ERROR(f.value32->Decode(input, &v));
+          bytes += 4;
+        }
+        if (!Spend(bytes, budget)) return TranscodeError();
       }
     }
     return Status();
   }
 
-  Status Skip(std::string_view* input) const override {
-    std::array<uint32_t, kSize> counts{};
-    VZD_RETURN_IF_ERROR(DecodeCounts<kSize>(*counts_, input, &counts));
-    for (const DeclaredField& f : fields_) {
-      for (uint32_t i = 0; i < counts[f.number]; ++i) {
-        if (f.value64) {
-          VZD_RETURN_IF_ERROR(f.value64->Skip(input));
-        } else if (f.string) {
-          VZD_RETURN_IF_ERROR(f.string->Skip(input));
-        } else {
-          VZD_RETURN_IF_ERROR(f.value32->Skip(input));
-        }
-      }
-    }
-    return Status();
-  }
+  uint64_t LeastDecodedBytes() const override { return least_; }
 
  private:
+  // The counts of the next message, in *counts (by field number): the
+  // constant ones, or those decoded into *read. Refuses counts that claim
+  // more than budget.
+  Status ReadCounts(std::string_view* input, uint64_t budget, std::array<uint32_t, kSize>* read,
+                    const uint32_t** counts) const {
+    if (constant_) {
+      *counts = constant_counts_.data();
+      return least_ > budget ? TranscodeError() : Status();  // the claim of counts at their offsets
+    }
+    read->fill(0);
+    VZD_RETURN_IF_ERROR(counts_->Decode(input, read->data(), kSize));
+    if (Claim<kSize>(fields_, *read) > budget) return TranscodeError();
+    *counts = read->data();
+    return Status();
+  }
+
   std::vector<DeclaredField> fields_;
   std::unique_ptr<FixedVectorIntDecoder> counts_;
+  uint64_t least_;  // every count at its offset
+  bool constant_;   // the count vector has no bits
+  std::array<uint32_t, kSize> constant_counts_{};
+  std::vector<uint32_t> occurring_;  // positions in fields_ to visit: all, or those with a constant count above 0
 };
 
 struct FieldEncoder {
@@ -173,6 +258,7 @@ class MessageEncoder : public StringEncoder {
         counts_(index_.size(), 0) {}
 
   Status Encode(std::string_view message, std::string* output) override {
+    if (message.size() > kMaxDecodedStringBytes) return TranscodeError();
     std::fill(counts_.begin(), counts_.end(), 0);
     StatusOr<int64_t> position = counts_encoder_->Reserve(output);
     if (!position.ok()) return std::move(position).status();
@@ -244,7 +330,7 @@ StatusOr<std::unique_ptr<StringDecoder>> MakeMessageDecoder(const StringFormat_M
   for (const StringFormat_Message_Field& f : format.fields()) {
     if (f.field_number() <= previous || f.field_number() > kMaxFieldNumber) return TranscodeError();
     previous = f.field_number();
-    DeclaredField d{f.field_number(), WireTypeOf(f.coding_case()), nullptr, nullptr, nullptr};
+    DeclaredField d{f.field_number(), WireTypeOf(f.coding_case()), nullptr, nullptr, nullptr, 0, 0, 0};
     if (d.wire_type < 0) return TranscodeError();
     if (d.wire_type == 2) {
       StatusOr<std::unique_ptr<StringDecoder>> made = MakeStringDecoder(f.length_delimited());
@@ -259,6 +345,10 @@ StatusOr<std::unique_ptr<StringDecoder>> MakeMessageDecoder(const StringFormat_M
       if (!made.ok()) return std::move(made).status();
       d.value64 = std::move(made).value();
     }
+    d.tag_bytes = VarintSize(static_cast<uint64_t>(d.number) * 8 + d.wire_type);
+    d.least_bytes = LeastOccurrenceBytes(d);
+    const FixedVectorIntFormat_BitPacking& packing = format.counts_format().bit_packing();
+    if (d.number < packing.values_size()) d.least_count = static_cast<uint32_t>(packing.values(d.number).offset());
     fields.push_back(std::move(d));
   }
   std::unique_ptr<FixedVectorIntDecoder> count_decoder = std::move(counts).value();

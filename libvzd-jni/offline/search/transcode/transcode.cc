@@ -1,7 +1,9 @@
 #include "offline/search/transcode/transcode.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <new>
 #include <utility>
 
 namespace carmo_vzd_offline {
@@ -15,6 +17,8 @@ using common::StatusOr;
 Status TranscodeError() { return Status(common::kUnknown, 0); }
 
 namespace {
+
+constexpr uint64_t kBeyondBudget = kMaxDecodedStringBytes + 1;
 
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
 
@@ -204,21 +208,23 @@ class PrefixLengthDecoder : public StringDecoder {
  public:
   explicit PrefixLengthDecoder(std::unique_ptr<IntDecoder<uint32_t>> length) : length_(std::move(length)) {}
 
-  Status Decode(std::string_view* input, std::string* output) const override {
+  Status DecodeWithin(std::string_view* input, uint64_t* budget, std::string* output) const override {
     uint32_t n = 0;
     VZD_RETURN_IF_ERROR(length_->Decode(input, &n));
-    if (n > input->size()) return TranscodeError();
+    if (n > input->size() || !Spend(n, budget)) return TranscodeError();
     output->append(input->data(), n);
     input->remove_prefix(n);
     return Status();
   }
-  Status Skip(std::string_view* input) const override {
+  Status SkipWithin(std::string_view* input, uint64_t* budget) const override {
     uint32_t n = 0;
     VZD_RETURN_IF_ERROR(length_->Decode(input, &n));
-    if (n > input->size()) return TranscodeError();
+    if (n > input->size() || !Spend(n, budget)) return TranscodeError();
     input->remove_prefix(n);
     return Status();
   }
+  // Its bytes come from the input, so none need be claimed.
+  uint64_t LeastDecodedBytes() const override { return 0; }
 
  private:
   std::unique_ptr<IntDecoder<uint32_t>> length_;
@@ -229,7 +235,7 @@ class PrefixLengthEncoder : public StringEncoder {
   explicit PrefixLengthEncoder(std::unique_ptr<IntEncoder<uint32_t>> length) : length_(std::move(length)) {}
 
   Status Encode(std::string_view value, std::string* output) override {
-    if (value.size() > kMax32) return TranscodeError();
+    if (value.size() > kMaxDecodedStringBytes) return TranscodeError();
     VZD_RETURN_IF_ERROR(length_->Encode(static_cast<uint32_t>(value.size()), output));
     output->append(value.data(), value.size());
     return Status();
@@ -243,30 +249,37 @@ class DictionaryStringDecoder : public StringDecoder {
  public:
   DictionaryStringDecoder(std::unique_ptr<IntDecoder<uint32_t>> index, std::unique_ptr<StringDecoder> literal,
                           std::vector<std::string> entries)
-      : index_(std::move(index)), literal_(std::move(literal)), entries_(std::move(entries)) {}
+      : index_(std::move(index)), literal_(std::move(literal)), entries_(std::move(entries)) {
+    least_ = literal_ ? literal_->LeastDecodedBytes() : kBeyondBudget;
+    for (const std::string& e : entries_) least_ = std::min<uint64_t>(least_, e.size());
+    if (entries_.empty() && !literal_) least_ = 0;  // decodes nothing at all
+  }
 
-  Status Decode(std::string_view* input, std::string* output) const override {
+  Status DecodeWithin(std::string_view* input, uint64_t* budget, std::string* output) const override {
     uint32_t k = 0;
     VZD_RETURN_IF_ERROR(index_->Decode(input, &k));
     if (k < entries_.size()) {
+      if (!Spend(entries_[k].size(), budget)) return TranscodeError();
       output->append(entries_[k]);
       return Status();
     }
-    if (k == entries_.size() && literal_) return literal_->Decode(input, output);
+    if (k == entries_.size() && literal_) return literal_->DecodeWithin(input, budget, output);
     return TranscodeError();
   }
-  Status Skip(std::string_view* input) const override {
+  Status SkipWithin(std::string_view* input, uint64_t* budget) const override {
     uint32_t k = 0;
     VZD_RETURN_IF_ERROR(index_->Decode(input, &k));
-    if (k < entries_.size()) return Status();
-    if (k == entries_.size() && literal_) return literal_->Skip(input);
+    if (k < entries_.size()) return Spend(entries_[k].size(), budget) ? Status() : TranscodeError();
+    if (k == entries_.size() && literal_) return literal_->SkipWithin(input, budget);
     return TranscodeError();
   }
+  uint64_t LeastDecodedBytes() const override { return least_; }
 
  private:
   std::unique_ptr<IntDecoder<uint32_t>> index_;
   std::unique_ptr<StringDecoder> literal_;
   std::vector<std::string> entries_;
+  uint64_t least_;  // the shortest entry or literal
 };
 
 class DictionaryStringEncoder : public StringEncoder {
@@ -276,6 +289,7 @@ class DictionaryStringEncoder : public StringEncoder {
       : index_(std::move(index)), literal_(std::move(literal)), positions_(std::move(positions)), escape_(escape) {}
 
   Status Encode(std::string_view value, std::string* output) override {
+    if (value.size() > kMaxDecodedStringBytes) return TranscodeError();
     auto it = positions_.find(value);
     if (it != positions_.end()) return index_->Encode(it->second, output);
     if (!literal_) return TranscodeError();
@@ -389,6 +403,22 @@ class BitPackingEncoder : public FixedVectorIntEncoder {
 using common::Status;
 using common::StatusOr;
 using internal::TranscodeError;
+
+Status StringDecoder::Decode(std::string_view* input, std::string* output) const {
+  uint64_t budget = kMaxDecodedStringBytes;
+  // The budget keeps every block small; memory running out for one of them
+  // still fails only this string.
+  try {
+    return DecodeWithin(input, &budget, output);
+  } catch (const std::bad_alloc&) {
+    return TranscodeError();
+  }
+}
+
+Status StringDecoder::Skip(std::string_view* input) const {
+  uint64_t budget = kMaxDecodedStringBytes;
+  return SkipWithin(input, &budget);
+}
 
 StatusOr<std::unique_ptr<IntDecoder<uint32_t>>> MakeIntDecoder32(const IntFormat& format) {
   return internal::MakeIntDecoderOf<uint32_t>(format);
