@@ -156,7 +156,7 @@ class RCell {
     const void* record = nodes_.Peek(i);
     if (record == nullptr) return;
     __builtin_prefetch(record);
-    if (i < reverse_heads_.size()) __builtin_prefetch(&reverse_heads_[i]);
+    if (const std::array<uint32_t, 2>* heads = ReverseHeads(i)) __builtin_prefetch(heads);
   }
   const SegmentRecord* Segment(uint32_t i) {
     return static_cast<const SegmentRecord*>(segments_.Get(i));
@@ -181,7 +181,8 @@ class RCell {
   // entries of the other (and never reads their owners' records). Answers
   // for the nodes of blocks asked of BuildReverseIndex.
   uint32_t ReverseHead(uint32_t node, uint32_t direction) const {
-    return node < reverse_heads_.size() ? reverse_heads_[node][direction & 1] : kNone32;
+    const std::array<uint32_t, 2>* heads = ReverseHeads(node);
+    return heads != nullptr ? (*heads)[direction & 1] : kNone32;
   }
   const ReverseArcEntry& ReverseEntry(uint32_t e) const { return reverse_entries_[e]; }
 
@@ -255,7 +256,17 @@ class RCell {
   // Lays out the lists of covered block b from its pending arcs.
   void LayOutReverseLists(uint32_t b);
 
+  // The heads of `node`, or null when its block's lists are not laid out.
+  const std::array<uint32_t, 2>* ReverseHeads(uint32_t node) const {
+    const uint32_t b = nodes_.BlockOf(node);
+    if (b >= reverse_head_base_.size() || reverse_head_base_[b] == kNone32) return nullptr;
+    return &reverse_heads_[reverse_head_base_[b] + (node - nodes_.records_before(b))];
+  }
+
   uint32_t reverse_progress_ = 0;
+  // Nodes of the covered blocks 0 .. reverse_progress_ - 1, as their counts
+  // name them.
+  uint32_t reverse_covered_ = 0;
   std::vector<ReverseArcEntry> reverse_entries_;
   // Per node block: whether its arcs have been read (each block's arcs are
   // decoded once however far the index grows), the arcs naming its nodes
@@ -266,11 +277,16 @@ class RCell {
   std::vector<uint8_t> reverse_laid_out_;
   // LayOutReverseLists' list starts, kept from block to block.
   std::vector<uint32_t> reverse_list_starts_;
-  // Per node, the head of its list for each walk direction; a list's
-  // entries lie one after the other.
+  // Per node of a laid-out block, the head of its list for each walk
+  // direction; a list's entries lie one after the other. The heads are held
+  // block by block, from reverse_head_base_[b] for block b (kNone32 until b
+  // is laid out): only blocks whose records decoded are laid out, so the
+  // heads never outgrow the nodes the blocks hold, whatever counts the
+  // header names for blocks that cannot be read.
   static constexpr uint32_t kOutgoingWalk = 0;
   static constexpr uint32_t kIncomingWalk = 1;
   std::vector<std::array<uint32_t, 2>> reverse_heads_;
+  std::vector<uint32_t> reverse_head_base_;
 
   // One slot per block of the arc-word region, filled on first decode.
   size_t decoded_slots_ = 0;
