@@ -396,11 +396,15 @@ void RCell::GrowReverseIndex(uint32_t b) {
     const uint32_t old_count = reverse_covered_;
     reverse_covered_ = std::max(old_count, nodes_.cumulative(b));
     // A block that cannot be read is tried again by the next growth.
+    uint64_t unbacked = 0;
     for (uint32_t block = 0; block <= b; ++block) {
       if (!reverse_block_read_[block] && ReadPendingReverseArcs(block, old_count)) {
         reverse_block_read_[block] = true;
       }
+      if (!reverse_block_read_[block]) unbacked += nodes_.block_records(block);
     }
+    if (reverse_heads_dense_ && unbacked > kMaxUnbackedHeads) reverse_heads_dense_ = false;
+    if (reverse_heads_dense_) reverse_heads_.resize(reverse_covered_, {kNone32, kNone32});
     reverse_progress_ = b + 1;
   }
   if (reverse_laid_out_[b] == 0) LayOutReverseLists(b);
@@ -428,8 +432,11 @@ void RCell::LayOutReverseLists(uint32_t b) {
   const uint32_t first = static_cast<uint32_t>(reverse_entries_.size());
   reverse_entries_.resize(first + pending.size());
   ReverseArcEntry* entries = reverse_entries_.data() + first;
-  const uint32_t base = static_cast<uint32_t>(reverse_heads_.size());
-  reverse_heads_.resize(size_t{base} + nodes_.block_records(b), {kNone32, kNone32});
+  uint32_t base = nodes_.records_before(b);
+  if (!reverse_heads_dense_) {
+    base = static_cast<uint32_t>(reverse_heads_.size());
+    reverse_heads_.resize(size_t{base} + nodes_.block_records(b), {kNone32, kNone32});
+  }
   reverse_head_base_[b] = base;
   for (uint32_t list = 0; list + 1 < start.size(); ++list) {
     const uint32_t head = start[list], end = start[list + 1];

@@ -256,8 +256,10 @@ class RCell {
   // Lays out the lists of covered block b from its pending arcs.
   void LayOutReverseLists(uint32_t b);
 
-  // The heads of `node`, or null when its block's lists are not laid out.
+  // The heads of `node`, or null when it has none: indexed by node while the
+  // heads are dense, else through the base of its block.
   const std::array<uint32_t, 2>* ReverseHeads(uint32_t node) const {
+    if (reverse_heads_dense_) return node < reverse_heads_.size() ? &reverse_heads_[node] : nullptr;
     const uint32_t b = nodes_.BlockOf(node);
     if (b >= reverse_head_base_.size() || reverse_head_base_[b] == kNone32) return nullptr;
     return &reverse_heads_[reverse_head_base_[b] + (node - nodes_.records_before(b))];
@@ -277,16 +279,21 @@ class RCell {
   std::vector<uint8_t> reverse_laid_out_;
   // LayOutReverseLists' list starts, kept from block to block.
   std::vector<uint32_t> reverse_list_starts_;
-  // Per node of a laid-out block, the head of its list for each walk
-  // direction; a list's entries lie one after the other. The heads are held
-  // block by block, from reverse_head_base_[b] for block b (kNone32 until b
-  // is laid out): only blocks whose records decoded are laid out, so the
-  // heads never outgrow the nodes the blocks hold, whatever counts the
-  // header names for blocks that cannot be read.
+  // Per node, the head of its list for each walk direction; a list's
+  // entries lie one after the other. The heads of block b start at
+  // reverse_head_base_[b] (kNone32 until b is laid out). While the covered
+  // blocks that do not decode name at most kMaxUnbackedHeads nodes, the heads
+  // are dense: one per covered node, at the node's own index. Past that the
+  // header names nodes no block holds, and the heads of each block laid out
+  // from then on are appended: only blocks whose records decoded are laid
+  // out, so the heads never outgrow the nodes the blocks hold (plus the
+  // dense slack), whatever counts the header names.
   static constexpr uint32_t kOutgoingWalk = 0;
   static constexpr uint32_t kIncomingWalk = 1;
+  static constexpr uint32_t kMaxUnbackedHeads = 1 << 16;
   std::vector<std::array<uint32_t, 2>> reverse_heads_;
   std::vector<uint32_t> reverse_head_base_;
+  bool reverse_heads_dense_ = true;
 
   // One slot per block of the arc-word region, filled on first decode.
   size_t decoded_slots_ = 0;
