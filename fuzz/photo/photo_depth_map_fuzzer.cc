@@ -1,7 +1,8 @@
 // A photo message as Java hands it over: its depth map and click-to-go map
 // are sampled over a grid of directions (inside and beyond the image), its
-// metadata and level-2 meshes are built (sizes and crops from the message),
-// and the message must serialize and parse back to the same bytes.
+// metadata and the meshes of level 2 and of the top level are built (sizes
+// and crops from the message), and the message must serialize and parse back
+// to the same bytes.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     vzd_photo::pano::TileForBounds(metadata->pyramid(), mesh->TextureBounds(), 2);
   }
+  // The top level too, whose tiles the message's sizes and crop shape.
+  const int32_t top = metadata->pyramid().max_level;
+  manager->CreateLevel(top);
+  const vzd_photo::pano::Patches* top_patches = manager->GetMesh(top, nullptr);
+  if (top > 2 && top_patches == nullptr) abort();
   const std::string bytes = photo.SerializeAsString();
   vzd_photo::api::Photo again;
   if (!again.ParseFromString(bytes) || again.SerializeAsString() != bytes) abort();

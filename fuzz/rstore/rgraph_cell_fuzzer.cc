@@ -90,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cell.GetRegionBlob(i, &kind, &begin, &end);
   }
   cell.GetHeaderBlob(&begin, &end);
+  // The first nodes, and the first of every block: a block's count may name
+  // more nodes than any block holds, and the nodes after them are walked too.
   const uint32_t nodes = cell.nodes().record_count();
-  for (uint32_t v = 0; v < nodes && v < kMaxWalk; ++v) {
+  auto walk_arcs = [&cell](uint32_t v) {
     for (uint32_t direction : {kOutgoing, kIncoming}) {
       RGraphArcIterator it;
       uint32_t n = 0;
@@ -99,6 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cell.ResolveNodeRef(it.OtherEnd());
       }
     }
+  };
+  for (uint32_t v = 0; v < nodes && v < kMaxWalk; ++v) walk_arcs(v);
+  for (uint32_t b = 1; b < cell.nodes().block_count() && b < 100; ++b) {
+    const uint32_t first = cell.nodes().records_before(b);
+    if (first >= kMaxWalk && cell.nodes().block_records(b) > 0) walk_arcs(first);
   }
   const uint32_t segments = cell.segments().record_count();
   std::vector<RGraphSegment> path;

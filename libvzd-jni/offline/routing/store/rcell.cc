@@ -390,16 +390,21 @@ void RCell::GrowReverseIndex(uint32_t b) {
     pending_reverse_arcs_.resize(blocks);
     reverse_block_read_.resize(blocks, false);
     reverse_laid_out_.resize(blocks, 0);
+    reverse_head_base_.resize(blocks, kNone32);
   }
   if (b >= reverse_progress_) {
-    const uint32_t old_count = static_cast<uint32_t>(reverse_heads_.size());
-    reverse_heads_.resize(std::max(old_count, nodes_.cumulative(b)), {kNone32, kNone32});
+    const uint32_t old_count = reverse_covered_;
+    reverse_covered_ = std::max(old_count, nodes_.cumulative(b));
     // A block that cannot be read is tried again by the next growth.
+    uint64_t unbacked = 0;
     for (uint32_t block = 0; block <= b; ++block) {
       if (!reverse_block_read_[block] && ReadPendingReverseArcs(block, old_count)) {
         reverse_block_read_[block] = true;
       }
+      if (!reverse_block_read_[block]) unbacked += nodes_.block_records(block);
     }
+    if (reverse_heads_dense_ && unbacked > kMaxUnbackedHeads) reverse_heads_dense_ = false;
+    if (reverse_heads_dense_) reverse_heads_.resize(reverse_covered_, {kNone32, kNone32});
     reverse_progress_ = b + 1;
   }
   if (reverse_laid_out_[b] == 0) LayOutReverseLists(b);
@@ -407,6 +412,9 @@ void RCell::GrowReverseIndex(uint32_t b) {
 
 void RCell::LayOutReverseLists(uint32_t b) {
   std::vector<PendingReverseArc>& pending = pending_reverse_arcs_[b];
+  // Heads only for records that decoded: a block's count is checked against
+  // its bytes when it decodes, never before.
+  if (nodes_.GetBlock(b) == nullptr) return;
   // Blocks are read in order, except one read again after failing: the
   // entries must follow their owners' block and record order.
   const auto by_owner = [](const PendingReverseArc& x, const PendingReverseArc& y) {
@@ -424,7 +432,12 @@ void RCell::LayOutReverseLists(uint32_t b) {
   const uint32_t first = static_cast<uint32_t>(reverse_entries_.size());
   reverse_entries_.resize(first + pending.size());
   ReverseArcEntry* entries = reverse_entries_.data() + first;
-  const uint32_t base = nodes_.records_before(b);
+  uint32_t base = nodes_.records_before(b);
+  if (!reverse_heads_dense_) {
+    base = static_cast<uint32_t>(reverse_heads_.size());
+    reverse_heads_.resize(size_t{base} + nodes_.block_records(b), {kNone32, kNone32});
+  }
+  reverse_head_base_[b] = base;
   for (uint32_t list = 0; list + 1 < start.size(); ++list) {
     const uint32_t head = start[list], end = start[list + 1];
     if (head == end) continue;

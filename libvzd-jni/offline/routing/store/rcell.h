@@ -156,7 +156,7 @@ class RCell {
     const void* record = nodes_.Peek(i);
     if (record == nullptr) return;
     __builtin_prefetch(record);
-    if (i < reverse_heads_.size()) __builtin_prefetch(&reverse_heads_[i]);
+    if (const std::array<uint32_t, 2>* heads = ReverseHeads(i)) __builtin_prefetch(heads);
   }
   const SegmentRecord* Segment(uint32_t i) {
     return static_cast<const SegmentRecord*>(segments_.Get(i));
@@ -181,7 +181,8 @@ class RCell {
   // entries of the other (and never reads their owners' records). Answers
   // for the nodes of blocks asked of BuildReverseIndex.
   uint32_t ReverseHead(uint32_t node, uint32_t direction) const {
-    return node < reverse_heads_.size() ? reverse_heads_[node][direction & 1] : kNone32;
+    const std::array<uint32_t, 2>* heads = ReverseHeads(node);
+    return heads != nullptr ? (*heads)[direction & 1] : kNone32;
   }
   const ReverseArcEntry& ReverseEntry(uint32_t e) const { return reverse_entries_[e]; }
 
@@ -255,7 +256,19 @@ class RCell {
   // Lays out the lists of covered block b from its pending arcs.
   void LayOutReverseLists(uint32_t b);
 
+  // The heads of `node`, or null when it has none: indexed by node while the
+  // heads are dense, else through the base of its block.
+  const std::array<uint32_t, 2>* ReverseHeads(uint32_t node) const {
+    if (reverse_heads_dense_) return node < reverse_heads_.size() ? &reverse_heads_[node] : nullptr;
+    const uint32_t b = nodes_.BlockOf(node);
+    if (b >= reverse_head_base_.size() || reverse_head_base_[b] == kNone32) return nullptr;
+    return &reverse_heads_[reverse_head_base_[b] + (node - nodes_.records_before(b))];
+  }
+
   uint32_t reverse_progress_ = 0;
+  // Nodes of the covered blocks 0 .. reverse_progress_ - 1, as their counts
+  // name them.
+  uint32_t reverse_covered_ = 0;
   std::vector<ReverseArcEntry> reverse_entries_;
   // Per node block: whether its arcs have been read (each block's arcs are
   // decoded once however far the index grows), the arcs naming its nodes
@@ -267,10 +280,20 @@ class RCell {
   // LayOutReverseLists' list starts, kept from block to block.
   std::vector<uint32_t> reverse_list_starts_;
   // Per node, the head of its list for each walk direction; a list's
-  // entries lie one after the other.
+  // entries lie one after the other. The heads of block b start at
+  // reverse_head_base_[b] (kNone32 until b is laid out). While the covered
+  // blocks that do not decode name at most kMaxUnbackedHeads nodes, the heads
+  // are dense: one per covered node, at the node's own index. Past that the
+  // header names nodes no block holds, and the heads of each block laid out
+  // from then on are appended: only blocks whose records decoded are laid
+  // out, so the heads never outgrow the nodes the blocks hold (plus the
+  // dense slack), whatever counts the header names.
   static constexpr uint32_t kOutgoingWalk = 0;
   static constexpr uint32_t kIncomingWalk = 1;
+  static constexpr uint32_t kMaxUnbackedHeads = 1 << 16;
   std::vector<std::array<uint32_t, 2>> reverse_heads_;
+  std::vector<uint32_t> reverse_head_base_;
+  bool reverse_heads_dense_ = true;
 
   // One slot per block of the arc-word region, filled on first decode.
   size_t decoded_slots_ = 0;

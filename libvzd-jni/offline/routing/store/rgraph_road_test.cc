@@ -11,6 +11,7 @@
 #include "offline/routing/store/rgraph_notes.h"
 #include "offline/routing/store/rgraph_segment.h"
 #include "offline/routing/store/testing/test_graph.h"
+#include "alloc/allocation_probe.h"
 
 namespace carmo_vzd_offline {
 namespace routing {
@@ -578,6 +579,61 @@ TEST_F(RoadTest, HeaderIndexesAreChecked) {
   EXPECT_FALSE(cell.GetRegionBlob(3, &kind, &begin, &end));
   EXPECT_FALSE(cell.GetRegionBlob(-1, &kind, &begin, &end));
   EXPECT_FALSE(cell.GetHeaderBlob(&begin, &end));  // no field 19
+}
+
+// The region with an empty block before its own, of `count` records when
+// given (source and count lists name the first blocks, so both shift).
+MemoryRegionProto WithEmptyBlockFirst(const MemoryRegionProto& r, int count) {
+  MemoryRegionProto out;
+  out.add_block_start(0);
+  out.add_block_end(0);
+  out.add_block_source(0);
+  if (count >= 0) out.add_block_count(count);
+  for (int b = 0; b < r.block_start_size(); ++b) out.add_block_start(r.block_start(b));
+  for (int b = 0; b < r.block_end_size(); ++b) out.add_block_end(r.block_end(b));
+  for (int b = 0; b < r.block_source_size(); ++b) out.add_block_source(r.block_source(b));
+  for (int b = 0; b < r.block_count_size(); ++b) out.add_block_count(r.block_count(b));
+  return out;
+}
+
+// A node block without bytes claims nodes before the real ones: a few (the
+// heads stay indexed by node) or 2^27. The real nodes still decode and keep
+// their stored arcs, and walking them takes what they hold, not 8 bytes of
+// reverse-index heads for every node named.
+TEST_F(RoadTest, NodesAfterAClaimOfMillionsIndexOnlyTheBlocksThatDecode) {
+  for (const uint32_t claimed : {1000u, 1u << 27}) {
+    RCellHeader h(cell_->header());
+    *h.mutable_node_table() =
+        WithEmptyBlockFirst(cell_->header().node_table(), static_cast<int>(claimed));
+    *h.mutable_region_3() = WithEmptyBlockFirst(cell_->header().region_3(), -1);
+    RCell cell(&h, graph_.get(), 0);
+    const uint32_t real = cell_->nodes().record_count();
+    ASSERT_EQ(cell.nodes().record_count(), claimed + real);
+    EXPECT_EQ(cell.Node(0), nullptr);
+    // Stored arcs of each node and direction, in both cells.
+    auto stored = [](RCell* c, uint32_t node, uint32_t direction) {
+      std::vector<uint32_t> ends;
+      RGraphArcIterator it;
+      for (it.Init(c, node, direction); !it.at_end(); it.Next()) {
+        if (it.mode == RGraphArcIterator::kPacked) ends.push_back(it.OtherEnd());
+      }
+      return ends;
+    };
+    orv_testing::AllocationProbe probe;
+    size_t arcs = 0;
+    for (uint32_t v = 0; v < real; ++v) {
+      ASSERT_NE(cell.Node(claimed + v), nullptr) << claimed << " " << v;
+      for (uint32_t direction : {kOutgoing, kIncoming}) {
+        const std::vector<uint32_t> ends = stored(&cell, claimed + v, direction);
+        EXPECT_EQ(ends, stored(cell_, v, direction)) << claimed << " " << v << " " << direction;
+        arcs += ends.size();
+      }
+    }
+    EXPECT_GT(arcs, 0u);
+    if (orv_testing::AllocationProbe::Available()) {
+      EXPECT_LT(probe.peak_bytes(), 1 << 20) << claimed;
+    }
+  }
 }
 
 TEST_F(RoadTest, SmallDataThatDoesNotParseIsEmpty) {

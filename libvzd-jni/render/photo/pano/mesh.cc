@@ -13,6 +13,13 @@ namespace {
 // without meshes, and a mesh keeps below 65536 vertices for its 16-bit indices.
 constexpr int64_t kMaxTilesPerLevel = 1 << 14;
 constexpr int kMaxVertices = 65535;
+// A level is drawn whole on one screen: one whose meshes would hold more
+// vertices than this (12 MiB of them) is left without meshes too. Tile sizes
+// and crops from the photo fix the rows and columns, and a crop of a huge
+// full size stretches every tile to the mesh limit: thousands of such tiles
+// would take gigabytes. Whole panoramas at resolution 64 take below 2^17 at
+// any level.
+constexpr int64_t kMaxLevelVertices = int64_t{1} << 20;
 
 // Vertices of a row from the stretch: at least 2, and few enough for the mesh.
 int Columns(double stretch, int base, int rows) {
@@ -134,6 +141,15 @@ std::vector<std::unique_ptr<MeshCpu>> GenerateLevel(
     return math::Length(projection.Derivative(0, u, v, 1)) /
            math::Length(projection.Derivative(1, u, v, 1));
   };
+  // Every tile's shape first, so that a level beyond the vertex budget is
+  // refused before any mesh is built.
+  struct Shape {
+    TileCoord c;
+    int rows, cols_top, cols_bottom;
+  };
+  std::vector<Shape> shapes;
+  shapes.reserve(static_cast<size_t>(count[0]) * static_cast<size_t>(count[1]));
+  int64_t vertices = 0;
   for (int32_t y = 0; y < count[1]; ++y) {
     for (int32_t x = 0; x < count[0]; ++x) {
       const TileCoord c{x, y, level};
@@ -142,10 +158,15 @@ std::vector<std::unique_ptr<MeshCpu>> GenerateLevel(
       const double stretch_bottom = stretch(o.x + ts.x / 2, o.y + e.y);
       const int base = Rows(steps * ts.y);
       const int rows = Rows(steps * e.y);
-      const int cols_top = Columns(stretch_top, base, rows);
-      const int cols_bottom = Columns(stretch_bottom, base, rows);
-      meshes.push_back(BuildMesh(rows, cols_top, cols_bottom, c, pyramid, projection, distance));
+      const Shape shape{c, rows, Columns(stretch_top, base, rows), Columns(stretch_bottom, base, rows)};
+      // At most the widest row in every row.
+      vertices += int64_t{rows} * std::max(shape.cols_top, shape.cols_bottom);
+      if (vertices > kMaxLevelVertices) return meshes;
+      shapes.push_back(shape);
     }
+  }
+  for (const Shape& s : shapes) {
+    meshes.push_back(BuildMesh(s.rows, s.cols_top, s.cols_bottom, s.c, pyramid, projection, distance));
   }
   return meshes;
 }

@@ -1,5 +1,6 @@
 #include "render/photo/pano/mesh.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -95,6 +96,28 @@ TEST(GenerateLevelTest, MalformedSizesStayWithinBudget) {
                                     [](double, double) { return 1.0; });
   ASSERT_EQ(meshes.size(), 8u);
   for (const auto& mesh : meshes) EXPECT_LT(mesh->vertex_count(), 65536u);
+}
+
+TEST(GenerateLevelTest, LevelsBeyondTheVertexBudgetHaveNoMeshes) {
+  // Level 5 of a crop at the equator of a panorama of huge height: 512
+  // tiles, each stretched to the mesh limit, would hold 33 million vertices.
+  EXPECT_TRUE(GenerateLevel(5, TilePyramid::Make(16384, 8192, 512, 512),
+                            SphericalProjection(1, 1e-9, 0, 0.5), 64,
+                            [](double, double) { return 1.0; })
+                  .empty());
+  // Whole panoramas keep the meshes of every level, far below the budget.
+  for (const TilePyramid& whole :
+       {TilePyramid::Make(13312, 6656, 512, 512), TilePyramid::Make(65536, 32768, 512, 512)}) {
+    for (int32_t level = 0; level <= whole.max_level; ++level) {
+      const auto meshes = GenerateLevel(level, whole, SphericalProjection(), 64,
+                                        [](double, double) { return 7.0; });
+      const std::array<int32_t, 2> count = whole.TileCount(level);
+      ASSERT_EQ(meshes.size(), static_cast<size_t>(count[0]) * count[1]) << level;
+      size_t vertices = 0;
+      for (const auto& mesh : meshes) vertices += mesh->vertex_count();
+      EXPECT_LT(vertices, size_t{1} << 17) << whole.width << " " << level;
+    }
+  }
 }
 
 TEST(MeshManagerTest, LevelsZeroAndOneUseLevelTwoScheduledOnce) {
