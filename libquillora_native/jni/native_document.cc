@@ -1,5 +1,6 @@
 #include "jni/native_document.h"
 
+#include <climits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -136,7 +137,19 @@ jbyteArray JNICALL GetSnapshot(JNIEnv* env, jclass, jlong handle) {
   jni::NativeErrorScope scope(env);
   DocumentHolder document = NativeDocumentImpl::FromHandle(env, handle);
   if (document == nullptr) return nullptr;
-  return jni::SerializeToJavaByteArray(env, document->GetSnapshot(false));
+  // The bytes written straight from the document, not a snapshot message.
+  const std::string bytes = document->GetSnapshotBytes(false);
+  jbyteArray array = bytes.size() <= static_cast<size_t>(INT_MAX)
+                         ? env->NewByteArray(static_cast<jsize>(bytes.size()))
+                         : nullptr;
+  if (array == nullptr) {
+    // As a snapshot that cannot be serialized: the host cannot go on without it.
+    QN_LOG(kLogCategoryError, "Failed to serialize proto");
+    jni::ExitProcess(-1);
+  }
+  env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
+                          reinterpret_cast<const jbyte*>(bytes.data()));
+  return array;
 }
 
 // A snapshot native's result; unlike a document snapshot, a failure raises

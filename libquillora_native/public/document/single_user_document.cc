@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/util/dbg/log.h"
+#include "public/fingerprint/fingerprint.h"
 
 namespace quillora {
 
@@ -101,6 +102,29 @@ proto::Snapshot SingleUserDocument::GetSnapshot(bool without_history) {
     if (storage_->SupportsSnapshot()) storage_->WriteToSnapshot(&snapshot, without_history);
     if (!without_history) undo_manager_.WriteToSnapshot(&snapshot);
     return snapshot;
+  });
+}
+
+std::string SingleUserDocument::GetSnapshotBytes(bool without_history) {
+  return Locked([this, without_history] {
+    std::string bytes;
+    const bool elements = storage_->SupportsSnapshot();
+    if (elements) storage_->AppendSnapshotHead(without_history, &bytes);
+    if (!without_history) undo_manager_.AppendSnapshotActions(&bytes);
+    if (elements) storage_->AppendSnapshotTail(without_history, &bytes);
+    return bytes;
+  });
+}
+
+int SingleUserDocument::GetElementCount() {
+  return Locked([this] { return storage_->SupportsSnapshot() ? storage_->AliveCount() : 0; });
+}
+
+uint64_t SingleUserDocument::GetFingerprint() {
+  return Locked([this] {
+    // A snapshot without elements has the fingerprint of none.
+    return storage_->SupportsSnapshot() ? storage_->Fingerprint()
+                                        : Fingerprinter().GetFingerprint().first;
   });
 }
 

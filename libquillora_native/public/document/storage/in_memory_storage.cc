@@ -5,6 +5,9 @@
 
 #include "engine/util/dbg/log.h"
 #include "public/fingerprint/fingerprint.h"
+#include "serix/io/coded_stream.h"
+#include "serix/io/zero_copy_stream_impl_lite.h"
+#include "serix/wire_format_lite.h"
 
 namespace quillora {
 namespace {
@@ -19,6 +22,13 @@ void CopyPresentParts(const proto::ElementBundle& from, proto::ElementBundle* ou
 }
 
 }  // namespace
+
+// What the fingerprint reads of a written bundle: its transform, or the
+// identity's default when it has none.
+const proto::AffineTransform& InMemoryStorage::TransformOf(const Stored& stored) {
+  return stored.parts.has_transform() ? stored.parts.transform()
+                                      : proto::AffineTransform::default_instance();
+}
 
 InMemoryStorage::InMemoryStorage() = default;
 InMemoryStorage::~InMemoryStorage() = default;
@@ -210,6 +220,60 @@ void InMemoryStorage::WriteToSnapshot(proto::Snapshot* snapshot, bool without_hi
     }
   });
   snapshot->set_fingerprint(static_cast<int64_t>(fingerprinter.GetFingerprint().first));
+}
+
+uint64_t InMemoryStorage::Fingerprint() {
+  Fingerprinter fingerprinter;
+  elements_.ForEach([&fingerprinter](const std::string& uuid, const Stored& stored) {
+    if (stored.liveness != Liveness::kAlive) return;
+    // What AddBundle reads of the bundle WriteToSnapshot would write.
+    fingerprinter.AddTransform(uuid, TransformOf(stored));
+  });
+  return fingerprinter.GetFingerprint().first;
+}
+
+// The serialization of WriteToSnapshot's message, field by field in number
+// order as the message writes them. A written bundle is the stored parts with
+// the uuid in front: field 1 comes first, and the parts hold no uuid and no
+// unknown fields, so the bundle's bytes are the uuid's field followed by the
+// parts' own.
+void InMemoryStorage::AppendSnapshotHead(bool without_history, std::string* out) {
+  using Wire = zentrik::serix::internal::WireFormatLite;
+  zentrik::serix::io::StringOutputStream stream(out);
+  zentrik::serix::io::CodedOutputStream output(&stream);
+  page_properties_.ComputeByteSize();
+  Wire::WriteMessage(proto::Snapshot::kPagePropertiesFieldNumber, page_properties_, &output);
+  const auto write_bundles = [this, &output](int number, Liveness liveness) {
+    elements_.ForEach([&output, number, liveness](const std::string& uuid, const Stored& stored) {
+      if (stored.liveness != liveness) return;
+      const size_t uuid_size = 1 + Wire::StringSize(uuid);
+      const size_t size = uuid_size + stored.parts.ComputeByteSize();
+      Wire::WriteTag(number, Wire::WIRETYPE_LENGTH_DELIMITED, &output);
+      output.WriteVarint32(static_cast<uint32_t>(size));
+      Wire::WriteString(proto::ElementBundle::kUuidFieldNumber, uuid, &output);
+      stored.parts.SerializeFields(&output);
+    });
+  };
+  write_bundles(proto::Snapshot::kElementFieldNumber, Liveness::kAlive);
+  if (!without_history) write_bundles(proto::Snapshot::kDeadElementFieldNumber, Liveness::kDead);
+}
+
+void InMemoryStorage::AppendSnapshotTail(bool without_history, std::string* out) {
+  using Wire = zentrik::serix::internal::WireFormatLite;
+  zentrik::serix::io::StringOutputStream stream(out);
+  zentrik::serix::io::CodedOutputStream output(&stream);
+  Fingerprinter fingerprinter;
+  elements_.ForEach([&output, &fingerprinter, without_history](const std::string& uuid,
+                                                               const Stored& stored) {
+    if (stored.liveness == Liveness::kAlive) {
+      Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::ALIVE, &output);
+      fingerprinter.AddTransform(uuid, TransformOf(stored));
+    } else if (!without_history) {
+      Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::DEAD, &output);
+    }
+  });
+  Wire::WriteInt64(proto::Snapshot::kFingerprintFieldNumber,
+                   static_cast<int64_t>(fingerprinter.GetFingerprint().first), &output);
 }
 
 std::string InMemoryStorage::GetUUIDAbove(const std::string& uuid, LivenessFilter filter) {

@@ -34,6 +34,11 @@ class InMemoryStorage : public DocumentStorage {
   void ReadFromSnapshot(const proto::Snapshot& snapshot) override;
   std::string ToString() override { return "<InMemoryStorage>"; }
   bool IsEmpty() override { return alive_count_ == 0; }
+  int AliveCount() override { return static_cast<int>(alive_count_); }
+  // Straight from the stored elements, without copying them.
+  uint64_t Fingerprint() override;
+  void AppendSnapshotHead(bool without_history, std::string* out) override;
+  void AppendSnapshotTail(bool without_history, std::string* out) override;
   // Reviving a dead uuid stores the given bundle's data in place of the old.
   bool Add(const BundlePointers& bundles, const std::string& below_uuid) override;
   bool Remove(const UuidPointers& uuids) override;
@@ -65,6 +70,7 @@ class InMemoryStorage : public DocumentStorage {
   // not empty.
   void Put(const proto::ElementBundle& bundle, Liveness liveness, const std::string& below_uuid);
   bool Passes(const std::string& uuid, LivenessFilter filter) const;
+  static const proto::AffineTransform& TransformOf(const Stored& stored);
 
   LabelledOrder<std::string, Stored> elements_;
   proto::PageProperties page_properties_;
