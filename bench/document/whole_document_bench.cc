@@ -65,14 +65,15 @@ Opened& OpenedOf(int size) {
 
 // What nativeGetSnapshot hands the host.
 std::string SnapshotBytes(SingleUserDocument* document) {
-  return document->GetSnapshot(false).SerializeAsString();
+  return document->GetSnapshotBytes(false);
 }
 
 // What nativeCalculateFingerprint computes from the host's bytes.
 uint64_t FingerprintOfBytes(const std::string& bytes) {
-  proto::Snapshot snapshot;
-  Check(snapshot.ParseFromString(bytes), "parse");
-  return CalculateFingerprint(snapshot);
+  uint64_t fingerprint = 0;
+  Check(CalculateFingerprintOfBytes(bytes.data(), static_cast<int>(bytes.size()), &fingerprint),
+        "parse");
+  return fingerprint;
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
