@@ -1,4 +1,5 @@
-// The whole-document calls of the host, at 1k, 10k and 50k strokes: the
+// The whole-document calls of the host, at 1k, 10k and 50k strokes (times per
+// element, but for the count): the
 // element count, the snapshot bytes as nativeGetSnapshot gives them and the
 // fingerprint of snapshot bytes as nativeCalculateFingerprint computes it,
 // each beside its floor (serializing the already built snapshot of the same
@@ -12,6 +13,7 @@
 // allocator down.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -80,10 +82,27 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 }
 
-void PerElement(benchmark::State& state) {
-  state.counters["per_element_ns"] = benchmark::Counter(
-      static_cast<double>(state.range(0)),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// The benchmarks of whole-document calls report the time of one call per
+// element (manual time), so that sizes compare directly. Each iteration makes
+// as many calls as cover 50,000 elements, so that every size takes about as
+// long and the manual time adds up.
+constexpr int kElementsPerIteration = 50000;
+
+void PerElementSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(
+      benchmark::kNanosecond);
+}
+
+template <typename Call>
+void TimePerElement(benchmark::State& state, Call call) {
+  const int size = static_cast<int>(state.range(0));
+  const int calls = std::max(1, kElementsPerIteration / size);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) call();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count() /
+                           (static_cast<double>(calls) * size));
+  }
 }
 
 void BM_GetElementCount(benchmark::State& state) {
@@ -99,30 +118,35 @@ BENCHMARK(BM_GetElementCount)->Apply(Sizes);
 
 void BM_GetSnapshot(benchmark::State& state) {
   SingleUserDocument* document = OpenedOf(static_cast<int>(state.range(0))).document.get();
-  for (auto _ : state) benchmark::DoNotOptimize(SnapshotBytes(document));
-  PerElement(state);
+  TimePerElement(state, [document] { benchmark::DoNotOptimize(SnapshotBytes(document)); });
 }
-BENCHMARK(BM_GetSnapshot)->Apply(Sizes);
+BENCHMARK(BM_GetSnapshot)->Apply(PerElementSizes);
+
+// The snapshot message without history, as an engine takes it to replay the
+// document's elements.
+void BM_GetSnapshotMessage(benchmark::State& state) {
+  SingleUserDocument* document = OpenedOf(static_cast<int>(state.range(0))).document.get();
+  TimePerElement(state, [document] { benchmark::DoNotOptimize(document->GetSnapshot(true)); });
+}
+BENCHMARK(BM_GetSnapshotMessage)->Apply(PerElementSizes);
 
 // Floor: the serialization alone, of the snapshot the document gives.
 void BM_SerializeBuiltSnapshot(benchmark::State& state) {
   SingleUserDocument* document = OpenedOf(static_cast<int>(state.range(0))).document.get();
   const proto::Snapshot snapshot = document->GetSnapshot(false);
-  for (auto _ : state) benchmark::DoNotOptimize(snapshot.SerializeAsString());
-  PerElement(state);
+  TimePerElement(state, [&snapshot] { benchmark::DoNotOptimize(snapshot.SerializeAsString()); });
 }
-BENCHMARK(BM_SerializeBuiltSnapshot)->Apply(Sizes);
+BENCHMARK(BM_SerializeBuiltSnapshot)->Apply(PerElementSizes);
 
 void BM_FingerprintOfSnapshotBytes(benchmark::State& state) {
   SingleUserDocument* document = OpenedOf(static_cast<int>(state.range(0))).document.get();
   const std::string bytes = SnapshotBytes(document);
   const uint64_t expected = static_cast<uint64_t>(document->GetSnapshot(true).fingerprint());
-  for (auto _ : state) {
-    if (FingerprintOfBytes(bytes) != expected) state.SkipWithError("wrong fingerprint");
-  }
-  PerElement(state);
+  bool right = true;
+  TimePerElement(state, [&] { right = right && FingerprintOfBytes(bytes) == expected; });
+  if (!right) state.SkipWithError("wrong fingerprint");
 }
-BENCHMARK(BM_FingerprintOfSnapshotBytes)->Apply(Sizes);
+BENCHMARK(BM_FingerprintOfSnapshotBytes)->Apply(PerElementSizes);
 
 // Floor: the same uuids and transforms, already in memory, through the
 // fingerprint.
@@ -134,14 +158,15 @@ void BM_HashFingerprintInput(benchmark::State& state) {
     input.emplace_back(bundle.uuid(), bundle.transform());
   }
   const uint64_t expected = static_cast<uint64_t>(snapshot.fingerprint());
-  for (auto _ : state) {
+  bool right = true;
+  TimePerElement(state, [&] {
     Fingerprinter fingerprinter;
     for (const auto& element : input) fingerprinter.AddTransform(element.first, element.second);
-    if (fingerprinter.GetFingerprint().first != expected) state.SkipWithError("wrong fingerprint");
-  }
-  PerElement(state);
+    right = right && fingerprinter.GetFingerprint().first == expected;
+  });
+  if (!right) state.SkipWithError("wrong fingerprint");
 }
-BENCHMARK(BM_HashFingerprintInput)->Apply(Sizes);
+BENCHMARK(BM_HashFingerprintInput)->Apply(PerElementSizes);
 
 // A stroke, its undo and its redo, each after the host's whole-document calls
 // (count, snapshot bytes, their fingerprint); only the edit named is timed.

@@ -56,6 +56,8 @@ void DocumentStorage::AppendSnapshotHead(bool without_history, std::string* out)
   snapshot.AppendToString(out);
 }
 
+size_t DocumentStorage::SnapshotBytesHint(bool) { return 0; }
+
 void DocumentStorage::AppendSnapshotTail(bool without_history, std::string* out) {
   proto::Snapshot snapshot;
   WriteToSnapshot(&snapshot, without_history);

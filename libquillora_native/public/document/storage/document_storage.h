@@ -63,6 +63,9 @@ class DocumentStorage {
   // elements straight to bytes does so without the copies.
   virtual void AppendSnapshotHead(bool without_history, std::string* out);
   virtual void AppendSnapshotTail(bool without_history, std::string* out);
+  // How many bytes the head and tail take together, or 0 when unknown; room
+  // reserved up front spares the bytes' buffer its doublings.
+  virtual size_t SnapshotBytesHint(bool without_history);
   // Adds in order, bottom first, directly below `below_uuid` (on top when it
   // is empty). Refuses, changing nothing, an alive uuid, an unknown below
   // uuid, repeated uuids and a below uuid among the added ones.

@@ -12,12 +12,13 @@
 namespace quillora {
 namespace {
 
-// The parts that are present, without the uuid.
-void CopyPresentParts(const proto::ElementBundle& from, proto::ElementBundle* out) {
-  if (from.has_element()) *out->mutable_element() = from.element();
-  if (from.has_transform()) *out->mutable_transform() = from.transform();
-  if (from.has_uncompressed_element()) {
-    *out->mutable_uncompressed_element() = from.uncompressed_element();
+using Wire = zentrik::serix::internal::WireFormatLite;
+
+// Parses bytes that the storage itself serialized.
+template <typename Message>
+void ParseKept(const std::string& bytes, Message* out) {
+  if (!out->ParseFromString(bytes)) {
+    QN_LOG(kLogCategoryError, "stored %s does not parse", out->GetTypeName().c_str());
   }
 }
 
@@ -26,8 +27,29 @@ void CopyPresentParts(const proto::ElementBundle& from, proto::ElementBundle* ou
 // What the fingerprint reads of a written bundle: its transform, or the
 // identity's default when it has none.
 const proto::AffineTransform& InMemoryStorage::TransformOf(const Stored& stored) {
-  return stored.parts.has_transform() ? stored.parts.transform()
-                                      : proto::AffineTransform::default_instance();
+  return stored.has_transform ? stored.transform : proto::AffineTransform::default_instance();
+}
+
+void InMemoryStorage::Keep(const proto::ElementBundle& bundle, Stored* stored) {
+  stored->has_element = bundle.has_element();
+  stored->element.clear();
+  if (stored->has_element) bundle.element().SerializeToString(&stored->element);
+  stored->has_transform = bundle.has_transform();
+  stored->transform.Clear();
+  if (stored->has_transform) stored->transform = bundle.transform();
+  stored->has_uncompressed_element = bundle.has_uncompressed_element();
+  stored->uncompressed_element.clear();
+  if (stored->has_uncompressed_element) {
+    bundle.uncompressed_element().SerializeToString(&stored->uncompressed_element);
+  }
+}
+
+void InMemoryStorage::CopyPresentParts(const Stored& stored, proto::ElementBundle* out) {
+  if (stored.has_element) ParseKept(stored.element, out->mutable_element());
+  if (stored.has_transform) *out->mutable_transform() = stored.transform;
+  if (stored.has_uncompressed_element) {
+    ParseKept(stored.uncompressed_element, out->mutable_uncompressed_element());
+  }
 }
 
 InMemoryStorage::InMemoryStorage() = default;
@@ -38,8 +60,8 @@ bool InMemoryStorage::GetBundle(const std::string& uuid, const Stored& stored, B
   out->set_uuid(uuid);
   bool complete = true;
   if (parts.transform) {
-    if (stored.parts.has_transform()) {
-      *out->mutable_transform() = stored.parts.transform();
+    if (stored.has_transform) {
+      *out->mutable_transform() = stored.transform;
     } else {
       QN_LOG(kLogCategoryWarning, "not attaching bundle for id %s, missing transform data",
              uuid.c_str());
@@ -47,8 +69,8 @@ bool InMemoryStorage::GetBundle(const std::string& uuid, const Stored& stored, B
     }
   }
   if (parts.element) {
-    if (stored.parts.has_element()) {
-      *out->mutable_element() = stored.parts.element();
+    if (stored.has_element) {
+      ParseKept(stored.element, out->mutable_element());
     } else {
       QN_LOG(kLogCategoryWarning, "not attaching bundle for id %s, missing compressed data",
              uuid.c_str());
@@ -56,8 +78,8 @@ bool InMemoryStorage::GetBundle(const std::string& uuid, const Stored& stored, B
     }
   }
   if (parts.uncompressed_element) {
-    if (stored.parts.has_uncompressed_element()) {
-      *out->mutable_uncompressed_element() = stored.parts.uncompressed_element();
+    if (stored.has_uncompressed_element) {
+      ParseKept(stored.uncompressed_element, out->mutable_uncompressed_element());
     } else {
       QN_LOG(kLogCategoryWarning, "not attaching bundle for id %s, missing uncompressed data",
              uuid.c_str());
@@ -115,12 +137,12 @@ proto::PageProperties InMemoryStorage::GetPageProperties() { return page_propert
 
 void InMemoryStorage::Put(const proto::ElementBundle& bundle, Liveness liveness,
                           const std::string& below_uuid) {
-  // The parts are copied into the table's node, which the callers' checks
-  // ensure is new.
+  // The parts are kept in the table's node, which the callers' checks ensure
+  // is new.
   Stored* stored = below_uuid.empty() ? elements_.AddToTop(bundle.uuid())
                                       : elements_.AddBelow(bundle.uuid(), below_uuid);
   if (stored == nullptr) return;
-  CopyPresentParts(bundle, &stored->parts);
+  Keep(bundle, stored);
   stored->liveness = liveness;
   if (liveness == Liveness::kAlive) ++alive_count_;
 }
@@ -185,7 +207,8 @@ bool InMemoryStorage::SetTransforms(const UuidPointers& uuids,
       QN_LOG(kLogCategoryWarning, "cannot set transform for unknown id %s", uuids[i]->c_str());
       continue;
     }
-    *stored->parts.mutable_transform() = *transforms[i];
+    stored->transform = *transforms[i];
+    stored->has_transform = true;
   }
   return true;
 }
@@ -209,13 +232,13 @@ void InMemoryStorage::WriteToSnapshot(proto::Snapshot* snapshot, bool without_hi
     if (stored.liveness == Liveness::kAlive) {
       proto::ElementBundle* bundle = snapshot->add_element();
       bundle->set_uuid(uuid);
-      CopyPresentParts(stored.parts, bundle);
+      CopyPresentParts(stored, bundle);
       snapshot->add_element_state_index(proto::ALIVE);
       fingerprinter.AddBundle(*bundle);
     } else if (!without_history) {
       proto::ElementBundle* bundle = snapshot->add_dead_element();
       bundle->set_uuid(uuid);
-      CopyPresentParts(stored.parts, bundle);
+      CopyPresentParts(stored, bundle);
       snapshot->add_element_state_index(proto::DEAD);
     }
   });
@@ -232,13 +255,30 @@ uint64_t InMemoryStorage::Fingerprint() {
   return fingerprinter.GetFingerprint().first;
 }
 
+size_t InMemoryStorage::BundleSize(const std::string& uuid, const Stored& stored) {
+  size_t size = 1 + Wire::StringSize(uuid);
+  if (stored.has_element) size += 1 + Wire::StringSize(stored.element);
+  // Also caches the transform's size for its writing.
+  if (stored.has_transform) size += 1 + Wire::MessageSize(stored.transform);
+  if (stored.has_uncompressed_element) size += 1 + Wire::StringSize(stored.uncompressed_element);
+  return size;
+}
+
+size_t InMemoryStorage::SnapshotBytesHint(bool without_history) {
+  // Page properties; each bundle as a field and its state; the fingerprint.
+  size_t size = 1 + Wire::MessageSize(page_properties_) + 11;
+  elements_.ForEach([&size, without_history](const std::string& uuid, const Stored& stored) {
+    if (stored.liveness != Liveness::kAlive && without_history) return;
+    size += 1 + Wire::LengthDelimitedSize(BundleSize(uuid, stored)) + 2;
+  });
+  return size;
+}
+
 // The serialization of WriteToSnapshot's message, field by field in number
-// order as the message writes them. A written bundle is the stored parts with
-// the uuid in front: field 1 comes first, and the parts hold no uuid and no
-// unknown fields, so the bundle's bytes are the uuid's field followed by the
-// parts' own.
+// order as the message writes them. A bundle's fields go in number order
+// too; a kept part's bytes are what its message writes, so the part's field
+// is its tag, their length and the bytes.
 void InMemoryStorage::AppendSnapshotHead(bool without_history, std::string* out) {
-  using Wire = zentrik::serix::internal::WireFormatLite;
   zentrik::serix::io::StringOutputStream stream(out);
   zentrik::serix::io::CodedOutputStream output(&stream);
   page_properties_.ComputeByteSize();
@@ -246,12 +286,20 @@ void InMemoryStorage::AppendSnapshotHead(bool without_history, std::string* out)
   const auto write_bundles = [this, &output](int number, Liveness liveness) {
     elements_.ForEach([&output, number, liveness](const std::string& uuid, const Stored& stored) {
       if (stored.liveness != liveness) return;
-      const size_t uuid_size = 1 + Wire::StringSize(uuid);
-      const size_t size = uuid_size + stored.parts.ComputeByteSize();
+      const size_t size = BundleSize(uuid, stored);
       Wire::WriteTag(number, Wire::WIRETYPE_LENGTH_DELIMITED, &output);
       output.WriteVarint32(static_cast<uint32_t>(size));
       Wire::WriteString(proto::ElementBundle::kUuidFieldNumber, uuid, &output);
-      stored.parts.SerializeFields(&output);
+      if (stored.has_element) {
+        Wire::WriteBytes(proto::ElementBundle::kElementFieldNumber, stored.element, &output);
+      }
+      if (stored.has_transform) {
+        Wire::WriteMessage(proto::ElementBundle::kTransformFieldNumber, stored.transform, &output);
+      }
+      if (stored.has_uncompressed_element) {
+        Wire::WriteBytes(proto::ElementBundle::kUncompressedElementFieldNumber,
+                         stored.uncompressed_element, &output);
+      }
     });
   };
   write_bundles(proto::Snapshot::kElementFieldNumber, Liveness::kAlive);
@@ -259,7 +307,6 @@ void InMemoryStorage::AppendSnapshotHead(bool without_history, std::string* out)
 }
 
 void InMemoryStorage::AppendSnapshotTail(bool without_history, std::string* out) {
-  using Wire = zentrik::serix::internal::WireFormatLite;
   zentrik::serix::io::StringOutputStream stream(out);
   zentrik::serix::io::CodedOutputStream output(&stream);
   Fingerprinter fingerprinter;

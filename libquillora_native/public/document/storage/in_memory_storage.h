@@ -1,5 +1,6 @@
 // The document storage held in memory: one table of uuids in z-order, each
-// holding its element's parts and liveness, and the page properties; written
+// holding its element's parts (as bytes) and liveness, and the page
+// properties; written
 // to and read from snapshots with the fingerprint of the alive elements.
 #ifndef PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
 #define PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
@@ -39,6 +40,8 @@ class InMemoryStorage : public DocumentStorage {
   uint64_t Fingerprint() override;
   void AppendSnapshotHead(bool without_history, std::string* out) override;
   void AppendSnapshotTail(bool without_history, std::string* out) override;
+  // Exact: the sizes of the kept parts are known.
+  size_t SnapshotBytesHint(bool without_history) override;
   // Reviving a dead uuid stores the given bundle's data in place of the old.
   bool Add(const BundlePointers& bundles, const std::string& below_uuid) override;
   bool Remove(const UuidPointers& uuids) override;
@@ -52,10 +55,19 @@ class InMemoryStorage : public DocumentStorage {
   std::string GetUUIDAbove(const std::string& uuid, LivenessFilter filter) override;
 
  private:
-  // What the table holds for a uuid: the bundle's parts without the uuid,
-  // which is the table's key.
+  // What the table holds for a uuid (its key): the bundle's element and
+  // uncompressed element as the bytes of their messages, its transform and
+  // its liveness. The bytes take a fraction of the room of the parsed
+  // messages (a stroke's points are packed varints on the wire and 4-byte
+  // arrays with room to grow in a message), and a snapshot copies them as
+  // they are; the few bundles asked for by uuid are parsed again.
   struct Stored {
-    proto::ElementBundle parts;
+    std::string element;
+    std::string uncompressed_element;
+    proto::AffineTransform transform;
+    bool has_element = false;
+    bool has_transform = false;
+    bool has_uncompressed_element = false;
     Liveness liveness = Liveness::kAlive;
   };
 
@@ -71,6 +83,12 @@ class InMemoryStorage : public DocumentStorage {
   void Put(const proto::ElementBundle& bundle, Liveness liveness, const std::string& below_uuid);
   bool Passes(const std::string& uuid, LivenessFilter filter) const;
   static const proto::AffineTransform& TransformOf(const Stored& stored);
+  // Holds the present parts of `bundle`, in place of what `stored` held.
+  static void Keep(const proto::ElementBundle& bundle, Stored* stored);
+  // The present parts as messages, added to `out`.
+  static void CopyPresentParts(const Stored& stored, proto::ElementBundle* out);
+  // The size of the bundle's message, the uuid and the kept parts.
+  static size_t BundleSize(const std::string& uuid, const Stored& stored);
 
   LabelledOrder<std::string, Stored> elements_;
   proto::PageProperties page_properties_;
