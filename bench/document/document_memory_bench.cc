@@ -85,10 +85,12 @@ void BM_OpenedBytesPerStroke(benchmark::State& state) {
   state.counters["storage_bytes_per_stroke"] = static_cast<double>(kept) / size;
   state.counters["bundle_bytes"] = static_cast<double>(StrokeNumber(size / 2).ComputeByteSize());
 }
+// The counters do not vary: one run of each.
 BENCHMARK(BM_OpenedBytesPerStroke)
     ->ArgNames({"strokes", "history"})
     ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
     ->Iterations(1)
+    ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
 void WholeDocumentCalls(SingleUserDocument* document, bool messages) {
@@ -143,10 +145,18 @@ void BM_PeakOverLoop(benchmark::State& state) {
   state.counters["open_peak_over_opened"] = open_peak;
   state.counters["loop_peak_over_opened"] = loop_peak;
 }
+// The message path at the smaller sizes only: at 50k it takes seconds.
 BENCHMARK(BM_PeakOverLoop)
     ->ArgNames({"strokes", "path"})
-    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->ArgsProduct({{1000, 10000}, {0}})
     ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakOverLoop)
+    ->ArgNames({"strokes", "path"})
+    ->ArgsProduct({{1000, 10000, 50000}, {1}})
+    ->Iterations(1)
+    ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

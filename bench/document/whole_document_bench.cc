@@ -89,7 +89,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 constexpr int kElementsPerIteration = 50000;
 
 void PerElementSizes(benchmark::internal::Benchmark* b) {
-  b->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(3)->UseManualTime()->Unit(
+  b->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(
       benchmark::kNanosecond);
 }
 
@@ -210,7 +210,7 @@ BENCHMARK(BM_EditBetweenWholeCalls)
     ->ArgNames({"strokes", "edit"})
     ->ArgsProduct({{1000, 50000}, {kStroke, kUndo, kRedo}})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(2)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
