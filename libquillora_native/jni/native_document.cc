@@ -226,9 +226,19 @@ jboolean JNICALL SnapshotHasPendingMutations(JNIEnv* env, jclass, jbyteArray byt
 
 jlong JNICALL CalculateFingerprintNative(JNIEnv* env, jclass, jbyteArray bytes) {
   jni::NativeErrorScope scope(env);
-  proto::Snapshot snapshot;
-  if (!ParseSnapshot(env, bytes, &snapshot)) return -1;
-  return static_cast<jlong>(CalculateFingerprint(snapshot));
+  // Straight from the bytes: refused exactly as their parse would be.
+  uint64_t fingerprint = 0;
+  bool parsed = false;
+  {
+    const jni::ScopedByteArray array(env, bytes);
+    parsed = CalculateFingerprintOfBytes(array.data(), static_cast<int>(array.size()),
+                                         &fingerprint);
+  }
+  if (!parsed) {
+    jni::ThrowRuntimeException(env, "Failed to parse Snapshot proto");
+    return -1;
+  }
+  return static_cast<jlong>(fingerprint);
 }
 
 const JNINativeMethod kDocumentMethods[] = {
