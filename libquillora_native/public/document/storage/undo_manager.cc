@@ -86,9 +86,11 @@ void UndoManager::AppendSnapshotActions(std::string* out) const {
     const bool undoables = number == proto::Snapshot::kUndoActionFieldNumber;
     for (const auto& action : stack) {
       if (undoables) {
-        QN_LOG(kLogCategoryStorage, "Saving %s into snapshot undoables", action->ToString().c_str());
+        QN_LOG(kLogCategoryStorage, "Saving %s into snapshot undoables",
+               action->ToString().c_str());
       } else {
-        QN_LOG(kLogCategoryStorage, "Saving %s into snapshot redoables", action->ToString().c_str());
+        QN_LOG(kLogCategoryStorage, "Saving %s into snapshot redoables",
+               action->ToString().c_str());
       }
       scratch.Clear();
       action->WriteToProto(&scratch);
