@@ -107,16 +107,16 @@ proto::Snapshot SingleUserDocument::GetSnapshot(bool without_history) {
 
 std::string SingleUserDocument::GetSnapshotBytes(bool without_history) {
   return Locked([this, without_history] {
-    // The actions first, on their own, so that the whole buffer is reserved
-    // once: its doubling would briefly hold two and a half snapshots.
+    // The actions first, on their own, so that the storage reserves the whole
+    // buffer once: its doubling would briefly hold two and a half snapshots.
     std::string actions;
     if (!without_history) undo_manager_.AppendSnapshotActions(&actions);
-    const bool elements = storage_->SupportsSnapshot();
     std::string bytes;
-    bytes.reserve((elements ? storage_->SnapshotBytesHint(without_history) : 0) + actions.size());
-    if (elements) storage_->AppendSnapshotHead(without_history, &bytes);
-    bytes += actions;
-    if (elements) storage_->AppendSnapshotTail(without_history, &bytes);
+    if (storage_->SupportsSnapshot()) {
+      storage_->AppendSnapshot(without_history, actions, &bytes);
+    } else {
+      bytes = std::move(actions);
+    }
     return bytes;
   });
 }

@@ -22,8 +22,20 @@ using testing::EngineSource;
 using testing::TestBundle;
 
 // Compares every answer with the snapshot messages of the same moment.
-void ExpectAnswersMatchSnapshots(Document* document, const std::string& step) {
+// `reserved`: the storage keeps the size of what it writes, so that the bytes
+// are reserved at once and never grow; a wrong kept size shows as a buffer
+// that doubled or has room to spare beyond the fingerprint's.
+void ExpectAnswersMatchSnapshots(Document* document, const std::string& step,
+                                 bool reserved = true) {
   SCOPED_TRACE(step);
+  if (reserved) {
+    for (bool without_history : {false, true}) {
+      const std::string bytes = document->GetSnapshotBytes(without_history);
+      if (bytes.size() <= 15) continue;  // within the string's own room
+      EXPECT_GE(bytes.capacity(), bytes.size());
+      EXPECT_LE(bytes.capacity() - bytes.size(), 10u) << "without history " << without_history;
+    }
+  }
   const proto::Snapshot with_history = document->GetSnapshot(false);
   const proto::Snapshot without = document->GetSnapshot(true);
   EXPECT_EQ(document->GetElementCount(), without.element_size());
@@ -242,27 +254,35 @@ TEST(WholeDocumentTest, TheInterfacesBodiesGiveTheSameAnswers) {
   auto document = std::make_shared<SingleUserDocument>(std::make_shared<PlainStorage>());
   for (const Step& step : EveryKindOfChange()) {
     step.run(document.get());
-    ExpectAnswersMatchSnapshots(document.get(), step.name);
+    ExpectAnswersMatchSnapshots(document.get(), step.name, false);
   }
 }
 
-// Between a written head and tail the history's fields go; the storage's two
-// parts alone are the snapshot without history.
-TEST(WholeDocumentTest, HeadAndTailAreTheSnapshotWithoutHistory) {
+// The storage's bytes alone are the snapshot without history; given actions
+// go between the dead elements and the state list, as fields 4 and 5 do.
+TEST(WholeDocumentTest, TheStoragesBytesTakeTheActionsInTheirPlace) {
   InMemoryStorage storage;
   EXPECT_TRUE(storage.Add(TestBundle("a"), ""));
   EXPECT_TRUE(storage.Add(RichBundle("b"), ""));
   EXPECT_TRUE(storage.Add(TestBundle("c"), "b"));
   EXPECT_TRUE(storage.SetLiveness(std::vector<std::string>{"c"}, Liveness::kDead));
+  proto::Snapshot actions;
+  actions.add_undo_action()->mutable_add_action()->set_uuid("a");
+  actions.add_redo_action()->mutable_clear_action()->add_uuid("b");
   for (bool without_history : {false, true}) {
     SCOPED_TRACE(without_history);
     std::string bytes = "kept";
-    storage.AppendSnapshotHead(without_history, &bytes);
-    storage.AppendSnapshotTail(without_history, &bytes);
+    storage.AppendSnapshot(without_history, "", &bytes);
     proto::Snapshot snapshot;
     storage.WriteToSnapshot(&snapshot, without_history);
     EXPECT_EQ(bytes, "kept" + snapshot.SerializeAsString());
     EXPECT_EQ(storage.Fingerprint(), static_cast<uint64_t>(snapshot.fingerprint()));
+
+    bytes.clear();
+    storage.AppendSnapshot(without_history, actions.SerializeAsString(), &bytes);
+    snapshot.mutable_undo_action()->CopyFrom(actions.undo_action());
+    snapshot.mutable_redo_action()->CopyFrom(actions.redo_action());
+    EXPECT_EQ(bytes, snapshot.SerializeAsString());
   }
   EXPECT_EQ(storage.AliveCount(), 2);
 }

@@ -48,22 +48,17 @@ uint64_t DocumentStorage::Fingerprint() {
   return static_cast<uint64_t>(snapshot.fingerprint());
 }
 
-void DocumentStorage::AppendSnapshotHead(bool without_history, std::string* out) {
+void DocumentStorage::AppendSnapshot(bool without_history, const std::string& actions,
+                                     std::string* out) {
   proto::Snapshot snapshot;
   WriteToSnapshot(&snapshot, without_history);
-  snapshot.clear_element_state_index();
+  // Fields 1 to 3, then the actions (4 and 5), then 6 and 7.
+  proto::Snapshot tail;
+  tail.mutable_element_state_index()->Swap(snapshot.mutable_element_state_index());
+  if (snapshot.has_fingerprint()) tail.set_fingerprint(snapshot.fingerprint());
   snapshot.clear_fingerprint();
   snapshot.AppendToString(out);
-}
-
-size_t DocumentStorage::SnapshotBytesHint(bool) { return 0; }
-
-void DocumentStorage::AppendSnapshotTail(bool without_history, std::string* out) {
-  proto::Snapshot snapshot;
-  WriteToSnapshot(&snapshot, without_history);
-  proto::Snapshot tail;
-  *tail.mutable_element_state_index() = snapshot.element_state_index();
-  if (snapshot.has_fingerprint()) tail.set_fingerprint(snapshot.fingerprint());
+  *out += actions;
   tail.AppendToString(out);
 }
 

@@ -56,16 +56,12 @@ class DocumentStorage {
   virtual int AliveCount();
   // The fingerprint that WriteToSnapshot writes. This body writes a snapshot.
   virtual uint64_t Fingerprint();
-  // The bytes a serialized WriteToSnapshot gives, appended in two parts: the
-  // head (page properties, alive and dead elements) and the tail (state list,
-  // fingerprint), between which the history's actions go. These bodies write
-  // a snapshot and serialize its fields; a storage that can write its
-  // elements straight to bytes does so without the copies.
-  virtual void AppendSnapshotHead(bool without_history, std::string* out);
-  virtual void AppendSnapshotTail(bool without_history, std::string* out);
-  // How many bytes the head and tail take together, or 0 when unknown; room
-  // reserved up front spares the bytes' buffer its doublings.
-  virtual size_t SnapshotBytesHint(bool without_history);
+  // Appends the bytes of a serialized WriteToSnapshot with `actions`, the
+  // serialized undo and redo fields, in their place among the fields. This
+  // body writes a snapshot and serializes its fields; a storage that can
+  // write its elements straight to bytes does so without the copies.
+  virtual void AppendSnapshot(bool without_history, const std::string& actions,
+                              std::string* out);
   // Adds in order, bottom first, directly below `below_uuid` (on top when it
   // is empty). Refuses, changing nothing, an alive uuid, an unknown below
   // uuid, repeated uuids and a below uuid among the added ones.

@@ -144,7 +144,7 @@ void InMemoryStorage::Put(const proto::ElementBundle& bundle, Liveness liveness,
   if (stored == nullptr) return;
   Keep(bundle, stored);
   stored->liveness = liveness;
-  if (liveness == Liveness::kAlive) ++alive_count_;
+  Count(bundle.uuid(), *stored, 1);
 }
 
 bool InMemoryStorage::Add(const BundlePointers& bundles, const std::string& below_uuid) {
@@ -163,6 +163,7 @@ bool InMemoryStorage::Add(const BundlePointers& bundles, const std::string& belo
   for (const proto::ElementBundle* bundle : bundles) {
     // A known uuid is dead here. It comes back at the new place with the new
     // data, so that the storage keeps what the scene shows.
+    if (const Stored* known = elements_.Find(bundle->uuid())) Count(bundle->uuid(), *known, -1);
     elements_.Remove(bundle->uuid());
     Put(*bundle, Liveness::kAlive, below_uuid);
   }
@@ -176,7 +177,7 @@ bool InMemoryStorage::Remove(const UuidPointers& uuids) {
       QN_LOG(kLogCategoryError, "removing unmapped id: %s!", uuid->c_str());
       continue;
     }
-    if (stored->liveness == Liveness::kAlive) --alive_count_;
+    Count(*uuid, *stored, -1);
     elements_.Remove(*uuid);
   }
   return true;
@@ -189,11 +190,9 @@ bool InMemoryStorage::SetLiveness(const UuidPointers& uuids, Liveness liveness) 
       QN_LOG(kLogCategoryWarning, "cannot set liveness for unknown id %s", uuid->c_str());
       continue;
     }
-    const bool was_alive = stored->liveness == Liveness::kAlive;
-    const bool is_alive = liveness == Liveness::kAlive;
+    Count(*uuid, *stored, -1);
     stored->liveness = liveness;
-    if (was_alive && !is_alive) --alive_count_;
-    if (!was_alive && is_alive) ++alive_count_;
+    Count(*uuid, *stored, 1);
   }
   return true;
 }
@@ -207,8 +206,10 @@ bool InMemoryStorage::SetTransforms(const UuidPointers& uuids,
       QN_LOG(kLogCategoryWarning, "cannot set transform for unknown id %s", uuids[i]->c_str());
       continue;
     }
+    Count(*uuids[i], *stored, -1);
     stored->transform = *transforms[i];
     stored->has_transform = true;
+    Count(*uuids[i], *stored, 1);
   }
   return true;
 }
@@ -264,31 +265,43 @@ size_t InMemoryStorage::BundleSize(const std::string& uuid, const Stored& stored
   return size;
 }
 
-size_t InMemoryStorage::SnapshotBytesHint(bool without_history) {
-  // Page properties; each bundle as a field and its state; the fingerprint.
-  size_t size = 1 + Wire::MessageSize(page_properties_) + 11;
-  elements_.ForEach([&size, without_history](const std::string& uuid, const Stored& stored) {
-    if (stored.liveness != Liveness::kAlive && without_history) return;
-    size += 1 + Wire::LengthDelimitedSize(BundleSize(uuid, stored)) + 2;
-  });
-  return size;
+void InMemoryStorage::Count(const std::string& uuid, const Stored& stored, int sign) {
+  const bool alive = stored.liveness == Liveness::kAlive;
+  const size_t bytes = 1 + Wire::LengthDelimitedSize(BundleSize(uuid, stored)) + 2;
+  if (sign > 0) {
+    written_bytes_[alive ? 0 : 1] += bytes;
+    if (alive) ++alive_count_;
+  } else {
+    written_bytes_[alive ? 0 : 1] -= bytes;
+    if (alive) --alive_count_;
+  }
 }
 
 // The serialization of WriteToSnapshot's message, field by field in number
-// order as the message writes them. A bundle's fields go in number order
-// too; a kept part's bytes are what its message writes, so the part's field
-// is its tag, their length and the bytes.
-void InMemoryStorage::AppendSnapshotHead(bool without_history, std::string* out) {
-  zentrik::serix::io::StringOutputStream stream(out);
-  zentrik::serix::io::CodedOutputStream output(&stream);
-  page_properties_.ComputeByteSize();
-  Wire::WriteMessage(proto::Snapshot::kPagePropertiesFieldNumber, page_properties_, &output);
-  const auto write_bundles = [this, &output](int number, Liveness liveness) {
-    elements_.ForEach([&output, number, liveness](const std::string& uuid, const Stored& stored) {
-      if (stored.liveness != liveness) return;
-      const size_t size = BundleSize(uuid, stored);
+// order as the message writes them, with the actions in their place. A
+// bundle's fields go in number order too; a kept part's bytes are what its
+// message writes, so the part's field is its tag, their length and the bytes.
+void InMemoryStorage::AppendSnapshot(bool without_history, const std::string& actions,
+                                     std::string* out) {
+  const bool dead = !without_history && elements_.size() > alive_count_;
+  // Page properties, the elements with their states, the actions and the
+  // fingerprint: all of it, so that the buffer never grows.
+  out->reserve(out->size() + 1 + Wire::MessageSize(page_properties_) + written_bytes_[0] +
+               (dead ? written_bytes_[1] : 0) + actions.size() + 11);
+  // The states go after the actions: they are gathered on the way.
+  std::string states;
+  states.reserve(2 * (dead ? elements_.size() : alive_count_));
+  Fingerprinter fingerprinter;
+  {
+    zentrik::serix::io::StringOutputStream stream(out);
+    zentrik::serix::io::CodedOutputStream output(&stream);
+    zentrik::serix::io::StringOutputStream states_stream(&states);
+    zentrik::serix::io::CodedOutputStream states_output(&states_stream);
+    Wire::WriteMessage(proto::Snapshot::kPagePropertiesFieldNumber, page_properties_, &output);
+    const auto write_bundle = [&output](int number, const std::string& uuid,
+                                        const Stored& stored) {
       Wire::WriteTag(number, Wire::WIRETYPE_LENGTH_DELIMITED, &output);
-      output.WriteVarint32(static_cast<uint32_t>(size));
+      output.WriteVarint32(static_cast<uint32_t>(BundleSize(uuid, stored)));
       Wire::WriteString(proto::ElementBundle::kUuidFieldNumber, uuid, &output);
       if (stored.has_element) {
         Wire::WriteBytes(proto::ElementBundle::kElementFieldNumber, stored.element, &output);
@@ -300,25 +313,30 @@ void InMemoryStorage::AppendSnapshotHead(bool without_history, std::string* out)
         Wire::WriteBytes(proto::ElementBundle::kUncompressedElementFieldNumber,
                          stored.uncompressed_element, &output);
       }
+    };
+    elements_.ForEach([&](const std::string& uuid, const Stored& stored) {
+      if (stored.liveness == Liveness::kAlive) {
+        write_bundle(proto::Snapshot::kElementFieldNumber, uuid, stored);
+        Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::ALIVE,
+                        &states_output);
+        fingerprinter.AddTransform(uuid, TransformOf(stored));
+      } else if (dead) {
+        Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::DEAD,
+                        &states_output);
+      }
     });
-  };
-  write_bundles(proto::Snapshot::kElementFieldNumber, Liveness::kAlive);
-  if (!without_history) write_bundles(proto::Snapshot::kDeadElementFieldNumber, Liveness::kDead);
-}
-
-void InMemoryStorage::AppendSnapshotTail(bool without_history, std::string* out) {
+    if (dead) {
+      elements_.ForEach([&](const std::string& uuid, const Stored& stored) {
+        if (stored.liveness == Liveness::kDead) {
+          write_bundle(proto::Snapshot::kDeadElementFieldNumber, uuid, stored);
+        }
+      });
+    }
+  }
+  *out += actions;
+  *out += states;
   zentrik::serix::io::StringOutputStream stream(out);
   zentrik::serix::io::CodedOutputStream output(&stream);
-  Fingerprinter fingerprinter;
-  elements_.ForEach([&output, &fingerprinter, without_history](const std::string& uuid,
-                                                               const Stored& stored) {
-    if (stored.liveness == Liveness::kAlive) {
-      Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::ALIVE, &output);
-      fingerprinter.AddTransform(uuid, TransformOf(stored));
-    } else if (!without_history) {
-      Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::DEAD, &output);
-    }
-  });
   Wire::WriteInt64(proto::Snapshot::kFingerprintFieldNumber,
                    static_cast<int64_t>(fingerprinter.GetFingerprint().first), &output);
 }
@@ -335,6 +353,7 @@ std::string InMemoryStorage::GetUUIDAbove(const std::string& uuid, LivenessFilte
 void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
   elements_.Clear();
   alive_count_ = 0;
+  written_bytes_[0] = written_bytes_[1] = 0;
   page_properties_ = snapshot.page_properties();
   // Room for what the snapshot holds and half as much again, so that neither
   // the reading nor the first strokes drawn after it grow the tables.

@@ -38,10 +38,10 @@ class InMemoryStorage : public DocumentStorage {
   int AliveCount() override { return static_cast<int>(alive_count_); }
   // Straight from the stored elements, without copying them.
   uint64_t Fingerprint() override;
-  void AppendSnapshotHead(bool without_history, std::string* out) override;
-  void AppendSnapshotTail(bool without_history, std::string* out) override;
-  // Exact: the sizes of the kept parts are known.
-  size_t SnapshotBytesHint(bool without_history) override;
+  // One walk over the elements (a second for the dead ones), into room
+  // reserved once: the written size is kept up to date with the content.
+  void AppendSnapshot(bool without_history, const std::string& actions,
+                      std::string* out) override;
   // Reviving a dead uuid stores the given bundle's data in place of the old.
   bool Add(const BundlePointers& bundles, const std::string& below_uuid) override;
   bool Remove(const UuidPointers& uuids) override;
@@ -89,11 +89,17 @@ class InMemoryStorage : public DocumentStorage {
   static void CopyPresentParts(const Stored& stored, proto::ElementBundle* out);
   // The size of the bundle's message, the uuid and the kept parts.
   static size_t BundleSize(const std::string& uuid, const Stored& stored);
+  // Adds (`sign` 1) or takes away (-1) the element from the alive count and
+  // from the written sizes, as it is stored now.
+  void Count(const std::string& uuid, const Stored& stored, int sign);
 
   LabelledOrder<std::string, Stored> elements_;
   proto::PageProperties page_properties_;
   // How many stored elements are kAlive.
   size_t alive_count_ = 0;
+  // The bytes that the alive [0] and dead [1] elements take in a snapshot:
+  // their bundle fields and their states.
+  size_t written_bytes_[2] = {0, 0};
 };
 
 }  // namespace quillora
