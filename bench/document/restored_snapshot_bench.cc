@@ -1,8 +1,9 @@
-// GetSnapshot of documents of 1k, 10k and 50k real one-quad strokes with
-// the undo history of their adds, against a plain serialize of the snapshot
-// it gives. The documents are restored from a snapshot rather than built by
-// Add, so that each is ready in a fraction of a second (also under a
-// profiler); they hold what a document built stroke by stroke holds.
+// The snapshot bytes of documents of 1k, 10k and 50k real one-quad strokes
+// with the undo history of their adds, as the host gets them, against a plain
+// serialize of the snapshot message the document gives. The documents are
+// restored from a snapshot rather than built by Add, so that each is ready in
+// a fraction of a second (also under a profiler); they hold what a document
+// built stroke by stroke holds.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,7 +58,7 @@ SingleUserDocument& Restored(int count) {
 void BM_RestoredDocumentWritesSnapshot(benchmark::State& state) {
   SingleUserDocument* document = &Restored(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(document->GetSnapshot(false).SerializeAsString());
+    benchmark::DoNotOptimize(document->GetSnapshotBytes(false));
   }
 }
 BENCHMARK(BM_RestoredDocumentWritesSnapshot)

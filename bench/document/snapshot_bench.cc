@@ -1,5 +1,6 @@
-// Writing and reading a 10k-element snapshot through a document, against a
-// plain serialize and parse of the same snapshot message. The strokes are
+// Writing (the bytes as the host gets them) and reading a 10k-element
+// snapshot through a document, against a plain serialize and parse of the
+// same snapshot message. The strokes are
 // real one-quad strokes, so reading takes the path documents take and no
 // element is refused.
 #include <benchmark/benchmark.h>
@@ -50,7 +51,7 @@ const proto::Snapshot& FilledSnapshot() {
 void BM_DocumentWritesSnapshot(benchmark::State& state) {
   SingleUserDocument* document = &Filled();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(document->GetSnapshot(false).SerializeAsString());
+    benchmark::DoNotOptimize(document->GetSnapshotBytes(false));
   }
 }
 BENCHMARK(BM_DocumentWritesSnapshot)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,9 @@
 // Any bytes as a snapshot the host hands in: a document made from it, its
 // history replayed, written again, and the mutation packet drawn from it.
-// A document's own snapshot reads back to the same bytes.
+// A document's own snapshot reads back to the same bytes. The fingerprint of
+// the bytes is refused exactly when the parse is, and otherwise equals that of
+// the parsed snapshot; a document's count, bytes and fingerprint equal what
+// its snapshot messages give.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -31,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
   proto::Snapshot snapshot;
-  if (!snapshot.ParseFromArray(data, static_cast<int>(size))) return 0;
+  const bool parses = snapshot.ParseFromArray(data, static_cast<int>(size));
+  uint64_t of_bytes = 0;
+  if (CalculateFingerprintOfBytes(data, static_cast<int>(size), &of_bytes) != parses) std::abort();
+  if (!parses) return 0;
+  if (of_bytes != CalculateFingerprint(snapshot)) std::abort();
 
   proto::MutationPacket packet;
   const bool extracted = ExtractMutationPacket(snapshot, &packet);
@@ -48,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CalculateFingerprint(written) != static_cast<uint64_t>(written.fingerprint())) std::abort();
   const std::string bytes = written.SerializeAsString();
   if (Rewritten(written) != bytes) std::abort();
+  if (document->GetSnapshotBytes(false) != bytes) std::abort();
+  if (document->GetElementCount() != written.element_size()) std::abort();
+  if (document->GetFingerprint() != static_cast<uint64_t>(written.fingerprint())) std::abort();
   ExtractMutationPacket(written, &packet);
 
   // Replay the stored history both ways; the result still round-trips.
@@ -58,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const proto::Snapshot replayed = document->GetSnapshot(false);
   if (Rewritten(replayed) != replayed.SerializeAsString()) std::abort();
+  if (document->GetSnapshotBytes(false) != replayed.SerializeAsString()) std::abort();
+  if (document->GetSnapshotBytes(true) != document->GetSnapshot(true).SerializeAsString()) {
+    std::abort();
+  }
+  if (document->GetElementCount() != replayed.element_size()) std::abort();
   orvane_platform::TakeLogRecords();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "jni/native_document.h"
 
+#include <climits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -136,7 +137,19 @@ jbyteArray JNICALL GetSnapshot(JNIEnv* env, jclass, jlong handle) {
   jni::NativeErrorScope scope(env);
   DocumentHolder document = NativeDocumentImpl::FromHandle(env, handle);
   if (document == nullptr) return nullptr;
-  return jni::SerializeToJavaByteArray(env, document->GetSnapshot(false));
+  // The bytes written straight from the document, not a snapshot message.
+  const std::string bytes = document->GetSnapshotBytes(false);
+  jbyteArray array = bytes.size() <= static_cast<size_t>(INT_MAX)
+                         ? env->NewByteArray(static_cast<jsize>(bytes.size()))
+                         : nullptr;
+  if (array == nullptr) {
+    // As a snapshot that cannot be serialized: the host cannot go on without it.
+    QN_LOG(kLogCategoryError, "Failed to serialize proto");
+    jni::ExitProcess(-1);
+  }
+  env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
+                          reinterpret_cast<const jbyte*>(bytes.data()));
+  return array;
 }
 
 // A snapshot native's result; unlike a document snapshot, a failure raises
@@ -213,9 +226,19 @@ jboolean JNICALL SnapshotHasPendingMutations(JNIEnv* env, jclass, jbyteArray byt
 
 jlong JNICALL CalculateFingerprintNative(JNIEnv* env, jclass, jbyteArray bytes) {
   jni::NativeErrorScope scope(env);
-  proto::Snapshot snapshot;
-  if (!ParseSnapshot(env, bytes, &snapshot)) return -1;
-  return static_cast<jlong>(CalculateFingerprint(snapshot));
+  // Straight from the bytes: refused exactly as their parse would be.
+  uint64_t fingerprint = 0;
+  bool parsed = false;
+  {
+    const jni::ScopedByteArray array(env, bytes);
+    parsed = CalculateFingerprintOfBytes(array.data(), static_cast<int>(array.size()),
+                                         &fingerprint);
+  }
+  if (!parsed) {
+    jni::ThrowRuntimeException(env, "Failed to parse Snapshot proto");
+    return -1;
+  }
+  return static_cast<jlong>(fingerprint);
 }
 
 const JNINativeMethod kDocumentMethods[] = {

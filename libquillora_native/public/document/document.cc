@@ -53,6 +53,10 @@ uint64_t Document::GetFingerprint() { return CalculateFingerprint(GetSnapshot(tr
 
 int Document::GetElementCount() { return GetSnapshot(true).element_size(); }
 
+std::string Document::GetSnapshotBytes(bool without_history) {
+  return GetSnapshot(without_history).SerializeAsString();
+}
+
 // --- Engine events ---------------------------------------------------------
 
 void Document::ElementAdded(const proto::ElementBundle& bundle, const std::string& below_uuid,

@@ -55,6 +55,10 @@ class Document : public IElementListener, public IPagePropertiesListener {
   // Field 7 of the snapshot without history.
   virtual uint64_t GetFingerprint();
   virtual proto::Snapshot GetSnapshot(bool without_history) = 0;
+  // The serialization of GetSnapshot(without_history). This body serializes
+  // that message; a document that can write its content straight to bytes
+  // skips it.
+  virtual std::string GetSnapshotBytes(bool without_history);
   // The alive elements of the snapshot without history.
   virtual int GetElementCount();
 

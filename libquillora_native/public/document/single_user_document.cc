@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/util/dbg/log.h"
+#include "public/fingerprint/fingerprint.h"
 
 namespace quillora {
 
@@ -101,6 +102,34 @@ proto::Snapshot SingleUserDocument::GetSnapshot(bool without_history) {
     if (storage_->SupportsSnapshot()) storage_->WriteToSnapshot(&snapshot, without_history);
     if (!without_history) undo_manager_.WriteToSnapshot(&snapshot);
     return snapshot;
+  });
+}
+
+std::string SingleUserDocument::GetSnapshotBytes(bool without_history) {
+  return Locked([this, without_history] {
+    // The actions first, on their own, so that the storage reserves the whole
+    // buffer once: its doubling would briefly hold two and a half snapshots.
+    std::string actions;
+    if (!without_history) undo_manager_.AppendSnapshotActions(&actions);
+    std::string bytes;
+    if (storage_->SupportsSnapshot()) {
+      storage_->AppendSnapshot(without_history, actions, &bytes);
+    } else {
+      bytes = std::move(actions);
+    }
+    return bytes;
+  });
+}
+
+int SingleUserDocument::GetElementCount() {
+  return Locked([this] { return storage_->SupportsSnapshot() ? storage_->AliveCount() : 0; });
+}
+
+uint64_t SingleUserDocument::GetFingerprint() {
+  return Locked([this] {
+    // A snapshot without elements has the fingerprint of none.
+    return storage_->SupportsSnapshot() ? storage_->Fingerprint()
+                                        : Fingerprinter().GetFingerprint().first;
   });
 }
 

@@ -42,6 +42,12 @@ class SingleUserDocument : public Document {
   proto::PageProperties GetPageProperties() override;
   // Without history: the alive elements only and no undo or redo stack.
   proto::Snapshot GetSnapshot(bool without_history) override;
+  // The same bytes as the serialized GetSnapshot, written from the storage
+  // and the history without building the message.
+  std::string GetSnapshotBytes(bool without_history) override;
+  // Kept up to date by the storage: costs nothing per element.
+  int GetElementCount() override;
+  uint64_t GetFingerprint() override;
 
  protected:
   bool AddImpl(const proto::ElementBundle& bundle, const std::string& below_uuid) override;

@@ -141,5 +141,126 @@ TEST(FingerprintTest, OnlyTheAliveListCountsAndTheDigestGoesOn) {
   EXPECT_EQ(running.GetFingerprint().first, CalculateFingerprint(two));
 }
 
+
+// The fingerprint of bytes against the whole parse: refused exactly when the
+// parse refuses, and otherwise the parsed snapshot's fingerprint.
+void ExpectAsTheParse(const std::string& bytes, const std::string& what) {
+  SCOPED_TRACE(what);
+  proto::Snapshot parsed;
+  const bool parses = parsed.ParseFromString(bytes);
+  uint64_t fingerprint = 0;
+  EXPECT_EQ(CalculateFingerprintOfBytes(bytes.data(), static_cast<int>(bytes.size()), &fingerprint),
+            parses);
+  if (parses) EXPECT_EQ(fingerprint, CalculateFingerprint(parsed));
+}
+
+// Every field of a snapshot, dead elements and both stacks included.
+proto::Snapshot FullSnapshot() {
+  proto::Snapshot snapshot;
+  snapshot.mutable_page_properties()->mutable_bounds()->set_xhigh(3);
+  proto::ElementBundle first = Bundle("a1", 1.5f, -2);
+  first.mutable_element()->mutable_stroke()->add_x(-4);
+  first.mutable_element()->mutable_stroke()->add_lod()->set_ctm_blob("blob");
+  *snapshot.add_element() = first;
+  *snapshot.add_element() = Bundle("b2", 0, 7);
+  *snapshot.add_dead_element() = Bundle("c3", 1, 1);
+  snapshot.add_element_state_index(proto::ALIVE);
+  snapshot.add_element_state_index(proto::DEAD);
+  snapshot.add_element_state_index(proto::ALIVE);
+  proto::AddAction* add = snapshot.add_undo_action()->mutable_add_action();
+  add->set_uuid("a1");
+  snapshot.add_redo_action()->mutable_remove_action()->add_uuid("c3");
+  snapshot.set_fingerprint(-5);
+  return snapshot;
+}
+
+TEST(FingerprintOfBytesTest, AsTheParseOfWellFormedSnapshots) {
+  ExpectAsTheParse("", "empty");
+  ExpectAsTheParse(FullSnapshot().SerializeAsString(), "full");
+  proto::Snapshot many;
+  for (int i = 0; i < 50; ++i) *many.add_element() = Bundle("e" + std::to_string(i), i, -i);
+  ExpectAsTheParse(many.SerializeAsString(), "many");
+  uint64_t fingerprint = 0;
+  const std::string bytes = many.SerializeAsString();
+  ASSERT_TRUE(CalculateFingerprintOfBytes(bytes.data(), static_cast<int>(bytes.size()),
+                                          &fingerprint));
+  EXPECT_NE(fingerprint, CalculateFingerprint(proto::Snapshot()));
+  EXPECT_FALSE(CalculateFingerprintOfBytes(bytes.data(), -1, &fingerprint));
+}
+
+// Wire forms that a plain walk over the bundles would read differently:
+// repeated and merged fields, wrong wire types, unknown fields and groups,
+// packed and refused enum values, ends in the middle.
+TEST(FingerprintOfBytesTest, AsTheParseOfUnusualWireForms) {
+  const std::string a = Bundle("a1", 1, 2).SerializeAsString();
+  const std::string b = Bundle("b2", 3, 4).SerializeAsString();
+  const auto field = [](char tag, const std::string& value) {
+    return std::string(1, tag) + static_cast<char>(value.size()) + value;
+  };
+  const std::string two_uuids = a + std::string("\x0a\x02" "ff", 4);
+  // The second transform merges into the first: tx stays, ty is replaced.
+  const std::string two_transforms = a + std::string("\x1a\x05\x15\x00\x00\x80\x3f", 7);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"two bundles", field(0x12, a) + field(0x12, b)},
+      {"uuid twice, the last kept", field(0x12, two_uuids)},
+      {"transform twice, merged", field(0x12, two_transforms)},
+      {"field 2 as a varint", std::string("\x10\x01", 2) + field(0x12, b)},
+      {"field 2 as fixed32", std::string("\x15\x01\x02\x03\x04", 5) + field(0x12, b)},
+      {"unknown fields", std::string("\xf8\x07\x05", 3) + field(0x12, a) + field(0x7a, "zz")},
+      {"an unknown group", std::string("\x4b\x08\x01\x4c", 4) + field(0x12, a)},
+      {"an unclosed group", std::string("\x4b\x08\x01", 3)},
+      {"a group closed by another number", std::string("\x4b\x08\x01\x54", 4)},
+      {"an end-group tag at the top", field(0x12, a) + std::string("\x0c", 1)},
+      {"a zero tag in the middle", field(0x12, a) + std::string("\x00", 1) + field(0x12, b)},
+      {"packed states with a refused value", std::string("\x32\x03\x01\x07\x02", 5)},
+      {"packed states cut short", std::string("\x32\x05\x01\x02", 4)},
+      {"a refused state", std::string("\x30\x09", 2) + field(0x12, b)},
+      {"a bundle longer than the input", std::string("\x12\x40", 2) + a},
+      {"a bundle whose transform overruns it", field(0x12, std::string("\x1a\x09\x0d", 3))},
+      {"a negative length", std::string("\x12\xff\xff\xff\xff\x0f", 6)},
+      {"an overlong varint", std::string("\x38\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01", 12)},
+      {"wire type 7", std::string("\x0f", 1)},
+      {"an end-group inside a bundle", field(0x12, a + std::string("\x0c", 1))},
+      {"page properties with a bad field", field(0x0a, std::string("\x1a\x01", 2))},
+      {"a bad dead bundle", field(0x1a, std::string("\x0a\x05", 2))},
+      {"a bad undo action", field(0x22, std::string("\x0a\x03\x0a\x09", 4))},
+  };
+  for (const auto& c : cases) ExpectAsTheParse(c.bytes, c.what);
+}
+
+TEST(FingerprintOfBytesTest, AsTheParseOfNestingBeyondTheLimit) {
+  std::string deep;
+  for (int i = 0; i < 120; ++i) deep += "\x4b";
+  for (int i = 0; i < 120; ++i) deep += "\x4c";
+  ExpectAsTheParse(deep, "groups nested 120 deep");
+  std::string shallow;
+  for (int i = 0; i < 20; ++i) shallow += "\x4b";
+  for (int i = 0; i < 20; ++i) shallow += "\x4c";
+  ExpectAsTheParse(shallow, "groups nested 20 deep");
+}
+
+// Each prefix, and each byte replaced by a few telling values, of a snapshot
+// with every field: whatever the damage, the same verdict and value.
+TEST(FingerprintOfBytesTest, AsTheParseOfEveryPrefixAndDamagedByte) {
+  testing::ReportCapture capture;
+  const std::string bytes = FullSnapshot().SerializeAsString();
+  for (size_t length = 0; length < bytes.size(); ++length) {
+    ExpectAsTheParse(bytes.substr(0, length), "prefix of " + std::to_string(length));
+  }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    const uint8_t was = static_cast<uint8_t>(bytes[at]);
+    for (const uint8_t value : {0x00, 0x04, 0x0c, 0x12, 0x1a, 0x7f, 0x80, 0xff, was ^ 0x01,
+                                (was + 1) & 0xff}) {
+      std::string damaged = bytes;
+      damaged[at] = static_cast<char>(value);
+      ExpectAsTheParse(damaged, "byte " + std::to_string(at) + " := " + std::to_string(value));
+    }
+  }
+  capture.TakeTexts();
+}
+
 }  // namespace
 }  // namespace quillora

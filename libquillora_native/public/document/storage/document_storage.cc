@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/util/dbg/log.h"
+#include "public/fingerprint/fingerprint.h"
 
 namespace quillora {
 namespace {
@@ -34,6 +35,31 @@ DocumentStorage::~DocumentStorage() = default;
 bool DocumentStorage::IsEmpty() {
   Bundles alive;
   return !GetBundles(BundleParts(), kAliveOnly, &alive) || alive.empty();
+}
+
+int DocumentStorage::AliveCount() {
+  Bundles alive;
+  return GetBundles(BundleParts(), kAliveOnly, &alive) ? static_cast<int>(alive.size()) : 0;
+}
+
+uint64_t DocumentStorage::Fingerprint() {
+  proto::Snapshot snapshot;
+  WriteToSnapshot(&snapshot, true);
+  return static_cast<uint64_t>(snapshot.fingerprint());
+}
+
+void DocumentStorage::AppendSnapshot(bool without_history, const std::string& actions,
+                                     std::string* out) {
+  proto::Snapshot snapshot;
+  WriteToSnapshot(&snapshot, without_history);
+  // Fields 1 to 3, then the actions (4 and 5), then 6 and 7.
+  proto::Snapshot tail;
+  tail.mutable_element_state_index()->Swap(snapshot.mutable_element_state_index());
+  if (snapshot.has_fingerprint()) tail.set_fingerprint(snapshot.fingerprint());
+  snapshot.clear_fingerprint();
+  snapshot.AppendToString(out);
+  *out += actions;
+  tail.AppendToString(out);
 }
 
 bool DocumentStorage::CheckAddList(const BundlePointers& bundles, const std::string& below_uuid) {

@@ -51,6 +51,17 @@ class DocumentStorage {
   // No alive element (or the storage cannot tell). This body reads every
   // alive bundle; a storage that knows its count answers at once.
   virtual bool IsEmpty();
+  // How many elements are alive: the bundles of a snapshot without history.
+  // This body reads every alive bundle, as IsEmpty does.
+  virtual int AliveCount();
+  // The fingerprint that WriteToSnapshot writes. This body writes a snapshot.
+  virtual uint64_t Fingerprint();
+  // Appends the bytes of a serialized WriteToSnapshot with `actions`, the
+  // serialized undo and redo fields, in their place among the fields. This
+  // body writes a snapshot and serializes its fields; a storage that can
+  // write its elements straight to bytes does so without the copies.
+  virtual void AppendSnapshot(bool without_history, const std::string& actions,
+                              std::string* out);
   // Adds in order, bottom first, directly below `below_uuid` (on top when it
   // is empty). Refuses, changing nothing, an alive uuid, an unknown below
   // uuid, repeated uuids and a below uuid among the added ones.

@@ -5,20 +5,52 @@
 
 #include "engine/util/dbg/log.h"
 #include "public/fingerprint/fingerprint.h"
+#include "serix/io/coded_stream.h"
+#include "serix/io/zero_copy_stream_impl_lite.h"
+#include "serix/wire_format_lite.h"
 
 namespace quillora {
 namespace {
 
-// The parts that are present, without the uuid.
-void CopyPresentParts(const proto::ElementBundle& from, proto::ElementBundle* out) {
-  if (from.has_element()) *out->mutable_element() = from.element();
-  if (from.has_transform()) *out->mutable_transform() = from.transform();
-  if (from.has_uncompressed_element()) {
-    *out->mutable_uncompressed_element() = from.uncompressed_element();
+using Wire = zentrik::serix::internal::WireFormatLite;
+
+// Parses bytes that the storage itself serialized.
+template <typename Message>
+void ParseKept(const std::string& bytes, Message* out) {
+  if (!out->ParseFromString(bytes)) {
+    QN_LOG(kLogCategoryError, "stored %s does not parse", out->GetTypeName().c_str());
   }
 }
 
 }  // namespace
+
+// What the fingerprint reads of a written bundle: its transform, or the
+// identity's default when it has none.
+const proto::AffineTransform& InMemoryStorage::TransformOf(const Stored& stored) {
+  return stored.has_transform ? stored.transform : proto::AffineTransform::default_instance();
+}
+
+void InMemoryStorage::Keep(const proto::ElementBundle& bundle, Stored* stored) {
+  stored->has_element = bundle.has_element();
+  stored->element.clear();
+  if (stored->has_element) bundle.element().SerializeToString(&stored->element);
+  stored->has_transform = bundle.has_transform();
+  stored->transform.Clear();
+  if (stored->has_transform) stored->transform = bundle.transform();
+  stored->has_uncompressed_element = bundle.has_uncompressed_element();
+  stored->uncompressed_element.clear();
+  if (stored->has_uncompressed_element) {
+    bundle.uncompressed_element().SerializeToString(&stored->uncompressed_element);
+  }
+}
+
+void InMemoryStorage::CopyPresentParts(const Stored& stored, proto::ElementBundle* out) {
+  if (stored.has_element) ParseKept(stored.element, out->mutable_element());
+  if (stored.has_transform) *out->mutable_transform() = stored.transform;
+  if (stored.has_uncompressed_element) {
+    ParseKept(stored.uncompressed_element, out->mutable_uncompressed_element());
+  }
+}
 
 InMemoryStorage::InMemoryStorage() = default;
 InMemoryStorage::~InMemoryStorage() = default;
@@ -28,8 +60,8 @@ bool InMemoryStorage::GetBundle(const std::string& uuid, const Stored& stored, B
   out->set_uuid(uuid);
   bool complete = true;
   if (parts.transform) {
-    if (stored.parts.has_transform()) {
-      *out->mutable_transform() = stored.parts.transform();
+    if (stored.has_transform) {
+      *out->mutable_transform() = stored.transform;
     } else {
       QN_LOG(kLogCategoryWarning, "not attaching bundle for id %s, missing transform data",
              uuid.c_str());
@@ -37,8 +69,8 @@ bool InMemoryStorage::GetBundle(const std::string& uuid, const Stored& stored, B
     }
   }
   if (parts.element) {
-    if (stored.parts.has_element()) {
-      *out->mutable_element() = stored.parts.element();
+    if (stored.has_element) {
+      ParseKept(stored.element, out->mutable_element());
     } else {
       QN_LOG(kLogCategoryWarning, "not attaching bundle for id %s, missing compressed data",
              uuid.c_str());
@@ -46,8 +78,8 @@ bool InMemoryStorage::GetBundle(const std::string& uuid, const Stored& stored, B
     }
   }
   if (parts.uncompressed_element) {
-    if (stored.parts.has_uncompressed_element()) {
-      *out->mutable_uncompressed_element() = stored.parts.uncompressed_element();
+    if (stored.has_uncompressed_element) {
+      ParseKept(stored.uncompressed_element, out->mutable_uncompressed_element());
     } else {
       QN_LOG(kLogCategoryWarning, "not attaching bundle for id %s, missing uncompressed data",
              uuid.c_str());
@@ -105,14 +137,14 @@ proto::PageProperties InMemoryStorage::GetPageProperties() { return page_propert
 
 void InMemoryStorage::Put(const proto::ElementBundle& bundle, Liveness liveness,
                           const std::string& below_uuid) {
-  // The parts are copied into the table's node, which the callers' checks
-  // ensure is new.
+  // The parts are kept in the table's node, which the callers' checks ensure
+  // is new.
   Stored* stored = below_uuid.empty() ? elements_.AddToTop(bundle.uuid())
                                       : elements_.AddBelow(bundle.uuid(), below_uuid);
   if (stored == nullptr) return;
-  CopyPresentParts(bundle, &stored->parts);
+  Keep(bundle, stored);
   stored->liveness = liveness;
-  if (liveness == Liveness::kAlive) ++alive_count_;
+  Count(bundle.uuid(), *stored, 1);
 }
 
 bool InMemoryStorage::Add(const BundlePointers& bundles, const std::string& below_uuid) {
@@ -131,6 +163,7 @@ bool InMemoryStorage::Add(const BundlePointers& bundles, const std::string& belo
   for (const proto::ElementBundle* bundle : bundles) {
     // A known uuid is dead here. It comes back at the new place with the new
     // data, so that the storage keeps what the scene shows.
+    if (const Stored* known = elements_.Find(bundle->uuid())) Count(bundle->uuid(), *known, -1);
     elements_.Remove(bundle->uuid());
     Put(*bundle, Liveness::kAlive, below_uuid);
   }
@@ -144,7 +177,7 @@ bool InMemoryStorage::Remove(const UuidPointers& uuids) {
       QN_LOG(kLogCategoryError, "removing unmapped id: %s!", uuid->c_str());
       continue;
     }
-    if (stored->liveness == Liveness::kAlive) --alive_count_;
+    Count(*uuid, *stored, -1);
     elements_.Remove(*uuid);
   }
   return true;
@@ -157,11 +190,9 @@ bool InMemoryStorage::SetLiveness(const UuidPointers& uuids, Liveness liveness) 
       QN_LOG(kLogCategoryWarning, "cannot set liveness for unknown id %s", uuid->c_str());
       continue;
     }
-    const bool was_alive = stored->liveness == Liveness::kAlive;
-    const bool is_alive = liveness == Liveness::kAlive;
+    Count(*uuid, *stored, -1);
     stored->liveness = liveness;
-    if (was_alive && !is_alive) --alive_count_;
-    if (!was_alive && is_alive) ++alive_count_;
+    Count(*uuid, *stored, 1);
   }
   return true;
 }
@@ -175,7 +206,10 @@ bool InMemoryStorage::SetTransforms(const UuidPointers& uuids,
       QN_LOG(kLogCategoryWarning, "cannot set transform for unknown id %s", uuids[i]->c_str());
       continue;
     }
-    *stored->parts.mutable_transform() = *transforms[i];
+    Count(*uuids[i], *stored, -1);
+    stored->transform = *transforms[i];
+    stored->has_transform = true;
+    Count(*uuids[i], *stored, 1);
   }
   return true;
 }
@@ -199,17 +233,112 @@ void InMemoryStorage::WriteToSnapshot(proto::Snapshot* snapshot, bool without_hi
     if (stored.liveness == Liveness::kAlive) {
       proto::ElementBundle* bundle = snapshot->add_element();
       bundle->set_uuid(uuid);
-      CopyPresentParts(stored.parts, bundle);
+      CopyPresentParts(stored, bundle);
       snapshot->add_element_state_index(proto::ALIVE);
       fingerprinter.AddBundle(*bundle);
     } else if (!without_history) {
       proto::ElementBundle* bundle = snapshot->add_dead_element();
       bundle->set_uuid(uuid);
-      CopyPresentParts(stored.parts, bundle);
+      CopyPresentParts(stored, bundle);
       snapshot->add_element_state_index(proto::DEAD);
     }
   });
   snapshot->set_fingerprint(static_cast<int64_t>(fingerprinter.GetFingerprint().first));
+}
+
+uint64_t InMemoryStorage::Fingerprint() {
+  Fingerprinter fingerprinter;
+  elements_.ForEach([&fingerprinter](const std::string& uuid, const Stored& stored) {
+    if (stored.liveness != Liveness::kAlive) return;
+    // What AddBundle reads of the bundle WriteToSnapshot would write.
+    fingerprinter.AddTransform(uuid, TransformOf(stored));
+  });
+  return fingerprinter.GetFingerprint().first;
+}
+
+size_t InMemoryStorage::BundleSize(const std::string& uuid, const Stored& stored) {
+  size_t size = 1 + Wire::StringSize(uuid);
+  if (stored.has_element) size += 1 + Wire::StringSize(stored.element);
+  // Also caches the transform's size for its writing.
+  if (stored.has_transform) size += 1 + Wire::MessageSize(stored.transform);
+  if (stored.has_uncompressed_element) size += 1 + Wire::StringSize(stored.uncompressed_element);
+  return size;
+}
+
+void InMemoryStorage::Count(const std::string& uuid, const Stored& stored, int sign) {
+  const bool alive = stored.liveness == Liveness::kAlive;
+  const size_t bytes = 1 + Wire::LengthDelimitedSize(BundleSize(uuid, stored)) + 2;
+  if (sign > 0) {
+    written_bytes_[alive ? 0 : 1] += bytes;
+    if (alive) ++alive_count_;
+  } else {
+    written_bytes_[alive ? 0 : 1] -= bytes;
+    if (alive) --alive_count_;
+  }
+}
+
+// The serialization of WriteToSnapshot's message, field by field in number
+// order as the message writes them, with the actions in their place. A
+// bundle's fields go in number order too; a kept part's bytes are what its
+// message writes, so the part's field is its tag, their length and the bytes.
+void InMemoryStorage::AppendSnapshot(bool without_history, const std::string& actions,
+                                     std::string* out) {
+  const bool dead = !without_history && elements_.size() > alive_count_;
+  // Page properties, the elements with their states, the actions and the
+  // fingerprint: all of it, so that the buffer never grows.
+  out->reserve(out->size() + 1 + Wire::MessageSize(page_properties_) + written_bytes_[0] +
+               (dead ? written_bytes_[1] : 0) + actions.size() + 11);
+  // The states go after the actions: they are gathered on the way.
+  std::string states;
+  states.reserve(2 * (dead ? elements_.size() : alive_count_));
+  Fingerprinter fingerprinter;
+  {
+    zentrik::serix::io::StringOutputStream stream(out);
+    zentrik::serix::io::CodedOutputStream output(&stream);
+    zentrik::serix::io::StringOutputStream states_stream(&states);
+    zentrik::serix::io::CodedOutputStream states_output(&states_stream);
+    Wire::WriteMessage(proto::Snapshot::kPagePropertiesFieldNumber, page_properties_, &output);
+    const auto write_bundle = [&output](int number, const std::string& uuid,
+                                        const Stored& stored) {
+      Wire::WriteTag(number, Wire::WIRETYPE_LENGTH_DELIMITED, &output);
+      output.WriteVarint32(static_cast<uint32_t>(BundleSize(uuid, stored)));
+      Wire::WriteString(proto::ElementBundle::kUuidFieldNumber, uuid, &output);
+      if (stored.has_element) {
+        Wire::WriteBytes(proto::ElementBundle::kElementFieldNumber, stored.element, &output);
+      }
+      if (stored.has_transform) {
+        Wire::WriteMessage(proto::ElementBundle::kTransformFieldNumber, stored.transform, &output);
+      }
+      if (stored.has_uncompressed_element) {
+        Wire::WriteBytes(proto::ElementBundle::kUncompressedElementFieldNumber,
+                         stored.uncompressed_element, &output);
+      }
+    };
+    elements_.ForEach([&](const std::string& uuid, const Stored& stored) {
+      if (stored.liveness == Liveness::kAlive) {
+        write_bundle(proto::Snapshot::kElementFieldNumber, uuid, stored);
+        Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::ALIVE,
+                        &states_output);
+        fingerprinter.AddTransform(uuid, TransformOf(stored));
+      } else if (dead) {
+        Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::DEAD,
+                        &states_output);
+      }
+    });
+    if (dead) {
+      elements_.ForEach([&](const std::string& uuid, const Stored& stored) {
+        if (stored.liveness == Liveness::kDead) {
+          write_bundle(proto::Snapshot::kDeadElementFieldNumber, uuid, stored);
+        }
+      });
+    }
+  }
+  *out += actions;
+  *out += states;
+  zentrik::serix::io::StringOutputStream stream(out);
+  zentrik::serix::io::CodedOutputStream output(&stream);
+  Wire::WriteInt64(proto::Snapshot::kFingerprintFieldNumber,
+                   static_cast<int64_t>(fingerprinter.GetFingerprint().first), &output);
 }
 
 std::string InMemoryStorage::GetUUIDAbove(const std::string& uuid, LivenessFilter filter) {
@@ -224,6 +353,7 @@ std::string InMemoryStorage::GetUUIDAbove(const std::string& uuid, LivenessFilte
 void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
   elements_.Clear();
   alive_count_ = 0;
+  written_bytes_[0] = written_bytes_[1] = 0;
   page_properties_ = snapshot.page_properties();
   // Room for what the snapshot holds and half as much again, so that neither
   // the reading nor the first strokes drawn after it grow the tables.

@@ -1,5 +1,6 @@
 // The document storage held in memory: one table of uuids in z-order, each
-// holding its element's parts and liveness, and the page properties; written
+// holding its element's parts (as bytes) and liveness, and the page
+// properties; written
 // to and read from snapshots with the fingerprint of the alive elements.
 #ifndef PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
 #define PUBLIC_DOCUMENT_STORAGE_IN_MEMORY_STORAGE_H_
@@ -34,6 +35,13 @@ class InMemoryStorage : public DocumentStorage {
   void ReadFromSnapshot(const proto::Snapshot& snapshot) override;
   std::string ToString() override { return "<InMemoryStorage>"; }
   bool IsEmpty() override { return alive_count_ == 0; }
+  int AliveCount() override { return static_cast<int>(alive_count_); }
+  // Straight from the stored elements, without copying them.
+  uint64_t Fingerprint() override;
+  // One walk over the elements (a second for the dead ones), into room
+  // reserved once: the written size is kept up to date with the content.
+  void AppendSnapshot(bool without_history, const std::string& actions,
+                      std::string* out) override;
   // Reviving a dead uuid stores the given bundle's data in place of the old.
   bool Add(const BundlePointers& bundles, const std::string& below_uuid) override;
   bool Remove(const UuidPointers& uuids) override;
@@ -47,10 +55,19 @@ class InMemoryStorage : public DocumentStorage {
   std::string GetUUIDAbove(const std::string& uuid, LivenessFilter filter) override;
 
  private:
-  // What the table holds for a uuid: the bundle's parts without the uuid,
-  // which is the table's key.
+  // What the table holds for a uuid (its key): the bundle's element and
+  // uncompressed element as the bytes of their messages, its transform and
+  // its liveness. The bytes take a fraction of the room of the parsed
+  // messages (a stroke's points are packed varints on the wire and 4-byte
+  // arrays with room to grow in a message), and a snapshot copies them as
+  // they are; the few bundles asked for by uuid are parsed again.
   struct Stored {
-    proto::ElementBundle parts;
+    std::string element;
+    std::string uncompressed_element;
+    proto::AffineTransform transform;
+    bool has_element = false;
+    bool has_transform = false;
+    bool has_uncompressed_element = false;
     Liveness liveness = Liveness::kAlive;
   };
 
@@ -65,11 +82,24 @@ class InMemoryStorage : public DocumentStorage {
   // not empty.
   void Put(const proto::ElementBundle& bundle, Liveness liveness, const std::string& below_uuid);
   bool Passes(const std::string& uuid, LivenessFilter filter) const;
+  static const proto::AffineTransform& TransformOf(const Stored& stored);
+  // Holds the present parts of `bundle`, in place of what `stored` held.
+  static void Keep(const proto::ElementBundle& bundle, Stored* stored);
+  // The present parts as messages, added to `out`.
+  static void CopyPresentParts(const Stored& stored, proto::ElementBundle* out);
+  // The size of the bundle's message, the uuid and the kept parts.
+  static size_t BundleSize(const std::string& uuid, const Stored& stored);
+  // Adds (`sign` 1) or takes away (-1) the element from the alive count and
+  // from the written sizes, as it is stored now.
+  void Count(const std::string& uuid, const Stored& stored, int sign);
 
   LabelledOrder<std::string, Stored> elements_;
   proto::PageProperties page_properties_;
   // How many stored elements are kAlive.
   size_t alive_count_ = 0;
+  // The bytes that the alive [0] and dead [1] elements take in a snapshot:
+  // their bundle fields and their states.
+  size_t written_bytes_[2] = {0, 0};
 };
 
 }  // namespace quillora

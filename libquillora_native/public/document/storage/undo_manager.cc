@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "engine/util/dbg/log.h"
+#include "serix/io/coded_stream.h"
+#include "serix/io/zero_copy_stream_impl_lite.h"
+#include "serix/wire_format_lite.h"
 
 namespace quillora {
 
@@ -69,6 +72,34 @@ void UndoManager::WriteToSnapshot(proto::Snapshot* snapshot) const {
     QN_LOG(kLogCategoryStorage, "Saving %s into snapshot redoables", action->ToString().c_str());
     action->WriteToProto(snapshot->add_redo_action());
   }
+}
+
+void UndoManager::AppendSnapshotActions(std::string* out) const {
+  using Wire = zentrik::serix::internal::WireFormatLite;
+  zentrik::serix::io::StringOutputStream stream(out);
+  zentrik::serix::io::CodedOutputStream output(&stream);
+  // Cleared, the scratch is as a new message; it keeps its allocations, so
+  // the actions after the first of a kind allocate nothing.
+  proto::StorageAction scratch;
+  const auto write = [&output, &scratch](const std::deque<std::unique_ptr<StorageAction>>& stack,
+                                         int number) {
+    const bool undoables = number == proto::Snapshot::kUndoActionFieldNumber;
+    for (const auto& action : stack) {
+      if (undoables) {
+        QN_LOG(kLogCategoryStorage, "Saving %s into snapshot undoables",
+               action->ToString().c_str());
+      } else {
+        QN_LOG(kLogCategoryStorage, "Saving %s into snapshot redoables",
+               action->ToString().c_str());
+      }
+      scratch.Clear();
+      action->WriteToProto(&scratch);
+      scratch.ComputeByteSize();
+      Wire::WriteMessage(number, scratch, &output);
+    }
+  };
+  write(undo_stack_, proto::Snapshot::kUndoActionFieldNumber);
+  write(redo_stack_, proto::Snapshot::kRedoActionFieldNumber);
 }
 
 void UndoManager::ReadFromSnapshot(const proto::Snapshot& snapshot) {

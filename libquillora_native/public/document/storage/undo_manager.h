@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "public/document/storage/storage_action.h"
 
@@ -35,6 +36,9 @@ class UndoManager {
 
   // Fields 4 and 5, bottom of each stack first, enabled or not.
   void WriteToSnapshot(proto::Snapshot* snapshot) const;
+  // The serialized bytes of those two fields, appended; one scratch message
+  // serves every action in turn.
+  void AppendSnapshotActions(std::string* out) const;
   // Replaces both stacks by fields 4 (applied) and 5 (undone).
   void ReadFromSnapshot(const proto::Snapshot& snapshot);
   // An empty action of the stored kind, or null (logged) for none.
