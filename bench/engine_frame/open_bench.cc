@@ -233,12 +233,17 @@ void BM_OpenFloorPerStroke(benchmark::State& state) {
 }
 
 // Size by size, so that a size is measured with no larger open behind it.
+// One open per repetition; the larger sizes repeat less, which keeps the
+// binary within a minute (their own repetitions override the run's, and
+// name the benchmark: /repeats:5 for 1k).
 const bool registered = [] {
-  for (const int strokes : {1000, 10000, 50000}) {
-    benchmark::RegisterBenchmark("BM_OpenFloorPerStroke", BM_OpenFloorPerStroke)
-        ->Arg(strokes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_OpenPerStroke", BM_OpenPerStroke)
-        ->Arg(strokes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+  for (const auto& [strokes, repetitions] : {std::pair{1000, 5}, {10000, 3}, {50000, 1}}) {
+    for (const auto& [name, run] : {std::pair{"BM_OpenFloorPerStroke", &BM_OpenFloorPerStroke},
+                                    {"BM_OpenPerStroke", &BM_OpenPerStroke}}) {
+      benchmark::RegisterBenchmark(name, run)
+          ->Arg(strokes)->Iterations(1)->Repetitions(repetitions)->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
   return true;
 }();
