@@ -249,16 +249,27 @@ const bool registered = [] {
 }();
 
 // The worker's part of one stroke's adder: its conversion to a processed
-// line and the element record the host is told of.
-void BM_ConvertOneStroke(benchmark::State& state) {
+// line and, for a source the host is told of (as in the open above), the
+// element record the host gets, its meshes encoded again.
+void RunConvertOneStroke(benchmark::State& state, const SourceDetails& source) {
   Engine e;
   const proto::ElementBundle& bundle = TouchStroke();
-  SceneElementAdder adder(std::make_unique<BundleProtoConverter>(bundle), e.graph,
-                          SourceDetails::FromHost(0), bundle.uuid(), kInvalidElementId);
+  SceneElementAdder adder(std::make_unique<BundleProtoConverter>(bundle), e.graph, source,
+                          bundle.uuid(), kInvalidElementId);
   for (auto _ : state) adder.Execute();
   state.counters["bundle_bytes"] = static_cast<double>(bundle.SerializeAsString().size());
 }
+
+void BM_ConvertOneStroke(benchmark::State& state) {
+  RunConvertOneStroke(state, SourceDetails::FromHost(0));
+}
 BENCHMARK(BM_ConvertOneStroke);
+
+// The same for a source the host is not told of: the conversion alone.
+void BM_ConvertOneStrokeUntold(benchmark::State& state) {
+  RunConvertOneStroke(state, SourceDetails::FromEngineInternal());
+}
+BENCHMARK(BM_ConvertOneStrokeUntold);
 
 // The check of the same stroke: whether its meshes decode.
 void BM_CheckOneStroke(benchmark::State& state) {
