@@ -83,11 +83,10 @@ constexpr glm::vec4 kSceneColor{0, 0, 0.5f, 0.5f};
 // `strokes` strokes (SceneQuad and SceneUuid of 0 .. strokes - 1, bottom
 // first) in its scene and in its document's storage.
 //
-// Opening a document of n strokes queues n element adders at once, and every
-// addition is sent to every pending adder, so the engine would load the scene
-// in time quadratic in n. The scene is therefore loaded in batches through the
-// root controller (as the host's additions that the document does not hear
-// of), and the document's storage reads the same strokes from a snapshot.
+// The scene is loaded in batches through the root controller (as the host's
+// additions that the document does not hear of), and the document's storage
+// reads the same strokes from a snapshot; open_bench.cc measures the open
+// itself.
 // The document is not told of that read: it takes itself for empty until its
 // first addition, which announces the change once.
 class EngineScene {

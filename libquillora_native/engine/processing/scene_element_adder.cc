@@ -1,6 +1,5 @@
 #include "engine/processing/scene_element_adder.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "engine/scene/data/common/stroke.h"
@@ -24,7 +23,16 @@ SceneElementAdder::SceneElementAdder(std::unique_ptr<IElementConverter> converte
   }
   serialized_line_ = std::make_unique<SerializedElement>(
       uuid, element_id_, source, scene->element_notifier().CallbackFlagsFor(source));
-  scene->RegisterListener(this);
+  scene->WaitForRemoval(element_id_, this);
+  waiting_ = true;
+}
+
+SceneElementAdder::~SceneElementAdder() { StopWaiting(); }
+
+void SceneElementAdder::StopWaiting() {
+  if (!waiting_) return;
+  waiting_ = false;
+  if (const auto scene = scene_.lock()) scene->StopWaitingForRemoval(element_id_, this);
 }
 
 void SceneElementAdder::Execute() {
@@ -45,6 +53,8 @@ void SceneElementAdder::Execute() {
 
 void SceneElementAdder::OnPostExecute() {
   if (cancelled_) return;
+  // From here on the element is in the scene or never will be.
+  StopWaiting();
   if (processed_element_ == nullptr) {
     QN_LOG(kLogCategoryError, "Encountered null line: ignoring");
     if (auto placeholder = placeholder_.lock()) placeholder->Discard();
@@ -55,11 +65,10 @@ void SceneElementAdder::OnPostExecute() {
   scene->AddStroke(std::move(processed_element_), std::move(serialized_line_), below_id_);
 }
 
-void SceneElementAdder::OnElementsRemoved(SceneGraph* /*graph*/,
-                                          const std::vector<ElementId>& ids) {
-  if (std::find(ids.begin(), ids.end(), element_id_) == ids.end()) return;
+void SceneElementAdder::OnPendingElementRemoved(SceneGraph* /*graph*/, ElementId id) {
+  if (id != element_id_) return;
+  waiting_ = false;  // the scene graph has forgotten this adder
   cancelled_ = true;
-  if (const auto scene = scene_.lock()) scene->UnregisterListener(this);
 }
 
 void SequencePointTask::OnPostExecute() {

@@ -1,7 +1,9 @@
 // Background conversion of one element: Execute converts and serialises it
 // on the worker, OnPostExecute adds it to the scene on the GL thread unless
 // its id was removed meanwhile. A failed conversion adds nothing and drops
-// the element's placeholder.
+// the element's placeholder. Until then the adder waits for its own id's
+// removal alone: an open queues one adder per element, and none of them
+// hears of the others' additions.
 #ifndef ENGINE_PROCESSING_SCENE_ELEMENT_ADDER_H_
 #define ENGINE_PROCESSING_SCENE_ELEMENT_ADDER_H_
 
@@ -18,7 +20,7 @@
 
 namespace quillora {
 
-class SceneElementAdder : public SceneGraphListener, public Task {
+class SceneElementAdder : public PendingElementListener, public Task {
  public:
   // Pairs a new id with `uuid`; a uuid that has one already makes an adder
   // that does nothing. `below` is the element to go under (the invalid id:
@@ -26,14 +28,12 @@ class SceneElementAdder : public SceneGraphListener, public Task {
   SceneElementAdder(std::unique_ptr<IElementConverter> converter,
                     const std::shared_ptr<SceneGraph>& scene, const SourceDetails& source,
                     const std::string& uuid, ElementId below);
+  ~SceneElementAdder() override;
 
   void Execute() override;
   void OnPostExecute() override;
 
-  void OnElementAdded(SceneGraph* /*graph*/, ElementId /*id*/) override {}
-  void OnElementsRemoved(SceneGraph* graph, const std::vector<ElementId>& ids) override;
-  void OnElementsMutated(SceneGraph* /*graph*/,
-                         const std::vector<ElementMutationData>& /*mutations*/) override {}
+  void OnPendingElementRemoved(SceneGraph* graph, ElementId id) override;
 
   // Dropped when the conversion fails.
   void set_placeholder(std::weak_ptr<MeshSceneDrawable> placeholder) {
@@ -43,6 +43,9 @@ class SceneElementAdder : public SceneGraphListener, public Task {
   bool cancelled() const { return cancelled_; }
 
  private:
+  // Leaves the scene graph's table of awaited removals.
+  void StopWaiting();
+
   std::unique_ptr<IElementConverter> converter_;
   std::weak_ptr<SceneGraph> scene_;
   std::unique_ptr<ProcessedLine> processed_element_;
@@ -50,6 +53,7 @@ class SceneElementAdder : public SceneGraphListener, public Task {
   ElementId below_id_;
   std::unique_ptr<SerializedElement> serialized_line_;
   bool cancelled_ = false;
+  bool waiting_ = false;  // for the removal of element_id_
   std::weak_ptr<MeshSceneDrawable> placeholder_;
 };
 

@@ -413,5 +413,41 @@ TEST_F(EngineTest, LinkingADocumentLoadsItsLiveElementsWithHostOrigin) {
   EXPECT_EQ(document->GetElementCount(), 3);
 }
 
+// Removals and re-adds made through the document while the open's adders
+// still wait: a removed element never arrives, a re-added uuid arrives as a
+// new element after the others, and the host hears of each once, in order.
+TEST_F(EngineTest, AnOpenHearsRemovalsAndReAddsMadeWhileItsAddersWait) {
+  MakeEngine(RenderingStrategy::TripleBuffered);
+  ReportHostChanges(*engine_);
+  const glm::vec4 blue(0, 0, 1, 1), red(1, 0, 0, 1);
+  auto place = [](int i) { return rect::FromPoints(5 + 20 * i, 10, 15 + 20 * i, 20); };
+  auto document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
+  const std::vector<std::string> uuids = {"a", "b", "c", "d", "e"};
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(document->Add(StrokeBundle(uuids[i], place(i), blue), ""));
+  engine_->setDocument(document);
+  // No frame yet: every adder waits.
+  ASSERT_TRUE(document->Remove({"b", "d"}));
+  ASSERT_TRUE(document->Add(StrokeBundle("d", place(3), red), ""));
+  ASSERT_TRUE(document->Add(StrokeBundle("b", rect::FromPoints(25, 40, 35, 50), red), ""));
+  ASSERT_TRUE(DrawUntilSequencePoint(1));
+  EXPECT_THAT(host_->added, ElementsAre("a below '' origin 2", "c below '' origin 2",
+                                        "e below '' origin 2", "d below '' origin 2",
+                                        "b below '' origin 2"));
+  EXPECT_THAT(host_->removed, ElementsAre("b", "d"));
+  SceneGraph* graph = engine_->root_controller().services().Get<SceneGraph>();
+  std::vector<std::string> order;
+  for (const ElementId id : graph->element_index().GetOrderedIds()) {
+    order.push_back(graph->UUIDFromElementId(id));
+  }
+  EXPECT_THAT(order, ElementsAre("a", "c", "e", "d", "b"));
+  for (int i = 0; i < 10; ++i) Draw();  // the renderer draws its buffers over frames
+  EXPECT_THAT(Pixel(10, 15), ElementsAre(0, 0, 255, 255));
+  EXPECT_THAT(Pixel(30, 15), ElementsAre(250, 250, 250, 255));  // b's old place
+  EXPECT_THAT(Pixel(30, 45), ElementsAre(255, 0, 0, 255));
+  EXPECT_THAT(Pixel(70, 15), ElementsAre(255, 0, 0, 255));
+  EXPECT_THAT(Pixel(90, 15), ElementsAre(0, 0, 255, 255));
+  EXPECT_EQ(document->GetElementCount(), 5);
+}
+
 }  // namespace
 }  // namespace quillora

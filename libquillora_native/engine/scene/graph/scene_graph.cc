@@ -31,6 +31,7 @@ SceneGraph::SceneGraph(std::shared_ptr<IElementListener> element_listener,
   visibility_.max_load_factor(1.0f);
   attributes_.max_load_factor(1.0f);
   colors_.max_load_factor(1.0f);
+  awaiting_removal_.max_load_factor(1.0f);
 }
 
 SceneGraph::~SceneGraph() { QN_LOG(kLogCategoryEngine, "sceneGraph dtor"); }
@@ -225,6 +226,27 @@ void SceneGraph::RegisterListener(SceneGraphListener* listener) {
 
 void SceneGraph::UnregisterListener(SceneGraphListener* listener) {
   if (listener != nullptr) listener->UnregisterFromDispatch(listeners_);
+}
+
+void SceneGraph::WaitForRemoval(ElementId id, PendingElementListener* listener) {
+  if (listener != nullptr) awaiting_removal_[id] = listener;
+}
+
+void SceneGraph::StopWaitingForRemoval(ElementId id, const PendingElementListener* listener) {
+  const auto it = awaiting_removal_.find(id);
+  if (it != awaiting_removal_.end() && it->second == listener) awaiting_removal_.erase(it);
+}
+
+void SceneGraph::TellAwaitingRemoval(const std::vector<ElementId>& ids) {
+  if (awaiting_removal_.empty()) return;
+  for (const ElementId id : ids) {
+    const auto it = awaiting_removal_.find(id);
+    if (it == awaiting_removal_.end()) continue;
+    // Forgotten first: the listener may wait again, or go, from inside.
+    PendingElementListener* listener = it->second;
+    awaiting_removal_.erase(it);
+    listener->OnPendingElementRemoved(this, id);
+  }
 }
 
 void SceneGraph::RegisterUpdateListener(UpdateListener* listener) {

@@ -56,6 +56,16 @@ class SceneGraphListener : public EventListener<SceneGraphListener> {
                                     const glm::mat4& /*transform*/) {}
 };
 
+// The one element it waits for, on its way into the scene (its adder): told
+// of that element's removal alone, and of nothing else.
+class PendingElementListener {
+ public:
+  virtual void OnPendingElementRemoved(SceneGraph* graph, ElementId id) = 0;
+
+ protected:
+  virtual ~PendingElementListener() = default;
+};
+
 class UpdateListener : public EventListener<UpdateListener> {
  public:
   // Once a frame.
@@ -180,6 +190,12 @@ class SceneGraph : public ElementAnimationScene {
 
   void RegisterListener(SceneGraphListener* listener);
   void UnregisterListener(SceneGraphListener* listener);
+  // `listener` hears of the removal of `id`, once, and is forgotten then; one
+  // listener per id, the later one replacing the earlier. The listener must
+  // stop waiting before it goes.
+  void WaitForRemoval(ElementId id, PendingElementListener* listener);
+  // Forgets `listener` for `id`; another listener or none is left alone.
+  void StopWaitingForRemoval(ElementId id, const PendingElementListener* listener);
   void RegisterUpdateListener(UpdateListener* listener);
   void Update(const Camera& camera);
 
@@ -199,6 +215,8 @@ class SceneGraph : public ElementAnimationScene {
   };
 
   void RemoveElementInternal(ElementId id);
+  // Tells and forgets the listener awaiting each of the ids, in their order.
+  void TellAwaitingRemoval(const std::vector<ElementId>& ids);
   ColorOverride ColorOf(ElementId id) const;
   // Brings the element's world box up to its index and transform.
   void UpdateBox(ElementId id);
@@ -224,6 +242,9 @@ class SceneGraph : public ElementAnimationScene {
   ElementIndex<ElementId> z_order_;
   ElementBoundsIndex boxes_;
   std::shared_ptr<EventDispatch<SceneGraphListener>> listeners_;
+  // Keyed by the awaited id: a removal looks up its own ids only, so the
+  // elements still on their way cost nothing to the other changes.
+  std::unordered_map<ElementId, PendingElementListener*> awaiting_removal_;
   std::shared_ptr<EventDispatch<UpdateListener>> update_listeners_;
 };
 
@@ -250,6 +271,7 @@ void SceneGraph::RemoveElements(const Ids& ids, const SourceDetails& source) {
       QN_LOG(kLogCategoryWarning, "%s is NOT a known id", id.ToString().c_str());
     }
   }
+  TellAwaitingRemoval(removed_ids);
   listeners_->Send(&SceneGraphListener::OnElementsRemoved, this, removed_ids);
   if (!removed_uuids.empty()) notifier_.ElementsRemoved(removed_uuids, source);
 }

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -166,6 +168,81 @@ TEST_F(SceneGraphTest, RemovingAPairedElementNotYetAddedDropsThePairing) {
   EXPECT_FALSE(graph_->HasUUID(id, false));
   const std::vector<std::string> texts = capture_.TakeTexts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "removing unmapped id: 1!"), texts.end());
+}
+
+// Waits for one id's removal and writes what it hears into the event log.
+struct RemovalWaiter : public PendingElementListener {
+  RemovalWaiter(EventLog* log, std::string name) : log(log), name(std::move(name)) {}
+  void OnPendingElementRemoved(SceneGraph* graph, ElementId id) override {
+    log->Add(name + " told of " + id.ToString() + (graph->HasUUID(id, false) ? " still paired" : ""));
+    if (then) then(graph);
+  }
+  EventLog* log;
+  std::string name;
+  std::function<void(SceneGraph*)> then;
+};
+
+TEST_F(SceneGraphTest, AWaiterIsToldOnceOfItsOwnIdsRemovalBeforeTheListeners) {
+  ElementId a, b, c;
+  ASSERT_TRUE(graph_->GetNextPolyId("aa", &a));
+  ASSERT_TRUE(graph_->GetNextPolyId("bb", &b));
+  ASSERT_TRUE(graph_->GetNextPolyId("cc", &c));
+  RemovalWaiter wa(log_.get(), "wa"), wb(log_.get(), "wb"), wc(log_.get(), "wc");
+  graph_->WaitForRemoval(a, &wa);
+  graph_->WaitForRemoval(b, &wb);
+  graph_->WaitForRemoval(c, &wc);
+  graph_->RemoveElements(std::vector<ElementId>{c, a}, SourceDetails::FromEngine());
+  // In the removal's order, after the tables forgot the ids, before anyone else.
+  EXPECT_EQ(log_->Take(), (std::vector<std::string>{"wc told of 3", "wa told of 1", "removed 3 1",
+                                                    "host removed cc aa"}));
+  // Forgotten once told: an element added later under the same uuid and
+  // removed again tells nobody.
+  const ElementId again = AddQuad(graph_.get(), "aa", kUnit);
+  log_->Take();
+  graph_->RemoveElements(std::vector<ElementId>{again}, SourceDetails::FromEngine());
+  EXPECT_EQ(log_->Take(), (std::vector<std::string>{"removed 4", "host removed aa"}));
+  // b still waits; removing everything tells it.
+  graph_->RemoveAllElements(SourceDetails::FromEngine());
+  EXPECT_EQ(log_->Take(), (std::vector<std::string>{"wb told of 2", "removed 2", "host removed bb"}));
+}
+
+TEST_F(SceneGraphTest, StoppingAWaitLeavesOtherWaitersAlone) {
+  ElementId a, b;
+  ASSERT_TRUE(graph_->GetNextPolyId("aa", &a));
+  ASSERT_TRUE(graph_->GetNextPolyId("bb", &b));
+  RemovalWaiter wa(log_.get(), "wa"), wb(log_.get(), "wb");
+  graph_->WaitForRemoval(a, &wa);
+  graph_->WaitForRemoval(b, &wb);
+  graph_->StopWaitingForRemoval(a, &wb);  // not a's waiter
+  graph_->StopWaitingForRemoval(b, &wb);
+  graph_->StopWaitingForRemoval(ElementId(401), &wa);  // nobody waits for it
+  graph_->RemoveElements(std::vector<ElementId>{a, b}, SourceDetails::FromEngine());
+  EXPECT_EQ(log_->Take(), (std::vector<std::string>{"wa told of 1", "removed 1 2",
+                                                    "host removed aa bb"}));
+}
+
+TEST_F(SceneGraphTest, AWaiterToldOfARemovalMayStopAnotherOrWaitAgain) {
+  ElementId a, b, c;
+  ASSERT_TRUE(graph_->GetNextPolyId("aa", &a));
+  ASSERT_TRUE(graph_->GetNextPolyId("bb", &b));
+  ASSERT_TRUE(graph_->GetNextPolyId("cc", &c));
+  auto wb = std::make_unique<RemovalWaiter>(log_.get(), "wb");
+  RemovalWaiter wa(log_.get(), "wa");
+  // Told of a, it makes b's waiter go (as a destroyed adder leaves) and
+  // waits for c itself.
+  wa.then = [&](SceneGraph* graph) {
+    graph->StopWaitingForRemoval(b, wb.get());
+    wb.reset();
+    graph->WaitForRemoval(c, &wa);
+  };
+  graph_->WaitForRemoval(a, &wa);
+  graph_->WaitForRemoval(b, wb.get());
+  graph_->RemoveElements(std::vector<ElementId>{a, b}, SourceDetails::FromEngine());
+  EXPECT_EQ(log_->Take(), (std::vector<std::string>{"wa told of 1", "removed 1 2",
+                                                    "host removed aa bb"}));
+  wa.then = nullptr;
+  graph_->RemoveElements(std::vector<ElementId>{c}, SourceDetails::FromEngine());
+  EXPECT_EQ(log_->Take(), (std::vector<std::string>{"wa told of 3", "removed 3", "host removed cc"}));
 }
 
 TEST_F(SceneGraphTest, RemoveAllElementsEmptiesTheScene) {

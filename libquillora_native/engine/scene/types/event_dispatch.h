@@ -132,8 +132,22 @@ template <typename TListener>
 template <typename Operation, typename... Args>
 void EventDispatch<TListener>::Send(Operation operation, Args&&... args) const {
   // The snapshot is for re-entrancy: listeners may change the live table.
-  const std::unordered_map<Token, TListener*> snapshot = listeners_;
-  for (const auto& [token, listener] : snapshot) {
+  // It is a flat copy of the pairs in the table's own order, on the stack
+  // for the few listeners a dispatch usually has, so a send allocates
+  // nothing and costs what its listeners do.
+  using Entry = std::pair<Token, TListener*>;
+  constexpr size_t kOnStack = 8;
+  Entry on_stack[kOnStack];
+  std::unique_ptr<Entry[]> on_heap;
+  Entry* snapshot = on_stack;
+  if (listeners_.size() > kOnStack) {
+    on_heap = std::make_unique<Entry[]>(listeners_.size());
+    snapshot = on_heap.get();
+  }
+  size_t count = 0;
+  for (const auto& entry : listeners_) snapshot[count++] = entry;
+  for (size_t i = 0; i < count; ++i) {
+    const auto& [token, listener] = snapshot[i];
     if (IsRegistered(token, listener)) (listener->*operation)(args...);
   }
 }

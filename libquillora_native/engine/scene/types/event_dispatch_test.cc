@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -199,6 +200,78 @@ TEST_F(EventDispatchTest, AListenerRejoiningDuringASendGetsANewTokenAndOneCall) 
   EXPECT_EQ(b.values, std::vector<int>{1});
   EXPECT_FALSE(dispatch_->IsRegistered(1, &a));
   EXPECT_TRUE(dispatch_->IsRegistered(3, &a));
+}
+
+TEST_F(EventDispatchTest, AListenerMadeToRejoinBeforeItsTurnIsNotCalledByThatSend) {
+  // Each makes the other leave and join again: whichever is called first
+  // gives the other a new token, so the other is not called.
+  Recorder a, b;
+  a.on_value = [&] {
+    b.UnregisterFromDispatch(dispatch_);
+    b.RegisterOnDispatch(dispatch_);
+  };
+  b.on_value = [&] {
+    a.UnregisterFromDispatch(dispatch_);
+    a.RegisterOnDispatch(dispatch_);
+  };
+  a.RegisterOnDispatch(dispatch_);
+  b.RegisterOnDispatch(dispatch_);
+  dispatch_->Send(&TestListener::OnValue, 1);
+  EXPECT_EQ(a.values.size() + b.values.size(), 1u);
+  EXPECT_TRUE(dispatch_->IsRegistered(3, a.values.empty() ? &a : &b));
+  a.on_value = nullptr;
+  b.on_value = nullptr;
+  dispatch_->Send(&TestListener::OnValue, 2);
+  EXPECT_EQ(a.values.back(), 2);
+  EXPECT_EQ(b.values.back(), 2);
+}
+
+TEST_F(EventDispatchTest, ASendFromInsideASendReachesTheListenersRegisteredThen) {
+  Recorder a, b, late;
+  a.on_value = [&] {
+    if (a.values.back() != 1) return;
+    late.RegisterOnDispatch(dispatch_);
+    dispatch_->Send(&TestListener::OnValue, 2);
+  };
+  a.RegisterOnDispatch(dispatch_);
+  b.RegisterOnDispatch(dispatch_);
+  dispatch_->Send(&TestListener::OnValue, 1);
+  // The inner send reached everyone registered when it began, the late one
+  // included; the outer one did not reach the late one.
+  EXPECT_EQ(late.values, std::vector<int>{2});
+  std::vector<int> heard = b.values;
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+  EXPECT_EQ(a.values, (std::vector<int>{1, 2}));
+}
+
+// More listeners than a small send keeps at hand: the same rules hold.
+TEST_F(EventDispatchTest, AManyListenerSendFollowsTheSameRules) {
+  constexpr int kCount = 40;
+  std::vector<std::unique_ptr<Recorder>> recorders;
+  for (int i = 0; i < kCount; ++i) recorders.push_back(std::make_unique<Recorder>());
+  Recorder added;
+  int called = 0;
+  for (auto& r : recorders) {
+    Recorder* self = r.get();
+    r->on_value = [&, self] {
+      ++called;
+      // The first one called removes every other and adds a newcomer.
+      for (auto& other : recorders) {
+        if (other.get() != self) other->UnregisterFromDispatch(dispatch_);
+      }
+      added.RegisterOnDispatch(dispatch_);
+    };
+    r->RegisterOnDispatch(dispatch_);
+  }
+  dispatch_->Send(&TestListener::OnValue, 1);
+  EXPECT_EQ(called, 1);
+  EXPECT_TRUE(added.values.empty());
+  EXPECT_EQ(dispatch_->ListenerCount(), 2u);
+  EXPECT_TRUE(dispatch_->IsRegistered(kCount + 1, &added)) << "tokens go on counting";
+  dispatch_->Send(&TestListener::OnValue, 2);
+  EXPECT_EQ(added.values, std::vector<int>{2});
+  EXPECT_EQ(called, 2);
 }
 
 TEST_F(EventDispatchTest, ADestroyedListenerLeavesEveryDispatchItJoined) {
