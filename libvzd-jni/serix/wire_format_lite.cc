@@ -218,6 +218,167 @@ bool WireFormatLite::ReadPackedEnum(In* input, int number, bool (*is_valid)(int)
   return static_cast<uint32_t>(input->CurrentPosition() - start) == length;
 }
 
+namespace {
+
+// The longest varint the stream reads.
+constexpr int kMaxVarintBytes = 10;
+
+// The high bits of eight bytes, the first byte's in bit 0.
+uint64_t HighBitsOf8(const uint8_t* p) {
+  uint64_t word;
+  memcpy(&word, p, 8);
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return ((word & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+}
+
+// Whether `size` bytes split into whole varints of at most kMaxVarintBytes
+// each, as reading them one by one up to their end requires: the last byte
+// ends a varint and no ten bytes in a row continue one. Scanned as masks of
+// 64 high bits at a time, a run carried across masks.
+bool IsVarintRun(const uint8_t* p, int size) {
+  if (size == 0) return true;
+  if (p[size - 1] >= 0x80) return false;
+  int carried = 0;  // continuation bytes at the end of the previous block
+  for (int at = 0; at < size; at += 64) {
+    const int n = size - at < 64 ? size - at : 64;
+    uint64_t mask = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) mask |= HighBitsOf8(p + at + i) << i;
+    for (; i < n; ++i) mask |= static_cast<uint64_t>(p[at + i] >> 7) << i;
+    // Bit i of `ten` is set when bits i..i+9 all are.
+    const uint64_t two = mask & (mask >> 1);
+    const uint64_t four = two & (two >> 2);
+    const uint64_t eight = four & (four >> 4);
+    const uint64_t ten = eight & (two >> 8);
+    if (ten != 0) return false;
+    const int leading = mask == ~0ull ? 64 : __builtin_ctzll(~mask);
+    if (carried + leading >= kMaxVarintBytes) return false;
+    if (n < 64) break;
+    carried = mask == ~0ull ? carried + 64 : __builtin_clzll(~mask);
+  }
+  return true;
+}
+
+// The field loop of an unknown group, as SkipMessage with the bytes kept.
+bool CheckUnknownFields(io::CodedInputStream* input) {
+  for (;;) {
+    const uint32_t tag = input->ReadTag();
+    if (tag == 0) return true;
+    if (WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_END_GROUP) return true;
+    if (!WireFormatLite::CheckUnknownField(input, tag)) return false;
+  }
+}
+
+// `size` bytes as ReadString reads them: passed over when the buffer holds
+// them, else read into a scratch string, so that a stream that refills
+// refuses exactly where reading refuses.
+bool CheckBytes(io::CodedInputStream* input, int size) {
+  if (size >= 0 && input->BufferSize() >= size) {
+    input->Advance(size);
+    return true;
+  }
+  std::string scratch;
+  return input->ReadString(&scratch, size);
+}
+
+// Packed varints of `length` bytes after their length, as ReadPackedVarint
+// and ReadPackedEnum read them.
+bool CheckVarintRun(io::CodedInputStream* input, int length) {
+  const int start = input->CurrentPosition();
+  // The limit pushed for the run is then the run's end.
+  if (length <= input->BufferSize() && length < INT_MAX - start) {
+    if (!IsVarintRun(input->BufferStart(), length)) return false;
+    input->Advance(length);
+    return true;
+  }
+  const io::CodedInputStream::Limit limit = input->PushLimit(length);
+  while (input->BytesUntilLimit() > 0) {
+    uint64_t value;
+    if (!input->ReadVarint64(&value)) return false;
+  }
+  input->PopLimit(limit);
+  return input->CurrentPosition() - start == length;
+}
+
+}  // namespace
+
+bool WireFormatLite::CheckString(In* input) {
+  uint32_t length;
+  if (!input->ReadVarint32(&length)) return false;
+  const int size = static_cast<int>(length);
+  if (size < 0) return false;
+  return CheckBytes(input, size);
+}
+
+bool WireFormatLite::CheckMessage(In* input, CheckFields check_fields) {
+  int length;
+  if (!input->ReadLength(&length)) return false;
+  const int start = input->CurrentPosition();
+  const std::pair<In::Limit, int> entered = input->EnterSubMessage(length);
+  if (entered.second < 0) return false;
+  if (!check_fields(input)) return false;
+  if (input->CurrentPosition() - start != length) return false;
+  return input->LeaveSubMessage(entered.first);
+}
+
+bool WireFormatLite::CheckGroup(int number, In* input, CheckFields check_fields) {
+  if (!input->EnterGroup()) return false;
+  if (!check_fields(input)) return false;
+  input->LeaveGroup();
+  return input->LastTag() == MakeTag(number, WIRETYPE_END_GROUP);
+}
+
+bool WireFormatLite::CheckPackedVarint(In* input) {
+  int length;
+  if (!input->ReadLength(&length)) return false;
+  return CheckVarintRun(input, length);
+}
+
+bool WireFormatLite::CheckPackedFixed(In* input, int value_size) {
+  int length;
+  if (!input->ReadLength(&length)) return false;
+  if (length % value_size != 0) return false;
+  if (length <= input->BufferSize()) {
+    input->Advance(length);
+    return true;
+  }
+  // The values one by one, as reading them does when the buffer is short.
+  uint64_t value;
+  for (int i = length / value_size; i > 0; --i) {
+    if (!input->ReadRaw(&value, value_size)) return false;
+  }
+  return true;
+}
+
+bool WireFormatLite::CheckPackedEnum(In* input) {
+  uint32_t length;
+  if (!input->ReadVarint32(&length)) return false;
+  // A length past 2^31 never matches the bytes read.
+  if (static_cast<int>(length) < 0) return false;
+  return CheckVarintRun(input, static_cast<int>(length));
+}
+
+bool WireFormatLite::CheckUnknownField(In* input, uint32_t tag) {
+  switch (GetTagWireType(tag)) {
+    case WIRETYPE_LENGTH_DELIMITED: {
+      uint32_t length;
+      if (!input->ReadVarint32(&length)) return false;
+      if (static_cast<int>(length) < 0) return false;
+      return CheckBytes(input, static_cast<int>(length));
+    }
+    case WIRETYPE_START_GROUP: {
+      if (!input->EnterGroup()) return false;
+      if (!CheckUnknownFields(input)) return false;
+      input->LeaveGroup();
+      return input->LastTag() == MakeTag(GetTagFieldNumber(tag), WIRETYPE_END_GROUP);
+    }
+    default:
+      return SkipField(input, tag);
+  }
+}
+
 bool WireFormatLite::SkipField(In* input, uint32_t tag) {
   switch (GetTagWireType(tag)) {
     case WIRETYPE_VARINT: {
