@@ -223,40 +223,33 @@ namespace {
 // The longest varint the stream reads.
 constexpr int kMaxVarintBytes = 10;
 
-// The high bits of eight bytes, the first byte's in bit 0.
-uint64_t HighBitsOf8(const uint8_t* p) {
-  uint64_t word;
-  memcpy(&word, p, 8);
-#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  return ((word & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
-}
-
 // Whether `size` bytes split into whole varints of at most kMaxVarintBytes
 // each, as reading them one by one up to their end requires: the last byte
-// ends a varint and no ten bytes in a row continue one. Scanned as masks of
-// 64 high bits at a time, a run carried across masks.
+// ends a varint and no ten bytes in a row continue one.
 bool IsVarintRun(const uint8_t* p, int size) {
   if (size == 0) return true;
   if (p[size - 1] >= 0x80) return false;
-  int carried = 0;  // continuation bytes at the end of the previous block
-  for (int at = 0; at < size; at += 64) {
-    const int n = size - at < 64 ? size - at : 64;
-    uint64_t mask = 0;
-    int i = 0;
-    for (; i + 8 <= n; i += 8) mask |= HighBitsOf8(p + at + i) << i;
-    for (; i < n; ++i) mask |= static_cast<uint64_t>(p[at + i] >> 7) << i;
-    // Bit i of `ten` is set when bits i..i+9 all are.
-    const uint64_t two = mask & (mask >> 1);
-    const uint64_t four = two & (two >> 2);
-    const uint64_t eight = four & (four >> 4);
-    const uint64_t ten = eight & (two >> 8);
-    if (ten != 0) return false;
-    const int leading = mask == ~0ull ? 64 : __builtin_ctzll(~mask);
-    if (carried + leading >= kMaxVarintBytes) return false;
-    if (n < 64) break;
-    carried = mask == ~0ull ? carried + 64 : __builtin_clzll(~mask);
+  // Ten continuation bytes in a row hold four that start at a multiple of
+  // four, and, since the last byte ends a varint, four that lie in the whole
+  // eight-byte words; runs without such a four are passed eight bytes at a
+  // time. The high bit of byte i of `fours` is set when bytes i..i+3 all
+  // continue.
+  uint64_t found = 0;
+  int i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    memcpy(&word, p + i, 8);
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    const uint64_t fours = word & (word >> 8) & (word >> 16) & (word >> 24);
+    found |= fours & 0x0000008000000080ull;
+  }
+  if (found == 0) return true;
+  int run = 0;
+  for (i = 0; i < size; ++i) {
+    run = p[i] >= 0x80 ? run + 1 : 0;
+    if (run == kMaxVarintBytes) return false;
   }
   return true;
 }

@@ -332,6 +332,22 @@ TEST(FieldChecksTest, AsMergingOfUnusualWireForms) {
   for (const auto& c : cases) ExpectAsMerging(TypeNamed(types, c.type), c.bytes, c.what);
 }
 
+// Packed runs of every length up to 40 with nine or ten continuation bytes
+// at every place: the long runs a quick scan might miss.
+TEST(FieldChecksTest, AsMergingOfContinuationRunsEverywhere) {
+  const std::vector<CheckedType> types = Types();
+  const CheckedType& repeated = TypeNamed(types, "Repeated");
+  for (int length = 1; length <= 40; ++length) {
+    for (int run = 9; run <= 10; ++run) {
+      for (int at = 0; at + run <= length; ++at) {
+        ExpectAsMerging(repeated, PackedRun(2, length, at, run),
+                        std::to_string(run) + " at " + std::to_string(at) + " of " +
+                            std::to_string(length));
+      }
+    }
+  }
+}
+
 // Each prefix of each sample, and each byte replaced by a few telling values:
 // whatever the damage, the same verdict.
 TEST(FieldChecksTest, AsMergingOfEveryPrefixAndDamagedByte) {
