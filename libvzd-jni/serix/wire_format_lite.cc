@@ -306,8 +306,10 @@ bool WireFormatLite::CheckString(In* input) {
 }
 
 bool WireFormatLite::CheckMessage(In* input, CheckFields check_fields) {
-  int length;
-  if (!input->ReadLength(&length)) return false;
+  // ReadLength, with the one-byte case inline.
+  uint64_t wide;
+  if (!input->ReadVarint64(&wide) || wide > static_cast<uint64_t>(INT_MAX)) return false;
+  const int length = static_cast<int>(wide);
   const int start = input->CurrentPosition();
   const std::pair<In::Limit, int> entered = input->EnterSubMessage(length);
   if (entered.second < 0) return false;
@@ -324,9 +326,9 @@ bool WireFormatLite::CheckGroup(int number, In* input, CheckFields check_fields)
 }
 
 bool WireFormatLite::CheckPackedVarint(In* input) {
-  int length;
-  if (!input->ReadLength(&length)) return false;
-  return CheckVarintRun(input, length);
+  uint64_t wide;
+  if (!input->ReadVarint64(&wide) || wide > static_cast<uint64_t>(INT_MAX)) return false;
+  return CheckVarintRun(input, static_cast<int>(wide));
 }
 
 bool WireFormatLite::CheckPackedFixed(In* input, int value_size) {

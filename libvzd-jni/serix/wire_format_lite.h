@@ -364,6 +364,15 @@ class WireFormatLite {
   static bool CheckPackedVarint(In* input);  // as ReadPackedVarint
   static bool CheckPackedFixed(In* input, int value_size);  // as ReadPackedFixed
   static bool CheckPackedEnum(In* input);  // as ReadPackedEnum
+  // A fixed-size value of `size` (4 or 8) bytes, as ReadFixed32/ReadFixed64.
+  static bool CheckFixed(In* input, int size) {
+    if (input->BufferSize() >= size) {
+      input->Advance(size);
+      return true;
+    }
+    uint64_t value;
+    return input->ReadRaw(&value, size);
+  }
   // As SkipField with the skipped bytes kept.
   static bool CheckUnknownField(In* input, uint32_t tag);
   // The field loop of a type without one of its own: a scratch message's.

@@ -1245,8 +1245,11 @@ class MessageGen:
         tag = f.tag()
         if f.repeated and f.is_scalar:
             w('%sif (tag == %du) {' % (ind, tag))
-            w('%s  %s value;' % (ind, f.storage_cpp))
-            w('%s  if (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
+            if f.fixed_size and f.kind != 'bool':
+                w('%s  if (!%s::CheckFixed(input, %d)) return false;' % (ind, WFL, f.fixed_size))
+            else:
+                w('%s  %s value;' % (ind, f.storage_cpp))
+                w('%s  if (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
             w('%s} else if (tag == %du) {' % (ind, f.tag('LENGTH_DELIMITED')))
             if f.kind == 'enum':
                 w('%s  if (!%s::CheckPackedEnum(input)) return false;' % (ind, WFL))
@@ -1268,6 +1271,8 @@ class MessageGen:
                 ind, WFL, self.check_fields_of(f)))
         elif f.is_string:
             w('%sif (!%s::CheckString(input)) return false;' % (ind, WFL))
+        elif f.fixed_size and f.kind != 'bool':
+            w('%sif (!%s::CheckFixed(input, %d)) return false;' % (ind, WFL, f.fixed_size))
         else:
             w('%s%s value;' % (ind, f.storage_cpp))
             w('%sif (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
