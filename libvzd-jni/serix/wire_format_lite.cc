@@ -218,6 +218,162 @@ bool WireFormatLite::ReadPackedEnum(In* input, int number, bool (*is_valid)(int)
   return static_cast<uint32_t>(input->CurrentPosition() - start) == length;
 }
 
+namespace {
+
+// The longest varint the stream reads.
+constexpr int kMaxVarintBytes = 10;
+
+// Whether `size` bytes split into whole varints of at most kMaxVarintBytes
+// each, as reading them one by one up to their end requires: the last byte
+// ends a varint and no ten bytes in a row continue one.
+bool IsVarintRun(const uint8_t* p, int size) {
+  if (size == 0) return true;
+  if (p[size - 1] >= 0x80) return false;
+  // Ten continuation bytes in a row hold four that start at a multiple of
+  // four, and, since the last byte ends a varint, four that lie in the whole
+  // eight-byte words; runs without such a four are passed eight bytes at a
+  // time. The high bit of byte i of `fours` is set when bytes i..i+3 all
+  // continue.
+  uint64_t found = 0;
+  int i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    memcpy(&word, p + i, 8);
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    const uint64_t fours = word & (word >> 8) & (word >> 16) & (word >> 24);
+    found |= fours & 0x0000008000000080ull;
+  }
+  if (found == 0) return true;
+  int run = 0;
+  for (i = 0; i < size; ++i) {
+    run = p[i] >= 0x80 ? run + 1 : 0;
+    if (run == kMaxVarintBytes) return false;
+  }
+  return true;
+}
+
+// The field loop of an unknown group, as SkipMessage with the bytes kept.
+bool CheckUnknownFields(io::CodedInputStream* input) {
+  for (;;) {
+    const uint32_t tag = input->ReadTag();
+    if (tag == 0) return true;
+    if (WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_END_GROUP) return true;
+    if (!WireFormatLite::CheckUnknownField(input, tag)) return false;
+  }
+}
+
+// `size` bytes as ReadString reads them: passed over when the buffer holds
+// them, else read into a scratch string, so that a stream that refills
+// refuses exactly where reading refuses.
+bool CheckBytes(io::CodedInputStream* input, int size) {
+  if (size >= 0 && input->BufferSize() >= size) {
+    input->Advance(size);
+    return true;
+  }
+  std::string scratch;
+  return input->ReadString(&scratch, size);
+}
+
+// Packed varints of `length` bytes after their length, as ReadPackedVarint
+// and ReadPackedEnum read them.
+bool CheckVarintRun(io::CodedInputStream* input, int length) {
+  const int start = input->CurrentPosition();
+  // The limit pushed for the run is then the run's end.
+  if (length <= input->BufferSize() && length < INT_MAX - start) {
+    if (!IsVarintRun(input->BufferStart(), length)) return false;
+    input->Advance(length);
+    return true;
+  }
+  const io::CodedInputStream::Limit limit = input->PushLimit(length);
+  while (input->BytesUntilLimit() > 0) {
+    uint64_t value;
+    if (!input->ReadVarint64(&value)) return false;
+  }
+  input->PopLimit(limit);
+  return input->CurrentPosition() - start == length;
+}
+
+}  // namespace
+
+bool WireFormatLite::CheckString(In* input) {
+  uint32_t length;
+  if (!input->ReadVarint32(&length)) return false;
+  const int size = static_cast<int>(length);
+  if (size < 0) return false;
+  return CheckBytes(input, size);
+}
+
+bool WireFormatLite::CheckMessage(In* input, CheckFields check_fields) {
+  // ReadLength, with the one-byte case inline.
+  uint64_t wide;
+  if (!input->ReadVarint64(&wide) || wide > static_cast<uint64_t>(INT_MAX)) return false;
+  const int length = static_cast<int>(wide);
+  const int start = input->CurrentPosition();
+  const std::pair<In::Limit, int> entered = input->EnterSubMessage(length);
+  if (entered.second < 0) return false;
+  if (!check_fields(input)) return false;
+  if (input->CurrentPosition() - start != length) return false;
+  return input->LeaveSubMessage(entered.first);
+}
+
+bool WireFormatLite::CheckGroup(int number, In* input, CheckFields check_fields) {
+  if (!input->EnterGroup()) return false;
+  if (!check_fields(input)) return false;
+  input->LeaveGroup();
+  return input->LastTag() == MakeTag(number, WIRETYPE_END_GROUP);
+}
+
+bool WireFormatLite::CheckPackedVarint(In* input) {
+  uint64_t wide;
+  if (!input->ReadVarint64(&wide) || wide > static_cast<uint64_t>(INT_MAX)) return false;
+  return CheckVarintRun(input, static_cast<int>(wide));
+}
+
+bool WireFormatLite::CheckPackedFixed(In* input, int value_size) {
+  int length;
+  if (!input->ReadLength(&length)) return false;
+  if (length % value_size != 0) return false;
+  if (length <= input->BufferSize()) {
+    input->Advance(length);
+    return true;
+  }
+  // The values one by one, as reading them does when the buffer is short.
+  uint64_t value;
+  for (int i = length / value_size; i > 0; --i) {
+    if (!input->ReadRaw(&value, value_size)) return false;
+  }
+  return true;
+}
+
+bool WireFormatLite::CheckPackedEnum(In* input) {
+  uint32_t length;
+  if (!input->ReadVarint32(&length)) return false;
+  // A length past 2^31 never matches the bytes read.
+  if (static_cast<int>(length) < 0) return false;
+  return CheckVarintRun(input, static_cast<int>(length));
+}
+
+bool WireFormatLite::CheckUnknownField(In* input, uint32_t tag) {
+  switch (GetTagWireType(tag)) {
+    case WIRETYPE_LENGTH_DELIMITED: {
+      uint32_t length;
+      if (!input->ReadVarint32(&length)) return false;
+      if (static_cast<int>(length) < 0) return false;
+      return CheckBytes(input, static_cast<int>(length));
+    }
+    case WIRETYPE_START_GROUP: {
+      if (!input->EnterGroup()) return false;
+      if (!CheckUnknownFields(input)) return false;
+      input->LeaveGroup();
+      return input->LastTag() == MakeTag(GetTagFieldNumber(tag), WIRETYPE_END_GROUP);
+    }
+    default:
+      return SkipField(input, tag);
+  }
+}
+
 bool WireFormatLite::SkipField(In* input, uint32_t tag) {
   switch (GetTagWireType(tag)) {
     case WIRETYPE_VARINT: {

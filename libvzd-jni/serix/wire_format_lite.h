@@ -353,6 +353,35 @@ class WireFormatLite {
     unknown->WriteVarintSignExtended(value);
   }
 
+  // Check-only readers, for generated CheckFieldsFrom: each accepts and
+  // refuses exactly what its reading counterpart does on a stream without an
+  // allocation budget, and keeps nothing. `check_fields` is the field loop of
+  // the sub-message's type.
+  using CheckFields = bool (*)(In*);
+  static bool CheckString(In* input);  // as ReadString
+  static bool CheckMessage(In* input, CheckFields check_fields);  // as ReadMessage
+  static bool CheckGroup(int number, In* input, CheckFields check_fields);  // as ReadGroup
+  static bool CheckPackedVarint(In* input);  // as ReadPackedVarint
+  static bool CheckPackedFixed(In* input, int value_size);  // as ReadPackedFixed
+  static bool CheckPackedEnum(In* input);  // as ReadPackedEnum
+  // A fixed-size value of `size` (4 or 8) bytes, as ReadFixed32/ReadFixed64.
+  static bool CheckFixed(In* input, int size) {
+    if (input->BufferSize() >= size) {
+      input->Advance(size);
+      return true;
+    }
+    uint64_t value;
+    return input->ReadRaw(&value, size);
+  }
+  // As SkipField with the skipped bytes kept.
+  static bool CheckUnknownField(In* input, uint32_t tag);
+  // The field loop of a type without one of its own: a scratch message's.
+  template <typename T>
+  static bool CheckFieldsByMerging(In* input) {
+    T scratch;
+    return scratch.MergeFieldsFrom(input);
+  }
+
   // Skipping without and with keeping the skipped bytes.
   static bool SkipField(In* input, uint32_t tag);
   static bool SkipMessage(In* input);

@@ -301,6 +301,10 @@ class MessageGen:
         w('  bool IsInitialized() const override;')
         w('  void MergeFromMessage(const %s::MessageLite& from) override;' % RUNTIME)
         w('  bool MergeFieldsFrom(%s::io::CodedInputStream* input) override;' % RUNTIME)
+        if self.info.field_checks:
+            w('  // Reads what MergeFieldsFrom reads and keeps nothing: true exactly when')
+            w('  // MergeFieldsFrom would be (required fields are not looked at).')
+            w('  static bool CheckFieldsFrom(%s::io::CodedInputStream* input);' % RUNTIME)
         w('  size_t ComputeByteSize() const override;')
         w('  void SerializeFields(%s::io::CodedOutputStream* output) const override;' % RUNTIME)
         w('  int GetCachedSize() const override { return _cached_size_; }')
@@ -732,6 +736,8 @@ class MessageGen:
         self.byte_size(w)
         self.serialize(w)
         self.parse(w)
+        if info.field_checks:
+            self.check_fields(w)
 
     def clear_oneof(self, o, w):
         cls = self.cls
@@ -1195,14 +1201,95 @@ class MessageGen:
             w('%sif (!%s::Read%s(input, &%s)) return false;' % (ind, WFL, f.wfl, f.member))
 
 
+    def check_fields(self, w):
+        """CheckFieldsFrom: the field loop of parse(), tag for tag, with every
+        value read into a local or passed over by a check of the same reader."""
+        cls = self.cls
+        w('bool %s::CheckFieldsFrom(%s::io::CodedInputStream* input) {' % (cls, RUNTIME))
+        if self.m.extension_ranges:
+            w('  // Extensions parse as their registrations say: merge into a scratch message.')
+            w('  return %s::CheckFieldsByMerging<%s>(input);' % (WFL, cls))
+            w('}')
+            w('')
+            return
+        w('  // A budget refuses by what parsing allocates: count it by parsing.')
+        w('  if (input->HasAllocationBudget()) return %s::CheckFieldsByMerging<%s>(input);' % (
+            WFL, cls))
+        w('  for (;;) {')
+        w('    const uint32_t tag = input->ReadTag();')
+        w('    switch (tag >> 3) {')
+        for f in self.by_number:
+            w('      case %d: {' % f.number)
+            self.check_field(f, w, '        ')
+            w('        break;')
+            w('      }')
+        w('      default: {')
+        if self.by_number:
+            w('      handle_unusual:')
+        w('        if (tag == 0 || (tag & 7) == 4) return true;')
+        w('        if (!%s::CheckUnknownField(input, tag)) return false;' % WFL)
+        w('        break;')
+        w('      }')
+        w('    }')
+        w('  }')
+        w('}')
+        w('')
+
+    def check_fields_of(self, f):
+        """The field loop that checks a message field's type."""
+        if f.f.type.file.path in self.info.field_check_files:
+            return '&%s::CheckFieldsFrom' % f.type_cpp
+        return '&%s::CheckFieldsByMerging<%s>' % (WFL, f.type_cpp)
+
+    def check_field(self, f, w, ind):
+        tag = f.tag()
+        if f.repeated and f.is_scalar:
+            w('%sif (tag == %du) {' % (ind, tag))
+            if f.fixed_size and f.kind != 'bool':
+                w('%s  if (!%s::CheckFixed(input, %d)) return false;' % (ind, WFL, f.fixed_size))
+            else:
+                w('%s  %s value;' % (ind, f.storage_cpp))
+                w('%s  if (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
+            w('%s} else if (tag == %du) {' % (ind, f.tag('LENGTH_DELIMITED')))
+            if f.kind == 'enum':
+                w('%s  if (!%s::CheckPackedEnum(input)) return false;' % (ind, WFL))
+            elif f.fixed_size and f.kind != 'bool':
+                w('%s  if (!%s::CheckPackedFixed(input, %d)) return false;' % (
+                    ind, WFL, f.fixed_size))
+            else:
+                w('%s  if (!%s::CheckPackedVarint(input)) return false;' % (ind, WFL))
+            w('%s} else {' % ind)
+            w('%s  goto handle_unusual;' % ind)
+            w('%s}' % ind)
+            return
+        w('%sif (tag != %du) goto handle_unusual;' % (ind, tag))
+        if f.kind == 'group':
+            w('%sif (!%s::CheckGroup(%d, input, %s)) return false;' % (
+                ind, WFL, f.number, self.check_fields_of(f)))
+        elif f.kind == 'message':
+            w('%sif (!%s::CheckMessage(input, %s)) return false;' % (
+                ind, WFL, self.check_fields_of(f)))
+        elif f.is_string:
+            w('%sif (!%s::CheckString(input)) return false;' % (ind, WFL))
+        elif f.fixed_size and f.kind != 'bool':
+            w('%sif (!%s::CheckFixed(input, %d)) return false;' % (ind, WFL, f.fixed_size))
+        else:
+            w('%s%s value;' % (ind, f.storage_cpp))
+            w('%sif (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
+
+
 class FileInfo:
-    def __init__(self, schema, runtime_version):
+    def __init__(self, schema, runtime_version, field_check_files=frozenset()):
         self.schema = schema
         self.mangled = mangle_path(schema.path)
         self.init_function = 'InitDefaults_' + self.mangled
         self.access_struct = 'InitDefaultsAccess_' + self.mangled
         arena_option = schema.options.get('arena_support')
         self.arena = arena_option == 'true'
+        # The files whose messages get CheckFieldsFrom, a parse that keeps
+        # nothing; this one among them or not.
+        self.field_check_files = field_check_files
+        self.field_checks = schema.path in field_check_files
         version = schema.options.get('runtime_version')
         self.runtime_version = int(version) if version is not None else runtime_version
         self._check_cache = {}
@@ -1282,8 +1369,8 @@ def close_namespace(package, out):
     out.append('')
 
 
-def generate(schema, runtime_version):
-    info = FileInfo(schema, runtime_version)
+def generate(schema, runtime_version, field_check_files=frozenset()):
+    info = FileInfo(schema, runtime_version, field_check_files)
     messages = schema.all_messages()
     gens = [MessageGen(m, info) for m in messages]
     guard = 'SERIX_GEN_' + info.mangled.upper() + '_'

@@ -2,13 +2,16 @@
 """schemac: compiles schema files into C++ message classes for serix.
 
   schemac.py -I ROOT [-I ROOT2 ...] --out DIR [--runtime-version N]
-             [--depfile FILE] SCHEMA...
+             [--depfile FILE] [--field-checks NAME ...] SCHEMA...
 
 Each schema is named by its path; its import name is that path relative to
 the first import root holding it, and imports are looked up under the roots.
 For a.proto the files DIR/<import name without .proto>.sx.h and .sx.cc are
 written. A file may set `option runtime_version = N;` and
-`option arena_support = true;`.
+`option arena_support = true;`. Each --field-checks names (by import name) a
+schema file whose messages get a static CheckFieldsFrom, a parse that keeps
+nothing; the files named are those of one library, so that a message field
+whose type lies in one of them checks it with that type's own.
 """
 
 import argparse
@@ -37,6 +40,7 @@ def main(argv):
     ap.add_argument('--out', required=True)
     ap.add_argument('--runtime-version', type=int, default=3002000)
     ap.add_argument('--depfile')
+    ap.add_argument('--field-checks', action='append', default=[])
     ap.add_argument('schemas', nargs='+')
     args = ap.parse_args(argv)
 
@@ -47,7 +51,7 @@ def main(argv):
         for schema_path in args.schemas:
             name = parser.import_name_of(schema_path)
             schema = parser.load(name)
-            header, source = generate(schema, args.runtime_version)
+            header, source = generate(schema, args.runtime_version, set(args.field_checks))
             h = os.path.join(args.out, header_path(name))
             c = os.path.join(args.out, source_path(name))
             write_if_changed(h, header)

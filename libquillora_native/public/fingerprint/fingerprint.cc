@@ -5,7 +5,6 @@
 #include "engine/util/dbg/log.h"
 #include "engine/util/proto/serialize.h"
 #include "serix/io/coded_stream.h"
-#include "serix/io/zero_copy_stream_impl_lite.h"
 #include "serix/wire_format_lite.h"
 
 namespace quillora {
@@ -74,85 +73,76 @@ uint64_t CalculateFingerprint(const proto::Snapshot& snapshot) {
   return fingerprinter.GetFingerprint().first;
 }
 
-// The field loop of the snapshot's generated parser, tag for tag, with every
-// field read by the generated code of its own message (or the same wire
-// reader) into a message cleared before each use. A cleared message parses as
-// a new one, so each read accepts and refuses what the whole parse does;
-// nothing but the alive bundles' uuids and transforms is kept.
+namespace {
+
+using Wire = zentrik::serix::internal::WireFormatLite;
+using Input = zentrik::serix::io::CodedInputStream;
+
+// The uuid and transform of the bundle whose bytes follow, as its parse keeps
+// them: the last uuid, every transform merged into one. The bytes are known
+// to parse, so other fields are only passed over.
+bool ReadUuidAndTransform(Input* input, std::string* uuid, proto::AffineTransform* transform,
+                          bool* has_transform) {
+  uuid->clear();
+  transform->Clear();
+  *has_transform = false;
+  int length;
+  if (!input->ReadLength(&length)) return false;
+  const Input::Limit limit = input->PushLimit(length);
+  for (;;) {
+    const uint32_t tag = input->ReadTag();
+    if (tag == 0 || (tag & 7) == Wire::WIRETYPE_END_GROUP) break;
+    bool read;
+    if (tag == Wire::MakeTag(proto::ElementBundle::kUuidFieldNumber,
+                             Wire::WIRETYPE_LENGTH_DELIMITED)) {
+      read = Wire::ReadString(input, uuid);
+    } else if (tag == Wire::MakeTag(proto::ElementBundle::kTransformFieldNumber,
+                                    Wire::WIRETYPE_LENGTH_DELIMITED)) {
+      read = Wire::ReadMessage(input, transform);
+      *has_transform = true;
+    } else {
+      read = Wire::SkipField(input, tag);
+    }
+    if (!read) return false;
+  }
+  input->PopLimit(limit);
+  return true;
+}
+
+}  // namespace
+
+// Two walks: the generated check of the whole snapshot decides, keeping
+// nothing, whether the bytes parse; then, over bytes known to parse, only the
+// alive bundles' uuids and transforms are read and everything else is passed
+// over by its length.
 bool CalculateFingerprintOfBytes(const void* data, int size, uint64_t* fingerprint) {
-  using Wire = zentrik::serix::internal::WireFormatLite;
   if (size < 0) return false;
-  zentrik::serix::io::CodedInputStream input(static_cast<const uint8_t*>(data), size);
-  // Refused enum values and unknown fields are written here, as the parse
-  // keeps them, and dropped: at most the input's size.
-  std::string unknown_bytes;
-  zentrik::serix::io::StringOutputStream unknown_stream(&unknown_bytes);
-  zentrik::serix::io::CodedOutputStream unknown(&unknown_stream, false);
-  proto::PageProperties page_properties;
-  proto::ElementBundle bundle;
-  proto::StorageAction action;
-  zentrik::serix::RepeatedScalarField<int> states;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  {
+    // As ParseFromArray: the fields, then the end of the bytes. No message
+    // below a snapshot has required fields.
+    Input input(bytes, size);
+    if (!proto::Snapshot::CheckFieldsFrom(&input) || !input.ConsumedEntireMessage()) return false;
+  }
+  Input input(bytes, size);
   Fingerprinter fingerprinter;
-  const auto read = [&input](zentrik::serix::MessageLite* message) {
-    message->Clear();
-    return Wire::ReadMessage(&input, message);
-  };
+  std::string uuid;
+  proto::AffineTransform transform;
   for (;;) {
     const uint32_t tag = input.ReadTag();
-    bool read_field = true;
-    switch (tag >> 3) {
-      case proto::Snapshot::kPagePropertiesFieldNumber:
-        if (tag != 10u) goto unusual;
-        read_field = read(&page_properties);
-        break;
-      case proto::Snapshot::kElementFieldNumber:
-        if (tag != 18u) goto unusual;
-        read_field = read(&bundle);
-        if (read_field) fingerprinter.AddBundle(bundle);
-        break;
-      case proto::Snapshot::kDeadElementFieldNumber:
-        if (tag != 26u) goto unusual;
-        read_field = read(&bundle);
-        break;
-      case proto::Snapshot::kUndoActionFieldNumber:
-        if (tag != 34u) goto unusual;
-        read_field = read(&action);
-        break;
-      case proto::Snapshot::kRedoActionFieldNumber:
-        if (tag != 42u) goto unusual;
-        read_field = read(&action);
-        break;
-      case proto::Snapshot::kElementStateIndexFieldNumber:
-        states.Clear();
-        if (tag == 48u) {
-          int value;
-          read_field = Wire::ReadEnum(&input, &value);
-        } else if (tag == 50u) {
-          read_field = Wire::ReadPackedEnum(&input, proto::Snapshot::kElementStateIndexFieldNumber,
-                                            &proto::ElementState_IsValid, &unknown, &states);
-        } else {
-          goto unusual;
-        }
-        break;
-      case proto::Snapshot::kFingerprintFieldNumber: {
-        if (tag != 56u) goto unusual;
-        int64_t value;
-        read_field = Wire::ReadInt64(&input, &value);
-        break;
-      }
-      default:
-      unusual:
-        if (tag == 0 || (tag & 7) == 4) {
-          // The end of the field loop; a whole snapshot must end with its bytes.
-          if (!input.ConsumedEntireMessage()) return false;
-          *fingerprint = fingerprinter.GetFingerprint().first;
-          return true;
-        }
-        read_field = Wire::SkipField(&input, tag, &unknown);
-        break;
+    if (tag == 0 || (tag & 7) == Wire::WIRETYPE_END_GROUP) break;
+    if (tag == Wire::MakeTag(proto::Snapshot::kElementFieldNumber,
+                             Wire::WIRETYPE_LENGTH_DELIMITED)) {
+      bool has_transform;
+      if (!ReadUuidAndTransform(&input, &uuid, &transform, &has_transform)) return false;
+      fingerprinter.AddTransform(
+          uuid, has_transform ? transform : proto::AffineTransform::default_instance());
+    } else if (!Wire::SkipField(&input, tag)) {
+      return false;
     }
-    if (!read_field) return false;
   }
+  *fingerprint = fingerprinter.GetFingerprint().first;
+  return true;
 }
 
 }  // namespace quillora

@@ -49,8 +49,8 @@ uint64_t CalculateFingerprint(const proto::Snapshot& snapshot);
 
 // CalculateFingerprint of the snapshot that the bytes parse to; false when
 // they do not parse as one (exactly when ParseFromArray refuses them). The
-// snapshot's fields go, one at a time, through a few messages reused for the
-// whole input, so that no copy of the whole snapshot is built and freed.
+// bytes are checked without keeping anything, then only the alive bundles'
+// uuids and transforms are read: no copy of the snapshot is built and freed.
 bool CalculateFingerprintOfBytes(const void* data, int size, uint64_t* fingerprint);
 
 }  // namespace quillora
