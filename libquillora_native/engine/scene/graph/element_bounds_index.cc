@@ -66,18 +66,18 @@ ElementBoundsIndex::~ElementBoundsIndex() = default;
 
 void ElementBoundsIndex::Forget(ElementId id, const Boxed& boxed) {
   const auto group = groups_.find(boxed.box);
-  std::vector<ElementId>& ids = group->second.ids;
-  if (ids.size() == 1) {
-    tree_->values.remove(Tree::Value(group->first, &group->second));
+  Group& members = group->second;
+  if (members.rest.empty()) {
+    tree_->values.remove(Tree::Value(group->first, &members));
     groups_.erase(group);
     return;
   }
-  const ElementId last = ids.back();
-  if (last != id) {
-    ids[boxed.position] = last;
-    boxes_.find(last)->second.position = boxed.position;
-  }
-  ids.pop_back();
+  // The last member takes the place of the one leaving.
+  const ElementId last = members.rest.back();
+  members.rest.pop_back();
+  if (last == id) return;
+  (boxed.position == 0 ? members.first : members.rest[boxed.position - 1]) = last;
+  boxes_.find(last)->second.position = boxed.position;
 }
 
 void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
@@ -100,9 +100,15 @@ void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
   }
   unboxed_.erase(id);
   const auto [group, added] = groups_.try_emplace(box);
-  if (added) tree_->values.insert(Tree::Value(group->first, &group->second));
-  boxes_.emplace(id, Boxed{box, group->second.ids.size()});
-  group->second.ids.push_back(id);
+  Group& members = group->second;
+  if (added) {
+    members.first = id;
+    tree_->values.insert(Tree::Value(group->first, &members));
+    boxes_.emplace(id, Boxed{box, 0});
+    return;
+  }
+  members.rest.push_back(id);
+  boxes_.emplace(id, Boxed{box, members.rest.size()});
 }
 
 void ElementBoundsIndex::Remove(ElementId id) {
@@ -127,9 +133,10 @@ bool ElementBoundsIndex::Candidates(const rect& region, size_t most,
   if (unboxed_.size() > most) return false;
   out->insert(out->end(), unboxed_.begin(), unboxed_.end());
   for (auto it = tree_->values.qbegin(bgi::intersects(box)); it != tree_->values.qend(); ++it) {
-    const std::vector<ElementId>& ids = it->second->ids;
-    if (ids.size() > most - out->size()) return false;
-    out->insert(out->end(), ids.begin(), ids.end());
+    const Group& members = *it->second;
+    if (members.rest.size() >= most - out->size()) return false;
+    out->push_back(members.first);
+    out->insert(out->end(), members.rest.begin(), members.rest.end());
   }
   return true;
 }

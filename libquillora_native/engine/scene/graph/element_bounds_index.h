@@ -49,16 +49,19 @@ class ElementBoundsIndex {
   // The R-tree stays out of this header, which every user of the scene
   // graph includes.
   struct Tree;
-  // Every element of one box, in no particular order.
+  // Every element of one box, in no particular order: position 0 is
+  // `first`, position k is rest[k - 1]. Most boxes have one element, which
+  // then costs no allocation of its own.
   struct Group {
-    std::vector<ElementId> ids;
+    ElementId first;
+    std::vector<ElementId> rest;
   };
   struct BoxHash {
     size_t operator()(const rect& r) const;
   };
   struct Boxed {
     rect box;
-    size_t position;  // in its group's ids
+    size_t position;  // in its group
   };
 
   void Forget(ElementId id, const Boxed& boxed);
