@@ -1,7 +1,8 @@
 // Hit-test indices: bulk-loading an R-tree against sorting the same boxes and
 // against the bare dependency R-tree loading them, a query against the same
-// query on the bare dependency R-tree, a tap on a scene of 10k elements, and
-// tracing a 4096 x 4096 texture against its grown mask alone.
+// query on the bare dependency R-tree, a tap on a scene of 10k elements, one
+// element's box changed among many equal boxes against among distinct ones,
+// and tracing a 4096 x 4096 texture against its grown mask alone.
 #include <benchmark/benchmark.h>
 
 #include <boost/function_output_iterator.hpp>
@@ -18,6 +19,7 @@
 #include "engine/geometry/spatial/rtree.h"
 #include "engine/geometry/spatial/testing/triangle_meshes.h"
 #include "engine/geometry/spatial/texture_outline.h"
+#include "engine/scene/graph/element_bounds_index.h"
 #include "engine/scene/graph/scene_graph.h"
 #include "engine/scene/graph/testing/scene_fixture.h"
 #include "engine/util/dbg/errors.h"
@@ -166,6 +168,36 @@ void BM_TopElementIntersecting(benchmark::State& state) {
   orvane_platform::TakeLogRecords();
 }
 BENCHMARK(BM_TopElementIntersecting)->Unit(benchmark::kMicrosecond);
+
+// One element after another leaves its box for one of its own and comes
+// back, in a scene of range(0) elements: all on one box (copies of a stroke,
+// the placeholders of an open) or each on its own (the floor: no box is
+// shared). One change per iteration.
+void RunBoundsIndexMoves(benchmark::State& state, bool shared) {
+  const int n = static_cast<int>(state.range(0));
+  const auto own = [](int i) {
+    const glm::vec2 c(static_cast<float>(i % 250) * 8.0f, static_cast<float>(i / 250) * 8.0f);
+    return rect::CreateAtPoint(c, 6, 6);
+  };
+  const rect common = rect::FromCorners({0, 0}, {2000, 2000});
+  ElementBoundsIndex index;
+  for (int i = 0; i < n; ++i) index.Set(ElementId(4 * i + 1), shared ? common : own(i));
+  int i = 0;
+  bool away = false;
+  for (auto _ : state) {
+    const ElementId id(4 * i + 1);
+    const rect home = shared ? common : own(i);
+    index.Set(id, away ? home : own(i).Inset({-1, -1}));
+    if (away) i = (i + 1) % n;
+    away = !away;
+  }
+  state.counters["distinct_boxes"] = static_cast<double>(index.distinct_boxes());
+}
+
+void BM_BoundsIndexMoveAmongShared(benchmark::State& state) { RunBoundsIndexMoves(state, true); }
+void BM_BoundsIndexMoveAmongDistinct(benchmark::State& state) { RunBoundsIndexMoves(state, false); }
+BENCHMARK(BM_BoundsIndexMoveAmongShared)->Arg(1000)->Arg(50000)->MinTime(0.2);
+BENCHMARK(BM_BoundsIndexMoveAmongDistinct)->Arg(1000)->Arg(50000)->MinTime(0.2);
 
 // An opaque disc with a soft edge in the middle of a transparent square.
 TexturePixels Disc(int32_t size) {

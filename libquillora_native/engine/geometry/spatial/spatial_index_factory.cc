@@ -37,6 +37,12 @@ bool SpatialIndexFactory::SimpleIndicesOnly() const {
   return flags_->GetFlag(settings::Flag::SimpleSpatialIndex);
 }
 
+const std::shared_ptr<SpatialIndex>& SpatialIndexFactory::Placeholder(ShaderType type) {
+  std::shared_ptr<SpatialIndex>& placeholder = placeholders_[type];
+  if (placeholder == nullptr) placeholder = MakePlaceholderIndex(type);
+  return placeholder;
+}
+
 std::shared_ptr<SpatialIndex> SpatialIndexFactory::CreateIndex(const ProcessedLine& element) {
   // The level covering the most; the first of equals.
   const OptimizedMesh* mesh = nullptr;
@@ -48,7 +54,7 @@ std::shared_ptr<SpatialIndex> SpatialIndexFactory::CreateIndex(const ProcessedLi
       best = coverage;
     }
   }
-  if (mesh == nullptr) return MakePlaceholderIndex(NoShader);
+  if (mesh == nullptr) return Placeholder(NoShader);
 
   if (mesh->texture != nullptr) {
     TextureInfo info = *mesh->texture;
@@ -59,10 +65,10 @@ std::shared_ptr<SpatialIndex> SpatialIndexFactory::CreateIndex(const ProcessedLi
       if (cached != texture_indices_.end()) return cached->second;
     }
   }
-  if (SimpleIndicesOnly()) return MakePlaceholderIndex(mesh->shader_type);
+  if (SimpleIndicesOnly()) return Placeholder(mesh->shader_type);
   if (mesh->idx.size() <= kMaxInlineIndices) return std::make_shared<RTree>(*mesh);
   task_runner_->PushTask(std::make_shared<RTreeCreator>(scene_graph_, element.id, *mesh));
-  return MakePlaceholderIndex(mesh->shader_type);
+  return Placeholder(mesh->shader_type);
 }
 
 void SpatialIndexFactory::OnTextureLoaded(const TextureInfo& loaded) {
@@ -81,7 +87,7 @@ void SpatialIndexFactory::OnTextureEvicted(const TextureInfo& evicted) {
   // A trace still running belongs to the evicted texture.
   ++generations_[evicted.uri];
   texture_indices_.erase(evicted.uri);
-  ApplyTextureIndex(evicted.uri, MakePlaceholderIndex(TexturedVertShader));
+  ApplyTextureIndex(evicted.uri, Placeholder(TexturedVertShader));
 }
 
 void SpatialIndexFactory::OnTextureIndexReady(const std::string& uri,

@@ -62,6 +62,10 @@ class SpatialIndexFactory : public SpatialIndexFactoryInterface,
 
  private:
   bool SimpleIndicesOnly() const;
+  // The placeholder of the shader type, made once: no one changes an index
+  // (its bounds cache answers alike for any matrix), so every element
+  // waiting for its own may share it.
+  const std::shared_ptr<SpatialIndex>& Placeholder(ShaderType type);
   // Gives every visible element showing the texture the index.
   void ApplyTextureIndex(const std::string& uri, const std::shared_ptr<SpatialIndex>& index);
 
@@ -71,6 +75,7 @@ class SpatialIndexFactory : public SpatialIndexFactoryInterface,
   std::weak_ptr<SceneGraph> scene_graph_;
   std::unordered_map<std::string, std::shared_ptr<SpatialIndex>> texture_indices_;
   std::unordered_map<std::string, uint64_t> generations_;
+  std::unordered_map<ShaderType, std::shared_ptr<SpatialIndex>> placeholders_;
 };
 
 // Builds the exact index of one element's mesh on the worker thread and

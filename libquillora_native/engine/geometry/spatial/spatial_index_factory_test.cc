@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/processing/runner/task_runner.h"
 #include "engine/public/mock_engine_listener.h"
@@ -148,6 +152,35 @@ TEST_F(SpatialIndexFactoryTest, LargerMeshesGetThePlaceholderUntilTheirTaskCompl
   }
 }
 
+// Elements waiting for their index share their shader type's placeholder;
+// each still hits, and is bounded, where its own transform puts the square,
+// also when the shared index answered another element's matrix just before.
+TEST_F(SpatialIndexFactoryTest, WaitingElementsShareOnePlaceholderPerShaderType) {
+  const rect far_square = rect::FromCorners({500, 0}, {580, 80});
+  const ElementId a = AddQuad(graph_.get(), "aa", kSquare, kInvalidElementId,
+                              SourceDetails::FromEngine(), FanMesh(kSquare, 3));
+  const ElementId b = AddQuad(graph_.get(), "bb", far_square, kInvalidElementId,
+                              SourceDetails::FromEngine(), FanMesh(far_square, 3));
+  const ElementId c = AddQuad(graph_.get(), "cc", kSquare, kInvalidElementId,
+                              SourceDetails::FromEngine(), FanMesh(kSquare, 3, ColoredVertShader));
+  EXPECT_EQ(Pending(), 3u);
+  EXPECT_EQ(graph_->SpatialIndexOf(a), graph_->SpatialIndexOf(b));
+  EXPECT_NE(graph_->SpatialIndexOf(a), graph_->SpatialIndexOf(c));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(Hits(a, {5, 5}));
+    EXPECT_FALSE(Hits(a, {505, 5}));
+    EXPECT_TRUE(Hits(b, {505, 5}));
+    EXPECT_FALSE(Hits(b, {5, 5}));
+    EXPECT_LT(graph_->BoundsOf(std::vector<ElementId>{a}).Right(), 100.0f);
+    EXPECT_GT(graph_->BoundsOf(std::vector<ElementId>{b}).Left(), 400.0f);
+  }
+  EXPECT_EQ(graph_->ElementsIntersecting(PointQuery({505, 5}, 1)), std::vector<ElementId>{b});
+  Finish();
+  EXPECT_NE(graph_->SpatialIndexOf(a), graph_->SpatialIndexOf(b));
+  EXPECT_FALSE(Hits(a, {5, 5}));
+  EXPECT_FALSE(Hits(b, {505, 5}));
+}
+
 TEST_F(SpatialIndexFactoryTest, SimpleIndicesOnlyMeansPlaceholdersAndNoTextureWork) {
   flags_->assignFlag(static_cast<proto::EngineFlag>(6), true);
   ASSERT_TRUE(flags_->GetFlag(settings::Flag::SimpleSpatialIndex));
@@ -234,6 +267,96 @@ TEST_F(SpatialIndexFactoryTest, PendingTasksAreDroppedAtTeardown) {
   EXPECT_TRUE(factory.expired());
   Finish();
   EXPECT_EQ(changes_.count, 0);
+}
+
+// What walking the whole z-order finds: every hit, bottom first.
+std::vector<ElementId> EveryHitByWalking(SceneGraph& graph, const SpatialQuery& query) {
+  std::vector<ElementId> hits;
+  for (const ElementId id : graph.element_index().GetOrderedIds()) {
+    if (graph.ElementIntersects(id, query)) hits.push_back(id);
+  }
+  return hits;
+}
+
+// An open as the scene sees it: every element starts on its shader type's
+// placeholder, many of them copies of one quad (equal boxes), and gets its
+// exact index in random order while others are removed and moved onto a
+// cluster, away, or nowhere near anything. After every change each query
+// finds exactly what a walk of the z-order finds, in its order, also for
+// queries that hold more than a quarter of the scene.
+TEST_F(SpatialIndexFactoryTest, PlaceholdersReplacedInAnyOrderQueryAsAWalkDoes) {
+  const struct {
+    int clusters, copies, singles;
+    uint32_t seed;
+  } cases[] = {{1, 60, 0, 11}, {3, 40, 40, 12}, {2, 10, 80, 13}};
+  for (const auto& c : cases) {
+    graph_->RemoveAllElements(SourceDetails::FromEngine());
+    std::mt19937 random(c.seed);
+    const auto cluster = [](int k) {
+      const float x = 100.0f * static_cast<float>(k);
+      return rect::FromCorners({x, 0}, {x + 30, 30});
+    };
+    std::vector<ElementId> ids;
+    for (int k = 0; k < c.clusters; ++k) {
+      for (int i = 0; i < c.copies; ++i) {
+        ids.push_back(AddQuad(graph_.get(), "c" + std::to_string(ids.size()), cluster(k)));
+      }
+    }
+    for (int i = 0; i < c.singles; ++i) {
+      const float x = static_cast<float>(i % 10) * 35.0f;
+      const float y = 50.0f + static_cast<float>(i / 10) * 20.0f;
+      ids.push_back(AddQuad(graph_.get(), "s" + std::to_string(ids.size()),
+                            rect::FromCorners({x, y}, {x + 12, y + 12})));
+    }
+    std::vector<std::shared_ptr<SpatialIndex>> exact;
+    std::vector<std::shared_ptr<SpatialIndex>> placeholders;
+    for (const ElementId id : ids) {
+      exact.push_back(graph_->SpatialIndexOf(id));
+      placeholders.push_back(MakePlaceholderIndex(QuadMesh(cluster(0))->shader_type));
+    }
+    graph_->SetSpatialIndices(ids, placeholders);
+
+    const SpatialQuery queries[] = {
+        RectQuery(rect::FromCorners({-10, -10}, {400, 400}), 0),  // all: the walk
+        RectQuery(cluster(0).Inset({2, 2}), 0),
+        PointQuery(cluster(1).Center(), 1),
+        PointQuery({31, 15}, 0.5f),  // just right of the first cluster
+        RectQuery(rect::FromCorners({0, 45}, {120, 90}), 0),
+        SegmentQuery({-5, 40}, {250, 120}, 2),
+        PointQuery({5000, 5000}, 1),
+    };
+    std::vector<size_t> order(ids.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    size_t hits = 0;
+    for (size_t step = 0; step < order.size(); ++step) {
+      const size_t i = order[step];
+      graph_->SetSpatialIndices(ids[i], exact[i]);
+      const ElementId other = ids[random() % ids.size()];
+      if (step % 7 == 3) {
+        graph_->RemoveElements(std::vector<ElementId>{other}, SourceDetails::FromEngine());
+      } else if (step % 5 == 1 && graph_->transforms().Has(other)) {
+        const glm::vec3 by = step % 3 == 0   ? glm::vec3(100, 0, 0)
+                             : step % 3 == 1 ? glm::vec3(-1e5f, 3e5f, 0)
+                                             : glm::vec3(0.5f, 0.25f, 0);
+        const glm::mat4 m = glm::translate(glm::mat4(1.0f), by) * graph_->transforms().Get(other);
+        graph_->TransformElements(std::vector<ElementId>{other}, std::vector<glm::mat4>{m},
+                                  SourceDetails::FromEngine());
+      }
+      for (size_t q = 0; q < std::size(queries); ++q) {
+        const std::vector<ElementId> expected = EveryHitByWalking(*graph_, queries[q]);
+        ASSERT_EQ(graph_->ElementsIntersecting(queries[q]), expected)
+            << "seed " << c.seed << " step " << step << " query " << q;
+        ElementId top;
+        ASSERT_EQ(graph_->TopElementIntersecting(queries[q], &top), !expected.empty());
+        if (!expected.empty()) {
+          ASSERT_EQ(top, expected.back()) << "step " << step << " query " << q;
+        }
+        hits += expected.size();
+      }
+    }
+    EXPECT_GT(hits, ids.size() * 4) << "seed " << c.seed;
+  }
 }
 
 }  // namespace

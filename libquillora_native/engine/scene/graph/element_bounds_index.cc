@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -36,16 +39,46 @@ bool Grown(const rect& r, double margin, rect* out) {
   return Finite(*out);
 }
 
-using Value = std::pair<rect, ElementId>;
+uint64_t Bits(float f) {
+  // -0 and 0 are equal boxes, so they hash alike.
+  const float g = f + 0.0f;
+  uint32_t u;
+  std::memcpy(&u, &g, sizeof u);
+  return u;
+}
 
 }  // namespace
 
+// One entry per distinct box, with the group of its elements.
 struct ElementBoundsIndex::Tree {
+  using Value = std::pair<rect, const Group*>;
   bgi::rtree<Value, bgi::quadratic<16>> values;
 };
 
+size_t ElementBoundsIndex::BoxHash::operator()(const rect& r) const {
+  const uint64_t a = Bits(r.Left()) | (Bits(r.Bottom()) << 32);
+  const uint64_t b = Bits(r.Right()) | (Bits(r.Top()) << 32);
+  return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+}
+
 ElementBoundsIndex::ElementBoundsIndex() : tree_(std::make_unique<Tree>()) {}
 ElementBoundsIndex::~ElementBoundsIndex() = default;
+
+void ElementBoundsIndex::Forget(ElementId id, const Boxed& boxed) {
+  const auto group = groups_.find(boxed.box);
+  Group& members = group->second;
+  if (members.rest.empty()) {
+    tree_->values.remove(Tree::Value(group->first, &members));
+    groups_.erase(group);
+    return;
+  }
+  // The last member takes the place of the one leaving.
+  const ElementId last = members.rest.back();
+  members.rest.pop_back();
+  if (last == id) return;
+  (boxed.position == 0 ? members.first : members.rest[boxed.position - 1]) = last;
+  boxes_.find(last)->second.position = boxed.position;
+}
 
 void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
   rect box;
@@ -57,8 +90,8 @@ void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
             &box);
   const auto it = boxes_.find(id);
   if (it != boxes_.end()) {
-    if (boxed && it->second == box) return;
-    tree_->values.remove(Value(it->second, id));
+    if (boxed && it->second.box == box) return;
+    Forget(id, it->second);
     boxes_.erase(it);
   }
   if (!boxed) {
@@ -66,14 +99,22 @@ void ElementBoundsIndex::Set(ElementId id, const rect& bounds) {
     return;
   }
   unboxed_.erase(id);
-  boxes_.emplace(id, box);
-  tree_->values.insert(Value(box, id));
+  const auto [group, added] = groups_.try_emplace(box);
+  Group& members = group->second;
+  if (added) {
+    members.first = id;
+    tree_->values.insert(Tree::Value(group->first, &members));
+    boxes_.emplace(id, Boxed{box, 0});
+    return;
+  }
+  members.rest.push_back(id);
+  boxes_.emplace(id, Boxed{box, members.rest.size()});
 }
 
 void ElementBoundsIndex::Remove(ElementId id) {
   const auto it = boxes_.find(id);
   if (it != boxes_.end()) {
-    tree_->values.remove(Value(it->second, id));
+    Forget(id, it->second);
     boxes_.erase(it);
   }
   unboxed_.erase(id);
@@ -92,8 +133,10 @@ bool ElementBoundsIndex::Candidates(const rect& region, size_t most,
   if (unboxed_.size() > most) return false;
   out->insert(out->end(), unboxed_.begin(), unboxed_.end());
   for (auto it = tree_->values.qbegin(bgi::intersects(box)); it != tree_->values.qend(); ++it) {
-    if (out->size() == most) return false;
-    out->push_back(it->second);
+    const Group& members = *it->second;
+    if (members.rest.size() >= most - out->size()) return false;
+    out->push_back(members.first);
+    out->insert(out->end(), members.rest.begin(), members.rest.end());
   }
   return true;
 }

@@ -8,6 +8,10 @@
 // asks the element's own index, so every element a query can hit is among
 // the candidates. Elements whose bounds are not a finite, well-ordered rect
 // are candidates of every query.
+//
+// Elements whose boxes are equal (copies of one stroke, or placeholders of
+// one size) share one entry of the tree, so that a change of one of them
+// costs the same however many others share its box.
 #ifndef ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
 #define ENGINE_SCENE_GRAPH_ELEMENT_BOUNDS_INDEX_H_
 
@@ -38,14 +42,34 @@ class ElementBoundsIndex {
   // rect (then any element may be hit).
   bool Candidates(const rect& region, size_t most, std::vector<ElementId>* out) const;
   size_t size() const { return boxes_.size() + unboxed_.size(); }
+  // How many distinct boxes the tree holds.
+  size_t distinct_boxes() const { return groups_.size(); }
 
  private:
   // The R-tree stays out of this header, which every user of the scene
   // graph includes.
   struct Tree;
+  // Every element of one box, in no particular order: position 0 is
+  // `first`, position k is rest[k - 1]. Most boxes have one element, which
+  // then costs no allocation of its own.
+  struct Group {
+    ElementId first;
+    std::vector<ElementId> rest;
+  };
+  struct BoxHash {
+    size_t operator()(const rect& r) const;
+  };
+  struct Boxed {
+    rect box;
+    size_t position;  // in its group
+  };
+
+  void Forget(ElementId id, const Boxed& boxed);
 
   std::unique_ptr<Tree> tree_;
-  std::unordered_map<ElementId, rect> boxes_;
+  std::unordered_map<ElementId, Boxed> boxes_;
+  // Node-based: the tree keeps pointers to the groups.
+  std::unordered_map<rect, Group, BoxHash> groups_;
   std::unordered_set<ElementId> unboxed_;
 };
 
