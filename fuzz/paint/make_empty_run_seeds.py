@@ -9,34 +9,17 @@ for the first byte.
     fuzz/paint/make_empty_run_seeds.py   # rewrites corpus/download_writer/empty_run_*
 """
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from seed_wire import field_bytes, field_varint, varint  # noqa: E402
 OUT = os.path.join(HERE, "corpus", "download_writer")
 
 LEVEL = 11
 TILES = 4 ** LEVEL
 GROUP_SIZE = 1
 LIMITS = {"db": 0x20, "one": 0x00}  # first byte: 400 tiles / 1 tile a group
-
-
-def varint(v):
-    assert 0 <= v < 1 << 32
-    out = b""
-    while True:
-        b = v & 0x7F
-        v >>= 7
-        if v:
-            out += bytes([b | 0x80])
-        else:
-            return out + bytes([b])
-
-
-def field_varint(number, v):
-    return varint(number << 3) + varint(v)
-
-
-def field_bytes(number, b):
-    return varint(number << 3 | 2) + varint(len(b)) + b
 
 
 def record(b):

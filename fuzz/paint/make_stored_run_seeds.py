@@ -8,34 +8,17 @@ trailer without tile counts whose download groups are 2^22 tiles.
     fuzz/paint/make_stored_run_seeds.py   # rewrites corpus/*/stored_run_*
 """
 import os
+import sys
 import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from seed_wire import field_bytes, field_varint, varint  # noqa: E402
 TARGETS = ("stored_frustum", "frustum_input")
 
 LEVEL = 11
 TILES = 4 ** LEVEL
-
-
-def varint(v):
-    assert 0 <= v < 1 << 32
-    out = b""
-    while True:
-        b = v & 0x7F
-        v >>= 7
-        if v:
-            out += bytes([b | 0x80])
-        else:
-            return out + bytes([b])
-
-
-def field_varint(number, v):
-    return varint(number << 3) + varint(v)
-
-
-def field_bytes(number, b):
-    return varint(number << 3 | 2) + varint(len(b)) + b
 
 
 def packed(number, values):

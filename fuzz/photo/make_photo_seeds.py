@@ -7,21 +7,15 @@ the top level want tens of thousands of columns.
     fuzz/photo/make_photo_seeds.py   # adds to corpus/photo_depth_map_fuzzer
 """
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from seed_wire import varint  # noqa: E402
 CORPUS = os.path.join(HERE, "corpus", "photo_depth_map_fuzzer")
 
 # Photo fields (Size: width 1, height 2).
 IMAGE_SIZE, TILE_SIZE, FULL_SIZE, IMAGE_OFFSET = 4, 5, 6, 7
-
-
-def varint(v):
-    out = bytearray()
-    while v >= 0x80:
-        out.append(v & 0x7F | 0x80)
-        v >>= 7
-    out.append(v)
-    return bytes(out)
 
 
 def size(number, width, height):

@@ -10,32 +10,15 @@ cost what the real nodes hold.
     fuzz/rstore/make_rgraph_cell_seeds.py   # adds to corpus/rgraph_cell_fuzzer
 """
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from seed_wire import read_varint, varint  # noqa: E402
 CORPUS = os.path.join(HERE, "corpus", "rgraph_cell_fuzzer")
 
 NODE_TABLE, ARC_WORDS = 4, 3
 BLOCK_START, BLOCK_END, BLOCK_SOURCE, BLOCK_COUNT = 1, 2, 3, 4
-
-
-def read_varint(b, i):
-    value, shift = 0, 0
-    while True:
-        c = b[i]
-        i += 1
-        value |= (c & 0x7F) << shift
-        shift += 7
-        if c < 0x80:
-            return value, i
-
-
-def varint(v):
-    out = bytearray()
-    while v >= 0x80:
-        out.append(v & 0x7F | 0x80)
-        v >>= 7
-    out.append(v)
-    return bytes(out)
 
 
 def fields(b):

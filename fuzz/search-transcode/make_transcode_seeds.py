@@ -8,20 +8,14 @@ that cost no input, alone and nested. The other seeds are kept as they are.
 The transcode tests read these files too (message_transcode_test.cc).
 """
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from seed_wire import varint  # noqa: E402
 OUT = os.path.join(HERE, "corpus", "search_transcode_fuzzer")
 
 MANY = 1 << 20
-
-
-def varint(v):
-    out = bytearray()
-    while v >= 0x80:
-        out.append((v & 0x7F) | 0x80)
-        v >>= 7
-    out.append(v)
-    return bytes(out)
 
 
 def field(number, payload):
