@@ -31,38 +31,21 @@
 #include "engine/settings/flags.h"
 #include "gl/egl_test_context.h"
 #include "quad_floors.h"
+#include "quad_scene.h"
 
 namespace quillora {
 namespace {
 
-constexpr int kScreen = 512;
+constexpr int kScreen = bench::kQuadScreen;
 const glm::vec4 kColor(1, 0, 0, 1);  // the fixture's quads
-
-orv_testing::EglTestContext& Gl() {
-  static orv_testing::EglTestContext* gl = [] {
-    auto* context = new orv_testing::EglTestContext();
-    if (!context->Create(kScreen, kScreen)) {
-      std::fprintf(stderr, "compositing benchmark: %s\n", context->error().c_str());
-      std::abort();
-    }
-    return context;
-  }();
-  return *gl;
-}
 
 // `elements` 4 x 4 quads spread over the screen (overlapping when many), all
 // visible; the scene graph with them and the floors' copies of them. Built
 // once per size and kept for every run and repetition.
-struct Scene {
-  explicit Scene(int elements) {
-    Gl();
-    auto platform = std::make_shared<testing::RecordingPlatform>();
-    resources = std::make_shared<GLResourceManager>(platform,
-                                                    std::make_shared<testing::FakeFrameEndSource>());
-    frames = std::make_shared<FrameState>(platform, std::make_shared<GLHost>());
+struct Scene : bench::QuadScene {
+  explicit Scene(int elements) : QuadScene("compositing benchmark") {
     const size_t heap_before = mallinfo2().uordblks;
-    graph = std::make_shared<SceneGraph>(std::make_shared<GLHost>(),
-                                         std::make_shared<testing::ExactIndexFactory>());
+    MakeGraph();
     std::vector<rect> quads;
     for (int i = 0; i < elements; ++i) {
       const float x = static_cast<float>((i * 7) % (kScreen - 4));
@@ -73,20 +56,8 @@ struct Scene {
     heap_per_stroke =
         elements == 0 ? 0 : static_cast<double>(mallinfo2().uordblks - heap_before) / elements;
     floors = std::make_unique<bench::QuadFloors>(resources, quads, kColor);
-    camera.SetScreenDim({kScreen, kScreen});
-    camera.SetWorldWindow(rect::FromCorners({0, 0}, {kScreen, kScreen}));
-  }
-  SceneRendererDeps Deps() {
-    auto engine = std::make_shared<GLHost>();
-    return {frames, std::make_shared<input::InputDispatch>(std::make_shared<settings::Flags>(engine)),
-            graph, clock, resources};
   }
 
-  std::shared_ptr<GLResourceManager> resources;
-  std::shared_ptr<SceneGraph> graph;
-  std::shared_ptr<FrameState> frames;
-  std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-  Camera camera;
   double heap_per_stroke = 0;  // scene graph, meshes and their buffers
   std::unique_ptr<bench::QuadFloors> floors;
 };

@@ -27,25 +27,14 @@
 #include "engine/settings/flags.h"
 #include "gl/egl_test_context.h"
 #include "quad_floors.h"
+#include "quad_scene.h"
 
 namespace quillora {
 namespace {
 
-constexpr int kScreen = 512;
+constexpr int kScreen = bench::kQuadScreen;
 constexpr int kInView = 300;
 const glm::vec4 kColor(1, 0, 0, 1);  // the fixture's quads
-
-orv_testing::EglTestContext& Gl() {
-  static orv_testing::EglTestContext* gl = [] {
-    auto* context = new orv_testing::EglTestContext();
-    if (!context->Create(kScreen, kScreen)) {
-      std::fprintf(stderr, "frame after removal benchmark: %s\n", context->error().c_str());
-      std::abort();
-    }
-    return context;
-  }();
-  return *gl;
-}
 
 // Whether stroke i of n is one of the 300 in view: they are spread evenly
 // through the z-order.
@@ -67,15 +56,9 @@ rect QuadOf(int i, int n) {
 
 // `strokes` 4 x 4 quads, 300 of them in the view; the floor's copies of
 // those 300. Built once per size and kept for every run and repetition.
-struct Scene {
-  explicit Scene(int strokes) {
-    Gl();
-    auto platform = std::make_shared<testing::RecordingPlatform>();
-    resources = std::make_shared<GLResourceManager>(platform,
-                                                    std::make_shared<testing::FakeFrameEndSource>());
-    frames = std::make_shared<FrameState>(platform, std::make_shared<GLHost>());
-    graph = std::make_shared<SceneGraph>(std::make_shared<GLHost>(),
-                                         std::make_shared<testing::ExactIndexFactory>());
+struct Scene : bench::QuadScene {
+  explicit Scene(int strokes) : QuadScene("frame after removal benchmark") {
+    MakeGraph();
     std::vector<rect> shown;
     for (int i = 0; i < strokes; ++i) {
       ids.push_back(testing::AddQuad(graph.get(), "e" + std::to_string(i), QuadOf(i, strokes)));
@@ -85,20 +68,8 @@ struct Scene {
       }
     }
     floor = std::make_unique<bench::QuadFloors>(resources, shown, kColor);
-    camera.SetScreenDim({kScreen, kScreen});
-    camera.SetWorldWindow(rect::FromCorners({0, 0}, {kScreen, kScreen}));
-  }
-  SceneRendererDeps Deps() {
-    auto engine = std::make_shared<GLHost>();
-    return {frames, std::make_shared<input::InputDispatch>(std::make_shared<settings::Flags>(engine)),
-            graph, clock, resources};
   }
 
-  std::shared_ptr<GLResourceManager> resources;
-  std::shared_ptr<SceneGraph> graph;
-  std::shared_ptr<FrameState> frames;
-  std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-  Camera camera;
   std::vector<ElementId> ids;  // bottom first
   int middle = -1;             // the first stroke in view from the middle of the order up
   std::unique_ptr<bench::QuadFloors> floor;
