@@ -11,8 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/rendering/compositing/msaa.h"
-#include "engine/rendering/compositing/testing/fake_clock.h"
-#include "engine/rendering/compositing/testing/scene_render_fixture.h"
+#include "engine/rendering/compositing/testing/triple_buffered_fixture.h"
 #include "engine/rendering/compositing/triple_buffered_renderer.h"
 #include "engine/rendering/renderers/element_renderer.h"
 
@@ -23,27 +22,8 @@ glm::mat4 Translation(float x, float y) {
   return glm::translate(glm::mat4(1.0f), glm::vec3(x, y, 0));
 }
 
-class TripleBufferedPassTest : public testing::SceneRenderTest {
+class TripleBufferedPassTest : public testing::TripleBufferedRenderTest {
  protected:
-  void SetUp() override {
-    SceneRenderTest::SetUp();
-    renderer_ = std::make_unique<TripleBufferedRenderer>(Deps());
-    renderer_->Resize({kSize, kSize});
-  }
-  void TearDown() override {
-    renderer_.reset();
-    SceneRenderTest::TearDown();
-  }
-  SceneRendererDeps Deps() { return {frames_, input_, graph_, clock_, resources_}; }
-
-  void Frame() {
-    frames_->FrameStart(0);
-    renderer_->Update(Timer(clock_, 1.0), camera_, 0);
-    BindScreen();
-    Clear();
-    renderer_->Draw(camera_, 0);
-    frames_->FrameEnd(camera_);
-  }
   void Settle() {
     for (int i = 0; i < 100 && !Idle(); ++i) Frame();
     ASSERT_TRUE(Idle());
@@ -77,8 +57,6 @@ class TripleBufferedPassTest : public testing::SceneRenderTest {
     return gl_.ReadPixels();
   }
 
-  std::shared_ptr<testing::FakeClock> clock_ = std::make_shared<testing::FakeClock>();
-  std::unique_ptr<TripleBufferedRenderer> renderer_;
 };
 
 // A scene of 440 translucent quads: every eleventh one near the view (some

@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "engine/rendering/compositing/single_partition_renderer.h"
-#include "engine/rendering/compositing/testing/fake_clock.h"
-#include "engine/rendering/compositing/testing/scene_render_fixture.h"
+#include "engine/rendering/compositing/testing/triple_buffered_fixture.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
 namespace quillora {
@@ -17,29 +16,8 @@ using testing::ReportCapture;
 
 const glm::vec4 kRed(1, 0, 0, 1), kBlue(0, 0, 1, 1), kNothing(0);
 
-class TripleBufferedTest : public testing::SceneRenderTest {
+class TripleBufferedTest : public testing::TripleBufferedRenderTest {
  protected:
-  void SetUp() override {
-    SceneRenderTest::SetUp();
-    renderer_ = std::make_unique<TripleBufferedRenderer>(Deps());
-    renderer_->Resize({kSize, kSize});
-  }
-  void TearDown() override {
-    renderer_.reset();
-    SceneRenderTest::TearDown();
-  }
-  SceneRendererDeps Deps() { return {frames_, input_, graph_, clock_, resources_}; }
-
-  // One frame as the engine runs it: update with `budget` seconds, draw to
-  // the screen, end the frame.
-  void Frame(double budget = 1.0) {
-    frames_->FrameStart(0);
-    renderer_->Update(Timer(clock_, budget), camera_, 0);
-    BindScreen();
-    Clear();
-    renderer_->Draw(camera_, 0);
-    frames_->FrameEnd(camera_);
-  }
   // Frames until the back buffer is resolved and holds everything.
   void Settle() {
     for (int i = 0; i < 100 && !(renderer_->front_valid() && renderer_->back_started() &&
@@ -62,7 +40,6 @@ class TripleBufferedTest : public testing::SceneRenderTest {
                 kBlue);
   }
 
-  std::shared_ptr<testing::FakeClock> clock_ = std::make_shared<testing::FakeClock>();
   // One sample of stream 5 with `flags`.
   void Touch(uint32_t flags) {
     input::InputData d;
@@ -76,7 +53,6 @@ class TripleBufferedTest : public testing::SceneRenderTest {
   }
 
   double touch_time_ = 1;
-  std::unique_ptr<TripleBufferedRenderer> renderer_;
 };
 
 TEST_F(TripleBufferedTest, StrokeOnTopShowsNextFrameAndJoinsTheBackWithTheNextZ) {
