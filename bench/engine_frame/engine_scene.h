@@ -83,6 +83,22 @@ constexpr glm::vec4 kSceneColor{0, 0, 0.5f, 0.5f};
 // `strokes` strokes (SceneQuad and SceneUuid of 0 .. strokes - 1, bottom
 // first) in its scene and in its document's storage.
 //
+// A triple-buffered engine of the scene's size on the pbuffer (made current
+// here), reading its wall clock from `clock`.
+inline std::unique_ptr<QEngine> MakeSceneEngine(std::shared_ptr<IHost> host,
+                                                const std::shared_ptr<testing::FakeClock>& clock,
+                                                std::shared_ptr<Document> document) {
+  SceneGl();
+  auto definitions = DefaultServiceDefinitions(RenderingStrategy::TripleBuffered);
+  definitions->Add(std::make_unique<ExistingServiceDefinition<WallClockInterface>>(clock));
+  proto::Viewport viewport;
+  viewport.set_width_px(kSceneSize);
+  viewport.set_height_px(kSceneSize);
+  viewport.set_ppi(160);
+  return std::make_unique<QEngine>(std::move(host), viewport, 1, std::move(document),
+                                   std::move(definitions));
+}
+
 // The scene is loaded in batches through the root controller (as the host's
 // additions that the document does not hear of), and the document's storage
 // reads the same strokes from a snapshot; open_bench.cc measures the open
@@ -92,15 +108,8 @@ constexpr glm::vec4 kSceneColor{0, 0, 0.5f, 0.5f};
 class EngineScene {
  public:
   explicit EngineScene(int strokes) {
-    SceneGl();
     document = std::make_shared<SingleUserDocument>(storage);
-    auto definitions = DefaultServiceDefinitions(RenderingStrategy::TripleBuffered);
-    definitions->Add(std::make_unique<ExistingServiceDefinition<WallClockInterface>>(clock));
-    proto::Viewport viewport;
-    viewport.set_width_px(kSceneSize);
-    viewport.set_height_px(kSceneSize);
-    viewport.set_ppi(160);
-    engine = std::make_unique<QEngine>(host, viewport, 1, document, std::move(definitions));
+    engine = MakeSceneEngine(host, clock, document);
     graph = engine->root_controller().services().GetShared<SceneGraph>();
     renderer = dynamic_cast<TripleBufferedRenderer*>(
         engine->root_controller().services().Get<SceneGraphRenderer>());

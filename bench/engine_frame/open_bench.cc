@@ -59,16 +59,8 @@ class RecordingHost : public GLHost {
 // A triple-buffered engine on the pbuffer with its own empty document.
 struct Engine {
   Engine() {
-    quillora::bench::SceneGl();
-    auto definitions = DefaultServiceDefinitions(RenderingStrategy::TripleBuffered);
-    definitions->Add(std::make_unique<ExistingServiceDefinition<WallClockInterface>>(clock));
-    proto::Viewport viewport;
-    viewport.set_width_px(kSceneSize);
-    viewport.set_height_px(kSceneSize);
-    viewport.set_ppi(160);
-    engine = std::make_unique<QEngine>(
-        host, viewport, 1, std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>()),
-        std::move(definitions));
+    engine = quillora::bench::MakeSceneEngine(
+        host, clock, std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>()));
     graph = engine->root_controller().services().GetShared<SceneGraph>();
     // As an app that keeps its own copy: told of each element the document
     // brings in, with its compressed meshes.
