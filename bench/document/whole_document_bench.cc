@@ -12,6 +12,7 @@
 // them. The scene itself needs a GL context; its heap is what slows the
 // allocator down.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -174,11 +175,20 @@ BENCHMARK(BM_HashFingerprintInput)->Apply(PerElementSizes);
 // size.
 enum Edit { kStroke = 0, kUndo = 1, kRedo = 2 };
 
+long MinorFaults() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 template <typename Step>
-double Seconds(Step step) {
+double Seconds(Step step, long* faults) {
+  const long before = MinorFaults();
   const auto start = Clock::now();
   step();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  *faults += MinorFaults() - before;
+  return seconds;
 }
 
 void WholeDocumentCalls(SingleUserDocument* document) {
@@ -192,19 +202,23 @@ void BM_EditBetweenWholeCalls(benchmark::State& state) {
   const Edit timed = static_cast<Edit>(state.range(1));
   SingleUserDocument* document = OpenedOf(size).document.get();
   const proto::ElementBundle stroke = StrokeNumber(size);
+  long faults[3] = {0, 0, 0};
   for (auto _ : state) {
     double seconds = 0;
     WholeDocumentCalls(document);
-    const double add = Seconds([&] { Check(document->Add(stroke, ""), "stroke"); });
+    const double add = Seconds([&] { Check(document->Add(stroke, ""), "stroke"); }, &faults[0]);
     WholeDocumentCalls(document);
-    const double undo = Seconds([&] { Check(document->Undo(), "undo"); });
+    const double undo = Seconds([&] { Check(document->Undo(), "undo"); }, &faults[1]);
     WholeDocumentCalls(document);
-    const double redo = Seconds([&] { Check(document->Redo(), "redo"); });
+    const double redo = Seconds([&] { Check(document->Redo(), "redo"); }, &faults[2]);
     seconds = timed == kStroke ? add : timed == kUndo ? undo : redo;
     // Back to the opened document: the stroke dead again, nothing to redo.
     Check(document->Undo(), "undo");
     state.SetIterationTime(seconds);
   }
+  // Page faults of the timed edit: fresh pages show here.
+  state.counters["faults"] =
+      benchmark::Counter(static_cast<double>(faults[timed]), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_EditBetweenWholeCalls)
     ->ArgNames({"strokes", "edit"})

@@ -18,6 +18,8 @@
 #include "public/document/passthrough_document.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
+#include "public/document/storage/snapshot_reader.h"
+#include "public/document/storage/snapshot_sink.h"
 #include "public/fingerprint/fingerprint.h"
 #include "public/mutations/mutation_packet.h"
 
@@ -51,6 +53,13 @@ jlong Refuse(JNIEnv* env, const std::string& text, const char* function, int lin
   return 0;
 }
 
+jlong Hold(DocumentHolder document) {
+  auto* holder = new DocumentHolder(std::move(document));
+  const jlong handle = reinterpret_cast<jlong>(holder);
+  DocumentHandles().Add(handle);
+  return handle;
+}
+
 jlong CreateSingleUser(JNIEnv* env, const proto::CreateDocument& message) {
   QN_EXPECT(message.storage_type() != proto::UNKNOWN_STORAGE_TYPE);
   switch (message.storage_type()) {
@@ -64,10 +73,7 @@ jlong CreateSingleUser(JNIEnv* env, const proto::CreateDocument& message) {
       } else {
         document = std::make_shared<SingleUserDocument>(storage);
       }
-      auto* holder = new DocumentHolder(std::move(document));
-      const jlong handle = reinterpret_cast<jlong>(holder);
-      DocumentHandles().Add(handle);
-      return handle;
+      return Hold(std::move(document));
     }
     case proto::SQLITE:
       return Refuse(env, kSqliteText, __PRETTY_FUNCTION__, __LINE__);
@@ -87,16 +93,38 @@ jlong JNICALL CreateDocumentNative(JNIEnv* env, jclass, jbyteArray bytes) {
   return NativeDocumentImpl::CreateDocument(env, message);
 }
 
+// The bytes of a Java array, read in bounded pieces: no copy of the whole.
+class JavaArrayBytes : public SnapshotBytes {
+ public:
+  JavaArrayBytes(JNIEnv* env, jbyteArray array)
+      : env_(env), array_(array), size_(array == nullptr ? 0 : env->GetArrayLength(array)) {}
+  int64_t size() const override { return size_; }
+  bool Read(int64_t offset, int size, void* out) const override {
+    if (size == 0) return true;
+    env_->GetByteArrayRegion(array_, static_cast<jsize>(offset), size, static_cast<jbyte*>(out));
+    return !env_->ExceptionCheck();
+  }
+
+ private:
+  JNIEnv* env_;
+  jbyteArray array_;
+  int64_t size_;
+};
+
+// A single-user document in memory, built from the snapshot's bytes one
+// bundle at a time.
 jlong JNICALL CreateInMemoryDocument(JNIEnv* env, jclass, jbyteArray bytes) {
   jni::NativeErrorScope scope(env);
-  proto::CreateDocument message;
-  message.set_document_type(proto::SINGLE_USER);
-  message.set_storage_type(proto::IN_MEMORY);
-  if (!jni::ParseFromJavaByteArray(env, bytes, message.mutable_snapshot())) {
+  const JavaArrayBytes array(env, bytes);
+  SnapshotReader reader;
+  if (!reader.Open(&array)) {
     jni::ThrowRuntimeException(env, "Failed to parse Snapshot proto");
     return -1;
   }
-  return NativeDocumentImpl::CreateDocument(env, message);
+  QN_LOG(kLogCategoryExport, "Loading new document from snapshot with %d strokes.",
+         reader.element_size());
+  return Hold(
+      SingleUserDocument::CreateFromSnapshotReader(std::make_shared<InMemoryStorage>(), &reader));
 }
 
 void JNICALL Free(JNIEnv* env, jclass, jlong handle) {
@@ -133,22 +161,49 @@ jint JNICALL GetElementCount(JNIEnv* env, jclass, jlong handle) {
   return document == nullptr ? 0 : document->GetElementCount();
 }
 
+// A new Java array of the size announced, filled piece by piece.
+class JavaArraySink : public SnapshotSink {
+ public:
+  explicit JavaArraySink(JNIEnv* env) : env_(env) {}
+  bool Begin(size_t size) override {
+    if (size > static_cast<size_t>(INT_MAX)) return false;
+    array_ = env_->NewByteArray(static_cast<jsize>(size));
+    size_ = size;
+    return array_ != nullptr;
+  }
+  void Append(const void* data, size_t size) override {
+    if (size > size_ - filled_) {
+      overflowed_ = true;
+      return;
+    }
+    env_->SetByteArrayRegion(array_, static_cast<jsize>(filled_), static_cast<jsize>(size),
+                             static_cast<const jbyte*>(data));
+    filled_ += size;
+  }
+  // The array, when it holds exactly what was announced.
+  jbyteArray Filled() const { return !overflowed_ && filled_ == size_ ? array_ : nullptr; }
+
+ private:
+  JNIEnv* env_;
+  jbyteArray array_ = nullptr;
+  size_t size_ = 0;
+  size_t filled_ = 0;
+  bool overflowed_ = false;
+};
+
 jbyteArray JNICALL GetSnapshot(JNIEnv* env, jclass, jlong handle) {
   jni::NativeErrorScope scope(env);
   DocumentHolder document = NativeDocumentImpl::FromHandle(env, handle);
   if (document == nullptr) return nullptr;
-  // The bytes written straight from the document, not a snapshot message.
-  const std::string bytes = document->GetSnapshotBytes(false);
-  jbyteArray array = bytes.size() <= static_cast<size_t>(INT_MAX)
-                         ? env->NewByteArray(static_cast<jsize>(bytes.size()))
-                         : nullptr;
+  // The bytes written once, straight from the document into the array.
+  JavaArraySink sink(env);
+  jbyteArray array =
+      document->WriteSnapshotBytes(false, &sink) ? sink.Filled() : nullptr;
   if (array == nullptr) {
     // As a snapshot that cannot be serialized: the host cannot go on without it.
     QN_LOG(kLogCategoryError, "Failed to serialize proto");
     jni::ExitProcess(-1);
   }
-  env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
-                          reinterpret_cast<const jbyte*>(bytes.data()));
   return array;
 }
 

@@ -57,6 +57,13 @@ std::string Document::GetSnapshotBytes(bool without_history) {
   return GetSnapshot(without_history).SerializeAsString();
 }
 
+bool Document::WriteSnapshotBytes(bool without_history, SnapshotSink* sink) {
+  const std::string bytes = GetSnapshotBytes(without_history);
+  if (!sink->Begin(bytes.size())) return false;
+  sink->Append(bytes.data(), bytes.size());
+  return true;
+}
+
 // --- Engine events ---------------------------------------------------------
 
 void Document::ElementAdded(const proto::ElementBundle& bundle, const std::string& below_uuid,

@@ -18,6 +18,7 @@
 #include "engine/public/listeners.h"
 #include "engine/util/dbg/thread_checker.h"
 #include "proto/document.sx.h"
+#include "public/document/storage/snapshot_sink.h"
 #include "public/document/storage/storage_action.h"
 
 namespace quillora {
@@ -59,6 +60,10 @@ class Document : public IElementListener, public IPagePropertiesListener {
   // that message; a document that can write its content straight to bytes
   // skips it.
   virtual std::string GetSnapshotBytes(bool without_history);
+  // The same bytes into the sink, sized first; false when the sink refuses
+  // them. This body holds them in a string first; a document that can write
+  // its content straight into the sink does so.
+  virtual bool WriteSnapshotBytes(bool without_history, SnapshotSink* sink);
   // The alive elements of the snapshot without history.
   virtual int GetElementCount();
 

@@ -29,6 +29,20 @@ std::shared_ptr<SingleUserDocument> SingleUserDocument::CreateFromSnapshot(
   return document;
 }
 
+std::shared_ptr<SingleUserDocument> SingleUserDocument::CreateFromSnapshotReader(
+    std::shared_ptr<DocumentStorage> storage, SnapshotReader* reader) {
+  auto document = std::make_shared<SingleUserDocument>(std::move(storage));
+  document->Locked([&document, reader] {
+    if (document->storage_->SupportsSnapshot()) {
+      document->storage_->ReadFromSnapshotReader(reader);
+    }
+    document->undo_manager_.ReadFromSnapshot(reader->fields());
+    document->last_empty_ = document->storage_->IsEmpty();
+    return true;
+  });
+  return document;
+}
+
 template <typename Step>
 auto SingleUserDocument::Locked(Step step) -> decltype(step()) {
   struct FlushAfterUnlock {
@@ -118,6 +132,19 @@ std::string SingleUserDocument::GetSnapshotBytes(bool without_history) {
       bytes = std::move(actions);
     }
     return bytes;
+  });
+}
+
+bool SingleUserDocument::WriteSnapshotBytes(bool without_history, SnapshotSink* sink) {
+  return Locked([this, without_history, sink] {
+    std::string actions;
+    if (!without_history) undo_manager_.AppendSnapshotActions(&actions);
+    if (storage_->SupportsSnapshot()) {
+      return storage_->WriteSnapshot(without_history, actions, sink);
+    }
+    if (!sink->Begin(actions.size())) return false;
+    sink->Append(actions.data(), actions.size());
+    return true;
   });
 }
 

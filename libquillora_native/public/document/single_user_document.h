@@ -30,6 +30,9 @@ class SingleUserDocument : public Document {
   // properties and history.
   static std::shared_ptr<SingleUserDocument> CreateFromSnapshot(
       std::shared_ptr<DocumentStorage> storage, const proto::Snapshot& snapshot);
+  // The same from an opened reader, one bundle at a time.
+  static std::shared_ptr<SingleUserDocument> CreateFromSnapshotReader(
+      std::shared_ptr<DocumentStorage> storage, SnapshotReader* reader);
 
   std::string ToString() const override;
   bool Undo() override;
@@ -45,6 +48,8 @@ class SingleUserDocument : public Document {
   // The same bytes as the serialized GetSnapshot, written from the storage
   // and the history without building the message.
   std::string GetSnapshotBytes(bool without_history) override;
+  // The same bytes written once, straight into the sink.
+  bool WriteSnapshotBytes(bool without_history, SnapshotSink* sink) override;
   // Kept up to date by the storage: costs nothing per element.
   int GetElementCount() override;
   uint64_t GetFingerprint() override;

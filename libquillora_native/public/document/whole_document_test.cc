@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "orvane/log_capture.h"
 #include "public/document/passthrough_document.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
+#include "public/document/storage/snapshot_reader.h"
+#include "public/document/storage/snapshot_sink.h"
 #include "public/document/testing/test_values.h"
 #include "public/fingerprint/fingerprint.h"
 
@@ -20,6 +23,42 @@ namespace {
 
 using testing::EngineSource;
 using testing::TestBundle;
+
+// Writes down what a sink is given; refuses when told to.
+class RecordingSink : public SnapshotSink {
+ public:
+  explicit RecordingSink(bool refuse = false) : refuse_(refuse) {}
+  bool Begin(size_t size) override {
+    ++begins;
+    announced = size;
+    return !refuse_;
+  }
+  void Append(const void* data, size_t size) override {
+    EXPECT_EQ(begins, 1) << "bytes before Begin or after a refusal";
+    EXPECT_FALSE(refuse_) << "bytes after a refusal";
+    EXPECT_LE(size, static_cast<size_t>(kSnapshotPiece));
+    bytes.append(static_cast<const char*>(data), size);
+    ++pieces;
+  }
+
+  int begins = 0;
+  size_t announced = 0;
+  std::string bytes;
+  int pieces = 0;
+
+ private:
+  const bool refuse_;
+};
+
+// The bytes a document writes into a sink: announced exactly, then given in
+// bounded pieces.
+std::string SunkBytes(Document* document, bool without_history) {
+  RecordingSink sink;
+  EXPECT_TRUE(document->WriteSnapshotBytes(without_history, &sink));
+  EXPECT_EQ(sink.begins, 1);
+  EXPECT_EQ(sink.announced, sink.bytes.size());
+  return sink.bytes;
+}
 
 // Compares every answer with the snapshot messages of the same moment.
 // `reserved`: the storage keeps the size of what it writes, so that the bytes
@@ -43,6 +82,8 @@ void ExpectAnswersMatchSnapshots(Document* document, const std::string& step,
   // Byte for byte, so that a host comparing saved snapshots sees no change.
   EXPECT_EQ(document->GetSnapshotBytes(false), with_history.SerializeAsString());
   EXPECT_EQ(document->GetSnapshotBytes(true), without.SerializeAsString());
+  EXPECT_EQ(SunkBytes(document, false), with_history.SerializeAsString());
+  EXPECT_EQ(SunkBytes(document, true), without.SerializeAsString());
   EXPECT_EQ(document->GetFingerprint(), CalculateFingerprint(without));
   EXPECT_EQ(document->GetFingerprint(), static_cast<uint64_t>(with_history.fingerprint()));
 }
@@ -293,6 +334,202 @@ TEST(WholeDocumentTest, APassthroughDocumentAnswersAsItsEmptySnapshot) {
   EXPECT_EQ(document.GetElementCount(), 0);
   EXPECT_EQ(document.GetSnapshotBytes(false), proto::Snapshot().SerializeAsString());
   EXPECT_EQ(document.GetFingerprint(), CalculateFingerprint(proto::Snapshot()));
+  EXPECT_EQ(SunkBytes(&document, false), "");
+}
+
+// A document larger than one piece is written in several, and a sink that
+// refuses the size gets nothing.
+TEST(WholeDocumentTest, LargeSnapshotsGoInPiecesAndARefusedSizeStopsTheWrite) {
+  auto document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
+  for (int i = 0; i < 2000; ++i) {
+    proto::ElementBundle bundle = TestBundle("e" + std::to_string(i), static_cast<float>(i));
+    bundle.mutable_element()->set_opaque_text(std::string(static_cast<size_t>(i % 97), 'p'));
+    ASSERT_TRUE(document->Add(bundle, "")) << i;
+  }
+  ASSERT_TRUE(document->Remove({"e7", "e1500"}));
+  for (bool without_history : {false, true}) {
+    SCOPED_TRACE(without_history);
+    RecordingSink sink;
+    ASSERT_TRUE(document->WriteSnapshotBytes(without_history, &sink));
+    EXPECT_GT(sink.pieces, 2);
+    EXPECT_EQ(sink.announced, sink.bytes.size());
+    EXPECT_EQ(sink.bytes, document->GetSnapshot(without_history).SerializeAsString());
+    RecordingSink refusing(true);
+    EXPECT_FALSE(document->WriteSnapshotBytes(without_history, &refusing));
+    EXPECT_EQ(refusing.begins, 1);
+    EXPECT_EQ(refusing.pieces, 0);
+  }
+}
+
+// Bytes that are not in memory: read through pieces, optionally failing
+// from some offset on.
+class FarBytes : public SnapshotBytes {
+ public:
+  explicit FarBytes(const std::string& bytes, int64_t fail_from = -1)
+      : bytes_(bytes), fail_from_(fail_from) {}
+  int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+  bool Read(int64_t offset, int size, void* out) const override {
+    if (fail_from_ >= 0 && offset + size > fail_from_) return false;
+    bytes_.copy(static_cast<char*>(out), static_cast<size_t>(size), static_cast<size_t>(offset));
+    return true;
+  }
+
+ private:
+  const std::string bytes_;
+  const int64_t fail_from_;
+};
+
+std::string LogText(const std::vector<orvane_platform::LogRecord>& records) {
+  std::string text;
+  for (const auto& record : records) text += std::to_string(record.priority) + " " + record.text + "\n";
+  return text;
+}
+
+// A document read from the bytes one bundle at a time against one made from
+// their parsed message: refused exactly when the parse is, and otherwise the
+// same content, history, log lines and answers, through bytes in memory and
+// bytes read in pieces alike.
+void ExpectReadAsParsed(const std::string& bytes, const std::string& name) {
+  SCOPED_TRACE(name);
+  proto::Snapshot parsed;
+  const bool parses = parsed.ParseFromString(bytes);
+  orvane_platform::TakeLogRecords();
+  std::shared_ptr<SingleUserDocument> expected;
+  if (parses) {
+    expected = SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), parsed);
+  }
+  const std::string expected_log = LogText(orvane_platform::TakeLogRecords());
+  const ArraySnapshotBytes in_memory(bytes.data(), static_cast<int64_t>(bytes.size()));
+  const FarBytes far(bytes);
+  for (const SnapshotBytes* source : {static_cast<const SnapshotBytes*>(&in_memory),
+                                      static_cast<const SnapshotBytes*>(&far)}) {
+    SCOPED_TRACE(source == &far ? "in pieces" : "in memory");
+    SnapshotReader reader;
+    ASSERT_EQ(reader.Open(source), parses);
+    if (!parses) continue;
+    EXPECT_EQ(reader.element_size(), parsed.element_size());
+    EXPECT_EQ(reader.dead_element_size(), parsed.dead_element_size());
+    auto read = SingleUserDocument::CreateFromSnapshotReader(std::make_shared<InMemoryStorage>(),
+                                                             &reader);
+    EXPECT_EQ(LogText(orvane_platform::TakeLogRecords()), expected_log);
+    EXPECT_EQ(read->GetSnapshotBytes(false), expected->GetSnapshotBytes(false));
+    EXPECT_EQ(read->GetElementCount(), expected->GetElementCount());
+    EXPECT_EQ(read->CanUndo(), expected->CanUndo());
+    EXPECT_EQ(read->CanRedo(), expected->CanRedo());
+    EXPECT_EQ(read->IsEmpty(), expected->IsEmpty());
+    // The same history: replayed, it gives the same documents.
+    while (expected->Undo()) EXPECT_TRUE(read->Undo());
+    EXPECT_FALSE(read->Undo());
+    EXPECT_EQ(read->GetSnapshotBytes(false), expected->GetSnapshotBytes(false));
+    while (expected->Redo()) EXPECT_TRUE(read->Redo());
+    EXPECT_FALSE(read->Redo());
+    EXPECT_EQ(read->GetSnapshotBytes(false), expected->GetSnapshotBytes(false));
+    orvane_platform::TakeLogRecords();
+    if (expected != nullptr) {
+      // Back to the snapshot's own state for the next source.
+      expected = SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(),
+                                                        parsed);
+      orvane_platform::TakeLogRecords();
+    }
+  }
+}
+
+std::string VarintBytes(uint32_t value) {
+  std::string out;
+  for (; value >= 0x80; value >>= 7) out += static_cast<char>(value | 0x80);
+  return out + static_cast<char>(value);
+}
+
+std::string Field(int number, const std::string& value) {
+  return static_cast<char>(number << 3 | 2) +
+         VarintBytes(static_cast<uint32_t>(value.size())) + value;
+}
+
+std::string Varint(int number, uint32_t value) {
+  return static_cast<char>(number << 3) + VarintBytes(value);
+}
+
+// Wire forms a document writes otherwise, and snapshots that no document
+// writes: each read as its parse reads it.
+TEST(WholeDocumentTest, DocumentsReadFromBytesAreThoseOfTheirParse) {
+  auto document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
+  for (const Step& step : EveryKindOfChange()) step.run(document.get());
+  const std::string full = document->GetSnapshotBytes(false);
+  const std::string bundle_a = TestBundle("a").SerializeAsString();
+  const std::string bundle_b = RichBundle("b").SerializeAsString();
+  const std::string dead_c = TestBundle("c", 4).SerializeAsString();
+  const std::string add_a = Field(1, Field(1, "a"));
+  const std::string alive = Varint(6, proto::ALIVE);
+  const std::string dead = Varint(6, proto::DEAD);
+  // A bundle whose fields come out of order, twice, with an unknown one.
+  const std::string shuffled = Field(3, Varint(5, 1)) + Field(1, "x") + Varint(9, 3) +
+                               Field(2, Varint(5, 7)) + Field(1, "s") + Field(2, Field(4, "t"));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty", ""},
+      {"every kind of change", full},
+      {"no states", Field(2, bundle_a) + Field(2, bundle_b) + Field(3, dead_c)},
+      {"states before the bundles, actions between them",
+       alive + dead + alive + Field(2, bundle_a) + Field(4, add_a) + Field(3, dead_c) +
+           Field(2, bundle_b)},
+      {"packed states", Field(6, "\x01\x02\x01") + Field(2, bundle_a) + Field(3, dead_c) +
+                            Field(2, bundle_b)},
+      {"states asking for more than there is", alive + alive + dead + dead + Field(2, bundle_a)},
+      {"an unknown state", Varint(6, 3) + alive + Field(2, bundle_a)},
+      {"a uuid named twice", alive + dead + alive + Field(2, bundle_a) + Field(3, bundle_a) +
+                                 Field(2, bundle_a)},
+      {"a dead bundle with the empty uuid", dead + alive + Field(3, "") + Field(2, bundle_a)},
+      {"an alive bundle with the empty uuid", Field(2, "") + Field(2, bundle_a)},
+      {"a bundle out of order", Field(2, shuffled) + Field(2, bundle_a)},
+      {"page properties twice, merged",
+       Field(1, Field(3, std::string("\x15\x00\x00\x80\x3f", 5))) + Field(2, bundle_a) +
+           Field(1, Field(4, Varint(1, 2)))},
+      {"two fingerprints", Varint(7, 5) + Field(2, bundle_a) + Varint(7, 9)},
+      {"bundle fields of other wire types", Varint(2, 1) + Varint(3, 4) + Field(2, bundle_a)},
+      {"an unknown field and a group", Varint(15, 1) + std::string("C\x08\x01D", 4) +
+                                           Field(2, bundle_a)},
+      {"two snapshots one after the other", full + full},
+      {"history of every kind",
+       Field(2, bundle_a) + Field(2, bundle_b) + Field(4, add_a) +
+           Field(4, Field(2, Field(1, "b") + Field(2, ""))) + Field(5, Field(3, Field(1, "a"))) +
+           Field(5, Field(6, Field(2, Field(3, std::string("\x15\x00\x00\x00\x40", 5))))) + Field(4, "")},
+      {"a bundle cut short", Field(2, bundle_a.substr(0, 3))},
+      {"a length beyond the end", std::string("\x12\x7f", 2) + bundle_a},
+      {"an end of group at the top", Field(2, bundle_a) + "\x0c"},
+  };
+  for (const auto& entry : cases) ExpectReadAsParsed(entry.second, entry.first);
+  // Every prefix and every damaged byte of a document's own snapshot.
+  for (size_t length = 0; length < full.size(); ++length) {
+    ExpectReadAsParsed(full.substr(0, length), "prefix " + std::to_string(length));
+  }
+  for (size_t at = 0; at < full.size(); ++at) {
+    for (char damage : {'\xff', '\x80', '\x00'}) {
+      std::string damaged = full;
+      damaged[at] = damage;
+      ExpectReadAsParsed(damaged, "byte " + std::to_string(at) + " set to " +
+                                      std::to_string(static_cast<unsigned char>(damage)));
+    }
+  }
+}
+
+// Bytes that cannot be read (a Java array gone wrong): refused when the check
+// cannot read them, each unreadable bundle logged and left out after it.
+TEST(WholeDocumentTest, UnreadableBytesAreRefusedOrLeftOut) {
+  const std::string bytes = Field(2, TestBundle("a").SerializeAsString()) +
+                            Field(2, TestBundle("b").SerializeAsString());
+  SnapshotReader reader;
+  const FarBytes cut(bytes, 5);
+  EXPECT_FALSE(reader.Open(&cut));
+  const FarBytes whole(bytes);
+  ASSERT_TRUE(reader.Open(&whole));
+  ASSERT_EQ(reader.element_size(), 2);
+  proto::ElementBundle bundle;
+  ASSERT_TRUE(reader.ReadElement(1, &bundle));
+  EXPECT_EQ(bundle.uuid(), "b");
+  proto::Snapshot all;
+  ASSERT_TRUE(reader.ReadAll(&all));
+  proto::Snapshot parsed;
+  ASSERT_TRUE(parsed.ParseFromString(bytes));
+  EXPECT_EQ(all.SerializeAsString(), parsed.SerializeAsString());
 }
 
 }  // namespace

@@ -48,6 +48,23 @@ uint64_t DocumentStorage::Fingerprint() {
   return static_cast<uint64_t>(snapshot.fingerprint());
 }
 
+void DocumentStorage::ReadFromSnapshotReader(SnapshotReader* reader) {
+  proto::Snapshot snapshot;
+  if (!reader->ReadAll(&snapshot)) {
+    QN_LOG(kLogCategoryError, "Failed to read element from snapshot.");
+  }
+  ReadFromSnapshot(snapshot);
+}
+
+bool DocumentStorage::WriteSnapshot(bool without_history, const std::string& actions,
+                                    SnapshotSink* sink) {
+  std::string bytes;
+  AppendSnapshot(without_history, actions, &bytes);
+  if (!sink->Begin(bytes.size())) return false;
+  sink->Append(bytes.data(), bytes.size());
+  return true;
+}
+
 void DocumentStorage::AppendSnapshot(bool without_history, const std::string& actions,
                                      std::string* out) {
   proto::Snapshot snapshot;

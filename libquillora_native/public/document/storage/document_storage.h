@@ -12,6 +12,8 @@
 
 #include "proto/document.sx.h"
 #include "proto/elements.sx.h"
+#include "public/document/storage/snapshot_reader.h"
+#include "public/document/storage/snapshot_sink.h"
 
 namespace quillora {
 
@@ -47,6 +49,9 @@ class DocumentStorage {
   // Into an empty snapshot; `without_history` leaves the dead elements out.
   virtual void WriteToSnapshot(proto::Snapshot* snapshot, bool without_history) = 0;
   virtual void ReadFromSnapshot(const proto::Snapshot& snapshot) = 0;
+  // ReadFromSnapshot of the reader's snapshot. This body reads the whole
+  // message first; a storage that can take one bundle at a time does so.
+  virtual void ReadFromSnapshotReader(SnapshotReader* reader);
   virtual std::string ToString() = 0;
   // No alive element (or the storage cannot tell). This body reads every
   // alive bundle; a storage that knows its count answers at once.
@@ -62,6 +67,10 @@ class DocumentStorage {
   // write its elements straight to bytes does so without the copies.
   virtual void AppendSnapshot(bool without_history, const std::string& actions,
                               std::string* out);
+  // The same bytes into the sink, whose Begin hears their size first; false
+  // when it refuses them. This body appends them to a string first.
+  virtual bool WriteSnapshot(bool without_history, const std::string& actions,
+                             SnapshotSink* sink);
   // Adds in order, bottom first, directly below `below_uuid` (on top when it
   // is empty). Refuses, changing nothing, an alive uuid, an unknown below
   // uuid, repeated uuids and a below uuid among the added ones.

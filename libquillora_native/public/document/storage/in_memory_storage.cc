@@ -277,24 +277,29 @@ void InMemoryStorage::Count(const std::string& uuid, const Stored& stored, int s
   }
 }
 
+size_t InMemoryStorage::SnapshotSize(bool without_history, size_t actions_size,
+                                     uint64_t fingerprint) {
+  const bool dead = !without_history && elements_.size() > alive_count_;
+  return 1 + Wire::MessageSize(page_properties_) + written_bytes_[0] +
+         (dead ? written_bytes_[1] : 0) + actions_size + 1 +
+         Wire::Int64Size(static_cast<int64_t>(fingerprint));
+}
+
 // The serialization of WriteToSnapshot's message, field by field in number
 // order as the message writes them, with the actions in their place. A
 // bundle's fields go in number order too; a kept part's bytes are what its
 // message writes, so the part's field is its tag, their length and the bytes.
-void InMemoryStorage::AppendSnapshot(bool without_history, const std::string& actions,
-                                     std::string* out) {
+// The fingerprint is computed on the way unless it is given.
+void InMemoryStorage::WriteSnapshotFields(bool without_history, const std::string& actions,
+                                          const uint64_t* fingerprint,
+                                          zentrik::serix::io::ZeroCopyOutputStream* stream) {
   const bool dead = !without_history && elements_.size() > alive_count_;
-  // Page properties, the elements with their states, the actions and the
-  // fingerprint: all of it, so that the buffer never grows.
-  out->reserve(out->size() + 1 + Wire::MessageSize(page_properties_) + written_bytes_[0] +
-               (dead ? written_bytes_[1] : 0) + actions.size() + 11);
   // The states go after the actions: they are gathered on the way.
   std::string states;
   states.reserve(2 * (dead ? elements_.size() : alive_count_));
   Fingerprinter fingerprinter;
+  zentrik::serix::io::CodedOutputStream output(stream);
   {
-    zentrik::serix::io::StringOutputStream stream(out);
-    zentrik::serix::io::CodedOutputStream output(&stream);
     zentrik::serix::io::StringOutputStream states_stream(&states);
     zentrik::serix::io::CodedOutputStream states_output(&states_stream);
     Wire::WriteMessage(proto::Snapshot::kPagePropertiesFieldNumber, page_properties_, &output);
@@ -319,7 +324,7 @@ void InMemoryStorage::AppendSnapshot(bool without_history, const std::string& ac
         write_bundle(proto::Snapshot::kElementFieldNumber, uuid, stored);
         Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::ALIVE,
                         &states_output);
-        fingerprinter.AddTransform(uuid, TransformOf(stored));
+        if (fingerprint == nullptr) fingerprinter.AddTransform(uuid, TransformOf(stored));
       } else if (dead) {
         Wire::WriteEnum(proto::Snapshot::kElementStateIndexFieldNumber, proto::DEAD,
                         &states_output);
@@ -333,12 +338,33 @@ void InMemoryStorage::AppendSnapshot(bool without_history, const std::string& ac
       });
     }
   }
-  *out += actions;
-  *out += states;
-  zentrik::serix::io::StringOutputStream stream(out);
-  zentrik::serix::io::CodedOutputStream output(&stream);
+  output.WriteRaw(actions.data(), static_cast<int>(actions.size()));
+  output.WriteRaw(states.data(), static_cast<int>(states.size()));
   Wire::WriteInt64(proto::Snapshot::kFingerprintFieldNumber,
-                   static_cast<int64_t>(fingerprinter.GetFingerprint().first), &output);
+                   static_cast<int64_t>(fingerprint != nullptr
+                                            ? *fingerprint
+                                            : fingerprinter.GetFingerprint().first),
+                   &output);
+}
+
+void InMemoryStorage::AppendSnapshot(bool without_history, const std::string& actions,
+                                     std::string* out) {
+  // All of it, with room for the longest fingerprint, so that the buffer
+  // never grows.
+  out->reserve(out->size() + SnapshotSize(without_history, actions.size(), ~uint64_t{0}));
+  zentrik::serix::io::StringOutputStream stream(out);
+  WriteSnapshotFields(without_history, actions, nullptr, &stream);
+}
+
+// The fingerprint first, for the exact size; then one walk straight into the
+// sink.
+bool InMemoryStorage::WriteSnapshot(bool without_history, const std::string& actions,
+                                    SnapshotSink* sink) {
+  const uint64_t fingerprint = Fingerprint();
+  if (!sink->Begin(SnapshotSize(without_history, actions.size(), fingerprint))) return false;
+  SnapshotSinkStream stream(sink);
+  WriteSnapshotFields(without_history, actions, &fingerprint, &stream);
+  return true;
 }
 
 std::string InMemoryStorage::GetUUIDAbove(const std::string& uuid, LivenessFilter filter) {
@@ -350,70 +376,98 @@ std::string InMemoryStorage::GetUUIDAbove(const std::string& uuid, LivenessFilte
   return above == nullptr ? std::string() : *above;
 }
 
-void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
+// `alive(i)` and `dead(i)` give the i-th bundle of fields 2 and 3, or null
+// (logged) when it cannot be read; `fields` gives the page properties and
+// the states.
+template <typename Alive, typename Dead>
+void InMemoryStorage::ReadBundles(const proto::Snapshot& fields, int alive_size, int dead_size,
+                                  Alive alive_bundle, Dead dead_bundle) {
   elements_.Clear();
   alive_count_ = 0;
   written_bytes_[0] = written_bytes_[1] = 0;
-  page_properties_ = snapshot.page_properties();
+  page_properties_ = fields.page_properties();
   // Room for what the snapshot holds and half as much again, so that neither
   // the reading nor the first strokes drawn after it grow the tables.
-  const size_t stored = static_cast<size_t>(snapshot.element_size()) +
-                        static_cast<size_t>(snapshot.dead_element_size());
+  const size_t stored = static_cast<size_t>(alive_size) + static_cast<size_t>(dead_size);
   const size_t room = stored + stored / 2;
   elements_.Reserve(room);
-  const auto add_alive = [this](const proto::ElementBundle& bundle) {
-    QN_LOG(kLogCategoryStorage, "Adding live element %s", bundle.uuid().c_str());
-    if (elements_.Contains(bundle.uuid())) {
+  const auto add_alive = [this](const proto::ElementBundle* bundle) {
+    if (bundle == nullptr) return;
+    QN_LOG(kLogCategoryStorage, "Adding live element %s", bundle->uuid().c_str());
+    if (elements_.Contains(bundle->uuid())) {
       QN_LOG(kLogCategoryError, "Snapshot names element %s more than once; keeping the first.",
-             bundle.uuid().c_str());
+             bundle->uuid().c_str());
       return;
     }
     // The checking add; this storage's Add checks the list itself.
-    if (!Add(BundlePointers{&bundle}, std::string())) {
+    if (!Add(BundlePointers{bundle}, std::string())) {
       QN_LOG(kLogCategoryError, "Failed to add element from snapshot.");
     }
   };
-  if (snapshot.element_state_index_size() == 0) {
-    for (const proto::ElementBundle& bundle : snapshot.element()) add_alive(bundle);
+  if (fields.element_state_index_size() == 0) {
+    for (int i = 0; i < alive_size; ++i) add_alive(alive_bundle(i));
     return;
   }
   int alive = 0;
   int dead = 0;
-  for (int i = 0; i < snapshot.element_state_index_size(); ++i) {
-    const int state = snapshot.element_state_index(i);
+  for (int i = 0; i < fields.element_state_index_size(); ++i) {
+    const int state = fields.element_state_index(i);
     if (state == proto::ALIVE) {
-      if (alive >= snapshot.element_size()) {
+      if (alive >= alive_size) {
         QN_LOG(kLogCategoryError,
                "Snapshot element state index is corrupt. Expected at least %d alive elements but "
                "there are only %d.",
-               alive + 1, snapshot.element_size());
+               alive + 1, alive_size);
         continue;
       }
-      add_alive(snapshot.element(alive++));
+      add_alive(alive_bundle(alive++));
     } else if (state == proto::DEAD) {
-      if (dead >= snapshot.dead_element_size()) {
+      if (dead >= dead_size) {
         QN_LOG(kLogCategoryError,
                "Snapshot element state index is corrupt. Expected at least %d dead elements but "
                "there are only %d.",
-               dead + 1, snapshot.dead_element_size());
+               dead + 1, dead_size);
         continue;
       }
-      const proto::ElementBundle& bundle = snapshot.dead_element(dead++);
-      QN_LOG(kLogCategoryStorage, "Adding dead element %s", bundle.uuid().c_str());
-      if (elements_.Contains(bundle.uuid())) {
+      const proto::ElementBundle* bundle = dead_bundle(dead++);
+      if (bundle == nullptr) continue;
+      QN_LOG(kLogCategoryStorage, "Adding dead element %s", bundle->uuid().c_str());
+      if (elements_.Contains(bundle->uuid())) {
         QN_LOG(kLogCategoryError, "Snapshot names element %s more than once; keeping the first.",
-               bundle.uuid().c_str());
+               bundle->uuid().c_str());
         continue;
       }
       // No element may have the empty uuid (an add refuses it), or an undo
       // could revive one that no snapshot can hold.
-      if (bundle.uuid().empty()) {
+      if (bundle->uuid().empty()) {
         QN_LOG(kLogCategoryError, "Failed to add element from snapshot.");
         continue;
       }
-      Put(bundle, Liveness::kDead, std::string());
+      Put(*bundle, Liveness::kDead, std::string());
     }
   }
+}
+
+void InMemoryStorage::ReadFromSnapshot(const proto::Snapshot& snapshot) {
+  ReadBundles(
+      snapshot, snapshot.element_size(), snapshot.dead_element_size(),
+      [&snapshot](int i) { return &snapshot.element(i); },
+      [&snapshot](int i) { return &snapshot.dead_element(i); });
+}
+
+// One bundle parsed at a time into one message, which keeps its allocations
+// from one to the next.
+void InMemoryStorage::ReadFromSnapshotReader(SnapshotReader* reader) {
+  proto::ElementBundle bundle;
+  const auto read = [&bundle](bool done) -> const proto::ElementBundle* {
+    if (done) return &bundle;
+    QN_LOG(kLogCategoryError, "Failed to read element from snapshot.");
+    return nullptr;
+  };
+  ReadBundles(
+      reader->fields(), reader->element_size(), reader->dead_element_size(),
+      [reader, &read, &bundle](int i) { return read(reader->ReadElement(i, &bundle)); },
+      [reader, &read, &bundle](int i) { return read(reader->ReadDeadElement(i, &bundle)); });
 }
 
 }  // namespace quillora

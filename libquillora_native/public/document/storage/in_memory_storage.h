@@ -33,6 +33,8 @@ class InMemoryStorage : public DocumentStorage {
   // cannot be added (the empty uuid, alive or dead) and uuids named a second
   // time are logged and skipped.
   void ReadFromSnapshot(const proto::Snapshot& snapshot) override;
+  // The same from the reader, one bundle at a time.
+  void ReadFromSnapshotReader(SnapshotReader* reader) override;
   std::string ToString() override { return "<InMemoryStorage>"; }
   bool IsEmpty() override { return alive_count_ == 0; }
   int AliveCount() override { return static_cast<int>(alive_count_); }
@@ -42,6 +44,10 @@ class InMemoryStorage : public DocumentStorage {
   // reserved once: the written size is kept up to date with the content.
   void AppendSnapshot(bool without_history, const std::string& actions,
                       std::string* out) override;
+  // The same bytes, sized exactly first: the fingerprint walk, then the
+  // written walk.
+  bool WriteSnapshot(bool without_history, const std::string& actions,
+                     SnapshotSink* sink) override;
   // Reviving a dead uuid stores the given bundle's data in place of the old.
   bool Add(const BundlePointers& bundles, const std::string& below_uuid) override;
   bool Remove(const UuidPointers& uuids) override;
@@ -71,6 +77,10 @@ class InMemoryStorage : public DocumentStorage {
     Liveness liveness = Liveness::kAlive;
   };
 
+  // ReadFromSnapshot over the bundles that `alive` and `dead` give by index.
+  template <typename Alive, typename Dead>
+  void ReadBundles(const proto::Snapshot& fields, int alive_size, int dead_size, Alive alive,
+                   Dead dead);
   // The stored element's bundle with the wanted parts; false (logged) when
   // one is missing.
   static bool GetBundle(const std::string& uuid, const Stored& stored, BundleParts parts,
@@ -89,6 +99,12 @@ class InMemoryStorage : public DocumentStorage {
   static void CopyPresentParts(const Stored& stored, proto::ElementBundle* out);
   // The size of the bundle's message, the uuid and the kept parts.
   static size_t BundleSize(const std::string& uuid, const Stored& stored);
+  // The bytes of AppendSnapshot with `actions_size` bytes of actions and
+  // this fingerprint.
+  size_t SnapshotSize(bool without_history, size_t actions_size, uint64_t fingerprint);
+  void WriteSnapshotFields(bool without_history, const std::string& actions,
+                           const uint64_t* fingerprint,
+                           zentrik::serix::io::ZeroCopyOutputStream* stream);
   // Adds (`sign` 1) or takes away (-1) the element from the alive count and
   // from the written sizes, as it is stored now.
   void Count(const std::string& uuid, const Stored& stored, int sign);
