@@ -3,7 +3,9 @@
 // A document's own snapshot reads back to the same bytes. The fingerprint of
 // the bytes is refused exactly when the parse is, and otherwise equals that of
 // the parsed snapshot; a document's count, bytes and fingerprint equal what
-// its snapshot messages give.
+// its snapshot messages give. A document read from the bytes one bundle at a
+// time is refused exactly when the parse is and writes the same bytes, and
+// the bytes written into a sink are those of the string.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +14,8 @@
 #include "orvane/log_capture.h"
 #include "public/document/single_user_document.h"
 #include "public/document/storage/in_memory_storage.h"
+#include "public/document/storage/snapshot_reader.h"
+#include "public/document/storage/snapshot_sink.h"
 #include "public/fingerprint/fingerprint.h"
 #include "public/mutations/mutation_packet.h"
 
@@ -37,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool parses = snapshot.ParseFromArray(data, static_cast<int>(size));
   uint64_t of_bytes = 0;
   if (CalculateFingerprintOfBytes(data, static_cast<int>(size), &of_bytes) != parses) std::abort();
+  const ArraySnapshotBytes source(data, static_cast<int64_t>(size));
+  SnapshotReader reader;
+  if (reader.Open(&source) != parses) std::abort();
   if (!parses) return 0;
   if (of_bytes != CalculateFingerprint(snapshot)) std::abort();
 
@@ -56,6 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = written.SerializeAsString();
   if (Rewritten(written) != bytes) std::abort();
   if (document->GetSnapshotBytes(false) != bytes) std::abort();
+  if (SingleUserDocument::CreateFromSnapshotReader(std::make_shared<InMemoryStorage>(), &reader)
+          ->GetSnapshotBytes(false) != bytes) {
+    std::abort();
+  }
+  std::string sunk;
+  StringSnapshotSink sink(&sunk);
+  if (!document->WriteSnapshotBytes(false, &sink) || sunk != bytes) std::abort();
   if (document->GetElementCount() != written.element_size()) std::abort();
   if (document->GetFingerprint() != static_cast<uint64_t>(written.fingerprint())) std::abort();
   ExtractMutationPacket(written, &packet);
