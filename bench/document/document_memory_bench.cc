@@ -13,8 +13,10 @@
 //     host gets them, their fingerprint and the count. open_peak_over_opened
 //     and loop_peak_over_opened are the highest heap during the open and
 //     during the loop over the heap the open leaves.
-//     path:0 takes the bytes and the fingerprint through snapshot messages
-//     (serialize a built snapshot, parse one), path:1 as the natives do.
+//     path:0 opens, takes the bytes and the fingerprint through snapshot
+//     messages (parse the whole snapshot, serialize a built one, parse it),
+//     path:1 as the natives do (the document read from the bytes one bundle
+//     at a time, the bytes written once into the host's array).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -24,6 +26,10 @@
 #include <new>
 #include <string>
 
+#include <cstring>
+
+#include "public/document/storage/snapshot_reader.h"
+#include "public/document/storage/snapshot_sink.h"
 #include "public/fingerprint/fingerprint.h"
 #include "whole_document_fixture.h"
 
@@ -93,17 +99,39 @@ BENCHMARK(BM_OpenedBytesPerStroke)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
+// The host's new array, outside the count as a Java array is (malloc itself
+// is not counted).
+class HostArraySink : public SnapshotSink {
+ public:
+  ~HostArraySink() override { std::free(array_); }
+  bool Begin(size_t size) override {
+    array_ = static_cast<char*>(std::malloc(size == 0 ? 1 : size));
+    return array_ != nullptr;
+  }
+  void Append(const void* data, size_t size) override {
+    std::memcpy(array_ + filled_, data, size);
+    filled_ += size;
+  }
+  const char* data() const { return array_; }
+  size_t size() const { return filled_; }
+
+ private:
+  char* array_ = nullptr;
+  size_t filled_ = 0;
+};
+
 void WholeDocumentCalls(SingleUserDocument* document, bool messages) {
   benchmark::DoNotOptimize(document->GetElementCount());
-  const std::string bytes = messages ? document->GetSnapshot(false).SerializeAsString()
-                                     : document->GetSnapshotBytes(false);
   uint64_t fingerprint = 0;
   if (messages) {
+    const std::string bytes = document->GetSnapshot(false).SerializeAsString();
     proto::Snapshot parsed;
     Check(parsed.ParseFromString(bytes), "parse");
     fingerprint = CalculateFingerprint(parsed);
   } else {
-    Check(CalculateFingerprintOfBytes(bytes.data(), static_cast<int>(bytes.size()), &fingerprint),
+    HostArraySink array;
+    Check(document->WriteSnapshotBytes(false, &array), "snapshot");
+    Check(CalculateFingerprintOfBytes(array.data(), static_cast<int>(array.size()), &fingerprint),
           "parse");
   }
   benchmark::DoNotOptimize(fingerprint);
@@ -120,12 +148,19 @@ void BM_PeakOverLoop(benchmark::State& state) {
     const int64_t before = g_live.load();
     g_peak = before;
     std::shared_ptr<SingleUserDocument> document;
-    {
-      // As nativeCreateInMemoryDocument: the bytes parsed, then read.
+    if (messages) {
+      // The whole snapshot parsed, then read.
       proto::Snapshot snapshot;
       Check(snapshot.ParseFromString(input), "parse");
       document =
           SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot);
+    } else {
+      // As nativeCreateInMemoryDocument: read one bundle at a time.
+      const ArraySnapshotBytes source(input.data(), static_cast<int64_t>(input.size()));
+      SnapshotReader reader;
+      Check(reader.Open(&source), "read");
+      document = SingleUserDocument::CreateFromSnapshotReader(
+          std::make_shared<InMemoryStorage>(), &reader);
     }
     const int64_t opened = g_live.load() - before;
     open_peak = static_cast<double>(g_peak.load() - before) / static_cast<double>(opened);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "whole_document_fixture.h"
+#include "public/document/storage/snapshot_sink.h"
 #include "public/fingerprint/fingerprint.h"
 
 namespace {
@@ -66,9 +67,13 @@ Opened& OpenedOf(int size) {
   return found->second;
 }
 
-// What nativeGetSnapshot hands the host.
+// What nativeGetSnapshot hands the host: the bytes written once, sized
+// first, into the host's new array (here a string of that size).
 std::string SnapshotBytes(SingleUserDocument* document) {
-  return document->GetSnapshotBytes(false);
+  std::string bytes;
+  StringSnapshotSink sink(&bytes);
+  Check(document->WriteSnapshotBytes(false, &sink), "snapshot");
+  return bytes;
 }
 
 // What nativeCalculateFingerprint computes from the host's bytes.
@@ -225,6 +230,39 @@ BENCHMARK(BM_EditBetweenWholeCalls)
     ->ArgsProduct({{1000, 50000}, {kStroke, kUndo, kRedo}})
     ->UseManualTime()
     ->Iterations(2)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same edits, each after the same 64 MB of other memory has been written
+// instead of the whole-document calls: the caches are as cold at 1k as at
+// 50k, so the rows show what the edit itself costs cold at either size.
+void SweepCaches() {
+  static auto* other = new std::vector<char>(size_t{64} << 20, 1);
+  for (size_t i = 0; i < other->size(); i += 64) ++(*other)[i];
+  benchmark::ClobberMemory();
+}
+
+void BM_EditAfterMemorySweep(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  const Edit timed = static_cast<Edit>(state.range(1));
+  SingleUserDocument* document = OpenedOf(size).document.get();
+  const proto::ElementBundle stroke = StrokeNumber(size);
+  long faults = 0;
+  for (auto _ : state) {
+    SweepCaches();
+    const double add = Seconds([&] { Check(document->Add(stroke, ""), "stroke"); }, &faults);
+    SweepCaches();
+    const double undo = Seconds([&] { Check(document->Undo(), "undo"); }, &faults);
+    SweepCaches();
+    const double redo = Seconds([&] { Check(document->Redo(), "redo"); }, &faults);
+    Check(document->Undo(), "undo");
+    state.SetIterationTime(timed == kStroke ? add : timed == kUndo ? undo : redo);
+  }
+}
+BENCHMARK(BM_EditAfterMemorySweep)
+    ->ArgNames({"strokes", "edit"})
+    ->ArgsProduct({{1000, 50000}, {kStroke, kUndo, kRedo}})
+    ->UseManualTime()
+    ->Iterations(4)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

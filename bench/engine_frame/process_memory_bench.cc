@@ -1,0 +1,213 @@
+// The resident size of one process holding a document and its opened scene
+// (a triple-buffered engine on the pbuffer of the GL harness), and the peak
+// of a loop of what a host does with it: a stroke, its undo and its redo,
+// each followed by the whole-document calls (the count, the snapshot bytes
+// into a new array of the host's, their fingerprint from a copy of that
+// array, as the natives take a Java array's elements).
+//
+// Counters, in MB and as ratios of the resident size after the open
+// (VmRSS once the scene holds every stroke and the host's bytes are gone):
+//   opened_mb: that resident size;
+//   open_peak: the high-water mark (VmHWM) of the open over it;
+//   loop_peak: the high-water mark of the loop over it.
+// path:0 opens and writes as the natives did before: the whole snapshot
+// parsed, then the document made from it; the bytes written into a string,
+// then copied into the host's array. path:1 as they do now: the document
+// read from the bytes one bundle at a time, the bytes written once into the
+// host's array.
+//
+// The high-water mark is reset through /proc/self/clear_refs before each
+// part; where the kernel refuses, the counters are not reported.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_scene.h"
+#include "public/document/storage/snapshot_reader.h"
+#include "public/document/storage/snapshot_sink.h"
+#include "public/fingerprint/fingerprint.h"
+
+namespace {
+
+using namespace quillora;
+using namespace quillora::bench;
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "process memory benchmark: %s\n", what);
+  std::abort();
+}
+
+// A line of /proc/self/status in kB.
+double StatusMb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t length = std::strlen(key);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, key) == 0) return std::atof(line.c_str() + length + 1) / 1024.0;
+  }
+  return 0;
+}
+
+// Starts a new high-water mark at the present resident size.
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// The host's new array, made at the size announced.
+class HostArraySink : public SnapshotSink {
+ public:
+  explicit HostArraySink(std::unique_ptr<char[]>* array) : array_(array) {}
+  bool Begin(size_t size) override {
+    array_->reset(new char[size]);
+    return true;
+  }
+  void Append(const void* data, size_t size) override {
+    std::memcpy(array_->get() + filled_, data, size);
+    filled_ += size;
+  }
+  size_t filled() const { return filled_; }
+
+ private:
+  std::unique_ptr<char[]>* array_;
+  size_t filled_ = 0;
+};
+
+void WholeDocumentCalls(SingleUserDocument* document, bool now) {
+  benchmark::DoNotOptimize(document->GetElementCount());
+  std::unique_ptr<char[]> array;
+  size_t size = 0;
+  if (now) {
+    HostArraySink sink(&array);
+    Check(document->WriteSnapshotBytes(false, &sink), "snapshot");
+    size = sink.filled();
+  } else {
+    const std::string bytes = document->GetSnapshotBytes(false);
+    size = bytes.size();
+    array.reset(new char[size]);
+    std::memcpy(array.get(), bytes.data(), size);
+  }
+  // The native's copy of the array's elements.
+  std::unique_ptr<char[]> elements(new char[size]);
+  std::memcpy(elements.get(), array.get(), size);
+  uint64_t fingerprint = 0;
+  Check(CalculateFingerprintOfBytes(elements.get(), static_cast<int>(size), &fingerprint),
+        "fingerprint");
+  benchmark::DoNotOptimize(fingerprint);
+}
+
+std::string SnapshotOf(int strokes) {
+  proto::Snapshot snapshot;
+  proto::Rect* page = snapshot.mutable_page_properties()->mutable_bounds();
+  page->set_xhigh(kSceneSize);
+  page->set_yhigh(kSceneSize);
+  for (int i = 0; i < strokes; ++i) {
+    *snapshot.add_element() = quillora::testing::StrokeBundle(SceneUuid(i), SceneQuad(i),
+                                                              kSceneColor);
+    snapshot.add_element_state_index(proto::ALIVE);
+  }
+  return snapshot.SerializeAsString();
+}
+
+std::shared_ptr<SingleUserDocument> Open(const std::string& bytes, bool now) {
+  if (now) {
+    const ArraySnapshotBytes source(bytes.data(), static_cast<int64_t>(bytes.size()));
+    SnapshotReader reader;
+    Check(reader.Open(&source), "read");
+    return SingleUserDocument::CreateFromSnapshotReader(std::make_shared<InMemoryStorage>(),
+                                                        &reader);
+  }
+  proto::Snapshot snapshot;
+  Check(snapshot.ParseFromString(bytes), "parse");
+  return SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot);
+}
+
+struct Opened {
+  std::shared_ptr<CountingHost> host = std::make_shared<CountingHost>();
+  std::shared_ptr<quillora::testing::FakeClock> clock =
+      std::make_shared<quillora::testing::FakeClock>();
+  std::shared_ptr<SingleUserDocument> document;
+  std::unique_ptr<QEngine> engine;
+  std::shared_ptr<SceneGraph> graph;
+
+  size_t SceneSize() const { return graph->element_index().GetOrderedIds().size(); }
+  // Frames until the scene holds `count` elements.
+  void DrawUntil(size_t count) {
+    for (int i = 0; i < 1000000 && SceneSize() != count; ++i) {
+      clock->now += 1.0 / 60;
+      engine->draw(clock->now);
+    }
+    Check(SceneSize() == count, "the scene did not follow the document");
+    for (int i = 0; i < 3; ++i) {
+      clock->now += 1.0 / 60;
+      engine->draw(clock->now);
+    }
+  }
+};
+
+void BM_ProcessPeakOverLoop(benchmark::State& state) {
+  const int strokes = static_cast<int>(state.range(0));
+  const bool now = state.range(1) != 0;
+  double opened_mb = 0, open_peak = 0, loop_peak = 0;
+  bool measured = true;
+  for (auto _ : state) {
+    Opened o;
+    o.engine = MakeSceneEngine(o.host, o.clock,
+                               std::make_shared<SingleUserDocument>(
+                                   std::make_shared<InMemoryStorage>()));
+    o.graph = o.engine->root_controller().services().GetShared<SceneGraph>();
+    measured = ResetPeak() && measured;
+    {
+      const std::string bytes = SnapshotOf(strokes);
+      o.document = Open(bytes, now);
+      o.engine->setDocument(o.document);
+      o.DrawUntil(static_cast<size_t>(strokes));
+    }
+    opened_mb = StatusMb("VmRSS:");
+    open_peak = StatusMb("VmHWM:") / opened_mb;
+    measured = ResetPeak() && measured;
+    const proto::ElementBundle stroke =
+        quillora::testing::StrokeBundle(SceneUuid(strokes), SceneQuad(strokes), kSceneColor);
+    const size_t n = static_cast<size_t>(strokes);
+    for (int i = 0; i < 2; ++i) {
+      Check(o.document->Add(stroke, ""), "stroke");
+      o.DrawUntil(n + 1);
+      WholeDocumentCalls(o.document.get(), now);
+      Check(o.document->Undo(), "undo");
+      o.DrawUntil(n);
+      WholeDocumentCalls(o.document.get(), now);
+      Check(o.document->Redo(), "redo");
+      o.DrawUntil(n + 1);
+      WholeDocumentCalls(o.document.get(), now);
+      Check(o.document->Undo(), "undo");
+      o.DrawUntil(n);
+    }
+    loop_peak = StatusMb("VmHWM:") / opened_mb;
+  }
+  if (!measured) {
+    state.SkipWithError("the kernel does not reset the high-water mark");
+    return;
+  }
+  state.counters["opened_mb"] = opened_mb;
+  state.counters["open_peak"] = open_peak;
+  state.counters["loop_peak"] = loop_peak;
+}
+// Smallest first, so that a size's resident size holds no larger one's
+// leftovers; one run each, the counters are sizes.
+BENCHMARK(BM_ProcessPeakOverLoop)
+    ->ArgNames({"strokes", "path"})
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
