@@ -9,7 +9,11 @@
 // (VmRSS once the scene holds every stroke and the host's bytes are gone):
 //   opened_mb: that resident size;
 //   open_peak: the high-water mark (VmHWM) of the open over it;
-//   loop_peak: the high-water mark of the loop over it.
+//   loop_peak: the high-water mark of the loop over it;
+//   open_peak_mb: the open's high-water mark itself.
+// Each run is a child process of its own (the GL context is made there), so
+// that no earlier run's memory counts as its own; the open's own leftovers do
+// count, as they would in an app.
 // path:0 opens and writes as the natives did before: the whole snapshot
 // parsed, then the document made from it; the bytes written into a string,
 // then copied into the host's array. path:1 as they do now: the document
@@ -19,6 +23,8 @@
 // The high-water mark is reset through /proc/self/clear_refs before each
 // part; where the kernel refuses, the counters are not reported.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,58 +160,91 @@ struct Opened {
   }
 };
 
+struct Measured {
+  double opened_mb = 0, open_peak_mb = 0, loop_peak_mb = 0;
+  bool reset = true;
+};
+
+Measured OpenAndLoop(int strokes, bool now) {
+  Measured m;
+  Opened o;
+  o.engine = MakeSceneEngine(
+      o.host, o.clock, std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>()));
+  o.graph = o.engine->root_controller().services().GetShared<SceneGraph>();
+  m.reset = ResetPeak() && m.reset;
+  {
+    const std::string bytes = SnapshotOf(strokes);
+    o.document = Open(bytes, now);
+    o.engine->setDocument(o.document);
+    o.DrawUntil(static_cast<size_t>(strokes));
+  }
+  m.opened_mb = StatusMb("VmRSS:");
+  m.open_peak_mb = StatusMb("VmHWM:");
+  m.reset = ResetPeak() && m.reset;
+  const proto::ElementBundle stroke =
+      quillora::testing::StrokeBundle(SceneUuid(strokes), SceneQuad(strokes), kSceneColor);
+  const size_t n = static_cast<size_t>(strokes);
+  for (int i = 0; i < 2; ++i) {
+    Check(o.document->Add(stroke, ""), "stroke");
+    o.DrawUntil(n + 1);
+    WholeDocumentCalls(o.document.get(), now);
+    Check(o.document->Undo(), "undo");
+    o.DrawUntil(n);
+    WholeDocumentCalls(o.document.get(), now);
+    Check(o.document->Redo(), "redo");
+    o.DrawUntil(n + 1);
+    WholeDocumentCalls(o.document.get(), now);
+    Check(o.document->Undo(), "undo");
+    o.DrawUntil(n);
+  }
+  m.loop_peak_mb = StatusMb("VmHWM:");
+  return m;
+}
+
 void BM_ProcessPeakOverLoop(benchmark::State& state) {
   const int strokes = static_cast<int>(state.range(0));
   const bool now = state.range(1) != 0;
-  double opened_mb = 0, open_peak = 0, loop_peak = 0;
-  bool measured = true;
+  Measured m;
   for (auto _ : state) {
-    Opened o;
-    o.engine = MakeSceneEngine(o.host, o.clock,
-                               std::make_shared<SingleUserDocument>(
-                                   std::make_shared<InMemoryStorage>()));
-    o.graph = o.engine->root_controller().services().GetShared<SceneGraph>();
-    measured = ResetPeak() && measured;
-    {
-      const std::string bytes = SnapshotOf(strokes);
-      o.document = Open(bytes, now);
-      o.engine->setDocument(o.document);
-      o.DrawUntil(static_cast<size_t>(strokes));
+    int pipe_ends[2];
+    Check(pipe(pipe_ends) == 0, "pipe");
+    const pid_t child = fork();
+    Check(child >= 0, "fork");
+    if (child == 0) {
+      close(pipe_ends[0]);
+      const Measured measured = OpenAndLoop(strokes, now);
+      const bool written =
+          write(pipe_ends[1], &measured, sizeof(measured)) == static_cast<ssize_t>(sizeof(measured));
+      _exit(written ? 0 : 1);
     }
-    opened_mb = StatusMb("VmRSS:");
-    open_peak = StatusMb("VmHWM:") / opened_mb;
-    measured = ResetPeak() && measured;
-    const proto::ElementBundle stroke =
-        quillora::testing::StrokeBundle(SceneUuid(strokes), SceneQuad(strokes), kSceneColor);
-    const size_t n = static_cast<size_t>(strokes);
-    for (int i = 0; i < 2; ++i) {
-      Check(o.document->Add(stroke, ""), "stroke");
-      o.DrawUntil(n + 1);
-      WholeDocumentCalls(o.document.get(), now);
-      Check(o.document->Undo(), "undo");
-      o.DrawUntil(n);
-      WholeDocumentCalls(o.document.get(), now);
-      Check(o.document->Redo(), "redo");
-      o.DrawUntil(n + 1);
-      WholeDocumentCalls(o.document.get(), now);
-      Check(o.document->Undo(), "undo");
-      o.DrawUntil(n);
-    }
-    loop_peak = StatusMb("VmHWM:") / opened_mb;
+    close(pipe_ends[1]);
+    const bool read_all =
+        read(pipe_ends[0], &m, sizeof(m)) == static_cast<ssize_t>(sizeof(m));
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    Check(read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the measuring child failed");
   }
-  if (!measured) {
+  if (!m.reset) {
     state.SkipWithError("the kernel does not reset the high-water mark");
     return;
   }
-  state.counters["opened_mb"] = opened_mb;
-  state.counters["open_peak"] = open_peak;
-  state.counters["loop_peak"] = loop_peak;
+  state.counters["opened_mb"] = m.opened_mb;
+  state.counters["open_peak_mb"] = m.open_peak_mb;
+  state.counters["open_peak"] = m.open_peak_mb / m.opened_mb;
+  state.counters["loop_peak"] = m.loop_peak_mb / m.opened_mb;
 }
-// Smallest first, so that a size's resident size holds no larger one's
-// leftovers; one run each, the counters are sizes.
+// One run each: the counters are sizes. The earlier path at the smaller
+// sizes only, which keeps the binary within seconds.
 BENCHMARK(BM_ProcessPeakOverLoop)
     ->ArgNames({"strokes", "path"})
-    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}})
+    ->ArgsProduct({{1000, 10000}, {0}})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessPeakOverLoop)
+    ->ArgNames({"strokes", "path"})
+    ->ArgsProduct({{1000, 10000, 50000}, {1}})
     ->Iterations(1)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
