@@ -128,6 +128,16 @@ void BM_GetSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_GetSnapshot)->Apply(PerElementSizes);
 
+// The same bytes as a string of the document's own making (one walk that
+// computes the fingerprint on the way; the native's path above walks twice,
+// the fingerprint first, to size the host's array).
+void BM_GetSnapshotString(benchmark::State& state) {
+  SingleUserDocument* document = OpenedOf(static_cast<int>(state.range(0))).document.get();
+  TimePerElement(state,
+                 [document] { benchmark::DoNotOptimize(document->GetSnapshotBytes(false)); });
+}
+BENCHMARK(BM_GetSnapshotString)->Apply(PerElementSizes);
+
 // The snapshot message without history, as an engine takes it to replay the
 // document's elements.
 void BM_GetSnapshotMessage(benchmark::State& state) {
@@ -262,7 +272,7 @@ BENCHMARK(BM_EditAfterMemorySweep)
     ->ArgNames({"strokes", "edit"})
     ->ArgsProduct({{1000, 50000}, {kStroke, kUndo, kRedo}})
     ->UseManualTime()
-    ->Iterations(4)
+    ->Iterations(2)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,12 +16,14 @@ SingleUserDocument::SingleUserDocument(std::shared_ptr<DocumentStorage> storage)
 
 SingleUserDocument::~SingleUserDocument() = default;
 
-std::shared_ptr<SingleUserDocument> SingleUserDocument::CreateFromSnapshot(
-    std::shared_ptr<DocumentStorage> storage, const proto::Snapshot& snapshot) {
+template <typename ReadStorage>
+std::shared_ptr<SingleUserDocument> SingleUserDocument::Restored(
+    std::shared_ptr<DocumentStorage> storage, ReadStorage read_storage,
+    const proto::Snapshot& history) {
   auto document = std::make_shared<SingleUserDocument>(std::move(storage));
-  document->Locked([&document, &snapshot] {
-    if (document->storage_->SupportsSnapshot()) document->storage_->ReadFromSnapshot(snapshot);
-    document->undo_manager_.ReadFromSnapshot(snapshot);
+  document->Locked([&document, &read_storage, &history] {
+    if (document->storage_->SupportsSnapshot()) read_storage(document->storage_.get());
+    document->undo_manager_.ReadFromSnapshot(history);
     // The emptiness announced from now on is measured against the content read.
     document->last_empty_ = document->storage_->IsEmpty();
     return true;
@@ -29,18 +31,19 @@ std::shared_ptr<SingleUserDocument> SingleUserDocument::CreateFromSnapshot(
   return document;
 }
 
+std::shared_ptr<SingleUserDocument> SingleUserDocument::CreateFromSnapshot(
+    std::shared_ptr<DocumentStorage> storage, const proto::Snapshot& snapshot) {
+  return Restored(
+      std::move(storage),
+      [&snapshot](DocumentStorage* into) { into->ReadFromSnapshot(snapshot); }, snapshot);
+}
+
 std::shared_ptr<SingleUserDocument> SingleUserDocument::CreateFromSnapshotReader(
     std::shared_ptr<DocumentStorage> storage, SnapshotReader* reader) {
-  auto document = std::make_shared<SingleUserDocument>(std::move(storage));
-  document->Locked([&document, reader] {
-    if (document->storage_->SupportsSnapshot()) {
-      document->storage_->ReadFromSnapshotReader(reader);
-    }
-    document->undo_manager_.ReadFromSnapshot(reader->fields());
-    document->last_empty_ = document->storage_->IsEmpty();
-    return true;
-  });
-  return document;
+  return Restored(
+      std::move(storage),
+      [reader](DocumentStorage* into) { into->ReadFromSnapshotReader(reader); },
+      reader->fields());
 }
 
 template <typename Step>

@@ -66,6 +66,12 @@ class SingleUserDocument : public Document {
   bool SetPageBoundsImpl(const proto::Rect& bounds) override;
 
  private:
+  // A new document over `storage`, filled by `read_storage` (when it keeps
+  // snapshots), with the history of `history`'s actions.
+  template <typename ReadStorage>
+  static std::shared_ptr<SingleUserDocument> Restored(std::shared_ptr<DocumentStorage> storage,
+                                                      ReadStorage read_storage,
+                                                      const proto::Snapshot& history);
   // Runs `step` under the lock, then sends what it queued.
   template <typename Step>
   auto Locked(Step step) -> decltype(step());
