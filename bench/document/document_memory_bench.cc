@@ -156,7 +156,7 @@ void BM_PeakOverLoop(benchmark::State& state) {
           SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot);
     } else {
       // As nativeCreateInMemoryDocument: read one bundle at a time.
-      const ArraySnapshotBytes source(input.data(), static_cast<int64_t>(input.size()));
+      const ArraySnapshotSource source(input.data(), static_cast<int64_t>(input.size()));
       SnapshotReader reader;
       Check(reader.Open(&source), "read");
       document = SingleUserDocument::CreateFromSnapshotReader(

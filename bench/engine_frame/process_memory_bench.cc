@@ -126,7 +126,7 @@ std::string SnapshotOf(int strokes) {
 
 std::shared_ptr<SingleUserDocument> Open(const std::string& bytes, bool now) {
   if (now) {
-    const ArraySnapshotBytes source(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const ArraySnapshotSource source(bytes.data(), static_cast<int64_t>(bytes.size()));
     SnapshotReader reader;
     Check(reader.Open(&source), "read");
     return SingleUserDocument::CreateFromSnapshotReader(std::make_shared<InMemoryStorage>(),

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool parses = snapshot.ParseFromArray(data, static_cast<int>(size));
   uint64_t of_bytes = 0;
   if (CalculateFingerprintOfBytes(data, static_cast<int>(size), &of_bytes) != parses) std::abort();
-  const ArraySnapshotBytes source(data, static_cast<int64_t>(size));
+  const ArraySnapshotSource source(data, static_cast<int64_t>(size));
   SnapshotReader reader;
   if (reader.Open(&source) != parses) std::abort();
   if (!parses) return 0;

@@ -94,9 +94,9 @@ jlong JNICALL CreateDocumentNative(JNIEnv* env, jclass, jbyteArray bytes) {
 }
 
 // The bytes of a Java array, read in bounded pieces: no copy of the whole.
-class JavaArrayBytes : public SnapshotBytes {
+class JavaArraySource : public SnapshotSource {
  public:
-  JavaArrayBytes(JNIEnv* env, jbyteArray array)
+  JavaArraySource(JNIEnv* env, jbyteArray array)
       : env_(env), array_(array), size_(array == nullptr ? 0 : env->GetArrayLength(array)) {}
   int64_t size() const override { return size_; }
   bool Read(int64_t offset, int size, void* out) const override {
@@ -115,7 +115,7 @@ class JavaArrayBytes : public SnapshotBytes {
 // bundle at a time.
 jlong JNICALL CreateInMemoryDocument(JNIEnv* env, jclass, jbyteArray bytes) {
   jni::NativeErrorScope scope(env);
-  const JavaArrayBytes array(env, bytes);
+  const JavaArraySource array(env, bytes);
   SnapshotReader reader;
   if (!reader.Open(&array)) {
     jni::ThrowRuntimeException(env, "Failed to parse Snapshot proto");

@@ -363,9 +363,9 @@ TEST(WholeDocumentTest, LargeSnapshotsGoInPiecesAndARefusedSizeStopsTheWrite) {
 
 // Bytes that are not in memory: read through pieces, optionally failing
 // from some offset on.
-class FarBytes : public SnapshotBytes {
+class FarSource : public SnapshotSource {
  public:
-  explicit FarBytes(const std::string& bytes, int64_t fail_from = -1)
+  explicit FarSource(const std::string& bytes, int64_t fail_from = -1)
       : bytes_(bytes), fail_from_(fail_from) {}
   int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
   bool Read(int64_t offset, int size, void* out) const override {
@@ -399,10 +399,10 @@ void ExpectReadAsParsed(const std::string& bytes, const std::string& name) {
     expected = SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), parsed);
   }
   const std::string expected_log = LogText(orvane_platform::TakeLogRecords());
-  const ArraySnapshotBytes in_memory(bytes.data(), static_cast<int64_t>(bytes.size()));
-  const FarBytes far(bytes);
-  for (const SnapshotBytes* source : {static_cast<const SnapshotBytes*>(&in_memory),
-                                      static_cast<const SnapshotBytes*>(&far)}) {
+  const ArraySnapshotSource in_memory(bytes.data(), static_cast<int64_t>(bytes.size()));
+  const FarSource far(bytes);
+  for (const SnapshotSource* source : {static_cast<const SnapshotSource*>(&in_memory),
+                                      static_cast<const SnapshotSource*>(&far)}) {
     SCOPED_TRACE(source == &far ? "in pieces" : "in memory");
     SnapshotReader reader;
     ASSERT_EQ(reader.Open(source), parses);
@@ -517,9 +517,9 @@ TEST(WholeDocumentTest, UnreadableBytesAreRefusedOrLeftOut) {
   const std::string bytes = Field(2, TestBundle("a").SerializeAsString()) +
                             Field(2, TestBundle("b").SerializeAsString());
   SnapshotReader reader;
-  const FarBytes cut(bytes, 5);
+  const FarSource cut(bytes, 5);
   EXPECT_FALSE(reader.Open(&cut));
-  const FarBytes whole(bytes);
+  const FarSource whole(bytes);
   ASSERT_TRUE(reader.Open(&whole));
   ASSERT_EQ(reader.element_size(), 2);
   proto::ElementBundle bundle;

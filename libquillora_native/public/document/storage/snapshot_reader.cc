@@ -20,7 +20,7 @@ constexpr int kPiece = 64 << 10;
 // The bytes from the start, as a stream.
 class SequentialRead : public zentrik::serix::io::CopyingInputStream {
  public:
-  explicit SequentialRead(const SnapshotBytes* bytes) : bytes_(bytes) {}
+  explicit SequentialRead(const SnapshotSource* bytes) : bytes_(bytes) {}
   int Read(void* buffer, int size) override {
     const int64_t left = bytes_->size() - position_;
     const int count = static_cast<int>(std::min<int64_t>(size, left));
@@ -36,7 +36,7 @@ class SequentialRead : public zentrik::serix::io::CopyingInputStream {
   bool failed() const { return failed_; }
 
  private:
-  const SnapshotBytes* bytes_;
+  const SnapshotSource* bytes_;
   int64_t position_ = 0;
   bool failed_ = false;
 };
@@ -44,7 +44,7 @@ class SequentialRead : public zentrik::serix::io::CopyingInputStream {
 // Runs `walk` over a stream of the bytes: the array itself when they are in
 // memory, else pieces read in turn.
 template <typename Walk>
-bool OverBytes(const SnapshotBytes* bytes, Walk walk) {
+bool OverBytes(const SnapshotSource* bytes, Walk walk) {
   if (const uint8_t* flat = bytes->flat()) {
     Input input(flat, static_cast<int>(bytes->size()));
     return walk(&input);
@@ -64,9 +64,9 @@ bool IsBundle(uint32_t tag) {
 
 }  // namespace
 
-SnapshotBytes::~SnapshotBytes() = default;
+SnapshotSource::~SnapshotSource() = default;
 
-bool ArraySnapshotBytes::Read(int64_t offset, int size, void* out) const {
+bool ArraySnapshotSource::Read(int64_t offset, int size, void* out) const {
   if (offset < 0 || size < 0 || offset > size_ || size > size_ - offset) return false;
   if (size > 0) std::memcpy(out, data_ + offset, static_cast<size_t>(size));
   return true;
@@ -79,7 +79,7 @@ bool ArraySnapshotBytes::Read(int64_t offset, int size, void* out) const {
 // their message wire type; any other goes with the rest, unknown as in the
 // parse) leaves the other fields as the parse reads them: each is read on
 // its own, repeated ones appended, messages merged, the last scalar kept.
-bool SnapshotReader::Open(const SnapshotBytes* bytes) {
+bool SnapshotReader::Open(const SnapshotSource* bytes) {
   bytes_ = bytes;
   elements_.clear();
   dead_elements_.clear();

@@ -17,9 +17,9 @@
 namespace quillora {
 
 // Where snapshot bytes are read from.
-class SnapshotBytes {
+class SnapshotSource {
  public:
-  virtual ~SnapshotBytes();
+  virtual ~SnapshotSource();
   virtual int64_t size() const = 0;
   // Copies `size` bytes from `offset`, which lie within size(); false when
   // they cannot be read.
@@ -29,9 +29,9 @@ class SnapshotBytes {
 };
 
 // Bytes in memory; they outlive it.
-class ArraySnapshotBytes : public SnapshotBytes {
+class ArraySnapshotSource : public SnapshotSource {
  public:
-  ArraySnapshotBytes(const void* data, int64_t size)
+  ArraySnapshotSource(const void* data, int64_t size)
       : data_(static_cast<const uint8_t*>(data)), size_(size) {}
   int64_t size() const override { return size_; }
   bool Read(int64_t offset, int size, void* out) const override;
@@ -47,7 +47,7 @@ class SnapshotReader {
   // False when the bytes do not parse as one snapshot (exactly when
   // ParseFromArray refuses them) or cannot be read. `bytes` outlives the
   // reader.
-  bool Open(const SnapshotBytes* bytes);
+  bool Open(const SnapshotSource* bytes);
 
   // The snapshot's fields but its alive (2) and dead (3) bundles.
   const proto::Snapshot& fields() const { return fields_; }
@@ -67,7 +67,7 @@ class SnapshotReader {
   };
   bool ReadSpan(const Span& span, zentrik::serix::MessageLite* out);
 
-  const SnapshotBytes* bytes_ = nullptr;
+  const SnapshotSource* bytes_ = nullptr;
   std::vector<Span> elements_;
   std::vector<Span> dead_elements_;
   proto::Snapshot fields_;
