@@ -59,20 +59,10 @@ BENCHMARK(BM_LodEncode)->Arg(30)->Arg(500)->Arg(2000);
 
 // The byte planes the blob's arrays hold, read back with the test walker.
 std::vector<std::vector<uint8_t>> Planes(const std::string& blob_text) {
-  const std::vector<uint8_t> blob(blob_text.begin(), blob_text.end());
-  testing::BlobWalker w(blob);
-  uint32_t header[8];
-  for (uint32_t& v : header) v = w.U32();
-  const uint32_t vc = header[3];
-  const uint32_t tc = header[4];
-  const bool colour_map = header[6] != 0;
-  w.Str(), w.Tag(), w.U32(), w.U32();
-  for (int i = 0; i < 9; ++i) w.U32();
   std::vector<std::vector<uint8_t>> planes;
-  w.Tag(), planes.push_back(w.PackedPlanes(vc, 3));
-  w.Tag(), planes.push_back(w.PackedPlanes(vc, 1));
-  w.Tag(), planes.push_back(w.PackedPlanes(tc, 3));
-  if (colour_map) w.Tag(), w.Str(), w.U32(), planes.push_back(w.PackedPlanes(vc, 4));
+  for (auto& a : testing::Mg2PackedArrays({blob_text.begin(), blob_text.end()})) {
+    planes.push_back(std::move(a.planes));
+  }
   return planes;
 }
 
