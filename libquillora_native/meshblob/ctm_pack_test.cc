@@ -1,7 +1,9 @@
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,19 +54,38 @@ std::vector<uint8_t> StrokePlanes(uint32_t n) {
   return v;
 }
 
+// A short period cut off mid-way: its last match runs to the end of the
+// input, where a reset stream still holds the bytes of a longer one.
+std::vector<uint8_t> Periodic(size_t n, size_t period) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>('a' + i % period * 5 % 26);
+  return v;
+}
+
 std::vector<Input> Inputs() {
-  return {
+  std::vector<Input> inputs = {
       {"empty", {}},
       {"one byte", {0x5a}},
       {"three bytes", {'a', 'b', 'c'}},
       {"a longest match", Repeated(258, 'x')},
       {"past a longest match", Repeated(259, 'x')},
       {"stroke planes", StrokePlanes(41)},
+      {"a period ending mid-way", Periodic(1000, 7)},
       {"zeros beyond the window", Repeated(70000, 0)},
       {"text over many blocks", Text(300000)},
       {"incompressible", Noise(200000, 11)},
       {"incompressible and short", Noise(300, 5)},
   };
+  // Around zlib's own sizes at the default memory level: a block of
+  // literals ends after 16383 symbols, the window is 32 KiB, and its 64 KiB
+  // buffer slides once 262 bytes are left before its end.
+  for (size_t n : {16383, 16384, 16385}) {
+    inputs.push_back({"literals around a block's symbols", Noise(n, static_cast<uint32_t>(n))});
+  }
+  for (size_t n : {32767, 32768, 32769, 65273, 65274, 65275, 65536, 65537}) {
+    inputs.push_back({"matches around the window's sizes", Text(n)});
+  }
+  return inputs;
 }
 
 struct Packed {
@@ -125,6 +146,30 @@ TEST(CtmZlibPack, LevelChangesBetweenArraysKeepCompress2sBytes) {
       EXPECT_EQ(Kept(input.bytes, level, &out).bytes, Compress2(input.bytes, level).bytes);
     }
   }
+}
+
+// Threads packing at once, each through a stream of its own, in orders of
+// their own, then ending: every array is compress2's, and each thread's
+// stream is freed when it ends (a leak check would report it otherwise).
+TEST(CtmZlibPack, ThreadsPackingAtOnceWriteCompress2sBytes) {
+  const std::vector<Input> inputs = Inputs();
+  std::vector<std::vector<uint8_t>> want;
+  for (const Input& input : inputs) want.push_back(Compress2(input.bytes, 4).bytes);
+  std::atomic<int> wrong{0};
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        std::vector<uint8_t> out;
+        for (size_t i = 0; i < 2 * inputs.size(); ++i) {
+          const size_t j = (i * (2 * t + 1) + t) % inputs.size();
+          if (Kept(inputs[j].bytes, 4, &out).bytes != want[j]) ++wrong;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // A level zlib refuses fails as compress2 fails, and the next array packs

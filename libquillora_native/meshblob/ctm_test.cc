@@ -1,9 +1,11 @@
 #include "meshblob/ctm.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -212,6 +214,31 @@ TEST(CtmMeshBlob, ZlibPackedArraysAreCompress2OfTheirPlanes) {
       EXPECT_TRUE(w.AtEnd());
     }
   }
+}
+
+// Saves on several threads at once, of meshes large and small in orders of
+// their own, each give the blob a save on this thread gives.
+TEST(CtmMeshBlob, SavesOnThreadsAtOnceGiveTheSameBlobs) {
+  const std::vector<uint32_t> sizes = {5, 3000, 40, 20000, 3, 300};
+  SaveOptions o;
+  o.uv = o.colors = true;
+  std::vector<std::vector<uint8_t>> want;
+  for (uint32_t n : sizes) {
+    want.push_back(Save(Strip(n), o));
+    ASSERT_FALSE(want.back().empty());
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t i = 0; i < 2 * sizes.size(); ++i) {
+        const size_t j = (i + 2 * t) % sizes.size();
+        if (Save(Strip(sizes[j]), o) != want[j]) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // Meshes saved from inside a write callback on the same thread, one at each
