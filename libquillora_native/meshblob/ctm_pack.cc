@@ -18,14 +18,38 @@ constexpr size_t kPropertyBytes = 5;
 
 // Plane p holds byte 3 - p of every value (the most significant first); in a
 // plane, component j of element i sits at j * n + i.
-void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
+inline void ToPlanesOf(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
   const size_t k = size_t{n} * c;
-  for (uint32_t i = 0; i < n; ++i) {
+  uint8_t* p0 = planes;
+  uint8_t* p1 = planes + k;
+  uint8_t* p2 = planes + 2 * k;
+  uint8_t* p3 = planes + 3 * k;
+  for (size_t i = 0; i < n; ++i) {
     for (uint32_t j = 0; j < c; ++j) {
-      const uint32_t v = values[size_t{i} * c + j];
-      const size_t at = size_t{j} * n + i;
-      for (int p = 0; p < 4; ++p) planes[p * k + at] = uint8_t(v >> (8 * (3 - p)));
+      const uint32_t v = values[i * c + j];
+      const size_t at = j * size_t{n} + i;
+      p0[at] = uint8_t(v >> 24);
+      p1[at] = uint8_t(v >> 16);
+      p2[at] = uint8_t(v >> 8);
+      p3[at] = uint8_t(v);
     }
+  }
+}
+
+// As FromPlanes below: with the component count a constant the inner loop
+// unrolls.
+void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
+  switch (c) {
+    case 1:
+      return ToPlanesOf(values, n, 1, planes);
+    case 2:
+      return ToPlanesOf(values, n, 2, planes);
+    case 3:
+      return ToPlanesOf(values, n, 3, planes);
+    case 4:
+      return ToPlanesOf(values, n, 4, planes);
+    default:
+      return ToPlanesOf(values, n, c, planes);
   }
 }
 
