@@ -95,9 +95,10 @@ void GrowTo(std::vector<uint8_t>* v, size_t n) {
 // One deflate stream a thread, made by deflateInit as compress2 makes its
 // own and reset for each array, which leaves it as a new one: the bytes are
 // compress2's, without allocating and freeing the stream's buffers (some
-// 270 KiB) for each of a stroke's small arrays. The reset still clears the
-// 64 KiB hash table, as deflateInit does. A stream made for another level is
-// made again.
+// 262 KiB) for each of a stroke's small arrays, which may also hand them back
+// to the system and fault them in again. The reset still clears the 64 KiB
+// hash table, as deflateInit does. The stream lives until its thread ends;
+// a stream made for another level is made again.
 class KeptDeflate {
  public:
   KeptDeflate() = default;
