@@ -10,9 +10,12 @@
 // bytes, and the worker's conversion of every element run alone.
 //
 // The conversion of that one stroke is also set against the stroke check,
-// the decode of its meshes that a host's add goes through.
+// the decode of its meshes that a host's add goes through, and against its
+// floor: the check plus zlib's own work on the arrays the host's record packs.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "engine/processing/scene_element_adder.h"
 #include "engine/scene/data/common/stroke.h"
 #include "engine_scene.h"
+#include "meshblob/testing/blob_pieces.h"
 
 namespace {
 
@@ -269,6 +273,56 @@ void BM_CheckOneStroke(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Stroke::CheckProtoBundle(bundle));
 }
 BENCHMARK(BM_CheckOneStroke);
+
+// The floor of the conversion the host is told of: the check, and zlib
+// deflating the arrays the host record's blobs pack, through one stream kept
+// and reset for each (the strongest general way to make those bytes). The
+// arrays are read back out of the record the adder writes, and deflating
+// each is checked to give the record's own bytes.
+void BM_ConvertOneStrokeFloor(benchmark::State& state) {
+  const proto::ElementBundle& bundle = TouchStroke();
+  const std::unique_ptr<ProcessedLine> line =
+      BundleProtoConverter(bundle).CreateProcessedElement(ElementId(1));
+  Check(line != nullptr, "the stroke does not convert");
+  const Stroke record =
+      Stroke::CreateFromProcessedLine(bundle.uuid(), *line, CallbackFlags(true, false, false));
+  std::vector<quillora::testing::PackedArray> arrays;
+  for (const proto::LOD& lod : record.message().lod()) {
+    const std::string& blob = lod.ctm_blob();
+    for (auto& a : quillora::testing::Mg2PackedArrays({blob.begin(), blob.end()})) {
+      arrays.push_back(std::move(a));
+    }
+  }
+  size_t most = 0;
+  for (const auto& a : arrays) most = std::max<size_t>(most, compressBound(a.planes.size()));
+  std::vector<uint8_t> out(most);
+  z_stream stream{};
+  Check(deflateInit(&stream, 4) == Z_OK, "deflateInit");
+  const auto deflate_all = [&] {
+    bool same = true;
+    for (const auto& a : arrays) {
+      deflateReset(&stream);
+      stream.next_in = const_cast<Bytef*>(a.planes.data());
+      stream.avail_in = static_cast<uInt>(a.planes.size());
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      same &= deflate(&stream, Z_FINISH) == Z_STREAM_END &&
+              std::equal(a.packed.begin(), a.packed.end(), out.begin(), out.end() - stream.avail_out);
+    }
+    return same;
+  };
+  Check(deflate_all(), "the kept stream does not make the record's bytes");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Stroke::CheckProtoBundle(bundle));
+    benchmark::DoNotOptimize(deflate_all());
+  }
+  deflateEnd(&stream);
+  size_t planes = 0;
+  for (const auto& a : arrays) planes += a.planes.size();
+  state.counters["arrays"] = static_cast<double>(arrays.size());
+  state.counters["plane_bytes"] = static_cast<double>(planes);
+}
+BENCHMARK(BM_ConvertOneStrokeFloor);
 
 }  // namespace
 

@@ -55,24 +55,14 @@ void BM_LodEncode(benchmark::State& state) {
   state.counters["vertices"] = line->meshes[0]->verts.size();
   state.counters["blob_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_LodEncode)->Arg(500)->Arg(2000);
+BENCHMARK(BM_LodEncode)->Arg(30)->Arg(500)->Arg(2000);
 
 // The byte planes the blob's arrays hold, read back with the test walker.
 std::vector<std::vector<uint8_t>> Planes(const std::string& blob_text) {
-  const std::vector<uint8_t> blob(blob_text.begin(), blob_text.end());
-  testing::BlobWalker w(blob);
-  uint32_t header[8];
-  for (uint32_t& v : header) v = w.U32();
-  const uint32_t vc = header[3];
-  const uint32_t tc = header[4];
-  const bool colour_map = header[6] != 0;
-  w.Str(), w.Tag(), w.U32(), w.U32();
-  for (int i = 0; i < 9; ++i) w.U32();
   std::vector<std::vector<uint8_t>> planes;
-  w.Tag(), planes.push_back(w.PackedPlanes(vc, 3));
-  w.Tag(), planes.push_back(w.PackedPlanes(vc, 1));
-  w.Tag(), planes.push_back(w.PackedPlanes(tc, 3));
-  if (colour_map) w.Tag(), w.Str(), w.U32(), planes.push_back(w.PackedPlanes(vc, 4));
+  for (auto& a : testing::Mg2PackedArrays({blob_text.begin(), blob_text.end()})) {
+    planes.push_back(std::move(a.planes));
+  }
   return planes;
 }
 
@@ -116,7 +106,28 @@ void BM_Compress2Planes(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_Compress2Planes)->Arg(500)->Arg(2000);
+BENCHMARK(BM_Compress2Planes)->Arg(30)->Arg(500)->Arg(2000);
+
+// The floor of an encode that writes compress2's bytes: the same planes
+// through one stream, reset for each (what deflateInit would set up again).
+void BM_DeflateResetPlanes(benchmark::State& state) {
+  const Fixture f(static_cast<int>(state.range(0)));
+  std::vector<uint8_t> out(1 << 20);
+  z_stream stream{};
+  deflateInit(&stream, 4);
+  for (auto _ : state) {
+    for (const auto& p : f.planes) {
+      deflateReset(&stream);
+      stream.next_in = const_cast<Bytef*>(p.data());
+      stream.avail_in = static_cast<uInt>(p.size());
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      benchmark::DoNotOptimize(deflate(&stream, Z_FINISH));
+    }
+  }
+  deflateEnd(&stream);
+}
+BENCHMARK(BM_DeflateResetPlanes)->Arg(30)->Arg(500)->Arg(2000);
 
 void BM_LodDecode(benchmark::State& state) {
   const Fixture f(static_cast<int>(state.range(0)));

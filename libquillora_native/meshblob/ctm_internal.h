@@ -210,6 +210,12 @@ struct DropIfLargeOnExit {
   ~DropIfLargeOnExit() { DropIfLarge(v); }
 };
 
+// What compress2 makes of [in, in + size) at `level`, at the front of
+// `out` (grown to compressBound(size) when shorter, never shrunk), its length
+// in *packed; zlib's code, Z_OK when it worked.
+int ZlibPack(const uint8_t* in, size_t size, int level, std::vector<uint8_t>* out,
+             size_t* packed);
+
 // Packs n x c values (element i's component j at [i * c + j]) into byte
 // planes and compresses them; writes P, the 5 property bytes and the data.
 void CtmPack(const uint32_t* values, uint32_t n, uint32_t c, uint32_t packing, uint32_t level,

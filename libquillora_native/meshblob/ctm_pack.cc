@@ -18,14 +18,38 @@ constexpr size_t kPropertyBytes = 5;
 
 // Plane p holds byte 3 - p of every value (the most significant first); in a
 // plane, component j of element i sits at j * n + i.
-void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
+inline void ToPlanesOf(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
   const size_t k = size_t{n} * c;
-  for (uint32_t i = 0; i < n; ++i) {
+  uint8_t* p0 = planes;
+  uint8_t* p1 = planes + k;
+  uint8_t* p2 = planes + 2 * k;
+  uint8_t* p3 = planes + 3 * k;
+  for (size_t i = 0; i < n; ++i) {
     for (uint32_t j = 0; j < c; ++j) {
-      const uint32_t v = values[size_t{i} * c + j];
-      const size_t at = size_t{j} * n + i;
-      for (int p = 0; p < 4; ++p) planes[p * k + at] = uint8_t(v >> (8 * (3 - p)));
+      const uint32_t v = values[i * c + j];
+      const size_t at = j * size_t{n} + i;
+      p0[at] = uint8_t(v >> 24);
+      p1[at] = uint8_t(v >> 16);
+      p2[at] = uint8_t(v >> 8);
+      p3[at] = uint8_t(v);
     }
+  }
+}
+
+// As FromPlanes below: with the component count a constant the inner loop
+// unrolls.
+void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
+  switch (c) {
+    case 1:
+      return ToPlanesOf(values, n, 1, planes);
+    case 2:
+      return ToPlanesOf(values, n, 2, planes);
+    case 3:
+      return ToPlanesOf(values, n, 3, planes);
+    case 4:
+      return ToPlanesOf(values, n, 4, planes);
+    default:
+      return ToPlanesOf(values, n, c, planes);
   }
 }
 
@@ -61,28 +85,106 @@ void FromPlanes(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values)
   }
 }
 
+// At least `n` bytes, of which those already there stay unset: an array's
+// planes and packed bytes are written whole before they are read, and the
+// buffers that hold them are kept, so a run of small arrays fills nothing.
+void GrowTo(std::vector<uint8_t>* v, size_t n) {
+  if (v->size() < n) v->resize(n);
+}
+
+// One deflate stream a thread, made by deflateInit as compress2 makes its
+// own and reset for each array, which leaves it as a new one: the bytes are
+// compress2's, without allocating and freeing the stream's buffers (some
+// 262 KiB) for each of a stroke's small arrays, which may also hand them back
+// to the system and fault them in again. The reset still clears the 64 KiB
+// hash table, as deflateInit does. The stream lives until its thread ends;
+// a stream made for another level is made again.
+class KeptDeflate {
+ public:
+  KeptDeflate() = default;
+  ~KeptDeflate() { End(); }
+  KeptDeflate(const KeptDeflate&) = delete;
+  KeptDeflate& operator=(const KeptDeflate&) = delete;
+
+  // A stream as deflateInit(level) leaves it, or null when zlib makes none.
+  z_stream* Fresh(int level) {
+    if (ready_ && level == level_ && deflateReset(&stream_) == Z_OK) return &stream_;
+    End();
+    stream_ = z_stream{};
+    if (deflateInit(&stream_, level) != Z_OK) return nullptr;
+    ready_ = true;
+    level_ = level;
+    return &stream_;
+  }
+  // After a failure the stream is made again for the next array.
+  void End() {
+    if (ready_) deflateEnd(&stream_);
+    ready_ = false;
+  }
+
+ private:
+  z_stream stream_{};
+  int level_ = 0;
+  bool ready_ = false;
+};
+
+// compress2's loop over a fresh stream: input and output handed over in
+// pieces of at most uInt's range, Z_FINISH with the last input.
+int DeflateAll(z_stream* stream, const uint8_t* in, size_t size, uint8_t* out, size_t room,
+               size_t* packed) {
+  const size_t most = std::numeric_limits<uInt>::max();
+  stream->next_in = const_cast<Bytef*>(in);
+  stream->avail_in = 0;
+  stream->next_out = out;
+  stream->avail_out = 0;
+  size_t in_left = size;
+  size_t out_left = room;
+  int result;
+  do {
+    if (stream->avail_out == 0) {
+      stream->avail_out = static_cast<uInt>(std::min(out_left, most));
+      out_left -= stream->avail_out;
+    }
+    if (stream->avail_in == 0) {
+      stream->avail_in = static_cast<uInt>(std::min(in_left, most));
+      in_left -= stream->avail_in;
+    }
+    result = deflate(stream, in_left != 0 ? Z_NO_FLUSH : Z_FINISH);
+  } while (result == Z_OK);
+  *packed = static_cast<size_t>(stream->total_out);
+  return result == Z_STREAM_END ? Z_OK : result;
+}
+
+// What packing keeps on a thread besides the stream: the buffers of the
+// planes and of the packed bytes, in use while the packed bytes go to the
+// write callback (which may save another mesh on the same thread).
+struct PackBuffers {
+  std::vector<uint8_t> planes;
+  std::vector<uint8_t> packed;
+  bool busy = false;
+};
+
 // The smallest legal dictionary that holds the whole input.
 uint32_t DictSizeFor(size_t input_size) {
   return static_cast<uint32_t>(std::max<size_t>(kDictSizeMin, input_size));
 }
 
-bool LzmaPack(const std::vector<uint8_t>& in, uint32_t level, std::vector<uint8_t>* out,
-              uint8_t props[kPropertyBytes]) {
+bool LzmaPack(const uint8_t* in, size_t size, uint32_t level, std::vector<uint8_t>* out,
+              size_t* packed, uint8_t props[kPropertyBytes]) {
   lzma_options_lzma options;
   if (lzma_lzma_preset(&options, std::min<uint32_t>(level, 9)) != 0) return false;
-  options.dict_size = std::min(options.dict_size, DictSizeFor(in.size()));
+  options.dict_size = std::min(options.dict_size, DictSizeFor(size));
   options.mode = level >= 1 ? LZMA_MODE_NORMAL : LZMA_MODE_FAST;
   options.ext_flags = 0;
   options.ext_size_low = 0;
   options.ext_size_high = 0;
   lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-  out->resize(lzma_stream_buffer_bound(in.size()));
-  size_t out_pos = 0;
-  if (lzma_raw_buffer_encode(filters, nullptr, in.data(), in.size(), out->data(), &out_pos,
-                             out->size()) != LZMA_OK) {
+  const size_t bound = lzma_stream_buffer_bound(size);
+  GrowTo(out, bound);
+  *packed = 0;
+  if (lzma_raw_buffer_encode(filters, nullptr, in, size, out->data(), packed, bound) != LZMA_OK) {
     return false;
   }
-  out->resize(out_pos);
   props[0] = static_cast<uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc);
   for (int i = 0; i < 4; ++i) props[1 + i] = uint8_t(options.dict_size >> (8 * i));
   return true;
@@ -167,29 +269,57 @@ class Unpacker {
 
 }  // namespace
 
+int ZlibPack(const uint8_t* in, size_t size, int level, std::vector<uint8_t>* out,
+             size_t* packed) {
+  const uLong bound = compressBound(static_cast<uLong>(size));
+  GrowTo(out, bound);
+  thread_local KeptDeflate kept;
+  z_stream* stream = kept.Fresh(level);
+  if (stream == nullptr) {
+    // What compress2 reports when it cannot set up its stream either.
+    uLongf got = bound;
+    const int result = compress2(out->data(), &got, in, static_cast<uLong>(size), level);
+    *packed = got;
+    return result;
+  }
+  const int result = DeflateAll(stream, in, size, out->data(), bound, packed);
+  if (result != Z_OK) kept.End();
+  return result;
+}
+
 void CtmPack(const uint32_t* values, uint32_t n, uint32_t c, uint32_t packing, uint32_t level,
              Writer* out) {
   const uint64_t k = uint64_t{n} * c;
   if (k > std::numeric_limits<size_t>::max() / 4 / 2) return out->Fail(CTM_OUT_OF_MEMORY);
-  std::vector<uint8_t> planes(static_cast<size_t>(k * 4));
-  ToPlanes(values, n, c, planes.data());
-  std::vector<uint8_t> packed;
+  thread_local PackBuffers kept;
+  PackBuffers own;
+  PackBuffers& buffers = kept.busy ? own : kept;
+  const struct Release {
+    PackBuffers& b;
+    ~Release() {
+      b.busy = false;
+      DropIfLarge(&b.planes);
+      DropIfLarge(&b.packed);
+    }
+  } release{buffers};
+  buffers.busy = true;
+  const size_t size = static_cast<size_t>(k * 4);
+  GrowTo(&buffers.planes, size);
+  ToPlanes(values, n, c, buffers.planes.data());
+  size_t packed = 0;
   uint8_t props[kPropertyBytes] = {0, 0, 0, 0, 0};
   if (packing == CTM_PACKING_ZLIB) {
-    uLongf size = compressBound(static_cast<uLong>(planes.size()));
-    packed.resize(size);
-    if (compress2(packed.data(), &size, planes.data(), static_cast<uLong>(planes.size()),
-                  static_cast<int>(level)) != Z_OK) {
+    if (ZlibPack(buffers.planes.data(), size, static_cast<int>(level), &buffers.packed, &packed) !=
+        Z_OK) {
       return out->Fail(CTM_LZMA_ERROR);
     }
-    packed.resize(size);
-  } else if (!LzmaPack(planes, level, &packed, props)) {
+  } else if (!LzmaPack(buffers.planes.data(), size, level, &buffers.packed, &packed, props)) {
     return out->Fail(CTM_LZMA_ERROR);
   }
-  if (packed.size() > std::numeric_limits<uint32_t>::max()) return out->Fail(CTM_LZMA_ERROR);
-  out->U32(static_cast<uint32_t>(packed.size()));
+  if (packed > std::numeric_limits<uint32_t>::max()) return out->Fail(CTM_LZMA_ERROR);
+  out->U32(static_cast<uint32_t>(packed));
   out->Bytes(props, kPropertyBytes);
-  out->Bytes(packed.data(), packed.size());
+  out->Bytes(buffers.packed.data(), packed);
 }
 
 bool CtmUnpack(Reader* in, uint32_t n, uint32_t c, std::vector<uint32_t>* values) {

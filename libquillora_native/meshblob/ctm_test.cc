@@ -1,9 +1,11 @@
 #include "meshblob/ctm.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -164,6 +166,132 @@ TEST(CtmMeshBlob, MapsCarryTheirNamesAndPrecisions) {
   EXPECT_EQ(w.U32(), 0x3B800000u);
   w.PackedPlanes(4, 4);
   EXPECT_TRUE(w.AtEnd());
+}
+
+// Checks that the next packed array of n x c values holds what compress2
+// makes of its planes.
+void ExpectCompress2OfPlanes(const std::vector<uint8_t>& blob, BlobWalker* w, uint32_t n,
+                             uint32_t c, int level) {
+  const size_t at = w->position();
+  const std::vector<uint8_t> planes = w->PackedPlanes(n, c);
+  const std::vector<uint8_t> packed(blob.begin() + at + 9, blob.begin() + w->position());
+  uLongf size = compressBound(static_cast<uLong>(planes.size()));
+  std::vector<uint8_t> want(size);
+  ASSERT_EQ(compress2(want.data(), &size, planes.data(), static_cast<uLong>(planes.size()), level),
+            Z_OK);
+  want.resize(size);
+  EXPECT_EQ(packed, want);
+}
+
+// Saves of large and small meshes one after the other on a thread, whose
+// packing keeps its stream and buffers: every array is compress2's bytes.
+TEST(CtmMeshBlob, ZlibPackedArraysAreCompress2OfTheirPlanes) {
+  for (uint32_t level : {4u, 9u, 4u, 0u}) {
+    for (uint32_t n : {3000u, 4u, 300u, 3u, 20000u, 40u}) {
+      SCOPED_TRACE(::testing::PrintToString(std::vector<uint32_t>{level, n}));
+      SaveOptions o;
+      o.level = level;
+      o.uv = o.colors = true;
+      const std::vector<uint8_t> blob = Save(Strip(n), o);
+      ASSERT_FALSE(blob.empty());
+      BlobWalker w(blob);
+      for (int i = 0; i < 8; ++i) w.U32();
+      w.Str(), w.Tag(), w.U32(), w.U32();
+      for (int i = 0; i < 9; ++i) w.U32();
+      const int l = static_cast<int>(level);
+      EXPECT_EQ(w.Tag(), "VERT");
+      ExpectCompress2OfPlanes(blob, &w, n, 3, l);
+      EXPECT_EQ(w.Tag(), "GIDX");
+      ExpectCompress2OfPlanes(blob, &w, n, 1, l);
+      EXPECT_EQ(w.Tag(), "INDX");
+      ExpectCompress2OfPlanes(blob, &w, n - 2, 3, l);
+      EXPECT_EQ(w.Tag(), "TEXC");
+      w.Str(), w.Str(), w.U32();
+      ExpectCompress2OfPlanes(blob, &w, n, 2, l);
+      EXPECT_EQ(w.Tag(), "ATTR");
+      w.Str(), w.U32();
+      ExpectCompress2OfPlanes(blob, &w, n, 4, l);
+      EXPECT_TRUE(w.AtEnd());
+    }
+  }
+}
+
+// Saves on several threads at once, of meshes large and small in orders of
+// their own, each give the blob a save on this thread gives.
+TEST(CtmMeshBlob, SavesOnThreadsAtOnceGiveTheSameBlobs) {
+  const std::vector<uint32_t> sizes = {5, 3000, 40, 20000, 3, 300};
+  SaveOptions o;
+  o.uv = o.colors = true;
+  std::vector<std::vector<uint8_t>> want;
+  for (uint32_t n : sizes) {
+    want.push_back(Save(Strip(n), o));
+    ASSERT_FALSE(want.back().empty());
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t i = 0; i < 2 * sizes.size(); ++i) {
+        const size_t j = (i + 2 * t) % sizes.size();
+        if (Save(Strip(sizes[j]), o) != want[j]) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// Meshes saved from inside a write callback on the same thread, one at each
+// call, while the outer save's packed bytes wait to be written.
+MeshData NestedMesh(int call) { return Strip(7 + call % 5 * 300); }
+
+struct NestingWriter {
+  std::vector<std::vector<uint8_t>> nested_wants;  // by call % 5
+  std::vector<uint8_t> blob;
+  int calls = 0;
+  int nested_wrong = 0;
+};
+
+size_t WriteAndNest(const void* data, size_t count, void* user) {
+  auto* writer = static_cast<NestingWriter*>(user);
+  SaveOptions o;
+  o.colors = true;
+  if (Save(NestedMesh(writer->calls), o) != writer->nested_wants[writer->calls % 5]) {
+    ++writer->nested_wrong;
+  }
+  ++writer->calls;
+  return CtmAppendToBuffer(data, count, &writer->blob);
+}
+
+TEST(CtmMeshBlob, SaveFromInsideAWriteCallbackOnTheSameThread) {
+  for (uint32_t packing : {CTM_PACKING_ZLIB, CTM_PACKING_LZMA}) {
+    SCOPED_TRACE(packing);
+    const MeshData m = Strip(500);
+    SaveOptions o;
+    o.packing = packing;
+    o.uv = o.colors = true;
+    const std::vector<uint8_t> want = Save(m, o);
+    ASSERT_FALSE(want.empty());
+    NestingWriter writer;
+    for (int i = 0; i < 5; ++i) {
+      SaveOptions nested;
+      nested.colors = true;
+      writer.nested_wants.push_back(Save(NestedMesh(i), nested));
+    }
+    CtmContext ctx(CTM_EXPORT);
+    ctx.SetMethod(o.method);
+    ctx.SetPacking(o.packing);
+    ctx.SetCompressionLevel(o.level);
+    ctx.SetVertexPrecision(o.precision);
+    ctx.DefineMesh(m.vertices.data(), 500, m.indices.data(), 498, nullptr);
+    ctx.AddUVMap(m.uv.data(), "UV", m.uv_file);
+    ctx.AddAttribMap(m.colors.data(), "Color");
+    ctx.Save(&WriteAndNest, &writer);
+    ASSERT_EQ(ctx.TakeError(), uint32_t{CTM_NONE});
+    EXPECT_GT(writer.calls, 20);
+    EXPECT_EQ(writer.nested_wrong, 0);
+    EXPECT_EQ(writer.blob, want);
+  }
 }
 
 // Loaded triangles as vertex coordinates, so that reordered vertices compare.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillora {
@@ -71,6 +72,12 @@ class BlobWalker {
   size_t position() const { return at_; }
   bool AtEnd() const { return at_ == blob_.size(); }
 
+  // Skips the next `n` bytes.
+  void Skip(size_t n) {
+    Need(n);
+    at_ += n;
+  }
+
  private:
   void Need(size_t n) const {
     if (blob_.size() - at_ < n) throw std::runtime_error("blob ends early");
@@ -78,6 +85,50 @@ class BlobWalker {
   const std::vector<uint8_t>& blob_;
   size_t at_ = 0;
 };
+
+// One zlib-packed array of a blob: its planes and its packed bytes, as they
+// stand in the blob.
+struct PackedArray {
+  std::vector<uint8_t> planes;
+  std::vector<uint8_t> packed;
+};
+
+// Every packed array of a zlib-packed MG2 blob without normals, in the order
+// the coder writes them: vertices, grid indices, triangles, then the UV and
+// attribute maps.
+inline std::vector<PackedArray> Mg2PackedArrays(const std::vector<uint8_t>& blob) {
+  BlobWalker w(blob);
+  uint32_t header[8];
+  for (uint32_t& v : header) v = w.U32();
+  const uint32_t vc = header[3];
+  const uint32_t tc = header[4];
+  w.Str();
+  if (w.Tag() != "MG2H") throw std::runtime_error("not an MG2 blob");
+  w.Skip(4 * 11);  // precisions, grid box and divisions
+  std::vector<PackedArray> arrays;
+  const auto next = [&](uint32_t n, uint32_t c) {
+    const size_t at = w.position();
+    PackedArray a;
+    a.planes = w.PackedPlanes(n, c);
+    a.packed.assign(blob.begin() + static_cast<std::ptrdiff_t>(at + 9),
+                    blob.begin() + static_cast<std::ptrdiff_t>(w.position()));
+    arrays.push_back(std::move(a));
+  };
+  for (const auto& [tag, n] : {std::pair{"VERT", vc}, {"GIDX", vc}, {"INDX", tc}}) {
+    if (w.Tag() != tag) throw std::runtime_error("an MG2 array out of place");
+    next(n, tag[0] == 'G' ? 1 : 3);
+  }
+  for (uint32_t i = 0; i < header[5] + header[6]; ++i) {
+    const bool uv = i < header[5];
+    if (w.Tag() != (uv ? "TEXC" : "ATTR")) throw std::runtime_error("an MG2 map out of place");
+    w.Str();
+    if (uv) w.Str();
+    w.U32();  // precision
+    next(vc, uv ? 2 : 4);
+  }
+  if (!w.AtEnd()) throw std::runtime_error("bytes after the last MG2 array");
+  return arrays;
+}
 
 class BlobBuilder {
  public:
