@@ -139,9 +139,10 @@ void QEngine::setDocument(std::shared_ptr<Document> document) {
     if (properties.has_background_image()) {
       helper->BackgroundImageChanged(properties.background_image(), host_source);
     }
-    const proto::Snapshot snapshot = document_->GetSnapshot(true);
-    for (const proto::ElementBundle& bundle : snapshot.element()) {
-      helper->ElementAdded(bundle, kInvalidUuid, host_source);
+    // The snapshot is this call's own: its bundles go to the adders as they are.
+    proto::Snapshot snapshot = document_->GetSnapshot(true);
+    for (int i = 0; i < snapshot.element_size(); ++i) {
+      helper->ElementAdded(std::move(*snapshot.mutable_element(i)), kInvalidUuid, host_source);
     }
   }
   const bool can_undo = document_->CanUndo();
