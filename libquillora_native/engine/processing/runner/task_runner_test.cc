@@ -196,21 +196,22 @@ TEST(TaskRunnerTest, AServiceFromInsideAPostKeepsThePushOrder) {
   Frames frames;
   Journal journal;
   TaskRunner runner(frames.state);
-  Gate third;
+  Gate third, fifth;
   runner.PushTask(std::make_shared<RecordingTask>(0, &journal, nullptr, [&] {
     third.Open();
-    // 3 has begun, so 2 has been handed over since this service began.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fifth.WaitUntilEntered();  // 2 and 3 have completed since the service began
     runner.ServiceMainThreadTasks();
   }));
   runner.PushTask(std::make_shared<RecordingTask>(1, &journal));
   runner.PushTask(std::make_shared<RecordingTask>(2, &journal, [&] { third.Wait(); }));
   runner.PushTask(std::make_shared<RecordingTask>(3, &journal));
-  // 0 and 1 have completed once 2 waits.
-  third.WaitUntilEntered();
+  runner.PushTask(std::make_shared<RecordingTask>(4, &journal, [&] { fifth.Wait(); }));
+  third.WaitUntilEntered();  // 0 and 1 have completed
   runner.ServiceMainThreadTasks();
-  ServiceUntil(&runner, &journal, 4);
   EXPECT_THAT(journal.posted, ElementsAre(0, 1, 2, 3));
+  fifth.Open();
+  ServiceUntil(&runner, &journal, 5);
+  EXPECT_THAT(journal.posted, ElementsAre(0, 1, 2, 3, 4));
   EXPECT_EQ(frames.state->GetTargetFramerate(), 0u);
 }
 
