@@ -231,9 +231,10 @@ void BM_OpenFloorPerStroke(benchmark::State& state) {
 // Size by size, so that a size is measured with no larger open behind it.
 // One open per repetition; the larger sizes repeat less, which keeps the
 // binary within a minute (their own repetitions override the run's, and
-// name the benchmark: /repeats:5 for 1k).
+// name the benchmark: /repeats:9 for 1k, the size whose open is shortest
+// and so the most at the mercy of the machine's load).
 const bool registered = [] {
-  for (const auto& [strokes, repetitions] : {std::pair{1000, 5}, {10000, 3}, {50000, 1}}) {
+  for (const auto& [strokes, repetitions] : {std::pair{1000, 9}, {10000, 3}, {50000, 1}}) {
     for (const auto& [name, run] : {std::pair{"BM_OpenFloorPerStroke", &BM_OpenFloorPerStroke},
                                     {"BM_OpenPerStroke", &BM_OpenPerStroke}}) {
       benchmark::RegisterBenchmark(name, run)

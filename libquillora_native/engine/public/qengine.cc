@@ -6,6 +6,7 @@
 #include "engine/camera/camera.h"
 #include "engine/input/input_data.h"
 #include "engine/input/input_dispatch.h"
+#include "engine/public/snapshot_elements.sx.h"
 #include "engine/rendering/compositing/scene_graph_renderer.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/rendering/strategy/rendering_strategy.h"
@@ -139,15 +140,36 @@ void QEngine::setDocument(std::shared_ptr<Document> document) {
     if (properties.has_background_image()) {
       helper->BackgroundImageChanged(properties.background_image(), host_source);
     }
-    const proto::Snapshot snapshot = document_->GetSnapshot(true);
-    for (const proto::ElementBundle& bundle : snapshot.element()) {
-      helper->ElementAdded(bundle, kInvalidUuid, host_source);
-    }
+    QueueDocumentElements(helper, host_source);
   }
   const bool can_undo = document_->CanUndo();
   const bool can_redo = document_->CanRedo();
   document_->SendUndoRedoStateChanged(can_undo, can_redo);
   document_->SendEmptyStateChanged(document_->IsEmpty());
+}
+
+void QEngine::QueueDocumentElements(UnsafeSceneHelper* helper,
+                                    const proto::SourceDetails& source) {
+  // Each bundle is parsed right before its adder is queued: the worker
+  // starts on the first while the others are still bytes.
+  proto::SnapshotElements elements;
+  int queued = 0;
+  if (elements.ParseFromString(document_->GetSnapshotBytes(true))) {
+    for (const std::string& bytes : elements.element()) {
+      proto::ElementBundle bundle;
+      if (!bundle.ParseFromString(bytes)) break;
+      helper->ElementAdded(std::move(bundle), kInvalidUuid, source);
+      ++queued;
+    }
+    if (queued == elements.element_size()) return;
+  }
+  // A document's own bytes parse; should they not, its snapshot message
+  // brings the rest.
+  QN_LOG(kLogCategoryError, "document snapshot bytes do not parse after %d elements", queued);
+  proto::Snapshot snapshot = document_->GetSnapshot(true);
+  for (int i = queued; i < snapshot.element_size(); ++i) {
+    helper->ElementAdded(std::move(*snapshot.mutable_element(i)), kInvalidUuid, source);
+  }
 }
 
 void QEngine::dispatchInput(int32_t type, int32_t id, uint32_t flags, double time, float x, float y,

@@ -66,6 +66,8 @@ class QEngine : public IDocumentListener {
 
  private:
   proto::ElementBundle bundleFromPath(const proto::Path& path);
+  // Queues an adder for each of the document's elements, bottom first.
+  void QueueDocumentElements(UnsafeSceneHelper* helper, const proto::SourceDetails& source);
 
   std::unique_ptr<RootController> root_controller_;
   std::shared_ptr<IHost> host_;

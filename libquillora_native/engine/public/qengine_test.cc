@@ -10,6 +10,7 @@
 #include "engine/camera/camera.h"
 #include "engine/input/input_dispatch.h"
 #include "engine/input/input_handler.h"
+#include "engine/public/snapshot_elements.sx.h"
 #include "engine/public/testing/engine_fixture.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/root/root_renderer.h"
@@ -447,6 +448,72 @@ TEST_F(EngineTest, AnOpenHearsRemovalsAndReAddsMadeWhileItsAddersWait) {
   EXPECT_THAT(Pixel(70, 15), ElementsAre(255, 0, 0, 255));
   EXPECT_THAT(Pixel(90, 15), ElementsAre(0, 0, 255, 255));
   EXPECT_EQ(document->GetElementCount(), 5);
+}
+
+// A document whose snapshot bytes break at one element (or at once, -1): the
+// engine must take the rest from its snapshot message.
+class DamagedBytesDocument : public SingleUserDocument {
+ public:
+  explicit DamagedBytesDocument(int damaged)
+      : SingleUserDocument(std::make_shared<InMemoryStorage>()), damaged_(damaged) {}
+  std::string GetSnapshotBytes(bool without_history) override {
+    ++bytes_asked;
+    const std::string bytes = SingleUserDocument::GetSnapshotBytes(without_history);
+    if (damaged_ < 0) return bytes.substr(0, bytes.size() - 1);
+    proto::SnapshotElements elements;
+    EXPECT_TRUE(elements.ParseFromString(bytes));
+    *elements.mutable_element(damaged_) = std::string("\x0a\x7f", 2);  // a field past its end
+    return elements.SerializeAsString();
+  }
+  int bytes_asked = 0;
+
+ private:
+  int damaged_;
+};
+
+// The open parses each bundle from the document's bytes just before queuing
+// it; bytes that do not parse (the whole, the first, a middle or the last
+// element) leave the same scene, order and host notices as whole bytes.
+TEST_F(EngineTest, AnOpenWhoseSnapshotBytesBreakTakesTheRestFromTheSnapshot) {
+  const glm::vec4 blue(0, 0, 1, 1);
+  auto place = [](int i) { return rect::FromPoints(5 + 20 * i, 10, 15 + 20 * i, 20); };
+  const std::vector<std::string> uuids = {"a", "b", "c", "d", "e"};
+  int32_t sequence = 0;
+  for (const int damaged : {-1, 0, 2, 4, 5}) {
+    SCOPED_TRACE(damaged);
+    MakeEngine(RenderingStrategy::TripleBuffered);
+    host_->added.clear();
+    ReportHostChanges(*engine_);
+    std::shared_ptr<SingleUserDocument> document;
+    DamagedBytesDocument* damaged_document = nullptr;
+    if (damaged < 5) {
+      auto made = std::make_shared<DamagedBytesDocument>(damaged);
+      damaged_document = made.get();
+      document = made;
+    } else {  // whole bytes
+      document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
+    }
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_TRUE(document->Add(StrokeBundle(uuids[i], place(i), blue), ""));
+    }
+    engine_->setDocument(document);
+    if (damaged_document != nullptr) EXPECT_EQ(damaged_document->bytes_asked, 1);
+    ASSERT_TRUE(DrawUntilSequencePoint(++sequence));
+    EXPECT_THAT(host_->added, ElementsAre("a below '' origin 2", "b below '' origin 2",
+                                          "c below '' origin 2", "d below '' origin 2",
+                                          "e below '' origin 2"));
+    SceneGraph* graph = engine_->root_controller().services().Get<SceneGraph>();
+    std::vector<std::string> order;
+    for (const ElementId id : graph->element_index().GetOrderedIds()) {
+      order.push_back(graph->UUIDFromElementId(id));
+    }
+    EXPECT_THAT(order, ElementsAre("a", "b", "c", "d", "e"));
+    for (int i = 0; i < 10; ++i) Draw();
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_THAT(Pixel(10 + 20 * i, 15), ElementsAre(0, 0, 255, 255)) << i;
+    }
+    EXPECT_THAT(Pixel(20, 15), ElementsAre(250, 250, 250, 255));
+  }
 }
 
 }  // namespace

@@ -140,6 +140,11 @@ void RootController::SetToolParams(const proto::ToolParams& params) {
 
 void RootController::AddElementBelow(const proto::ElementBundle& unsafe_bundle,
                                      const SourceDetails& source, const std::string& below_uuid) {
+  AddElementBelow(proto::ElementBundle(unsafe_bundle), source, below_uuid);
+}
+
+void RootController::AddElementBelow(proto::ElementBundle&& unsafe_bundle,
+                                     const SourceDetails& source, const std::string& below_uuid) {
   QN_EXPECT(unsafe_bundle.has_uuid());
   const std::string uuid = unsafe_bundle.uuid();
   ElementId below = kInvalidElementId;
@@ -147,7 +152,8 @@ void RootController::AddElementBelow(const proto::ElementBundle& unsafe_bundle,
   QN_LOG(kLogCategoryEngine, "RootController request to add uuid %s, belowUUID: %s", uuid.c_str(),
          below_uuid.c_str());
   task_runner_->PushTask(std::make_shared<SceneElementAdder>(
-      std::make_unique<BundleProtoConverter>(unsafe_bundle), graph_, source, uuid, below));
+      std::make_unique<BundleProtoConverter>(std::move(unsafe_bundle)), graph_, source, uuid,
+      below));
 }
 
 std::string RootController::AddImageRect(const rect& r, const std::string& uri,

@@ -52,6 +52,9 @@ class RootController {
   void SetToolParams(const proto::ToolParams& params);
   void AddElementBelow(const proto::ElementBundle& unsafe_bundle, const SourceDetails& source,
                        const std::string& below_uuid);
+  // The same, keeping the bundle itself for the conversion instead of a copy.
+  void AddElementBelow(proto::ElementBundle&& unsafe_bundle, const SourceDetails& source,
+                       const std::string& below_uuid);
   std::string AddImageRect(const rect& r, const std::string& uri,
                            const ElementAttributes& attributes, float rotation);
   void RemoveElement(const std::string& uuid, const SourceDetails& source);

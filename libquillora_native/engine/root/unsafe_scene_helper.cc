@@ -1,5 +1,6 @@
 #include "engine/root/unsafe_scene_helper.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/public/proto_validators.h"
@@ -31,18 +32,30 @@ SourceDetails SceneSource(const proto::SourceDetails& source, const char* check)
 
 constexpr char kElementSourceCheck[] = "util::ReadFromProto(sourceDetails, &sceneSourceDetails)";
 
+// Whether an added element goes to the scene: not one the engine made, and
+// only when valid.
+bool AcceptsElement(const proto::ElementBundle& bundle, const proto::SourceDetails& source) {
+  if (FromEngine(source)) return false;
+  if (!IsValidBundle(bundle)) {
+    QN_LOG(kLogCategoryError, "Unable to validate proto.");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void UnsafeSceneHelper::ElementAdded(const proto::ElementBundle& bundle,
                                      const std::string& below_uuid,
                                      const proto::SourceDetails& source) {
-  if (FromEngine(source)) return;
-  if (!IsValidBundle(bundle)) {
-    QN_LOG(kLogCategoryError, "Unable to validate proto.");
-    return;
-  }
-  const SourceDetails scene_source = SceneSource(source, kElementSourceCheck);
-  root_->AddElementBelow(bundle, scene_source, below_uuid);
+  if (!AcceptsElement(bundle, source)) return;
+  root_->AddElementBelow(bundle, SceneSource(source, kElementSourceCheck), below_uuid);
+}
+
+void UnsafeSceneHelper::ElementAdded(proto::ElementBundle&& bundle, const std::string& below_uuid,
+                                     const proto::SourceDetails& source) {
+  if (!AcceptsElement(bundle, source)) return;
+  root_->AddElementBelow(std::move(bundle), SceneSource(source, kElementSourceCheck), below_uuid);
 }
 
 void UnsafeSceneHelper::ElementsMutated(const proto::ElementMutation& mutation,

@@ -22,6 +22,9 @@ class UnsafeSceneHelper : public IElementListener, public IPagePropertiesListene
 
   void ElementAdded(const proto::ElementBundle& bundle, const std::string& below_uuid,
                     const proto::SourceDetails& source) override;
+  // The same, handing the bundle itself on instead of a copy.
+  void ElementAdded(proto::ElementBundle&& bundle, const std::string& below_uuid,
+                    const proto::SourceDetails& source);
   void ElementsMutated(const proto::ElementMutation& mutation,
                        const proto::SourceDetails& source) override;
   void ElementsRemoved(const proto::ElementIdList& ids,

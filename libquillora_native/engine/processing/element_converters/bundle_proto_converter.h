@@ -4,6 +4,7 @@
 #define ENGINE_PROCESSING_ELEMENT_CONVERTERS_BUNDLE_PROTO_CONVERTER_H_
 
 #include <memory>
+#include <utility>
 
 #include "engine/processing/element_converters/element_converter.h"
 #include "proto/elements.sx.h"
@@ -13,6 +14,7 @@ namespace quillora {
 class BundleProtoConverter : public IElementConverter {
  public:
   explicit BundleProtoConverter(const proto::ElementBundle& bundle) : bundle_(bundle) {}
+  explicit BundleProtoConverter(proto::ElementBundle&& bundle) : bundle_(std::move(bundle)) {}
 
   std::unique_ptr<ProcessedLine> CreateProcessedElement(ElementId id) override;
 

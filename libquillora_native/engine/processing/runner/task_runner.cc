@@ -29,23 +29,27 @@ void TaskRunner::PushTask(std::shared_ptr<Task> task) {
     pending_.push_back(std::move(task));
   }
   ++in_flight_;
-  // The new request is held before the old one goes, so the rate never dips.
-  std::unique_ptr<FramerateLock> lock =
-      frame_state_->AcquireFramerateLock(kBusyFramerate, "task runner pushing a task");
-  framerate_lock_.swap(lock);
-  lock.reset();
+  // One request covers every task in flight; it goes with the last post.
+  if (framerate_lock_ == nullptr) {
+    framerate_lock_ =
+        frame_state_->AcquireFramerateLock(kBusyFramerate, "task runner pushing a task");
+  }
   wake_.notify_all();
 }
 
 void TaskRunner::ServiceMainThreadTasks() {
-  for (;;) {
-    std::shared_ptr<Task> task;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (completed_.empty()) break;
-      task = std::move(completed_.front());
-      completed_.pop_front();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready_.empty()) {
+      ready_.swap(completed_);
+    } else {
+      for (std::shared_ptr<Task>& task : completed_) ready_.push_back(std::move(task));
+      completed_.clear();
     }
+  }
+  while (!ready_.empty()) {
+    std::shared_ptr<Task> task = std::move(ready_.front());
+    ready_.pop_front();
     task->OnPostExecute();
     --in_flight_;
   }
@@ -53,25 +57,23 @@ void TaskRunner::ServiceMainThreadTasks() {
 }
 
 void TaskRunner::WorkerLoop() {
+  std::shared_ptr<Task> done;
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    std::shared_ptr<Task> task;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stop_) break;
-      if (!pending_.empty()) {
-        task = std::move(pending_.front());
-        pending_.pop_front();
-      }
-    }
-    if (task != nullptr) {
-      task->Execute();
-      std::lock_guard<std::mutex> lock(mutex_);
-      completed_.push_back(std::move(task));
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
+    if (done != nullptr) completed_.push_back(std::move(done));
     if (stop_) break;
-    if (pending_.empty()) wake_.wait(lock);
+    if (pending_.empty()) {
+      wake_.wait(lock);
+      continue;
+    }
+    std::shared_ptr<Task> task = std::move(pending_.front());
+    pending_.pop_front();
+    lock.unlock();
+    task->Execute();
+    done = std::move(task);
+    lock.lock();
   }
+  lock.unlock();
   QN_LOG(kLogCategoryTasksAndTools, "taskrunner thread exit");
 }
 

@@ -1,6 +1,8 @@
 // The engine's one background thread. Tasks execute one at a time in push
 // order on the worker and are post-executed in the same order on the GL
-// thread, every completed one at each ServiceMainThreadTasks (once a frame).
+// thread: each ServiceMainThreadTasks (once a frame) posts every task that
+// had completed when it began. One completing meanwhile waits for the next
+// frame, so a worker that keeps finishing tasks cannot stretch the frame.
 // While any pushed task has not been post-executed the runner holds a 30 fps
 // request, so the host keeps drawing frames until the result is in the scene.
 #ifndef ENGINE_PROCESSING_RUNNER_TASK_RUNNER_H_
@@ -28,7 +30,8 @@ class ITaskRunner {
 
   // GL thread.
   virtual void PushTask(std::shared_ptr<Task> task) = 0;
-  // GL thread: post-executes every completed task, oldest first.
+  // GL thread: post-executes every task completed before the call, oldest
+  // first.
   virtual void ServiceMainThreadTasks() = 0;
 };
 
@@ -52,6 +55,9 @@ class TaskRunner : public ITaskRunner {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Task>> pending_;
   std::deque<std::shared_ptr<Task>> completed_;
+  // GL thread only: taken from completed_, not yet post-executed. A post that
+  // services the runner again drains it first, so the order holds.
+  std::deque<std::shared_ptr<Task>> ready_;
   std::thread worker_;
   bool stop_ = false;
   std::shared_ptr<FrameState> frame_state_;

@@ -41,8 +41,9 @@ struct Journal {
 
 class RecordingTask : public Task {
  public:
-  RecordingTask(int n, Journal* journal, std::function<void()> during = nullptr)
-      : n_(n), journal_(journal), during_(std::move(during)) {}
+  RecordingTask(int n, Journal* journal, std::function<void()> during = nullptr,
+                std::function<void()> after_post = nullptr)
+      : n_(n), journal_(journal), during_(std::move(during)), after_post_(std::move(after_post)) {}
 
   void Execute() override {
     const int now = ++journal_->executing;
@@ -62,12 +63,14 @@ class RecordingTask : public Task {
     EXPECT_TRUE(executed_.load()) << "post-executed before its Execute returned";
     EXPECT_EQ(std::this_thread::get_id(), main_thread_);
     journal_->posted.push_back(n_);
+    if (after_post_) after_post_();
   }
 
  private:
   int n_;
   Journal* journal_;
   std::function<void()> during_;
+  std::function<void()> after_post_;
   std::atomic<bool> executed_{false};
   std::thread::id main_thread_ = std::this_thread::get_id();
 };
@@ -159,6 +162,57 @@ TEST(TaskRunnerTest, HoldsOneFramerateRequestUntilTheLastPostExecute) {
   EXPECT_THAT(journal.posted, ElementsAre(0, 1));
   EXPECT_EQ(frames.state->GetTargetFramerate(), 0u);
   EXPECT_THAT(frames.platform->sent, ElementsAre(30u, 0u));
+}
+
+// Task 1 completes while task 0 is being posted (task 2 has begun, so the
+// worker has handed 1 over): that frame posts only 0, the next one 1.
+TEST(TaskRunnerTest, ATaskCompletingDuringTheServiceWaitsForTheNext) {
+  Frames frames;
+  Journal journal;
+  TaskRunner runner(frames.state);
+  Gate first, second;
+  runner.PushTask(std::make_shared<RecordingTask>(0, &journal, nullptr, [&] {
+    first.Open();
+    second.WaitUntilEntered();
+  }));
+  runner.PushTask(std::make_shared<RecordingTask>(1, &journal, [&] { first.Wait(); }));
+  runner.PushTask(std::make_shared<RecordingTask>(2, &journal, [&] { second.Wait(); }));
+  first.WaitUntilEntered();  // 0 has completed, 1 has not
+  runner.ServiceMainThreadTasks();
+  EXPECT_THAT(journal.posted, ElementsAre(0));
+  runner.ServiceMainThreadTasks();
+  EXPECT_THAT(journal.posted, ElementsAre(0, 1));
+  EXPECT_EQ(frames.state->GetTargetFramerate(), 30u) << "task 2 is still in flight";
+  second.Open();
+  ServiceUntil(&runner, &journal, 3);
+  EXPECT_THAT(journal.posted, ElementsAre(0, 1, 2));
+  EXPECT_EQ(frames.state->GetTargetFramerate(), 0u);
+  EXPECT_THAT(frames.platform->sent, ElementsAre(30u, 0u));
+}
+
+// A post that services the runner again (a host drawing from inside a
+// callback) posts what is left of the outer batch first, then the newer.
+TEST(TaskRunnerTest, AServiceFromInsideAPostKeepsThePushOrder) {
+  Frames frames;
+  Journal journal;
+  TaskRunner runner(frames.state);
+  Gate third, fifth;
+  runner.PushTask(std::make_shared<RecordingTask>(0, &journal, nullptr, [&] {
+    third.Open();
+    fifth.WaitUntilEntered();  // 2 and 3 have completed since the service began
+    runner.ServiceMainThreadTasks();
+  }));
+  runner.PushTask(std::make_shared<RecordingTask>(1, &journal));
+  runner.PushTask(std::make_shared<RecordingTask>(2, &journal, [&] { third.Wait(); }));
+  runner.PushTask(std::make_shared<RecordingTask>(3, &journal));
+  runner.PushTask(std::make_shared<RecordingTask>(4, &journal, [&] { fifth.Wait(); }));
+  third.WaitUntilEntered();  // 0 and 1 have completed
+  runner.ServiceMainThreadTasks();
+  EXPECT_THAT(journal.posted, ElementsAre(0, 1, 2, 3));
+  fifth.Open();
+  ServiceUntil(&runner, &journal, 5);
+  EXPECT_THAT(journal.posted, ElementsAre(0, 1, 2, 3, 4));
+  EXPECT_EQ(frames.state->GetTargetFramerate(), 0u);
 }
 
 TEST(TaskRunnerTest, DestructionWaitsForTheRunningTaskAndPostsNothing) {
