@@ -305,17 +305,36 @@ bool WireFormatLite::CheckString(In* input) {
   return CheckBytes(input, size);
 }
 
-bool WireFormatLite::CheckMessage(In* input, CheckFields check_fields) {
+namespace {
+
+// ReadMessage's frame around a field loop that keeps nothing.
+template <typename Fields>
+inline bool CheckSubMessage(io::CodedInputStream* input, Fields check_fields) {
   // ReadLength, with the one-byte case inline.
   uint64_t wide;
   if (!input->ReadVarint64(&wide) || wide > static_cast<uint64_t>(INT_MAX)) return false;
   const int length = static_cast<int>(wide);
   const int start = input->CurrentPosition();
-  const std::pair<In::Limit, int> entered = input->EnterSubMessage(length);
+  const std::pair<io::CodedInputStream::Limit, int> entered = input->EnterSubMessage(length);
   if (entered.second < 0) return false;
   if (!check_fields(input)) return false;
   if (input->CurrentPosition() - start != length) return false;
   return input->LeaveSubMessage(entered.first);
+}
+
+}  // namespace
+
+bool WireFormatLite::CheckMessage(In* input, CheckFields check_fields) {
+  return CheckSubMessage(input, check_fields);
+}
+
+bool WireFormatLite::CheckHookedMessage(In* input, const CheckHook& hook) {
+  return CheckSubMessage(input, [&hook](In* in) { return hook.check_fields(hook.context, in); });
+}
+
+void WireFormatLite::RequireNoHook(const CheckHook& hook) {
+  SERIX_CHECK(hook.number == 0, "serix/wire_format_lite", 330,
+              "CHECK failed: a hooked check on a stream with an allocation budget");
 }
 
 bool WireFormatLite::CheckGroup(int number, In* input, CheckFields check_fields) {

@@ -364,6 +364,27 @@ class WireFormatLite {
   static bool CheckPackedVarint(In* input);  // as ReadPackedVarint
   static bool CheckPackedFixed(In* input, int value_size);  // as ReadPackedFixed
   static bool CheckPackedEnum(In* input);  // as ReadPackedEnum
+  // A caller's own check of one message field, for generated
+  // CheckFieldsWithHook: each occurrence of field `number` is checked by
+  // `check_fields(context, input)` in place of its type's field loop, called
+  // at the sub-message's first byte with its limit pushed. It must accept
+  // exactly what the type's CheckFieldsFrom accepts (calling it does) and may
+  // read the bytes it passes: on a flat array they lie between BufferStart()
+  // before and after it. Number 0 hooks no field. A stream with an
+  // allocation budget is checked by merging, where no hook can run: hooking
+  // a field there is a fatal error.
+  struct CheckHook {
+    int number;
+    bool (*check_fields)(void* context, In* input);
+    void* context;
+  };
+  static bool CheckHookedMessage(In* input, const CheckHook& hook);  // as CheckMessage
+  template <typename T>
+  static bool CheckFieldsByMerging(In* input, const CheckHook& hook) {
+    RequireNoHook(hook);
+    return CheckFieldsByMerging<T>(input);
+  }
+  static void RequireNoHook(const CheckHook& hook);
   // A fixed-size value of `size` (4 or 8) bytes, as ReadFixed32/ReadFixed64.
   static bool CheckFixed(In* input, int size) {
     if (input->BufferSize() >= size) {

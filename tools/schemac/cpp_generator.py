@@ -305,6 +305,11 @@ class MessageGen:
             w('  // Reads what MergeFieldsFrom reads and keeps nothing: true exactly when')
             w('  // MergeFieldsFrom would be (required fields are not looked at).')
             w('  static bool CheckFieldsFrom(%s::io::CodedInputStream* input);' % RUNTIME)
+            if self.hookable():
+                w('  // CheckFieldsFrom with one message field checked by the hook\'s own')
+                w('  // loop, which may read it (see %s::CheckHook).' % WFL)
+                w('  static bool CheckFieldsWithHook(%s::io::CodedInputStream* input,' % RUNTIME)
+                w('                                  const %s::CheckHook& hook);' % WFL)
         w('  size_t ComputeByteSize() const override;')
         w('  void SerializeFields(%s::io::CodedOutputStream* output) const override;' % RUNTIME)
         w('  int GetCachedSize() const override { return _cached_size_; }')
@@ -1201,9 +1206,17 @@ class MessageGen:
             w('%sif (!%s::Read%s(input, &%s)) return false;' % (ind, WFL, f.wfl, f.member))
 
 
+    def hookable(self):
+        """Whether the message gets CheckFieldsWithHook: a loop of its own
+        and a message field to hook."""
+        return (self.info.field_checks and not self.m.extension_ranges and
+                any(f.kind == 'message' for f in self.fields))
+
     def check_fields(self, w):
         """CheckFieldsFrom: the field loop of parse(), tag for tag, with every
-        value read into a local or passed over by a check of the same reader."""
+        value read into a local or passed over by a check of the same reader.
+        With a message field, the loop is CheckFieldsWithHook's and
+        CheckFieldsFrom hooks no field."""
         cls = self.cls
         w('bool %s::CheckFieldsFrom(%s::io::CodedInputStream* input) {' % (cls, RUNTIME))
         if self.m.extension_ranges:
@@ -1212,9 +1225,17 @@ class MessageGen:
             w('}')
             w('')
             return
+        hooked = self.hookable()
+        if hooked:
+            w('  return CheckFieldsWithHook(input, %s::CheckHook{0, nullptr, nullptr});' % WFL)
+            w('}')
+            w('')
+            head = 'bool %s::CheckFieldsWithHook(' % cls
+            w('%s%s::io::CodedInputStream* input,' % (head, RUNTIME))
+            w('%sconst %s::CheckHook& hook) {' % (' ' * len(head), WFL))
         w('  // A budget refuses by what parsing allocates: count it by parsing.')
-        w('  if (input->HasAllocationBudget()) return %s::CheckFieldsByMerging<%s>(input);' % (
-            WFL, cls))
+        w('  if (input->HasAllocationBudget()) return %s::CheckFieldsByMerging<%s>(input%s);' % (
+            WFL, cls, ', hook' if hooked else ''))
         w('  for (;;) {')
         w('    const uint32_t tag = input->ReadTag();')
         w('    switch (tag >> 3) {')
@@ -1267,8 +1288,12 @@ class MessageGen:
             w('%sif (!%s::CheckGroup(%d, input, %s)) return false;' % (
                 ind, WFL, f.number, self.check_fields_of(f)))
         elif f.kind == 'message':
-            w('%sif (!%s::CheckMessage(input, %s)) return false;' % (
+            w('%sif (hook.number == %d) {' % (ind, f.number))
+            w('%s  if (!%s::CheckHookedMessage(input, hook)) return false;' % (ind, WFL))
+            w('%s} else if (!%s::CheckMessage(input, %s)) {' % (
                 ind, WFL, self.check_fields_of(f)))
+            w('%s  return false;' % ind)
+            w('%s}' % ind)
         elif f.is_string:
             w('%sif (!%s::CheckString(input)) return false;' % (ind, WFL))
         elif f.fixed_size and f.kind != 'bool':

@@ -75,9 +75,26 @@ class CodedInputStream {
   bool ReadString(std::string* buffer, int size);
   bool Skip(int count);
 
+  // The limit operations are inline: every sub-message read pushes and pops
+  // one.
   using Limit = int;
-  Limit PushLimit(int byte_limit);
-  void PopLimit(Limit limit);
+  Limit PushLimit(int byte_limit) {
+    const int current_position = CurrentPosition();
+    const Limit old_limit = current_limit_;
+    if (byte_limit >= 0 && byte_limit <= INT_MAX - current_position) {
+      current_limit_ = current_position + byte_limit;
+    } else {
+      current_limit_ = INT_MAX;
+    }
+    if (old_limit < current_limit_) current_limit_ = old_limit;
+    RecomputeBufferLimits();
+    return old_limit;
+  }
+  void PopLimit(Limit limit) {
+    current_limit_ = limit;
+    RecomputeBufferLimits();
+    legitimate_message_end_ = false;
+  }
   int BytesUntilLimit() const;
   // Reads a length and pushes it as a limit.
   Limit PushLengthLimit();
@@ -114,9 +131,17 @@ class CodedInputStream {
 
   // Pushes `length` as a limit and takes one level of the nesting budget;
   // gives the previous limit and the remaining budget.
-  std::pair<Limit, int> EnterSubMessage(int length);
+  std::pair<Limit, int> EnterSubMessage(int length) {
+    const Limit old_limit = PushLimit(length);
+    return {old_limit, --recursion_budget_};
+  }
   // Gives whether the sub-message ended cleanly at its limit.
-  bool LeaveSubMessage(Limit limit);
+  bool LeaveSubMessage(Limit limit) {
+    const bool clean_end = legitimate_message_end_;
+    PopLimit(limit);
+    ++recursion_budget_;
+    return clean_end;
+  }
   bool PopLimitCheckingEnd(Limit limit);
   bool EnterGroup() { return --recursion_budget_ >= 0; }
   void LeaveGroup() {
@@ -130,7 +155,17 @@ class CodedInputStream {
 
  private:
   bool Refresh();
-  void RecomputeBufferLimits();
+  void RecomputeBufferLimits() {
+    buffer_end_ += buffer_size_after_limit_;
+    const int closest_limit =
+        current_limit_ < total_bytes_limit_ ? current_limit_ : total_bytes_limit_;
+    if (closest_limit < total_bytes_read_) {
+      buffer_size_after_limit_ = total_bytes_read_ - closest_limit;
+      buffer_end_ -= buffer_size_after_limit_;
+    } else {
+      buffer_size_after_limit_ = 0;
+    }
+  }
   void BackUpInputToCurrentPosition();
   void PrintTotalBytesLimitError();
   uint32_t ReadTagFallback();
