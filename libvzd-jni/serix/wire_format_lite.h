@@ -358,7 +358,19 @@ class WireFormatLite {
   // allocation budget, and keeps nothing. `check_fields` is the field loop of
   // the sub-message's type.
   using CheckFields = bool (*)(In*);
-  static bool CheckString(In* input);  // as ReadString
+  // As ReadString; a length of one byte whose bytes the buffer holds inline.
+  static bool CheckString(In* input) {
+    const int available = input->BufferSize();
+    if (available > 0) {
+      const uint8_t length = input->BufferStart()[0];
+      if (length < 0x80 && length < available) {
+        input->Advance(1 + length);
+        return true;
+      }
+    }
+    return CheckLongString(input);
+  }
+  static bool CheckLongString(In* input);  // CheckString's other cases
   static bool CheckMessage(In* input, CheckFields check_fields);  // as ReadMessage
   static bool CheckGroup(int number, In* input, CheckFields check_fields);  // as ReadGroup
   static bool CheckPackedVarint(In* input);  // as ReadPackedVarint

@@ -103,25 +103,27 @@ using Input = zentrik::serix::io::CodedInputStream;
 // field order, as the parse keeps them: the last uuid, and every transform
 // merged into one (each value the last one given, else its default).
 struct BundleValues {
-  const char* uuid = "";
-  size_t uuid_size = 0;
+  const char* uuid;
+  size_t uuid_size;
   float transform[5];
-
-  BundleValues() {
-    static_assert(proto::AffineTransform::kTxFieldNumber == 1 &&
-                      proto::AffineTransform::kTyFieldNumber == 2 &&
-                      proto::AffineTransform::kScaleXFieldNumber == 3 &&
-                      proto::AffineTransform::kScaleYFieldNumber == 4 &&
-                      proto::AffineTransform::kRotationFieldNumber == 5,
-                  "transform[] follows the field numbers");
-    const proto::AffineTransform& none = proto::AffineTransform::default_instance();
-    transform[0] = none.tx();
-    transform[1] = none.ty();
-    transform[2] = none.scale_x();
-    transform[3] = none.scale_y();
-    transform[4] = none.rotation();
-  }
 };
+
+// No uuid and the default transform.
+const BundleValues& NoBundleValues() {
+  static_assert(proto::AffineTransform::kTxFieldNumber == 1 &&
+                    proto::AffineTransform::kTyFieldNumber == 2 &&
+                    proto::AffineTransform::kScaleXFieldNumber == 3 &&
+                    proto::AffineTransform::kScaleYFieldNumber == 4 &&
+                    proto::AffineTransform::kRotationFieldNumber == 5,
+                "transform[] follows the field numbers");
+  static const BundleValues none = [] {
+    const proto::AffineTransform& transform = proto::AffineTransform::default_instance();
+    return BundleValues{"", 0,
+                        {transform.tx(), transform.ty(), transform.scale_x(), transform.scale_y(),
+                         transform.rotation()}};
+  }();
+  return none;
+}
 
 // The bytes of a bundle that its check accepted are read twice over at most:
 // ScanBundle takes the usual form (one-byte tags of the four fields, short
@@ -241,9 +243,10 @@ struct BundleWalk {
 // Feeds a bundle whose bytes its check accepted. False only for bytes that
 // the check's frame refuses as well (an end of fields before the end).
 bool AddBundleBytes(const uint8_t* bytes, int size, BundleWalk* walk) {
-  BundleValues values;
+  const BundleValues& none = NoBundleValues();
+  BundleValues values = none;
   if (!ScanBundle(bytes, bytes + size, &values)) {
-    values = BundleValues();
+    values = none;
     if (!ReadBundle(bytes, size, &values)) return false;
   }
   proto::AffineTransform& transform = walk->transform;

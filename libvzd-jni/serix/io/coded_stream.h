@@ -143,6 +143,32 @@ class CodedInputStream {
     return clean_end;
   }
   bool PopLimitCheckingEnd(Limit limit);
+  // EnterSubMessage and LeaveSubMessage for a sub-message that the current
+  // buffer holds (0 <= length <= BufferSize()): the same states, computed
+  // from the buffer alone. Between the two, the limits pushed must be popped
+  // and no read may fail; the leave is given what the enter gave.
+  struct BufferedSubMessage {
+    Limit old_limit;
+    int beyond;  // the buffer's bytes past the sub-message
+    int recursion_budget;
+  };
+  BufferedSubMessage EnterBufferedSubMessage(int length) {
+    const Limit old_limit = current_limit_;
+    const int beyond = BufferSize() - length;
+    buffer_end_ -= beyond;
+    buffer_size_after_limit_ += beyond;
+    current_limit_ = total_bytes_read_ - buffer_size_after_limit_;
+    return {old_limit, beyond, --recursion_budget_};
+  }
+  bool LeaveBufferedSubMessage(const BufferedSubMessage& entered) {
+    const bool clean_end = legitimate_message_end_;
+    current_limit_ = entered.old_limit;
+    buffer_end_ += entered.beyond;
+    buffer_size_after_limit_ -= entered.beyond;
+    legitimate_message_end_ = false;
+    ++recursion_budget_;
+    return clean_end;
+  }
   bool EnterGroup() { return --recursion_budget_ >= 0; }
   void LeaveGroup() {
     if (recursion_budget_ < recursion_limit_) ++recursion_budget_;
