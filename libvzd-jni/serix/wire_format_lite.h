@@ -358,13 +358,20 @@ class WireFormatLite {
   // allocation budget, and keeps nothing. `check_fields` is the field loop of
   // the sub-message's type.
   using CheckFields = bool (*)(In*);
-  // As ReadString; a length of one byte whose bytes the buffer holds inline.
+  // As ReadString; a length of one or two bytes whose bytes the buffer holds
+  // inline.
   static bool CheckString(In* input) {
     const int available = input->BufferSize();
-    if (available > 0) {
-      const uint8_t length = input->BufferStart()[0];
-      if (length < 0x80 && length < available) {
-        input->Advance(1 + length);
+    const uint8_t* p = input->BufferStart();
+    if (available > 0 && p[0] < 0x80) {
+      if (p[0] < available) {
+        input->Advance(1 + p[0]);
+        return true;
+      }
+    } else if (available > 1 && p[1] < 0x80) {
+      const int length = (p[0] & 0x7f) | p[1] << 7;
+      if (length <= available - 2) {
+        input->Advance(2 + length);
         return true;
       }
     }
@@ -372,6 +379,33 @@ class WireFormatLite {
   }
   static bool CheckLongString(In* input);  // CheckString's other cases
   static bool CheckMessage(In* input, CheckFields check_fields);  // as ReadMessage
+  // CheckMessage of a field loop known where it is called: a sub-message of
+  // up to 2^14 - 1 bytes that the buffer holds is framed inline.
+  template <CheckFields kCheckFields>
+  static bool CheckMessageOf(In* input) {
+    const int available = input->BufferSize();
+    const uint8_t* p = input->BufferStart();
+    int length;
+    int length_size;
+    if (available > 0 && p[0] < 0x80) {
+      length = p[0];
+      length_size = 1;
+    } else if (available > 1 && p[1] < 0x80) {
+      length = (p[0] & 0x7f) | p[1] << 7;
+      length_size = 2;
+    } else {
+      return CheckMessage(input, kCheckFields);
+    }
+    if (length > available - length_size) return CheckMessage(input, kCheckFields);
+    input->Advance(length_size);
+    // Nothing refills the buffer inside, so the position is the pointer's.
+    const uint8_t* const end = p + length_size + length;
+    const io::CodedInputStream::BufferedSubMessage entered = input->EnterBufferedSubMessage(length);
+    if (entered.recursion_budget < 0) return false;
+    if (!kCheckFields(input)) return false;
+    if (input->BufferStart() != end) return false;
+    return input->LeaveBufferedSubMessage(entered);
+  }
   static bool CheckGroup(int number, In* input, CheckFields check_fields);  // as ReadGroup
   static bool CheckPackedVarint(In* input);  // as ReadPackedVarint
   static bool CheckPackedFixed(In* input, int value_size);  // as ReadPackedFixed
@@ -397,6 +431,22 @@ class WireFormatLite {
     return CheckFieldsByMerging<T>(input);
   }
   static void RequireNoHook(const CheckHook& hook);
+  // A varint of any kind, as its Read* reads it: the first ten bytes must
+  // end it.
+  static bool CheckVarint(In* input) {
+    const uint8_t* p = input->BufferStart();
+    if (input->BufferSize() >= 10) {
+      for (int i = 0; i < 10; ++i) {
+        if (p[i] < 0x80) {
+          input->Advance(i + 1);
+          return true;
+        }
+      }
+      return false;
+    }
+    uint64_t value;
+    return input->ReadVarint64(&value);
+  }
   // A fixed-size value of `size` (4 or 8) bytes, as ReadFixed32/ReadFixed64.
   static bool CheckFixed(In* input, int size) {
     if (input->BufferSize() >= size) {

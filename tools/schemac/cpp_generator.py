@@ -11,6 +11,10 @@ RUNTIME = '::zentrik::serix'
 QUILLORA_RUNTIME_VERSION = 3003000
 INTERNAL = RUNTIME + '::internal'
 WFL = INTERNAL + '::WireFormatLite'
+# The readers of varints: each accepts exactly the varints of at most ten
+# bytes, whatever it makes of the value, so a check passes them over alike.
+VARINT_READERS = frozenset(
+    ['Int32', 'Int64', 'UInt32', 'UInt64', 'SInt32', 'SInt64', 'Bool', 'Enum'])
 
 # kind: (C++ type, wire type, WireFormatLite name, fixed value size or None)
 SCALARS = {
@@ -1268,6 +1272,8 @@ class MessageGen:
             w('%sif (tag == %du) {' % (ind, tag))
             if f.fixed_size and f.kind != 'bool':
                 w('%s  if (!%s::CheckFixed(input, %d)) return false;' % (ind, WFL, f.fixed_size))
+            elif f.wfl in VARINT_READERS:
+                w('%s  if (!%s::CheckVarint(input)) return false;' % (ind, WFL))
             else:
                 w('%s  %s value;' % (ind, f.storage_cpp))
                 w('%s  if (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
@@ -1290,7 +1296,7 @@ class MessageGen:
         elif f.kind == 'message':
             w('%sif (hook.number == %d) {' % (ind, f.number))
             w('%s  if (!%s::CheckHookedMessage(input, hook)) return false;' % (ind, WFL))
-            w('%s} else if (!%s::CheckMessage(input, %s)) {' % (
+            w('%s} else if (!%s::CheckMessageOf<%s>(input)) {' % (
                 ind, WFL, self.check_fields_of(f)))
             w('%s  return false;' % ind)
             w('%s}' % ind)
@@ -1298,6 +1304,8 @@ class MessageGen:
             w('%sif (!%s::CheckString(input)) return false;' % (ind, WFL))
         elif f.fixed_size and f.kind != 'bool':
             w('%sif (!%s::CheckFixed(input, %d)) return false;' % (ind, WFL, f.fixed_size))
+        elif f.wfl in VARINT_READERS:
+            w('%sif (!%s::CheckVarint(input)) return false;' % (ind, WFL))
         else:
             w('%s%s value;' % (ind, f.storage_cpp))
             w('%sif (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))

@@ -151,7 +151,9 @@ void ExpectAsTheParse(const std::string& bytes, const std::string& what) {
   uint64_t fingerprint = 0;
   EXPECT_EQ(CalculateFingerprintOfBytes(bytes.data(), static_cast<int>(bytes.size()), &fingerprint),
             parses);
-  if (parses) EXPECT_EQ(fingerprint, CalculateFingerprint(parsed));
+  if (parses) {
+    EXPECT_EQ(fingerprint, CalculateFingerprint(parsed));
+  }
 }
 
 // Every field of a snapshot, dead elements and both stacks included.
