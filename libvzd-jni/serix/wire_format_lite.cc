@@ -230,7 +230,7 @@ constexpr int kMaxVarintBytes = 10;
 // Whether `size` bytes split into whole varints of at most kMaxVarintBytes
 // each, as reading them one by one up to their end requires: the last byte
 // ends a varint and no ten bytes in a row continue one.
-bool IsVarintRun(const uint8_t* p, int size) {
+inline __attribute__((always_inline)) bool IsVarintRun(const uint8_t* p, int size) {
   if (size == 0) return true;
   if (p[size - 1] >= 0x80) return false;
   // Ten continuation bytes in a row hold four that start at a multiple of
@@ -366,7 +366,7 @@ bool WireFormatLite::CheckMessage(In* input, CheckFields check_fields) {
   return CheckSubMessage(input, check_fields);
 }
 
-bool WireFormatLite::CheckHookedMessage(In* input, const CheckHook& hook) {
+bool WireFormatLite::CheckHookedMessageAnywhere(In* input, const CheckHook& hook) {
   return CheckSubMessage(input, [&hook](In* in) { return hook.check_fields(hook.context, in); });
 }
 

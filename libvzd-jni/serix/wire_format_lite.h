@@ -360,7 +360,7 @@ class WireFormatLite {
   using CheckFields = bool (*)(In*);
   // As ReadString; a length of one or two bytes whose bytes the buffer holds
   // inline.
-  static bool CheckString(In* input) {
+  __attribute__((always_inline)) static bool CheckString(In* input) {
     const int available = input->BufferSize();
     const uint8_t* p = input->BufferStart();
     if (available > 0 && p[0] < 0x80) {
@@ -382,29 +382,8 @@ class WireFormatLite {
   // CheckMessage of a field loop known where it is called: a sub-message of
   // up to 2^14 - 1 bytes that the buffer holds is framed inline.
   template <CheckFields kCheckFields>
-  static bool CheckMessageOf(In* input) {
-    const int available = input->BufferSize();
-    const uint8_t* p = input->BufferStart();
-    int length;
-    int length_size;
-    if (available > 0 && p[0] < 0x80) {
-      length = p[0];
-      length_size = 1;
-    } else if (available > 1 && p[1] < 0x80) {
-      length = (p[0] & 0x7f) | p[1] << 7;
-      length_size = 2;
-    } else {
-      return CheckMessage(input, kCheckFields);
-    }
-    if (length > available - length_size) return CheckMessage(input, kCheckFields);
-    input->Advance(length_size);
-    // Nothing refills the buffer inside, so the position is the pointer's.
-    const uint8_t* const end = p + length_size + length;
-    const io::CodedInputStream::BufferedSubMessage entered = input->EnterBufferedSubMessage(length);
-    if (entered.recursion_budget < 0) return false;
-    if (!kCheckFields(input)) return false;
-    if (input->BufferStart() != end) return false;
-    return input->LeaveBufferedSubMessage(entered);
+  __attribute__((always_inline)) static bool CheckMessageOf(In* input) {
+    return CheckInFrame(input, kCheckFields, [input] { return CheckMessage(input, kCheckFields); });
   }
   static bool CheckGroup(int number, In* input, CheckFields check_fields);  // as ReadGroup
   static bool CheckPackedVarint(In* input);  // as ReadPackedVarint
@@ -424,7 +403,13 @@ class WireFormatLite {
     bool (*check_fields)(void* context, In* input);
     void* context;
   };
-  static bool CheckHookedMessage(In* input, const CheckHook& hook);  // as CheckMessage
+  // As CheckMessage, framed inline as CheckMessageOf.
+  __attribute__((always_inline)) static bool CheckHookedMessage(In* input, const CheckHook& hook) {
+    return CheckInFrame(
+        input, [&hook](In* in) { return hook.check_fields(hook.context, in); },
+        [input, &hook] { return CheckHookedMessageAnywhere(input, hook); });
+  }
+  static bool CheckHookedMessageAnywhere(In* input, const CheckHook& hook);
   template <typename T>
   static bool CheckFieldsByMerging(In* input, const CheckHook& hook) {
     RequireNoHook(hook);
@@ -433,7 +418,7 @@ class WireFormatLite {
   static void RequireNoHook(const CheckHook& hook);
   // A varint of any kind, as its Read* reads it: the first ten bytes must
   // end it.
-  static bool CheckVarint(In* input) {
+  __attribute__((always_inline)) static bool CheckVarint(In* input) {
     const uint8_t* p = input->BufferStart();
     if (input->BufferSize() >= 10) {
       for (int i = 0; i < 10; ++i) {
@@ -470,6 +455,36 @@ class WireFormatLite {
   static bool SkipMessage(In* input);
   static bool SkipField(In* input, uint32_t tag, Out* output);
   static bool SkipMessage(In* input, Out* output);
+
+ private:
+  // CheckMessage's frame around `fields` for a sub-message that the buffer
+  // holds after a length of one or two bytes; `elsewhere()` for any other.
+  template <typename Fields, typename Elsewhere>
+  __attribute__((always_inline)) static bool CheckInFrame(In* input, Fields fields,
+                                                          Elsewhere elsewhere) {
+    const int available = input->BufferSize();
+    const uint8_t* p = input->BufferStart();
+    int length;
+    int length_size;
+    if (available > 0 && p[0] < 0x80) {
+      length = p[0];
+      length_size = 1;
+    } else if (available > 1 && p[1] < 0x80) {
+      length = (p[0] & 0x7f) | p[1] << 7;
+      length_size = 2;
+    } else {
+      return elsewhere();
+    }
+    if (length > available - length_size) return elsewhere();
+    input->Advance(length_size);
+    // Nothing refills the buffer inside, so the position is the pointer's.
+    const uint8_t* const end = p + length_size + length;
+    const io::CodedInputStream::BufferedSubMessage entered = input->EnterBufferedSubMessage(length);
+    if (entered.recursion_budget < 0) return false;
+    if (!fields(input)) return false;
+    if (input->BufferStart() != end) return false;
+    return input->LeaveBufferedSubMessage(entered);
+  }
 };
 
 // How the extension table disposes of fields it does not parse.

@@ -308,12 +308,16 @@ class MessageGen:
         if self.info.field_checks:
             w('  // Reads what MergeFieldsFrom reads and keeps nothing: true exactly when')
             w('  // MergeFieldsFrom would be (required fields are not looked at).')
-            w('  static bool CheckFieldsFrom(%s::io::CodedInputStream* input);' % RUNTIME)
             if self.hookable():
+                w('  static bool CheckFieldsFrom(%s::io::CodedInputStream* input) {' % RUNTIME)
+                w('    return CheckFieldsWithHook(input, %s::CheckHook{0, nullptr, nullptr});' % WFL)
+                w('  }')
                 w('  // CheckFieldsFrom with one message field checked by the hook\'s own')
                 w('  // loop, which may read it (see %s::CheckHook).' % WFL)
                 w('  static bool CheckFieldsWithHook(%s::io::CodedInputStream* input,' % RUNTIME)
                 w('                                  const %s::CheckHook& hook);' % WFL)
+            else:
+                w('  static bool CheckFieldsFrom(%s::io::CodedInputStream* input);' % RUNTIME)
         w('  size_t ComputeByteSize() const override;')
         w('  void SerializeFields(%s::io::CodedOutputStream* output) const override;' % RUNTIME)
         w('  int GetCachedSize() const override { return _cached_size_; }')
@@ -1219,29 +1223,27 @@ class MessageGen:
     def check_fields(self, w):
         """CheckFieldsFrom: the field loop of parse(), tag for tag, with every
         value read into a local or passed over by a check of the same reader.
-        With a message field, the loop is CheckFieldsWithHook's and
-        CheckFieldsFrom hooks no field."""
+        With a message field, the loop is CheckFieldsWithHook's, and
+        CheckFieldsFrom, inline in the header, hooks no field."""
         cls = self.cls
-        w('bool %s::CheckFieldsFrom(%s::io::CodedInputStream* input) {' % (cls, RUNTIME))
+        hooked = self.hookable()
+        if hooked:
+            head = 'bool %s::CheckFieldsWithHook(' % cls
+            w('%s%s::io::CodedInputStream* input,' % (head, RUNTIME))
+            w('%sconst %s::CheckHook& hook) {' % (' ' * len(head), WFL))
+        else:
+            w('bool %s::CheckFieldsFrom(%s::io::CodedInputStream* input) {' % (cls, RUNTIME))
         if self.m.extension_ranges:
             w('  // Extensions parse as their registrations say: merge into a scratch message.')
             w('  return %s::CheckFieldsByMerging<%s>(input);' % (WFL, cls))
             w('}')
             w('')
             return
-        hooked = self.hookable()
-        if hooked:
-            w('  return CheckFieldsWithHook(input, %s::CheckHook{0, nullptr, nullptr});' % WFL)
-            w('}')
-            w('')
-            head = 'bool %s::CheckFieldsWithHook(' % cls
-            w('%s%s::io::CodedInputStream* input,' % (head, RUNTIME))
-            w('%sconst %s::CheckHook& hook) {' % (' ' * len(head), WFL))
         w('  // A budget refuses by what parsing allocates: count it by parsing.')
         w('  if (input->HasAllocationBudget()) return %s::CheckFieldsByMerging<%s>(input%s);' % (
             WFL, cls, ', hook' if hooked else ''))
         w('  for (;;) {')
-        w('    const uint32_t tag = input->ReadTag();')
+        w('    const uint32_t tag = input->ReadTagOrLimit();')
         w('    switch (tag >> 3) {')
         for f in self.by_number:
             w('      case %d: {' % f.number)

@@ -150,6 +150,20 @@ inline bool ScanShortLength(const uint8_t** p, const uint8_t* end, int* length) 
 }
 
 bool ScanTransform(const uint8_t* p, const uint8_t* end, float transform[5]) {
+  // As written: every value, in field order.
+  constexpr uint8_t kFirstTag = Wire::MakeTag(1, Wire::WIRETYPE_FIXED32);
+  if (end - p == 25 && p[0] == kFirstTag && p[5] == kFirstTag + 8 && p[10] == kFirstTag + 16 &&
+      p[15] == kFirstTag + 24 && p[20] == kFirstTag + 32) {
+    for (int i = 0; i < 5; ++i) {
+      const uint8_t* value = p + 5 * i + 1;
+      const uint32_t bits = static_cast<uint32_t>(value[0]) |
+                            static_cast<uint32_t>(value[1]) << 8 |
+                            static_cast<uint32_t>(value[2]) << 16 |
+                            static_cast<uint32_t>(value[3]) << 24;
+      std::memcpy(&transform[i], &bits, sizeof(bits));
+    }
+    return true;
+  }
   while (p != end) {
     const uint8_t tag = *p++;
     const int number = tag >> 3;

@@ -39,6 +39,23 @@ class CodedInputStream {
     last_tag_ = ReadTagFallback();
     return last_tag_;
   }
+  // ReadTag with the clean end at a limit inside the buffer also inline, for
+  // loops that meet that end once per message.
+  uint32_t ReadTagOrLimit() {
+    if (buffer_ < buffer_end_ && buffer_[0] < 0x80) {
+      last_tag_ = buffer_[0];
+      ++buffer_;
+      return last_tag_;
+    }
+    if (buffer_ == buffer_end_ && buffer_size_after_limit_ > 0 &&
+        total_bytes_read_ - buffer_size_after_limit_ < total_bytes_limit_) {
+      legitimate_message_end_ = true;
+      last_tag_ = 0;
+      return 0;
+    }
+    last_tag_ = ReadTagFallback();
+    return last_tag_;
+  }
   uint32_t LastTag() const { return last_tag_; }
   bool ConsumedEntireMessage() const { return legitimate_message_end_; }
   // Consumes the tag when the next bytes are exactly its one-byte encoding.
