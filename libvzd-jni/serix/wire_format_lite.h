@@ -360,7 +360,7 @@ class WireFormatLite {
   using CheckFields = bool (*)(In*);
   // As ReadString; a length of one or two bytes whose bytes the buffer holds
   // inline.
-  __attribute__((always_inline)) static bool CheckString(In* input) {
+  static bool CheckString(In* input) {
     const int available = input->BufferSize();
     const uint8_t* p = input->BufferStart();
     if (available > 0 && p[0] < 0x80) {
@@ -382,7 +382,7 @@ class WireFormatLite {
   // CheckMessage of a field loop known where it is called: a sub-message of
   // up to 2^14 - 1 bytes that the buffer holds is framed inline.
   template <CheckFields kCheckFields>
-  __attribute__((always_inline)) static bool CheckMessageOf(In* input) {
+  static bool CheckMessageOf(In* input) {
     return CheckInFrame(input, kCheckFields, [input] { return CheckMessage(input, kCheckFields); });
   }
   static bool CheckGroup(int number, In* input, CheckFields check_fields);  // as ReadGroup
@@ -404,7 +404,7 @@ class WireFormatLite {
     void* context;
   };
   // As CheckMessage, framed inline as CheckMessageOf.
-  __attribute__((always_inline)) static bool CheckHookedMessage(In* input, const CheckHook& hook) {
+  static bool CheckHookedMessage(In* input, const CheckHook& hook) {
     return CheckInFrame(
         input, [&hook](In* in) { return hook.check_fields(hook.context, in); },
         [input, &hook] { return CheckHookedMessageAnywhere(input, hook); });
@@ -418,7 +418,7 @@ class WireFormatLite {
   static void RequireNoHook(const CheckHook& hook);
   // A varint of any kind, as its Read* reads it: the first ten bytes must
   // end it.
-  __attribute__((always_inline)) static bool CheckVarint(In* input) {
+  static bool CheckVarint(In* input) {
     const uint8_t* p = input->BufferStart();
     if (input->BufferSize() >= 10) {
       for (int i = 0; i < 10; ++i) {
@@ -460,7 +460,7 @@ class WireFormatLite {
   // CheckMessage's frame around `fields` for a sub-message that the buffer
   // holds after a length of one or two bytes; `elsewhere()` for any other.
   template <typename Fields, typename Elsewhere>
-  __attribute__((always_inline)) static bool CheckInFrame(In* input, Fields fields,
+  static bool CheckInFrame(In* input, Fields fields,
                                                           Elsewhere elsewhere) {
     const int available = input->BufferSize();
     const uint8_t* p = input->BufferStart();

@@ -125,10 +125,10 @@ const BundleValues& NoBundleValues() {
   return none;
 }
 
-// The bytes of a bundle that its check accepted are read twice over at most:
-// ScanBundle takes the usual form (one-byte tags of the four fields, short
-// lengths, the transform's five floats), ReadBundle any form through the
-// stream's own readers. Both give what the parse keeps.
+// The bytes of a bundle that its check accepted are read by ScanBundle when
+// they take the usual form (one-byte tags of the four fields, short lengths,
+// the transform's fixed32 values), else by ReadBundle through the stream's own
+// readers. Both keep what the parse keeps.
 
 // A varint of at most five bytes below 2^31: what ReadVarint32 and ReadLength
 // both read as the same length. False for anything else.
