@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "serix/stubs/logging.h"
 
 namespace zentrik {
@@ -226,7 +230,7 @@ constexpr int kMaxVarintBytes = 10;
 // Whether `size` bytes split into whole varints of at most kMaxVarintBytes
 // each, as reading them one by one up to their end requires: the last byte
 // ends a varint and no ten bytes in a row continue one.
-bool IsVarintRun(const uint8_t* p, int size) {
+inline __attribute__((always_inline)) bool IsVarintRun(const uint8_t* p, int size) {
   if (size == 0) return true;
   if (p[size - 1] >= 0x80) return false;
   // Ten continuation bytes in a row hold four that start at a multiple of
@@ -236,6 +240,24 @@ bool IsVarintRun(const uint8_t* p, int size) {
   // continue.
   uint64_t found = 0;
   int i = 0;
+#if defined(__SSE2__)
+  // The same words 32 and 16 bytes at a time, each four as one lane: a lane
+  // of `full` is set when all four of its bytes continue.
+  const __m128i high = _mm_set1_epi32(static_cast<int>(0x80808080u));
+  __m128i full = _mm_setzero_si128();
+  const auto fours_of = [&high](const uint8_t* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_cmpeq_epi32(_mm_and_si128(bytes, high), high);
+  };
+  for (; i + 32 <= size; i += 32) {
+    full = _mm_or_si128(full, _mm_or_si128(fours_of(p + i), fours_of(p + i + 16)));
+  }
+  if (i + 16 <= size) {
+    full = _mm_or_si128(full, fours_of(p + i));
+    i += 16;
+  }
+  found = _mm_movemask_epi8(full);
+#endif
   for (; i + 8 <= size; i += 8) {
     uint64_t word;
     memcpy(&word, p + i, 8);
@@ -278,7 +300,8 @@ bool CheckBytes(io::CodedInputStream* input, int size) {
 
 // Packed varints of `length` bytes after their length, as ReadPackedVarint
 // and ReadPackedEnum read them.
-bool CheckVarintRun(io::CodedInputStream* input, int length) {
+inline __attribute__((always_inline)) bool CheckVarintRun(io::CodedInputStream* input,
+                                                          int length) {
   const int start = input->CurrentPosition();
   // The limit pushed for the run is then the run's end.
   if (length <= input->BufferSize() && length < INT_MAX - start) {
@@ -297,7 +320,7 @@ bool CheckVarintRun(io::CodedInputStream* input, int length) {
 
 }  // namespace
 
-bool WireFormatLite::CheckString(In* input) {
+bool WireFormatLite::CheckLongString(In* input) {
   uint32_t length;
   if (!input->ReadVarint32(&length)) return false;
   const int size = static_cast<int>(length);
@@ -305,17 +328,51 @@ bool WireFormatLite::CheckString(In* input) {
   return CheckBytes(input, size);
 }
 
-bool WireFormatLite::CheckMessage(In* input, CheckFields check_fields) {
-  // ReadLength, with the one-byte case inline.
+namespace {
+
+// ReadMessage's frame around a field loop that keeps nothing.
+template <typename Fields>
+inline bool CheckSubMessage(io::CodedInputStream* input, Fields check_fields) {
+  // ReadLength, with the one- and two-byte cases inline.
   uint64_t wide;
-  if (!input->ReadVarint64(&wide) || wide > static_cast<uint64_t>(INT_MAX)) return false;
+  const uint8_t* p = input->BufferStart();
+  if (input->BufferSize() >= 2 && p[0] >= 0x80 && p[1] < 0x80) {
+    wide = (p[0] & 0x7fu) | static_cast<uint32_t>(p[1]) << 7;
+    input->Advance(2);
+  } else if (!input->ReadVarint64(&wide) || wide > static_cast<uint64_t>(INT_MAX)) {
+    return false;
+  }
   const int length = static_cast<int>(wide);
+  if (length <= input->BufferSize()) {
+    // Nothing refills the buffer inside, so the position is the pointer's.
+    const uint8_t* const end = input->BufferStart() + length;
+    const io::CodedInputStream::BufferedSubMessage entered = input->EnterBufferedSubMessage(length);
+    if (entered.recursion_budget < 0) return false;
+    if (!check_fields(input)) return false;
+    if (input->BufferStart() != end) return false;
+    return input->LeaveBufferedSubMessage(entered);
+  }
   const int start = input->CurrentPosition();
-  const std::pair<In::Limit, int> entered = input->EnterSubMessage(length);
+  const std::pair<io::CodedInputStream::Limit, int> entered = input->EnterSubMessage(length);
   if (entered.second < 0) return false;
   if (!check_fields(input)) return false;
   if (input->CurrentPosition() - start != length) return false;
   return input->LeaveSubMessage(entered.first);
+}
+
+}  // namespace
+
+bool WireFormatLite::CheckMessage(In* input, CheckFields check_fields) {
+  return CheckSubMessage(input, check_fields);
+}
+
+bool WireFormatLite::CheckHookedMessageAnywhere(In* input, const CheckHook& hook) {
+  return CheckSubMessage(input, [&hook](In* in) { return hook.check_fields(hook.context, in); });
+}
+
+void WireFormatLite::RequireNoHook(const CheckHook& hook) {
+  SERIX_CHECK(hook.number == 0, "serix/wire_format_lite", 330,
+              "CHECK failed: a hooked check on a stream with an allocation budget");
 }
 
 bool WireFormatLite::CheckGroup(int number, In* input, CheckFields check_fields) {

@@ -358,12 +358,80 @@ class WireFormatLite {
   // allocation budget, and keeps nothing. `check_fields` is the field loop of
   // the sub-message's type.
   using CheckFields = bool (*)(In*);
-  static bool CheckString(In* input);  // as ReadString
+  // As ReadString; a length of one or two bytes whose bytes the buffer holds
+  // inline.
+  static bool CheckString(In* input) {
+    const int available = input->BufferSize();
+    const uint8_t* p = input->BufferStart();
+    if (available > 0 && p[0] < 0x80) {
+      if (p[0] < available) {
+        input->Advance(1 + p[0]);
+        return true;
+      }
+    } else if (available > 1 && p[1] < 0x80) {
+      const int length = (p[0] & 0x7f) | p[1] << 7;
+      if (length <= available - 2) {
+        input->Advance(2 + length);
+        return true;
+      }
+    }
+    return CheckLongString(input);
+  }
+  static bool CheckLongString(In* input);  // CheckString's other cases
   static bool CheckMessage(In* input, CheckFields check_fields);  // as ReadMessage
+  // CheckMessage of a field loop known where it is called: a sub-message of
+  // up to 2^14 - 1 bytes that the buffer holds is framed inline.
+  template <CheckFields kCheckFields>
+  static bool CheckMessageOf(In* input) {
+    return CheckInFrame(input, kCheckFields, [input] { return CheckMessage(input, kCheckFields); });
+  }
   static bool CheckGroup(int number, In* input, CheckFields check_fields);  // as ReadGroup
   static bool CheckPackedVarint(In* input);  // as ReadPackedVarint
   static bool CheckPackedFixed(In* input, int value_size);  // as ReadPackedFixed
   static bool CheckPackedEnum(In* input);  // as ReadPackedEnum
+  // A caller's own check of one message field, for generated
+  // CheckFieldsWithHook: each occurrence of field `number` is checked by
+  // `check_fields(context, input)` in place of its type's field loop, called
+  // at the sub-message's first byte with its limit pushed. It must accept
+  // exactly what the type's CheckFieldsFrom accepts (calling it does) and may
+  // read the bytes it passes: on a flat array they lie between BufferStart()
+  // before and after it. Number 0 hooks no field. A stream with an
+  // allocation budget is checked by merging, where no hook can run: hooking
+  // a field there is a fatal error.
+  struct CheckHook {
+    int number;
+    bool (*check_fields)(void* context, In* input);
+    void* context;
+  };
+  // As CheckMessage, framed inline as CheckMessageOf.
+  static bool CheckHookedMessage(In* input, const CheckHook& hook) {
+    return CheckInFrame(
+        input, [&hook](In* in) { return hook.check_fields(hook.context, in); },
+        [input, &hook] { return CheckHookedMessageAnywhere(input, hook); });
+  }
+  static bool CheckHookedMessageAnywhere(In* input, const CheckHook& hook);
+  template <typename T>
+  static bool CheckFieldsByMerging(In* input, const CheckHook& hook) {
+    RequireNoHook(hook);
+    return CheckFieldsByMerging<T>(input);
+  }
+  static void RequireNoHook(const CheckHook& hook);
+  // A varint of any kind, as its Read* reads it: the first ten bytes must
+  // end it.
+  static bool CheckVarint(In* input) {
+    const uint8_t* p = input->BufferStart();
+    if (input->BufferSize() >= 10) {
+      for (int i = 0; i < 10; ++i) {
+        if (p[i] < 0x80) {
+          input->Advance(i + 1);
+          return true;
+        }
+      }
+      return false;
+    }
+    uint64_t value;
+    return input->ReadVarint64(&value);
+  }
   // A fixed-size value of `size` (4 or 8) bytes, as ReadFixed32/ReadFixed64.
   static bool CheckFixed(In* input, int size) {
     if (input->BufferSize() >= size) {
@@ -387,6 +455,36 @@ class WireFormatLite {
   static bool SkipMessage(In* input);
   static bool SkipField(In* input, uint32_t tag, Out* output);
   static bool SkipMessage(In* input, Out* output);
+
+ private:
+  // CheckMessage's frame around `fields` for a sub-message that the buffer
+  // holds after a length of one or two bytes; `elsewhere()` for any other.
+  template <typename Fields, typename Elsewhere>
+  static bool CheckInFrame(In* input, Fields fields,
+                                                          Elsewhere elsewhere) {
+    const int available = input->BufferSize();
+    const uint8_t* p = input->BufferStart();
+    int length;
+    int length_size;
+    if (available > 0 && p[0] < 0x80) {
+      length = p[0];
+      length_size = 1;
+    } else if (available > 1 && p[1] < 0x80) {
+      length = (p[0] & 0x7f) | p[1] << 7;
+      length_size = 2;
+    } else {
+      return elsewhere();
+    }
+    if (length > available - length_size) return elsewhere();
+    input->Advance(length_size);
+    // Nothing refills the buffer inside, so the position is the pointer's.
+    const uint8_t* const end = p + length_size + length;
+    const io::CodedInputStream::BufferedSubMessage entered = input->EnterBufferedSubMessage(length);
+    if (entered.recursion_budget < 0) return false;
+    if (!fields(input)) return false;
+    if (input->BufferStart() != end) return false;
+    return input->LeaveBufferedSubMessage(entered);
+  }
 };
 
 // How the extension table disposes of fields it does not parse.

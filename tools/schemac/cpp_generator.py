@@ -11,6 +11,10 @@ RUNTIME = '::zentrik::serix'
 QUILLORA_RUNTIME_VERSION = 3003000
 INTERNAL = RUNTIME + '::internal'
 WFL = INTERNAL + '::WireFormatLite'
+# The readers of varints: each accepts exactly the varints of at most ten
+# bytes, whatever it makes of the value, so a check passes them over alike.
+VARINT_READERS = frozenset(
+    ['Int32', 'Int64', 'UInt32', 'UInt64', 'SInt32', 'SInt64', 'Bool', 'Enum'])
 
 # kind: (C++ type, wire type, WireFormatLite name, fixed value size or None)
 SCALARS = {
@@ -304,7 +308,16 @@ class MessageGen:
         if self.info.field_checks:
             w('  // Reads what MergeFieldsFrom reads and keeps nothing: true exactly when')
             w('  // MergeFieldsFrom would be (required fields are not looked at).')
-            w('  static bool CheckFieldsFrom(%s::io::CodedInputStream* input);' % RUNTIME)
+            if self.hookable():
+                w('  static bool CheckFieldsFrom(%s::io::CodedInputStream* input) {' % RUNTIME)
+                w('    return CheckFieldsWithHook(input, %s::CheckHook{0, nullptr, nullptr});' % WFL)
+                w('  }')
+                w('  // CheckFieldsFrom with one message field checked by the hook\'s own')
+                w('  // loop, which may read it (see %s::CheckHook).' % WFL)
+                w('  static bool CheckFieldsWithHook(%s::io::CodedInputStream* input,' % RUNTIME)
+                w('                                  const %s::CheckHook& hook);' % WFL)
+            else:
+                w('  static bool CheckFieldsFrom(%s::io::CodedInputStream* input);' % RUNTIME)
         w('  size_t ComputeByteSize() const override;')
         w('  void SerializeFields(%s::io::CodedOutputStream* output) const override;' % RUNTIME)
         w('  int GetCachedSize() const override { return _cached_size_; }')
@@ -1201,11 +1214,25 @@ class MessageGen:
             w('%sif (!%s::Read%s(input, &%s)) return false;' % (ind, WFL, f.wfl, f.member))
 
 
+    def hookable(self):
+        """Whether the message gets CheckFieldsWithHook: a loop of its own
+        and a message field to hook."""
+        return (self.info.field_checks and not self.m.extension_ranges and
+                any(f.kind == 'message' for f in self.fields))
+
     def check_fields(self, w):
         """CheckFieldsFrom: the field loop of parse(), tag for tag, with every
-        value read into a local or passed over by a check of the same reader."""
+        value read into a local or passed over by a check of the same reader.
+        With a message field, the loop is CheckFieldsWithHook's, and
+        CheckFieldsFrom, inline in the header, hooks no field."""
         cls = self.cls
-        w('bool %s::CheckFieldsFrom(%s::io::CodedInputStream* input) {' % (cls, RUNTIME))
+        hooked = self.hookable()
+        if hooked:
+            head = 'bool %s::CheckFieldsWithHook(' % cls
+            w('%s%s::io::CodedInputStream* input,' % (head, RUNTIME))
+            w('%sconst %s::CheckHook& hook) {' % (' ' * len(head), WFL))
+        else:
+            w('bool %s::CheckFieldsFrom(%s::io::CodedInputStream* input) {' % (cls, RUNTIME))
         if self.m.extension_ranges:
             w('  // Extensions parse as their registrations say: merge into a scratch message.')
             w('  return %s::CheckFieldsByMerging<%s>(input);' % (WFL, cls))
@@ -1213,10 +1240,10 @@ class MessageGen:
             w('')
             return
         w('  // A budget refuses by what parsing allocates: count it by parsing.')
-        w('  if (input->HasAllocationBudget()) return %s::CheckFieldsByMerging<%s>(input);' % (
-            WFL, cls))
+        w('  if (input->HasAllocationBudget()) return %s::CheckFieldsByMerging<%s>(input%s);' % (
+            WFL, cls, ', hook' if hooked else ''))
         w('  for (;;) {')
-        w('    const uint32_t tag = input->ReadTag();')
+        w('    const uint32_t tag = input->ReadTagOrLimit();')
         w('    switch (tag >> 3) {')
         for f in self.by_number:
             w('      case %d: {' % f.number)
@@ -1247,6 +1274,8 @@ class MessageGen:
             w('%sif (tag == %du) {' % (ind, tag))
             if f.fixed_size and f.kind != 'bool':
                 w('%s  if (!%s::CheckFixed(input, %d)) return false;' % (ind, WFL, f.fixed_size))
+            elif f.wfl in VARINT_READERS:
+                w('%s  if (!%s::CheckVarint(input)) return false;' % (ind, WFL))
             else:
                 w('%s  %s value;' % (ind, f.storage_cpp))
                 w('%s  if (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))
@@ -1267,12 +1296,18 @@ class MessageGen:
             w('%sif (!%s::CheckGroup(%d, input, %s)) return false;' % (
                 ind, WFL, f.number, self.check_fields_of(f)))
         elif f.kind == 'message':
-            w('%sif (!%s::CheckMessage(input, %s)) return false;' % (
+            w('%sif (hook.number == %d) {' % (ind, f.number))
+            w('%s  if (!%s::CheckHookedMessage(input, hook)) return false;' % (ind, WFL))
+            w('%s} else if (!%s::CheckMessageOf<%s>(input)) {' % (
                 ind, WFL, self.check_fields_of(f)))
+            w('%s  return false;' % ind)
+            w('%s}' % ind)
         elif f.is_string:
             w('%sif (!%s::CheckString(input)) return false;' % (ind, WFL))
         elif f.fixed_size and f.kind != 'bool':
             w('%sif (!%s::CheckFixed(input, %d)) return false;' % (ind, WFL, f.fixed_size))
+        elif f.wfl in VARINT_READERS:
+            w('%sif (!%s::CheckVarint(input)) return false;' % (ind, WFL))
         else:
             w('%s%s value;' % (ind, f.storage_cpp))
             w('%sif (!%s::Read%s(input, &value)) return false;' % (ind, WFL, f.wfl))

@@ -7,6 +7,7 @@
 #ifndef PUBLIC_FINGERPRINT_FINGERPRINT_H_
 #define PUBLIC_FINGERPRINT_FINGERPRINT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <string>
@@ -32,6 +33,8 @@ class Fingerprinter {
   // The element with its stored transform; a transform that gives no
   // invertible matrix leaves the element out, with a WARNING.
   void AddTransform(const std::string& uuid, const proto::AffineTransform& transform);
+  // The same with the uuid given by its bytes.
+  void AddTransform(const char* uuid, size_t uuid_size, const proto::AffineTransform& transform);
 
   // The bundle's uuid and transform (the identity when it has none).
   void AddBundle(const proto::ElementBundle& bundle);
@@ -49,8 +52,8 @@ uint64_t CalculateFingerprint(const proto::Snapshot& snapshot);
 
 // CalculateFingerprint of the snapshot that the bytes parse to; false when
 // they do not parse as one (exactly when ParseFromArray refuses them). The
-// bytes are checked without keeping anything, then only the alive bundles'
-// uuids and transforms are read: no copy of the snapshot is built and freed.
+// bytes are checked in one walk that keeps nothing but the alive bundles'
+// uuids and transforms: no copy of the snapshot is built and freed.
 bool CalculateFingerprintOfBytes(const void* data, int size, uint64_t* fingerprint);
 
 }  // namespace quillora

@@ -151,7 +151,9 @@ void ExpectAsTheParse(const std::string& bytes, const std::string& what) {
   uint64_t fingerprint = 0;
   EXPECT_EQ(CalculateFingerprintOfBytes(bytes.data(), static_cast<int>(bytes.size()), &fingerprint),
             parses);
-  if (parses) EXPECT_EQ(fingerprint, CalculateFingerprint(parsed));
+  if (parses) {
+    EXPECT_EQ(fingerprint, CalculateFingerprint(parsed));
+  }
 }
 
 // Every field of a snapshot, dead elements and both stacks included.
@@ -229,6 +231,80 @@ TEST(FingerprintOfBytesTest, AsTheParseOfUnusualWireForms) {
       {"a bad undo action", field(0x22, std::string("\x0a\x03\x0a\x09", 4))},
   };
   for (const auto& c : cases) ExpectAsTheParse(c.bytes, c.what);
+}
+
+// Alive bundles in forms that the quick scan of a bundle's bytes leaves to
+// the stream's readers, or reads itself at its edges: each gives the parse's
+// uuid and transform.
+TEST(FingerprintOfBytesTest, AsTheParseOfUnusualBundles) {
+  const auto bundle = [](const std::string& fields) {
+    std::string out(1, '\x12');
+    size_t length = fields.size();
+    for (; length >= 0x80; length >>= 7) out += static_cast<char>(length | 0x80);
+    return out + static_cast<char>(length) + fields;
+  };
+  const std::string uuid("\x0a\x02" "ab", 4);
+  const std::string tx("\x0d\x00\x00\x80\x3f", 5);  // tx = 1
+  const std::string element_of_128 =
+      std::string("\x12\x80\x01\x22\x7e", 5) + std::string(126, 'x');
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a uuid under an overlong tag", bundle(std::string("\x8a\x00\x02" "ab", 5))},
+      {"a uuid length of two bytes", bundle(std::string("\x0a\x82\x00" "ab", 5))},
+      {"a uuid length with bits past 32", bundle(std::string("\x0a\x82\x80\x80\x80\x10" "ab", 8))},
+      {"a uuid holding a NUL", bundle(std::string("\x0a\x03" "a\x00" "b", 5))},
+      {"a transform length of two bytes", bundle(uuid + std::string("\x1a\x85\x00", 3) + tx)},
+      {"a transform value under an overlong tag",
+       bundle(uuid + std::string("\x1a\x06\x8d\x00\x01\x02\x03\x04", 8))},
+      {"a transform with an unknown field",
+       bundle(uuid + std::string("\x1a\x07\x08\x01", 4) + tx)},
+      {"a transform value as a varint", bundle(uuid + std::string("\x1a\x02\x08\x05", 4))},
+      {"every transform value, bytes in order",
+       bundle(uuid + std::string("\x1a\x19"
+                                 "\x0d\x01\x02\x03\x04"
+                                 "\x15\x05\x06\x07\x08"
+                                 "\x1d\x00\x00\x00\x40"
+                                 "\x25\x00\x00\x40\x40"
+                                 "\x2d\x00\x00\x80\x3e",
+                                 27))},
+      {"two transforms, the second after an unknown field",
+       bundle(uuid + std::string("\x1a\x05", 2) + tx + std::string("\x28\x01\x1a\x05", 4) +
+              std::string("\x15\x00\x00\x00\x40", 5))},
+      {"an unknown group in a bundle", bundle(std::string("\x2b\x08\x01\x2c", 4) + uuid)},
+      {"an uncompressed element", bundle(std::string("\x22\x00", 2) + uuid)},
+      {"an element of 128 bytes", bundle(uuid + element_of_128)},
+      {"no uuid, no transform", bundle("")},
+      {"a transform cut inside a bundle", bundle(uuid + std::string("\x1a\x05\x0d\x00", 4))},
+  };
+  for (const auto& c : cases) ExpectAsTheParse(c.bytes, c.what);
+}
+
+// A bundle left out for its transform warns as the parsed one does, its uuid
+// printed up to a NUL as the parsed string prints it.
+TEST(FingerprintOfBytesTest, LeftOutBundlesWarnAsParsedOnes) {
+  for (const std::string& uuid : {std::string("flat"), std::string("fl\0at", 5)}) {
+    proto::Snapshot snapshot;
+    proto::ElementBundle flat = Bundle(uuid, 3, 0);
+    flat.mutable_transform()->set_scale_x(0);
+    *snapshot.add_element() = flat;
+    const std::string bytes = snapshot.SerializeAsString();
+    testing::ReportCapture capture;
+    CalculateFingerprint(snapshot);
+    const std::vector<testing::ReportCapture::Line> parsed = capture.TakeLines();
+    uint64_t fingerprint = 0;
+    ASSERT_TRUE(CalculateFingerprintOfBytes(bytes.data(), static_cast<int>(bytes.size()),
+                                            &fingerprint));
+    const std::vector<testing::ReportCapture::Line> of_bytes = capture.TakeLines();
+    ASSERT_EQ(parsed.size(), 2u);
+    ASSERT_EQ(of_bytes.size(), parsed.size());
+    for (size_t i = 0; i < parsed.size(); ++i) {
+      EXPECT_EQ(of_bytes[i].priority, parsed[i].priority);
+      EXPECT_EQ(of_bytes[i].text, parsed[i].text);
+    }
+    EXPECT_EQ(fingerprint, CalculateFingerprint(proto::Snapshot()));
+  }
 }
 
 TEST(FingerprintOfBytesTest, AsTheParseOfNestingBeyondTheLimit) {

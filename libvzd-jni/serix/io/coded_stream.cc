@@ -80,36 +80,6 @@ void CodedInputStream::BackUpInputToCurrentPosition() {
   }
 }
 
-void CodedInputStream::RecomputeBufferLimits() {
-  buffer_end_ += buffer_size_after_limit_;
-  const int closest_limit = std::min(current_limit_, total_bytes_limit_);
-  if (closest_limit < total_bytes_read_) {
-    buffer_size_after_limit_ = total_bytes_read_ - closest_limit;
-    buffer_end_ -= buffer_size_after_limit_;
-  } else {
-    buffer_size_after_limit_ = 0;
-  }
-}
-
-CodedInputStream::Limit CodedInputStream::PushLimit(int byte_limit) {
-  const int current_position = CurrentPosition();
-  const Limit old_limit = current_limit_;
-  if (byte_limit >= 0 && byte_limit <= INT_MAX - current_position) {
-    current_limit_ = current_position + byte_limit;
-  } else {
-    current_limit_ = INT_MAX;
-  }
-  current_limit_ = std::min(current_limit_, old_limit);
-  RecomputeBufferLimits();
-  return old_limit;
-}
-
-void CodedInputStream::PopLimit(Limit limit) {
-  current_limit_ = limit;
-  RecomputeBufferLimits();
-  legitimate_message_end_ = false;
-}
-
 int CodedInputStream::BytesUntilLimit() const {
   if (current_limit_ == INT_MAX) return -1;
   return current_limit_ - CurrentPosition();
@@ -135,18 +105,6 @@ int CodedInputStream::BytesUntilTotalBytesLimit() const {
 void CodedInputStream::SetRecursionLimit(int limit) {
   recursion_budget_ += limit - recursion_limit_;
   recursion_limit_ = limit;
-}
-
-std::pair<CodedInputStream::Limit, int> CodedInputStream::EnterSubMessage(int length) {
-  const Limit old_limit = PushLimit(length);
-  return {old_limit, --recursion_budget_};
-}
-
-bool CodedInputStream::LeaveSubMessage(Limit limit) {
-  const bool clean_end = legitimate_message_end_;
-  PopLimit(limit);
-  ++recursion_budget_;
-  return clean_end;
 }
 
 bool CodedInputStream::PopLimitCheckingEnd(Limit limit) {

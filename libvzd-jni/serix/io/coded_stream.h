@@ -39,6 +39,23 @@ class CodedInputStream {
     last_tag_ = ReadTagFallback();
     return last_tag_;
   }
+  // ReadTag with the clean end at a limit inside the buffer also inline, for
+  // loops that meet that end once per message.
+  uint32_t ReadTagOrLimit() {
+    if (buffer_ < buffer_end_ && buffer_[0] < 0x80) {
+      last_tag_ = buffer_[0];
+      ++buffer_;
+      return last_tag_;
+    }
+    if (buffer_ == buffer_end_ && buffer_size_after_limit_ > 0 &&
+        total_bytes_read_ - buffer_size_after_limit_ < total_bytes_limit_) {
+      legitimate_message_end_ = true;
+      last_tag_ = 0;
+      return 0;
+    }
+    last_tag_ = ReadTagFallback();
+    return last_tag_;
+  }
   uint32_t LastTag() const { return last_tag_; }
   bool ConsumedEntireMessage() const { return legitimate_message_end_; }
   // Consumes the tag when the next bytes are exactly its one-byte encoding.
@@ -75,9 +92,26 @@ class CodedInputStream {
   bool ReadString(std::string* buffer, int size);
   bool Skip(int count);
 
+  // The limit operations are inline: every sub-message read pushes and pops
+  // one.
   using Limit = int;
-  Limit PushLimit(int byte_limit);
-  void PopLimit(Limit limit);
+  Limit PushLimit(int byte_limit) {
+    const int current_position = CurrentPosition();
+    const Limit old_limit = current_limit_;
+    if (byte_limit >= 0 && byte_limit <= INT_MAX - current_position) {
+      current_limit_ = current_position + byte_limit;
+    } else {
+      current_limit_ = INT_MAX;
+    }
+    if (old_limit < current_limit_) current_limit_ = old_limit;
+    RecomputeBufferLimits();
+    return old_limit;
+  }
+  void PopLimit(Limit limit) {
+    current_limit_ = limit;
+    RecomputeBufferLimits();
+    legitimate_message_end_ = false;
+  }
   int BytesUntilLimit() const;
   // Reads a length and pushes it as a limit.
   Limit PushLengthLimit();
@@ -114,10 +148,44 @@ class CodedInputStream {
 
   // Pushes `length` as a limit and takes one level of the nesting budget;
   // gives the previous limit and the remaining budget.
-  std::pair<Limit, int> EnterSubMessage(int length);
+  std::pair<Limit, int> EnterSubMessage(int length) {
+    const Limit old_limit = PushLimit(length);
+    return {old_limit, --recursion_budget_};
+  }
   // Gives whether the sub-message ended cleanly at its limit.
-  bool LeaveSubMessage(Limit limit);
+  bool LeaveSubMessage(Limit limit) {
+    const bool clean_end = legitimate_message_end_;
+    PopLimit(limit);
+    ++recursion_budget_;
+    return clean_end;
+  }
   bool PopLimitCheckingEnd(Limit limit);
+  // EnterSubMessage and LeaveSubMessage for a sub-message that the current
+  // buffer holds (0 <= length <= BufferSize()): the same states, computed
+  // from the buffer alone. Between the two, the limits pushed must be popped
+  // and no read may fail; the leave is given what the enter gave.
+  struct BufferedSubMessage {
+    Limit old_limit;
+    int beyond;  // the buffer's bytes past the sub-message
+    int recursion_budget;
+  };
+  BufferedSubMessage EnterBufferedSubMessage(int length) {
+    const Limit old_limit = current_limit_;
+    const int beyond = BufferSize() - length;
+    buffer_end_ -= beyond;
+    buffer_size_after_limit_ += beyond;
+    current_limit_ = total_bytes_read_ - buffer_size_after_limit_;
+    return {old_limit, beyond, --recursion_budget_};
+  }
+  bool LeaveBufferedSubMessage(const BufferedSubMessage& entered) {
+    const bool clean_end = legitimate_message_end_;
+    current_limit_ = entered.old_limit;
+    buffer_end_ += entered.beyond;
+    buffer_size_after_limit_ -= entered.beyond;
+    legitimate_message_end_ = false;
+    ++recursion_budget_;
+    return clean_end;
+  }
   bool EnterGroup() { return --recursion_budget_ >= 0; }
   void LeaveGroup() {
     if (recursion_budget_ < recursion_limit_) ++recursion_budget_;
@@ -130,7 +198,17 @@ class CodedInputStream {
 
  private:
   bool Refresh();
-  void RecomputeBufferLimits();
+  void RecomputeBufferLimits() {
+    buffer_end_ += buffer_size_after_limit_;
+    const int closest_limit =
+        current_limit_ < total_bytes_limit_ ? current_limit_ : total_bytes_limit_;
+    if (closest_limit < total_bytes_read_) {
+      buffer_size_after_limit_ = total_bytes_read_ - closest_limit;
+      buffer_end_ -= buffer_size_after_limit_;
+    } else {
+      buffer_size_after_limit_ = 0;
+    }
+  }
   void BackUpInputToCurrentPosition();
   void PrintTotalBytesLimitError();
   uint32_t ReadTagFallback();

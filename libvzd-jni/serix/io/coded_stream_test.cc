@@ -216,6 +216,93 @@ TEST(CodedInputStreamTest, SubMessageBudget) {
   EXPECT_EQ(in.RecursionBudget(), 2);
 }
 
+// What a reader can see of a stream's position and limits.
+struct StreamState {
+  int position;
+  int until_limit;
+  int buffer_size;
+  int until_total_limit;
+  int recursion_budget;
+  bool operator==(const StreamState& other) const {
+    return position == other.position && until_limit == other.until_limit &&
+           buffer_size == other.buffer_size && until_total_limit == other.until_total_limit &&
+           recursion_budget == other.recursion_budget;
+  }
+};
+
+StreamState StateOf(const CodedInputStream& in) {
+  return {in.CurrentPosition(), in.BytesUntilLimit(), in.BufferSize(),
+          in.BytesUntilTotalBytesLimit(), in.RecursionBudget()};
+}
+
+// A sub-message the buffer holds, entered and left by the buffered pair and
+// by the general one, under every mix of outer limit, total limit, refilling
+// input and nested limit: the same states all along, the same clean end, the
+// same reads after.
+TEST(CodedInputStreamTest, BufferedSubMessageAsTheGeneralOne) {
+  const std::vector<uint8_t> bytes(40, 0x01);
+  const struct {
+    int block;        // 0 for one flat array
+    int skip;         // bytes read before the sub-message
+    int outer_limit;  // -1 for none
+    int total_limit;  // -1 for none
+    int nested;       // a limit pushed and popped inside, -1 for none
+  } cases[] = {
+      {0, 0, -1, -1, -1}, {0, 5, -1, -1, -1}, {0, 5, 20, -1, -1}, {0, 5, 35, 30, -1},
+      {0, 5, -1, 12, -1}, {0, 3, 10, -1, 4},  {0, 0, 40, -1, 100}, {16, 0, -1, -1, -1},
+      {16, 4, 9, -1, -1}, {16, 18, -1, -1, 2}, {16, 2, -1, 9, -1},  {16, 16, 30, 20, 3},
+  };
+  for (const auto& c : cases) {
+    for (int length = 0; length <= 40; ++length) {
+      ArrayInputStream general_lender(bytes.data(), 40, c.block > 0 ? c.block : 40);
+      ArrayInputStream buffered_lender(bytes.data(), 40, c.block > 0 ? c.block : 40);
+      CodedInputStream general_in(&general_lender);
+      CodedInputStream buffered_in(&buffered_lender);
+      CodedInputStream general_flat(bytes.data(), 40);
+      CodedInputStream buffered_flat(bytes.data(), 40);
+      CodedInputStream& general = c.block > 0 ? general_in : general_flat;
+      CodedInputStream& buffered = c.block > 0 ? buffered_in : buffered_flat;
+      for (CodedInputStream* in : {&general, &buffered}) {
+        if (c.total_limit >= 0) in->SetTotalBytesLimit(c.total_limit, -1);
+        ASSERT_TRUE(in->Skip(c.skip));
+        if (c.outer_limit >= 0) in->PushLimit(c.outer_limit - c.skip);
+      }
+      if (length > buffered.BufferSize()) continue;
+      SCOPED_TRACE("block " + std::to_string(c.block) + ", skip " + std::to_string(c.skip) +
+                   ", outer " + std::to_string(c.outer_limit) + ", total " +
+                   std::to_string(c.total_limit) + ", nested " + std::to_string(c.nested) +
+                   ", length " + std::to_string(length));
+      const auto general_entered = general.EnterSubMessage(length);
+      const auto buffered_entered = buffered.EnterBufferedSubMessage(length);
+      EXPECT_EQ(buffered_entered.recursion_budget, general_entered.second);
+      ASSERT_TRUE(StateOf(buffered) == StateOf(general));
+      if (c.nested >= 0) {
+        for (CodedInputStream* in : {&general, &buffered}) in->PopLimit(in->PushLimit(c.nested));
+      }
+      ASSERT_TRUE(StateOf(buffered) == StateOf(general));
+      // Read to the sub-message's end: a clean end there.
+      for (CodedInputStream* in : {&general, &buffered}) {
+        in->Skip(in->BufferSize());
+        EXPECT_EQ(in->ReadTag(), 0u);
+      }
+      EXPECT_EQ(buffered.ConsumedEntireMessage(), general.ConsumedEntireMessage());
+      ASSERT_TRUE(StateOf(buffered) == StateOf(general));
+      EXPECT_EQ(buffered.LeaveBufferedSubMessage(buffered_entered),
+                general.LeaveSubMessage(general_entered.first));
+      ASSERT_TRUE(StateOf(buffered) == StateOf(general));
+      EXPECT_EQ(buffered.ConsumedEntireMessage(), general.ConsumedEntireMessage());
+      // After it, the same bytes until the same end.
+      for (;;) {
+        const uint32_t general_tag = general.ReadTag();
+        ASSERT_EQ(buffered.ReadTag(), general_tag);
+        ASSERT_TRUE(StateOf(buffered) == StateOf(general));
+        if (general_tag == 0) break;
+      }
+      EXPECT_EQ(buffered.ConsumedEntireMessage(), general.ConsumedEntireMessage());
+    }
+  }
+}
+
 class FailingOutput : public ZeroCopyOutputStream {
  public:
   bool Next(void**, int*) override { return false; }

@@ -70,8 +70,12 @@ Verdict RunOver(const std::string& bytes, Stream stream, Run run) {
   return {accepted, input->CurrentPosition(), input->LastTag(), input->ConsumedEntireMessage()};
 }
 
-void ExpectAsMerging(const CheckedType& type, const std::string& bytes, const std::string& what) {
-  for (const Stream stream : {Stream::kFlat, Stream::kRefilling, Stream::kBudget}) {
+constexpr std::initializer_list<Stream> kEveryStream = {Stream::kFlat, Stream::kRefilling,
+                                                        Stream::kBudget};
+
+void ExpectAsMerging(const CheckedType& type, const std::string& bytes, const std::string& what,
+                     std::initializer_list<Stream> streams = kEveryStream) {
+  for (const Stream stream : streams) {
     SCOPED_TRACE(std::string(type.name) + ", " + what + ", stream " +
                  std::to_string(static_cast<int>(stream)) + ": " + HexBytes(bytes));
     const Verdict merged = RunOver(bytes, stream, [&](CodedInputStream* input) {
@@ -232,16 +236,17 @@ const CheckedType& TypeNamed(const std::vector<CheckedType>& types, const std::s
   return types.front();
 }
 
-TEST(FieldChecksTest, AsMergingOfUnusualWireForms) {
-  const std::vector<CheckedType> types = Types();
+struct WireCase {
+  const char* type;
+  const char* what;
+  std::string bytes;
+};
+
+std::vector<WireCase> UnusualWireForms(const std::vector<CheckedType>& types) {
   const std::string overlong_one = Bytes({0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00});
   const std::string eleven_bytes = Bytes({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
                                           0x01});
-  const struct {
-    const char* type;
-    const char* what;
-    std::string bytes;
-  } cases[] = {
+  return {
       {"Scalars", "empty", ""},
       {"Scalars", "each field twice", Repeat(TypeNamed(types, "Scalars").sample, 2)},
       {"Scalars", "a ten-byte varint", Key(1, 0) + overlong_one},
@@ -329,15 +334,22 @@ TEST(FieldChecksTest, AsMergingOfUnusualWireForms) {
       {"Holder", "keywords with a bad empty", LengthDelimited(1, LengthDelimited(4, Bytes({0x08})))},
       {"Holder", "a wrapped group closed by another", Key(3, 3) + Key(4, 4)},
   };
-  for (const auto& c : cases) ExpectAsMerging(TypeNamed(types, c.type), c.bytes, c.what);
 }
 
-// Packed runs of every length up to 40 with nine or ten continuation bytes
-// at every place: the long runs a quick scan might miss.
+TEST(FieldChecksTest, AsMergingOfUnusualWireForms) {
+  const std::vector<CheckedType> types = Types();
+  for (const WireCase& c : UnusualWireForms(types)) {
+    ExpectAsMerging(TypeNamed(types, c.type), c.bytes, c.what);
+  }
+}
+
+// Packed runs of every length up to 72 with nine or ten continuation bytes
+// at every place: the long runs a quick scan might miss, whether it takes
+// the bytes 32, 16 or 8 at a time.
 TEST(FieldChecksTest, AsMergingOfContinuationRunsEverywhere) {
   const std::vector<CheckedType> types = Types();
   const CheckedType& repeated = TypeNamed(types, "Repeated");
-  for (int length = 1; length <= 40; ++length) {
+  for (int length = 1; length <= 72; ++length) {
     for (int run = 9; run <= 10; ++run) {
       for (int at = 0; at + run <= length; ++at) {
         ExpectAsMerging(repeated, PackedRun(2, length, at, run),
@@ -378,6 +390,155 @@ TEST(FieldChecksTest, SamplesAreAccepted) {
     EXPECT_TRUE(checked.accepted) << type.name;
     EXPECT_TRUE(checked.consumed_entire) << type.name;
   }
+}
+
+// Hooked checks: CheckFieldsWithHook with a hook that runs the field type's
+// own check and keeps the bytes it passed over (on a flat array).
+using ::zentrik::serix::internal::WireFormatLite;
+
+struct Seen {
+  bool record = false;
+  bool refuse = false;
+  std::vector<std::string> messages;
+};
+
+template <bool (*kCheck)(CodedInputStream*)>
+bool CheckAndRecord(void* context, CodedInputStream* input) {
+  Seen* seen = static_cast<Seen*>(context);
+  if (seen->refuse) return false;
+  const uint8_t* start = input->BufferStart();
+  if (!kCheck(input)) return false;
+  if (seen->record) {
+    seen->messages.emplace_back(reinterpret_cast<const char*>(start),
+                                static_cast<size_t>(input->BufferStart() - start));
+  }
+  return true;
+}
+
+template <typename T, int kNumber, bool (*kCheck)(CodedInputStream*)>
+bool HookedCheck(CodedInputStream* input) {
+  Seen seen;
+  return T::CheckFieldsWithHook(input, {kNumber, &CheckAndRecord<kCheck>, &seen});
+}
+
+template <typename T, int kNumber, bool (*kCheck)(CodedInputStream*)>
+CheckedType HookedTypeOf(const std::vector<CheckedType>& types, const char* name) {
+  return {name, [] { return static_cast<MessageLite*>(new T); }, &HookedCheck<T, kNumber, kCheck>,
+          TypeNamed(types, name).sample};
+}
+
+// Each a type whose sample holds the hooked field: singular, repeated,
+// recursive (the children's own children are not hooked), and a field whose
+// type has no check of its own.
+std::vector<CheckedType> HookedTypes(const std::vector<CheckedType>& types) {
+  using namespace schemac_test;
+  return {
+      HookedTypeOf<deep::Outer, 1, &deep::Outer::Inner::CheckFieldsFrom>(types, "Outer"),
+      HookedTypeOf<deep::Outer, 2, &deep::Outer::Inner::CheckFieldsFrom>(types, "Outer"),
+      HookedTypeOf<deep::Node, 3, &deep::Node::CheckFieldsFrom>(types, "Node"),
+      HookedTypeOf<Repeated, 6, &Item::CheckFieldsFrom>(types, "Repeated"),
+      HookedTypeOf<Holder, 2, &WireFormatLite::CheckFieldsByMerging<Extendable>>(types, "Holder"),
+  };
+}
+
+// The hooked check takes and refuses what merging does, the stream left the
+// same, on the unusual forms and on every prefix and damaged byte. A stream
+// with a budget cannot be hooked (below).
+TEST(FieldChecksTest, HookedAsMerging) {
+  const std::vector<CheckedType> types = Types();
+  const std::vector<WireCase> forms = UnusualWireForms(types);
+  for (const CheckedType& hooked : HookedTypes(types)) {
+    const std::initializer_list<Stream> streams = {Stream::kFlat, Stream::kRefilling};
+    for (const WireCase& c : forms) {
+      if (c.type == std::string(hooked.name)) ExpectAsMerging(hooked, c.bytes, c.what, streams);
+    }
+    const std::string& bytes = hooked.sample;
+    ExpectAsMerging(hooked, bytes, "whole", streams);
+    EXPECT_TRUE(RunOver(bytes, Stream::kFlat, hooked.check).accepted) << hooked.name;
+    for (size_t length = 0; length < bytes.size(); ++length) {
+      ExpectAsMerging(hooked, bytes.substr(0, length), "prefix of " + std::to_string(length),
+                      streams);
+    }
+    for (size_t at = 0; at < bytes.size(); ++at) {
+      const uint8_t was = static_cast<uint8_t>(bytes[at]);
+      for (const int value : {0x00, 0x04, 0x0c, 0x12, 0x7f, 0x80, 0xff, was ^ 0x01}) {
+        std::string damaged = bytes;
+        damaged[at] = static_cast<char>(value);
+        ExpectAsMerging(hooked, damaged, "byte " + std::to_string(at) + " := " + std::to_string(value),
+                        streams);
+      }
+    }
+  }
+}
+
+Seen HookOuter(int number, const std::string& bytes, bool* accepted) {
+  Seen seen;
+  seen.record = true;
+  CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
+                         static_cast<int>(bytes.size()));
+  *accepted = schemac_test::deep::Outer::CheckFieldsWithHook(
+      &input, {number, &CheckAndRecord<&schemac_test::deep::Outer::Inner::CheckFieldsFrom>, &seen});
+  return seen;
+}
+
+// The hook is handed each occurrence of its field only, in order, with
+// exactly the sub-message's bytes; its field under another wire type is an
+// unknown field, not hooked.
+TEST(FieldChecksTest, HookSeesEachOccurrenceOfItsField) {
+  schemac_test::deep::Outer outer;
+  outer.add_inners()->set_label("first");
+  outer.mutable_inner()->set_label("single");
+  outer.add_inners()->set_mode(schemac_test::deep::Outer::ON);
+  const std::string bytes = outer.SerializeAsString();
+  bool accepted = false;
+  const Seen inners = HookOuter(2, bytes, &accepted);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(inners.messages, (std::vector<std::string>{outer.inners(0).SerializeAsString(),
+                                                       outer.inners(1).SerializeAsString()}));
+  const Seen inner = HookOuter(1, bytes, &accepted);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(inner.messages, std::vector<std::string>{outer.inner().SerializeAsString()});
+  const Seen none = HookOuter(0, bytes, &accepted);
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(none.messages.empty());
+  const Seen as_varint = HookOuter(2, VarintField(2, 1) + LengthDelimited(2, ""), &accepted);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(as_varint.messages, std::vector<std::string>{""});
+}
+
+// A hook that refuses refuses the whole check, and only when its field occurs.
+TEST(FieldChecksTest, HookRefusalRefusesTheCheck) {
+  schemac_test::deep::Outer outer;
+  outer.mutable_inner()->set_label("a");
+  const std::string with = outer.SerializeAsString();
+  const std::string without = VarintField(99, 1);
+  for (const auto& bytes_and_verdict : {std::make_pair(with, false), std::make_pair(without, true)}) {
+    Seen seen;
+    seen.refuse = true;
+    const std::string& bytes = bytes_and_verdict.first;
+    CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
+                           static_cast<int>(bytes.size()));
+    EXPECT_EQ(schemac_test::deep::Outer::CheckFieldsWithHook(
+                  &input,
+                  {1, &CheckAndRecord<&schemac_test::deep::Outer::Inner::CheckFieldsFrom>, &seen}),
+              bytes_and_verdict.second);
+  }
+}
+
+// Merging cannot run a hook, so hooking a field of a stream with a budget is
+// a programming error, not a quiet wrong verdict; an empty hook is allowed.
+TEST(FieldChecksDeathTest, HookOnAStreamWithABudgetIsFatal) {
+  const std::string bytes = LengthDelimited(1, "");
+  const auto check = [&bytes](int number) {
+    Seen seen;
+    CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
+                           static_cast<int>(bytes.size()));
+    input.SetAllocationBudget(100);
+    return schemac_test::deep::Outer::CheckFieldsWithHook(
+        &input, {number, &CheckAndRecord<&schemac_test::deep::Outer::Inner::CheckFieldsFrom>, &seen});
+  };
+  EXPECT_TRUE(check(0));
+  EXPECT_DEATH(check(1), "hooked check on a stream with an allocation budget");
 }
 
 }  // namespace
