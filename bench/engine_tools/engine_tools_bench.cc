@@ -40,6 +40,9 @@
 namespace quillora {
 namespace {
 
+// Every repetition builds its scene again (seconds at 50,000 strokes), so
+// these repeat fewer times than the run's default.
+constexpr int kRepetitions = 3;
 constexpr int kScreen = 256;
 // One stroke per this many square world units, outside the touched corner.
 constexpr float kAreaPerStroke = 1000.0f;
@@ -198,7 +201,7 @@ void BM_RectSelect(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_RectSelect)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RectSelect)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 // A tap on one of the touched strokes selects it alone.
 void BM_TapSelect(benchmark::State& state) {
@@ -216,7 +219,7 @@ void BM_TapSelect(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_TapSelect)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TapSelect)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 // The four selected strokes dragged by 10 units and back on alternate
 // calls: the gesture, the commit into the scene, the document's
@@ -241,13 +244,13 @@ void MoveSelection(benchmark::State& state, bool with_document) {
   }
 }
 void BM_MoveSelection(benchmark::State& state) { MoveSelection(state, true); }
-BENCHMARK(BM_MoveSelection)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveSelection)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 void BM_MoveSelectionSceneOnly(benchmark::State& state) { MoveSelection(state, false); }
 BENCHMARK(BM_MoveSelectionSceneOnly)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 // Adds a stroke over r on top, as the element adder of the engine would, so
 // that the document holds it too.
@@ -289,13 +292,13 @@ void MagicEraserStroke(benchmark::State& state, bool with_document) {
   }
 }
 void BM_MagicEraserStroke(benchmark::State& state) { MagicEraserStroke(state, true); }
-BENCHMARK(BM_MagicEraserStroke)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MagicEraserStroke)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 void BM_MagicEraserStrokeSceneOnly(benchmark::State& state) { MagicEraserStroke(state, false); }
 BENCHMARK(BM_MagicEraserStrokeSceneOnly)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 // The page's right edge dragged by 10 units and back on alternate calls,
 // then committed: the new page bounds reach the document.
@@ -333,7 +336,7 @@ void BM_CropPage(benchmark::State& state) {
     state.SkipWithError("the crop did not reach the document");
   }
 }
-BENCHMARK(BM_CropPage)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CropPage)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 }  // namespace
 }  // namespace quillora
