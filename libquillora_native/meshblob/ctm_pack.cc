@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "meshblob/ctm_internal.h"
 
@@ -36,23 +37,6 @@ inline void ToPlanesOf(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* 
   }
 }
 
-// As FromPlanes below: with the component count a constant the inner loop
-// unrolls.
-void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
-  switch (c) {
-    case 1:
-      return ToPlanesOf(values, n, 1, planes);
-    case 2:
-      return ToPlanesOf(values, n, 2, planes);
-    case 3:
-      return ToPlanesOf(values, n, 3, planes);
-    case 4:
-      return ToPlanesOf(values, n, 4, planes);
-    default:
-      return ToPlanesOf(values, n, c, planes);
-  }
-}
-
 inline void FromPlanesOf(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
   const size_t k = size_t{n} * c;
   const uint8_t* p0 = planes;
@@ -68,21 +52,31 @@ inline void FromPlanesOf(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t
   }
 }
 
-// With the component count a constant, the loop over the elements has no
-// inner loop left and compilers vectorise it.
-void FromPlanes(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
+// Calls f with the component count as a constant for the usual counts: the
+// loop over the elements then has no inner loop left and compilers
+// vectorise it.
+template <typename F>
+void WithComponentCount(uint32_t c, F&& f) {
   switch (c) {
     case 1:
-      return FromPlanesOf(planes, n, 1, values);
+      return f(std::integral_constant<uint32_t, 1>{});
     case 2:
-      return FromPlanesOf(planes, n, 2, values);
+      return f(std::integral_constant<uint32_t, 2>{});
     case 3:
-      return FromPlanesOf(planes, n, 3, values);
+      return f(std::integral_constant<uint32_t, 3>{});
     case 4:
-      return FromPlanesOf(planes, n, 4, values);
+      return f(std::integral_constant<uint32_t, 4>{});
     default:
-      return FromPlanesOf(planes, n, c, values);
+      return f(c);
   }
+}
+
+void ToPlanes(const uint32_t* values, uint32_t n, uint32_t c, uint8_t* planes) {
+  WithComponentCount(c, [&](auto count) { ToPlanesOf(values, n, count, planes); });
+}
+
+void FromPlanes(const uint8_t* planes, uint32_t n, uint32_t c, uint32_t* values) {
+  WithComponentCount(c, [&](auto count) { FromPlanesOf(planes, n, count, values); });
 }
 
 // At least `n` bytes, of which those already there stay unset: an array's
