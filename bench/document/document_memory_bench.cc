@@ -28,9 +28,8 @@
 
 #include <cstring>
 
-#include "public/document/storage/snapshot_reader.h"
-#include "public/document/storage/snapshot_sink.h"
 #include "public/fingerprint/fingerprint.h"
+#include "snapshot_host.h"
 #include "whole_document_fixture.h"
 
 namespace {
@@ -99,27 +98,6 @@ BENCHMARK(BM_OpenedBytesPerStroke)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 
-// The host's new array, outside the count as a Java array is (malloc itself
-// is not counted).
-class HostArraySink : public SnapshotSink {
- public:
-  ~HostArraySink() override { std::free(array_); }
-  bool Begin(size_t size) override {
-    array_ = static_cast<char*>(std::malloc(size == 0 ? 1 : size));
-    return array_ != nullptr;
-  }
-  void Append(const void* data, size_t size) override {
-    std::memcpy(array_ + filled_, data, size);
-    filled_ += size;
-  }
-  const char* data() const { return array_; }
-  size_t size() const { return filled_; }
-
- private:
-  char* array_ = nullptr;
-  size_t filled_ = 0;
-};
-
 void WholeDocumentCalls(SingleUserDocument* document, bool messages) {
   benchmark::DoNotOptimize(document->GetElementCount());
   uint64_t fingerprint = 0;
@@ -147,21 +125,10 @@ void BM_PeakOverLoop(benchmark::State& state) {
   for (auto _ : state) {
     const int64_t before = g_live.load();
     g_peak = before;
-    std::shared_ptr<SingleUserDocument> document;
-    if (messages) {
-      // The whole snapshot parsed, then read.
-      proto::Snapshot snapshot;
-      Check(snapshot.ParseFromString(input), "parse");
-      document =
-          SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot);
-    } else {
-      // As nativeCreateInMemoryDocument: read one bundle at a time.
-      const ArraySnapshotSource source(input.data(), static_cast<int64_t>(input.size()));
-      SnapshotReader reader;
-      Check(reader.Open(&source), "read");
-      document = SingleUserDocument::CreateFromSnapshotReader(
-          std::make_shared<InMemoryStorage>(), &reader);
-    }
+    // The whole snapshot parsed, then read; or, as nativeCreateInMemoryDocument,
+    // read one bundle at a time.
+    const std::shared_ptr<SingleUserDocument> document = OpenFromSnapshotBytes(input, !messages);
+    Check(document != nullptr, "read");
     const int64_t opened = g_live.load() - before;
     open_peak = static_cast<double>(g_peak.load() - before) / static_cast<double>(opened);
     g_peak = g_live.load();

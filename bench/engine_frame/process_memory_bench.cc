@@ -35,9 +35,8 @@
 #include <vector>
 
 #include "engine_scene.h"
-#include "public/document/storage/snapshot_reader.h"
-#include "public/document/storage/snapshot_sink.h"
 #include "public/fingerprint/fingerprint.h"
+#include "snapshot_host.h"
 
 namespace {
 
@@ -69,42 +68,20 @@ bool ResetPeak() {
   return static_cast<bool>(clear);
 }
 
-// The host's new array, made at the size announced.
-class HostArraySink : public SnapshotSink {
- public:
-  explicit HostArraySink(std::unique_ptr<char[]>* array) : array_(array) {}
-  bool Begin(size_t size) override {
-    array_->reset(new char[size]);
-    return true;
-  }
-  void Append(const void* data, size_t size) override {
-    std::memcpy(array_->get() + filled_, data, size);
-    filled_ += size;
-  }
-  size_t filled() const { return filled_; }
-
- private:
-  std::unique_ptr<char[]>* array_;
-  size_t filled_ = 0;
-};
-
 void WholeDocumentCalls(SingleUserDocument* document, bool now) {
   benchmark::DoNotOptimize(document->GetElementCount());
-  std::unique_ptr<char[]> array;
-  size_t size = 0;
+  HostArraySink array;
   if (now) {
-    HostArraySink sink(&array);
-    Check(document->WriteSnapshotBytes(false, &sink), "snapshot");
-    size = sink.filled();
+    Check(document->WriteSnapshotBytes(false, &array), "snapshot");
   } else {
     const std::string bytes = document->GetSnapshotBytes(false);
-    size = bytes.size();
-    array.reset(new char[size]);
-    std::memcpy(array.get(), bytes.data(), size);
+    array.Begin(bytes.size());
+    array.Append(bytes.data(), bytes.size());
   }
+  const size_t size = array.size();
   // The native's copy of the array's elements.
   std::unique_ptr<char[]> elements(new char[size]);
-  std::memcpy(elements.get(), array.get(), size);
+  std::memcpy(elements.get(), array.data(), size);
   uint64_t fingerprint = 0;
   Check(CalculateFingerprintOfBytes(elements.get(), static_cast<int>(size), &fingerprint),
         "fingerprint");
@@ -122,19 +99,6 @@ std::string SnapshotOf(int strokes) {
     snapshot.add_element_state_index(proto::ALIVE);
   }
   return snapshot.SerializeAsString();
-}
-
-std::shared_ptr<SingleUserDocument> Open(const std::string& bytes, bool now) {
-  if (now) {
-    const ArraySnapshotSource source(bytes.data(), static_cast<int64_t>(bytes.size()));
-    SnapshotReader reader;
-    Check(reader.Open(&source), "read");
-    return SingleUserDocument::CreateFromSnapshotReader(std::make_shared<InMemoryStorage>(),
-                                                        &reader);
-  }
-  proto::Snapshot snapshot;
-  Check(snapshot.ParseFromString(bytes), "parse");
-  return SingleUserDocument::CreateFromSnapshot(std::make_shared<InMemoryStorage>(), snapshot);
 }
 
 struct Opened {
@@ -174,7 +138,8 @@ Measured OpenAndLoop(int strokes, bool now) {
   m.reset = ResetPeak() && m.reset;
   {
     const std::string bytes = SnapshotOf(strokes);
-    o.document = Open(bytes, now);
+    o.document = OpenFromSnapshotBytes(bytes, now);
+    Check(o.document != nullptr, "read");
     o.engine->setDocument(o.document);
     o.DrawUntil(static_cast<size_t>(strokes));
   }
