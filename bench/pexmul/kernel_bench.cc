@@ -40,7 +40,7 @@ void BM_Kernel12x8(benchmark::State& state) {
 }
 
 void BM_Kernel12x8Avx2(benchmark::State& state) {
-  if (!pexmul::x86::HasAvx2()) {
+  if (!pexmul::KernelPathRuns(pexmul::KernelPath::Avx2)) {
     state.SkipWithError("no AVX2");
     return;
   }
@@ -48,7 +48,7 @@ void BM_Kernel12x8Avx2(benchmark::State& state) {
 }
 
 void BM_Kernel12x8AvxVnni(benchmark::State& state) {
-  if (!pexmul::x86::HasAvxVnni()) {
+  if (!pexmul::KernelPathRuns(pexmul::KernelPath::AvxVnni)) {
     state.SkipWithError("no AVX-VNNI");
     return;
   }
@@ -56,7 +56,7 @@ void BM_Kernel12x8AvxVnni(benchmark::State& state) {
 }
 
 void BM_Kernel12x8WideRhsAvx2(benchmark::State& state) {
-  if (!pexmul::x86::HasAvx2()) {
+  if (!pexmul::KernelPathRuns(pexmul::KernelPath::Avx2)) {
     state.SkipWithError("no AVX2");
     return;
   }
@@ -64,7 +64,7 @@ void BM_Kernel12x8WideRhsAvx2(benchmark::State& state) {
 }
 
 void BM_Kernel12x8SignedQuadRhsAvxVnni(benchmark::State& state) {
-  if (!pexmul::x86::HasAvxVnni()) {
+  if (!pexmul::KernelPathRuns(pexmul::KernelPath::AvxVnni)) {
     state.SkipWithError("no AVX-VNNI");
     return;
   }
@@ -76,7 +76,7 @@ void BM_Kernel12x8SignedQuadRhsAvxVnni(benchmark::State& state) {
 // sides in the forms packing gives it, as the product runs it per depth
 // chunk: starting from the row sums.
 void BM_Kernel48x8RowQuadsAvx512Vnni(benchmark::State& state) {
-  if (!pexmul::x86::HasAvx512Vnni()) {
+  if (!pexmul::KernelPathRuns(pexmul::KernelPath::Avx512Vnni)) {
     state.SkipWithError("no AVX-512 VNNI");
     return;
   }

@@ -11,7 +11,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#include "pexmul/x86.h"
+#include "pexmul/kernel.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ __attribute__((target("avx2"))) int32_t MaddLoop(int64_t iterations) {
 }
 
 void BM_IntegerMultiplyAddPeak(benchmark::State& state) {
-  if (!pexmul::x86::HasAvx2()) {
+  if (!pexmul::DetectedCpuFeatures().avx2) {
     state.SkipWithError("no AVX2");
     return;
   }
@@ -65,7 +65,7 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) void ByteQuadLoop(int64_t
 #undef PEXMUL_DOT
 
 void BM_ByteQuadPeakAvx512Vnni(benchmark::State& state) {
-  if (!pexmul::x86::HasAvx512Vnni()) {
+  if (!pexmul::DetectedCpuFeatures().avx512f || !pexmul::DetectedCpuFeatures().avx512vnni) {
     state.SkipWithError("no AVX-512 VNNI");
     return;
   }

@@ -1,5 +1,8 @@
 #include "pexmul/kernel.h"
 
+#include <atomic>
+
+#include "base/logging.h"
 #include "pexmul/neon.h"
 #include "pexmul/x86.h"
 
@@ -51,95 +54,122 @@ void PortableKernel12x1(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs,
 
 namespace {
 
-enum class KernelPath { Portable, Neon, Avx2, AvxVnni, Avx512Vnni };
+constexpr CpuFeatures kNeon = [] {
+  CpuFeatures f;
+  f.neon = true;
+  return f;
+}();
+constexpr CpuFeatures kAvx2 = [] {
+  CpuFeatures f;
+  f.avx2 = true;
+  return f;
+}();
+constexpr CpuFeatures kAvx2AvxVnni = [] {
+  CpuFeatures f = kAvx2;
+  f.avx_vnni = true;
+  return f;
+}();
+// The 256-bit VNNI parts use the EVEX forms, which every processor with
+// AVX-512 VL and VNNI runs, with or without AVX-VNNI.
+constexpr CpuFeatures kAvx2Avx512Vnni = [] {
+  CpuFeatures f = kAvx2;
+  f.avx512f = f.avx512bw = f.avx512vl = f.avx512vnni = true;
+  return f;
+}();
 
-KernelPath ChooseKernelPath() {
-#if defined(__aarch64__)
-  return KernelPath::Neon;
-#else
-  if (x86::HasAvx512Vnni() && x86::HasAvxVnni()) return KernelPath::Avx512Vnni;
-  if (x86::HasAvxVnni()) return KernelPath::AvxVnni;
-  return x86::HasAvx2() ? KernelPath::Avx2 : KernelPath::Portable;
-#endif
+const WideRhsPath kPairs = {x86::WidenRhsPairs, nullptr, x86::Kernel12x8WideRhsAvx2,
+                            nullptr, false, nullptr, nullptr};
+const WideRhsPath kSignedQuads = {x86::WidenRhsSignedQuads, nullptr,
+                                  x86::Kernel12x8SignedQuadRhsAvxVnni, nullptr, true, nullptr,
+                                  nullptr};
+const WideRhsPath kRowQuads = {x86::WidenRhsSignedQuadsCompact,
+                               x86::WidenLhsRowQuads,
+                               nullptr,
+                               x86::Kernel48x8RowQuadsAvx512Vnni,
+                               true,
+                               x86::PackLhsRowQuadsFromWidthContiguous,
+                               x86::PackRhsSignedQuadsFromDepthContiguous};
+
+// The dispatch table, most capable path first; `uses` covers every
+// function of the row (x86.h names the instruction sets of each).
+const KernelPathEntry kPaths[] = {
+    {KernelPath::Avx512Vnni, "avx512vnni", kAvx2Avx512Vnni, x86::Kernel12x8Avx512VlVnni,
+     x86::Kernel12x1Avx2, &kRowQuads, x86::OneRowDotsAvx512VlVnni, x86::UnpackColumnAvx512},
+    {KernelPath::AvxVnni, "avxvnni", kAvx2AvxVnni, x86::Kernel12x8AvxVnni, x86::Kernel12x1Avx2,
+     &kSignedQuads, x86::OneRowDotsAvxVnni, x86::UnpackColumnAvx2},
+    {KernelPath::Avx2, "avx2", kAvx2, x86::Kernel12x8Avx2, x86::Kernel12x1Avx2, &kPairs,
+     x86::OneRowDotsAvx2, x86::UnpackColumnAvx2},
+    {KernelPath::Neon, "neon", kNeon, neon::Kernel12x8, neon::Kernel12x1, nullptr, nullptr,
+     neon::UnpackColumn},
+    {KernelPath::Portable, "portable", CpuFeatures{}, PortableKernel12x8, PortableKernel12x1,
+     nullptr, nullptr, nullptr},
+};
+
+const KernelPathEntry& ChosenEntry() {
+  static const KernelPathEntry& chosen = KernelPathTable(ChooseKernelPath(DetectedCpuFeatures()));
+  return chosen;
 }
 
-KernelPath SelectedPath() {
-  static const KernelPath path = ChooseKernelPath();
-  return path;
+// Set only by ScopedKernelPathForTesting.
+std::atomic<const KernelPathEntry*> forced_entry{nullptr};
+
+const KernelPathEntry& SelectedEntry() {
+  const KernelPathEntry* forced = forced_entry.load(std::memory_order_acquire);
+  return forced != nullptr ? *forced : ChosenEntry();
 }
 
 }  // namespace
 
-Kernel12x8Fn SelectedKernel12x8() {
-  switch (SelectedPath()) {
-    case KernelPath::Neon:
-      return neon::Kernel12x8;
-    case KernelPath::Avx2:
-      return x86::Kernel12x8Avx2;
-    case KernelPath::AvxVnni:
-    case KernelPath::Avx512Vnni:
-      return x86::Kernel12x8AvxVnni;
-    case KernelPath::Portable:
-      break;
-  }
-  return PortableKernel12x8;
+bool HasAll(const CpuFeatures& have, const CpuFeatures& need) {
+  return (have.neon || !need.neon) && (have.avx2 || !need.avx2) &&
+         (have.avx_vnni || !need.avx_vnni) && (have.avx512f || !need.avx512f) &&
+         (have.avx512bw || !need.avx512bw) && (have.avx512vl || !need.avx512vl) &&
+         (have.avx512vnni || !need.avx512vnni);
 }
 
-const WideRhsPath* SelectedWideRhsPath() {
-  static const WideRhsPath kPairs = {x86::WidenRhsPairs, nullptr, x86::Kernel12x8WideRhsAvx2,
-                                     nullptr, false, nullptr, nullptr};
-  static const WideRhsPath kSignedQuads = {x86::WidenRhsSignedQuads, nullptr,
-                                           x86::Kernel12x8SignedQuadRhsAvxVnni, nullptr, true, nullptr,
-                                           nullptr};
-  static const WideRhsPath kRowQuads = {x86::WidenRhsSignedQuadsCompact,
-                                        x86::WidenLhsRowQuads,
-                                        nullptr,
-                                        x86::Kernel48x8RowQuadsAvx512Vnni,
-                                        true,
-                                        x86::PackLhsRowQuadsFromWidthContiguous,
-                                        x86::PackRhsSignedQuadsFromDepthContiguous};
-  switch (SelectedPath()) {
-    case KernelPath::Avx2:
-      return &kPairs;
-    case KernelPath::AvxVnni:
-      return &kSignedQuads;
-    case KernelPath::Avx512Vnni:
-      return &kRowQuads;
-    case KernelPath::Neon:
-    case KernelPath::Portable:
-      break;
-  }
-  return nullptr;
+const CpuFeatures& DetectedCpuFeatures() {
+#if defined(__aarch64__)
+  static const CpuFeatures features = kNeon;
+#else
+  static const CpuFeatures features = x86::FeaturesFromCpuid(x86::ReadCpuidWords());
+#endif
+  return features;
 }
 
-Kernel12x1Fn SelectedKernel12x1() {
-  switch (SelectedPath()) {
-    case KernelPath::Neon:
-      return neon::Kernel12x1;
-    case KernelPath::Avx2:
-    case KernelPath::AvxVnni:
-    case KernelPath::Avx512Vnni:
-      return x86::Kernel12x1Avx2;
-    case KernelPath::Portable:
-      break;
+const KernelPathEntry& KernelPathTable(KernelPath path) {
+  for (const KernelPathEntry& entry : kPaths) {
+    if (entry.path == path) return entry;
   }
-  return PortableKernel12x1;
+  LOG(FATAL) << "no kernel path " << static_cast<int>(path);
+  return kPaths[0];
 }
 
-const char* SelectedKernelPath() {
-  switch (SelectedPath()) {
-    case KernelPath::Neon:
-      return "neon";
-    case KernelPath::Avx2:
-      return "avx2";
-    case KernelPath::AvxVnni:
-      return "avxvnni";
-    case KernelPath::Avx512Vnni:
-      return "avx512vnni";
-    case KernelPath::Portable:
-      break;
+KernelPath ChooseKernelPath(const CpuFeatures& features) {
+  for (const KernelPathEntry& entry : kPaths) {
+    if (HasAll(features, entry.uses)) return entry.path;
   }
-  return "portable";
+  return KernelPath::Portable;  // unreachable: the portable path uses nothing
 }
+
+bool KernelPathRuns(KernelPath path) {
+  return HasAll(DetectedCpuFeatures(), KernelPathTable(path).uses);
+}
+
+ScopedKernelPathForTesting::ScopedKernelPathForTesting(KernelPath path) {
+  CHECK(KernelPathRuns(path)) << "this machine does not run kernel path "
+                              << KernelPathTable(path).name;
+  forced_entry.store(&KernelPathTable(path), std::memory_order_release);
+}
+
+ScopedKernelPathForTesting::~ScopedKernelPathForTesting() {
+  forced_entry.store(nullptr, std::memory_order_release);
+}
+
+Kernel12x8Fn SelectedKernel12x8() { return SelectedEntry().kernel12x8; }
+Kernel12x1Fn SelectedKernel12x1() { return SelectedEntry().kernel12x1; }
+const WideRhsPath* SelectedWideRhsPath() { return SelectedEntry().wide_rhs; }
+OneRowDotsFn SelectedOneRowDots() { return SelectedEntry().one_row_dots; }
+UnpackColumnFn SelectedUnpackColumn() { return SelectedEntry().unpack_column; }
+const char* SelectedKernelPath() { return SelectedEntry().name; }
 
 }  // namespace pexmul

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "pexmul/kernel_format.h"
+#include "pexmul/neon.h"
 
 namespace pexmul {
 
@@ -30,12 +31,8 @@ void PortableKernel12x8(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs
 void PortableKernel12x1(int32_t* dst, const uint8_t* lhs, const uint8_t* rhs,
                         int64_t start_depth, int64_t run_depth);
 
-// The kernel bodies the running machine uses: the NEON ones on 64-bit ARM,
-// 16-bit pair products of AVX2 where the processor has them, else the
-// portable ones. All give identical results.
 using Kernel12x8Fn = void (*)(int32_t*, int64_t, const uint8_t*, const uint8_t*, int64_t, int64_t);
 using Kernel12x1Fn = void (*)(int32_t*, const uint8_t*, const uint8_t*, int64_t, int64_t);
-Kernel12x8Fn SelectedKernel12x8();
 // How the x86 kernels read the packed RHS of 8-column runs: the form it is
 // widened to once per packed block, the same for the LHS of 12-row runs
 // (null: the kernel reads the packed LHS), and the kernel over those forms:
@@ -43,8 +40,7 @@ Kernel12x8Fn SelectedKernel12x8();
 // kernel, walking the block group by group); and whether the kernel sums
 // a * (b - 128) (unsigned by signed byte products) instead of a * b, so
 // that 128 times each LHS row's sum must be added to the block once all
-// its depths are in (the group kernel adds it itself). Null where the
-// running machine keeps the RHS 8-bit.
+// its depths are in (the group kernel adds it itself).
 using RhsWideningFn = void (*)(const uint8_t* packed, int64_t pairs, uint8_t* wide);
 using LhsWideningFn = void (*)(const uint8_t* packed, int32_t width, int32_t l2_width,
                                int32_t l2_depth, int32_t l1_depth, uint8_t* wide);
@@ -66,9 +62,74 @@ struct WideRhsPath {
   DirectPackFn pack_lhs_width_contiguous;
   DirectPackFn pack_rhs_depth_contiguous;
 };
-const WideRhsPath* SelectedWideRhsPath();
+// For one row a of `depth` bytes and the `cols` columns of a column-major
+// matrix b (column c at b + c * ldb): dots[c] = sum of a[d] * b[c][d] and
+// sums[c] = sum of b[c][d], both wrapping in 32 bits.
+using OneRowDotsFn = void (*)(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth,
+                              int32_t cols, int32_t* dots, int32_t* sums);
+using UnpackColumnFn = void (*)(const neon::UnpackColumnArgs& args);
+
+// The instruction sets the paths execute beyond the baseline of the target
+// (SSE2 on x86-64), each true only where the processor has it and, for the
+// x86 vector registers, the operating system saves them (XCR0).
+struct CpuFeatures {
+  bool neon = false;
+  bool avx2 = false;
+  bool avx_vnni = false;  // the VEX forms of VPDPWSSD and VPDPBUSD
+  bool avx512f = false;
+  bool avx512bw = false;
+  bool avx512vl = false;  // with avx512vnni: the EVEX forms on 256-bit registers
+  bool avx512vnni = false;
+};
+
+// Whether every instruction set of `need` is in `have`.
+bool HasAll(const CpuFeatures& have, const CpuFeatures& need);
+
+// The running machine's features, read once.
+const CpuFeatures& DetectedCpuFeatures();
+
+// One implementation of the hot loops, and what the product runs on it.
+enum class KernelPath { Portable, Neon, Avx2, AvxVnni, Avx512Vnni };
+struct KernelPathEntry {
+  KernelPath path;
+  const char* name;
+  // Every instruction set its functions execute: the path is taken only
+  // where all of them are present.
+  CpuFeatures uses;
+  Kernel12x8Fn kernel12x8;
+  Kernel12x1Fn kernel12x1;
+  const WideRhsPath* wide_rhs;    // null: the 12x8 kernels read the packed RHS
+  OneRowDotsFn one_row_dots;      // null: one-row products take the blocked path
+  UnpackColumnFn unpack_column;   // null: the x86 vector unpack goes row by row
+};
+
+// The entry of a path.
+const KernelPathEntry& KernelPathTable(KernelPath path);
+// The most capable path whose instruction sets all are in `features`.
+KernelPath ChooseKernelPath(const CpuFeatures& features);
+// Whether the running machine executes the path.
+bool KernelPathRuns(KernelPath path);
+
+// Tests only: products started while it lives run on `path` (one the
+// machine runs, or the process ends), then again on the chosen one. Not to
+// be created or destroyed while a product runs.
+class ScopedKernelPathForTesting {
+ public:
+  explicit ScopedKernelPathForTesting(KernelPath path);
+  ~ScopedKernelPathForTesting();
+  ScopedKernelPathForTesting(const ScopedKernelPathForTesting&) = delete;
+  ScopedKernelPathForTesting& operator=(const ScopedKernelPathForTesting&) = delete;
+};
+
+// The parts of the selected path (ChooseKernelPath of the detected
+// features, unless a test forces one). All paths give identical results.
+Kernel12x8Fn SelectedKernel12x8();
 Kernel12x1Fn SelectedKernel12x1();
-// Names the implementation behind the two functions above, for benchmarks.
+// Null where the running path keeps the RHS 8-bit.
+const WideRhsPath* SelectedWideRhsPath();
+OneRowDotsFn SelectedOneRowDots();
+UnpackColumnFn SelectedUnpackColumn();
+// Names the selected path, for benchmarks.
 const char* SelectedKernelPath();
 
 class NEON_64_Kernel12x8Depth2 : public KernelBase {

@@ -1,5 +1,6 @@
 // One result row (m = 1) against a column-major RHS, without packing: the
-// raw dot product and sum of each RHS column (AVX2), then the same offset
+// raw dot product and sum of each RHS column (the selected path's
+// OneRowDotsFn, where it has one), then the same offset
 // terms and output stage as the unpack step, so every byte equals what the
 // blocked product gives.
 #ifndef PEXMUL_ONE_ROW_H_
@@ -8,15 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "pexmul/kernel.h"
 #include "pexmul/matrix.h"
 #include "pexmul/output.h"
-#include "pexmul/x86.h"
 
 namespace pexmul {
 
 // Whether the one-row form runs for this shape on this machine.
 inline bool OneRowApplies(int32_t m, int32_t n, int32_t k, MapOrder rhs_order) {
-  return m == 1 && n > 1 && k > 0 && rhs_order == ColMajor && x86::HasAvx2();
+  return m == 1 && n > 1 && k > 0 && rhs_order == ColMajor &&
+         SelectedOneRowDots() != nullptr;
 }
 
 template <MapOrder LhsOrder, MapOrder ResultOrder, typename Pipeline>
@@ -35,8 +37,7 @@ void OneRowGemm(const MatrixView<const uint8_t, LhsOrder>& lhs,
     row_sum = WrappingAdd(row_sum, row[d]);
   }
   std::vector<int32_t> dots(static_cast<size_t>(cols)), sums(static_cast<size_t>(cols));
-  const auto dot_products = x86::HasAvxVnni() ? x86::OneRowDotsAvxVnni : x86::OneRowDotsAvx2;
-  dot_products(row.data(), rhs.data, rhs.stride, depth, cols, dots.data(), sums.data());
+  SelectedOneRowDots()(row.data(), rhs.data, rhs.stride, depth, cols, dots.data(), sums.data());
   for (int32_t c = 0; c < cols; ++c) {
     const int32_t x = AddOffsetTerms(dots[c], row_sum, sums[c], lhs_offset, rhs_offset, depth);
     *result.At(0, c) =

@@ -10,10 +10,10 @@
 #include "base/logging.h"
 
 #include "pexmul/compute.h"
+#include "pexmul/kernel.h"
 #include "pexmul/matrix.h"
 #include "pexmul/neon.h"
 #include "pexmul/simd_path.h"
-#include "pexmul/x86.h"
 
 namespace pexmul {
 
@@ -137,8 +137,8 @@ neon::UnpackColumnArgs ColumnArgs(const int32_t* acc_col, const int32_t* lhs_sum
 }
 
 // The vector form handles runs of rows of a column-major destination (NEON,
-// or AVX-512 or AVX2 where the processor has it); the single-row form
-// everything. Both give identical bytes.
+// or on x86 the column form of the selected kernel path where it has one);
+// the single-row form everything. Both give identical bytes.
 enum class UnpackForm { Vector, SingleRow };
 
 template <UnpackForm Form, SimdPath Path = kDefaultPath, MapOrder DstOrder, typename LhsOffset,
@@ -150,21 +150,17 @@ void UnpackBlock(const MatrixView<uint8_t, DstOrder>& dst, const ResultBlock& bl
   const QuantizeStage& stage = std::get<0>(pipeline);
   const int32_t l2_rows = acc.block_sizes->l2_rows;
   const int32_t* acc_data = acc.data();
+  UnpackColumnFn column_form = nullptr;
+  if (Form == UnpackForm::Vector && DstOrder == ColMajor) {
+    if (Path == SimdPath::Neon) column_form = neon::UnpackColumn;
+    if (Path == SimdPath::X86) column_form = SelectedUnpackColumn();
+  }
   for (int32_t c = 0; c < block.cols; ++c) {
     const int32_t col = block.start_col + c;
     const int32_t* acc_col = acc_data + int64_t{c} * l2_rows;
-    if (Form == UnpackForm::Vector && DstOrder == ColMajor &&
-        (Path == SimdPath::Neon || (Path == SimdPath::X86 && x86::HasAvx2()))) {
-      const neon::UnpackColumnArgs a =
-          ColumnArgs(acc_col, lhs_sums, lhs_offset, rhs_offset(col), rhs_sums[c], depth, stage,
-                     block.start_row, block.rows, dst.At(block.start_row, col));
-      if (Path == SimdPath::Neon) {
-        neon::UnpackColumn(a);
-      } else if (x86::HasAvx512Vnni()) {
-        x86::UnpackColumnAvx512(a);
-      } else {
-        x86::UnpackColumnAvx2(a);
-      }
+    if (column_form != nullptr) {
+      column_form(ColumnArgs(acc_col, lhs_sums, lhs_offset, rhs_offset(col), rhs_sums[c], depth,
+                             stage, block.start_row, block.rows, dst.At(block.start_row, col)));
       continue;
     }
     const int32_t rhs_off = rhs_offset(col);

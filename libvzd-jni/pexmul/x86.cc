@@ -15,47 +15,62 @@
 namespace pexmul {
 namespace x86 {
 
+CpuFeatures FeaturesFromCpuid(const CpuidWords& w) {
+  constexpr uint64_t kVexState = 0x6;    // XMM and YMM registers
+  constexpr uint64_t kEvexState = 0xe6;  // and the opmask and ZMM registers
+  const bool os_saves = (w.leaf1_ecx & (1u << 27)) != 0;
+  const bool vex = os_saves && (w.xcr0 & kVexState) == kVexState;
+  const bool evex = os_saves && (w.xcr0 & kEvexState) == kEvexState;
+  CpuFeatures f;
+  f.avx2 = vex && (w.leaf7_ebx & (1u << 5)) != 0;
+  f.avx_vnni = vex && (w.leaf7_1_eax & (1u << 4)) != 0;
+  f.avx512f = evex && (w.leaf7_ebx & (1u << 16)) != 0;
+  f.avx512bw = evex && (w.leaf7_ebx & (1u << 30)) != 0;
+  f.avx512vl = evex && (w.leaf7_ebx & (1u << 31)) != 0;
+  f.avx512vnni = evex && (w.leaf7_ecx & (1u << 11)) != 0;
+  return f;
+}
+
 #if defined(__x86_64__)
 
-bool HasAvx2() {
-  // Asked once per unpacked column: the answer is kept.
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
-bool HasAvxVnni() {
-  static const bool has = [] {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    // Leaf 7, sub-leaf 1, EAX bit 4. The compilers' feature builtins do not
-    // all know this bit yet.
-    return HasAvx2() && __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) != 0 && (eax & (1u << 4)) != 0;
-  }();
-  return has;
-}
-
-bool HasAvx512Vnni() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vnni");
-  }();
-  return has;
+CpuidWords ReadCpuidWords() {
+  CpuidWords w{};
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return w;
+  w.leaf1_ecx = ecx;
+  // __get_cpuid_count checks the highest leaf; sub-leaf 1 exists where
+  // sub-leaf 0 reports it.
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
+    w.leaf7_ebx = ebx;
+    w.leaf7_ecx = ecx;
+    if (eax >= 1 && __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) != 0) w.leaf7_1_eax = eax;
+  }
+  if ((w.leaf1_ecx & (1u << 27)) != 0) {
+    uint32_t low = 0, high = 0;
+    asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    w.xcr0 = (uint64_t{high} << 32) | low;
+  }
+  return w;
 }
 
 namespace {
 
-// acc plus the sums of the 16-bit pair products of a and b: VPMADDWD and
-// VPADDD, or with AVX-VNNI the one VPDPWSSD, which gives the same wrapping
+// How acc gains the sums of the 16-bit pair products of a and b: VPMADDWD
+// and VPADDD, or the one VPDPWSSD of AVX-VNNI (VEX form) or AVX-512 VNNI
+// with VL (EVEX form on 256-bit registers), which give the same wrapping
 // sums here (pairs of byte products never reach its saturation-free limit).
-// The VNNI form is written in assembly so that nothing else in the kernels
-// is compiled for that extension.
-template <bool kVnni>
+enum class PairForm { Madd, VexVnni, EvexVnni };
+
+// The VNNI forms are written in assembly so that nothing else in the
+// kernels is compiled for those extensions; the operands stay in ymm0-15,
+// which both encodings reach.
+template <PairForm kForm>
 __attribute__((target("avx2"))) inline __m256i AddPairProducts(__m256i acc, __m256i a, __m256i b) {
-  if constexpr (kVnni) {
+  if constexpr (kForm == PairForm::VexVnni) {
     asm("%{vex%} vpdpwssd %2, %1, %0" : "+x"(acc) : "x"(a), "x"(b));
+    return acc;
+  } else if constexpr (kForm == PairForm::EvexVnni) {
+    asm("%{evex%} vpdpwssd %2, %1, %0" : "+x"(acc) : "x"(a), "x"(b));
     return acc;
   } else {
     return _mm256_add_epi32(acc, _mm256_madd_epi16(a, b));
@@ -65,10 +80,10 @@ __attribute__((target("avx2"))) inline __m256i AddPairProducts(__m256i acc, __m2
 // The same with the VPMADDWD and VPADDD kept next to each other: left to
 // itself the compiler hoists all twelve products of a depth pair ahead of
 // their additions, which needs more than the sixteen vector registers.
-template <bool kVnni>
+template <PairForm kForm>
 __attribute__((target("avx2"))) inline __m256i AddPairProductsInPlace(__m256i acc, __m256i a, __m256i b) {
-  if constexpr (kVnni) {
-    return AddPairProducts<true>(acc, a, b);
+  if constexpr (kForm != PairForm::Madd) {
+    return AddPairProducts<kForm>(acc, a, b);
   } else {
     __m256i products;
     asm("vpmaddwd %3, %2, %1\n\tvpaddd %1, %0, %0" : "+x"(acc), "=&x"(products) : "x"(a), "x"(b));
@@ -103,7 +118,7 @@ struct Accumulators12x8 {
   __m256i bottom[4];
 };
 
-template <bool kVnni>
+template <PairForm kForm>
 __attribute__((target("avx2"))) inline void AccumulateWideRhs(Accumulators12x8& acc, const uint8_t* lhs,
                                                              const uint8_t* wide_rhs, int64_t pairs) {
   // Rows 0-3 from the first cell in the low lane, rows 4-7 from the second
@@ -125,11 +140,11 @@ __attribute__((target("avx2"))) inline void AccumulateWideRhs(Accumulators12x8& 
     for (int j = 0; j < 8; ++j) {
       int32_t col;
       std::memcpy(&col, r + 4 * j, 4);
-      acc.top[j] = AddPairProductsInPlace<kVnni>(acc.top[j], rows0to7, _mm256_set1_epi32(col));
+      acc.top[j] = AddPairProductsInPlace<kForm>(acc.top[j], rows0to7, _mm256_set1_epi32(col));
     }
     for (int k = 0; k < 4; ++k) {
       const __m256i cols = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + 8 * k)));
-      acc.bottom[k] = AddPairProductsInPlace<kVnni>(acc.bottom[k], rows8to11, cols);
+      acc.bottom[k] = AddPairProductsInPlace<kForm>(acc.bottom[k], rows8to11, cols);
     }
   }
 }
@@ -158,7 +173,7 @@ __attribute__((target("avx2"))) inline Accumulators12x8 ZeroAccumulators() {
 }
 
 // The kernels on 8-bit RHS runs widen them in stretches into a stack buffer.
-template <bool kVnni>
+template <PairForm kForm>
 __attribute__((target("avx2"))) inline void Kernel12x8Body(int32_t* dst, int64_t dst_col_stride,
                                                           const uint8_t* lhs, const uint8_t* rhs,
                                                           int64_t start_depth, int64_t run_depth) {
@@ -168,7 +183,7 @@ __attribute__((target("avx2"))) inline void Kernel12x8Body(int32_t* dst, int64_t
   for (int64_t done = 0; done < run_depth; done += 2 * kStretchPairs) {
     const int64_t pairs = std::min<int64_t>(kStretchPairs, (run_depth - done) / 2);
     WidenRhsPairs(rhs, pairs, wide);
-    AccumulateWideRhs<kVnni>(acc, lhs, wide, pairs);
+    AccumulateWideRhs<kForm>(acc, lhs, wide, pairs);
     lhs += 24 * pairs;
     rhs += 16 * pairs;
   }
@@ -231,7 +246,7 @@ __attribute__((target("avx2"))) void Kernel12x8WideRhsAvx2(int32_t* dst, int64_t
                                                            const uint8_t* lhs, const uint8_t* wide_rhs,
                                                            int64_t start_depth, int64_t run_depth) {
   Accumulators12x8 acc = ZeroAccumulators();
-  AccumulateWideRhs<false>(acc, lhs, wide_rhs, run_depth / 2);
+  AccumulateWideRhs<PairForm::Madd>(acc, lhs, wide_rhs, run_depth / 2);
   StoreAccumulators(acc, dst, dst_col_stride, start_depth != 0);
 }
 
@@ -281,13 +296,19 @@ __attribute__((target("avx2"))) void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst
 __attribute__((target("avx2"))) void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride,
                                                     const uint8_t* lhs, const uint8_t* rhs,
                                                     int64_t start_depth, int64_t run_depth) {
-  Kernel12x8Body<false>(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
+  Kernel12x8Body<PairForm::Madd>(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
 }
 
 __attribute__((target("avx2"))) void Kernel12x8AvxVnni(int32_t* dst, int64_t dst_col_stride,
                                                        const uint8_t* lhs, const uint8_t* rhs,
                                                        int64_t start_depth, int64_t run_depth) {
-  Kernel12x8Body<true>(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
+  Kernel12x8Body<PairForm::VexVnni>(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
+}
+
+__attribute__((target("avx2"))) void Kernel12x8Avx512VlVnni(int32_t* dst, int64_t dst_col_stride,
+                                                            const uint8_t* lhs, const uint8_t* rhs,
+                                                            int64_t start_depth, int64_t run_depth) {
+  Kernel12x8Body<PairForm::EvexVnni>(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
 }
 
 __attribute__((target("avx2"))) void Kernel12x1Avx2(int32_t* dst, const uint8_t* lhs,
@@ -333,7 +354,7 @@ __attribute__((target("avx2"))) inline uint32_t HorizontalSum64(__m256i v) {
 // and odd bytes as 16-bit lanes (mask and shift, which leave the shuffle
 // port to VPSADBW), each column's pieces split alike and multiplied in
 // 16-bit pairs; only the total of the products matters, not their order.
-template <int N, bool kVnni>
+template <int N, PairForm kForm>
 __attribute__((target("avx2"))) inline void OneRowColumns(const uint8_t* a, const uint8_t* b,
                                                           int64_t ldb, int32_t depth, int32_t c,
                                                           int32_t* dots, int32_t* sums) {
@@ -353,8 +374,8 @@ __attribute__((target("avx2"))) inline void OneRowColumns(const uint8_t* a, cons
     const __m256i a_odd = _mm256_srli_epi16(av, 8);
     for (int j = 0; j < N; ++j) {
       const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col[j] + d));
-      acc[j] = AddPairProducts<kVnni>(acc[j], a_even, _mm256_and_si256(bv, low_bytes));
-      acc[j] = AddPairProducts<kVnni>(acc[j], a_odd, _mm256_srli_epi16(bv, 8));
+      acc[j] = AddPairProducts<kForm>(acc[j], a_even, _mm256_and_si256(bv, low_bytes));
+      acc[j] = AddPairProducts<kForm>(acc[j], a_odd, _mm256_srli_epi16(bv, 8));
       sad[j] = _mm256_add_epi64(sad[j], _mm256_sad_epu8(bv, zero));
     }
   }
@@ -370,13 +391,13 @@ __attribute__((target("avx2"))) inline void OneRowColumns(const uint8_t* a, cons
   }
 }
 
-template <bool kVnni>
+template <PairForm kForm>
 __attribute__((target("avx2"))) inline void OneRowDotsBody(const uint8_t* a, const uint8_t* b,
                                                           int64_t ldb, int32_t depth, int32_t cols,
                                                           int32_t* dots, int32_t* sums) {
   int32_t c = 0;
-  for (; c + 4 <= cols; c += 4) OneRowColumns<4, kVnni>(a, b, ldb, depth, c, dots, sums);
-  for (; c < cols; ++c) OneRowColumns<1, kVnni>(a, b, ldb, depth, c, dots, sums);
+  for (; c + 4 <= cols; c += 4) OneRowColumns<4, kForm>(a, b, ldb, depth, c, dots, sums);
+  for (; c < cols; ++c) OneRowColumns<1, kForm>(a, b, ldb, depth, c, dots, sums);
 }
 
 }  // namespace
@@ -384,13 +405,19 @@ __attribute__((target("avx2"))) inline void OneRowDotsBody(const uint8_t* a, con
 __attribute__((target("avx2"))) void OneRowDotsAvx2(const uint8_t* a, const uint8_t* b,
                                                     int64_t ldb, int32_t depth, int32_t cols,
                                                     int32_t* dots, int32_t* sums) {
-  OneRowDotsBody<false>(a, b, ldb, depth, cols, dots, sums);
+  OneRowDotsBody<PairForm::Madd>(a, b, ldb, depth, cols, dots, sums);
 }
 
 __attribute__((target("avx2"))) void OneRowDotsAvxVnni(const uint8_t* a, const uint8_t* b,
                                                        int64_t ldb, int32_t depth, int32_t cols,
                                                        int32_t* dots, int32_t* sums) {
-  OneRowDotsBody<true>(a, b, ldb, depth, cols, dots, sums);
+  OneRowDotsBody<PairForm::VexVnni>(a, b, ldb, depth, cols, dots, sums);
+}
+
+__attribute__((target("avx2"))) void OneRowDotsAvx512VlVnni(const uint8_t* a, const uint8_t* b,
+                                                            int64_t ldb, int32_t depth, int32_t cols,
+                                                            int32_t* dots, int32_t* sums) {
+  OneRowDotsBody<PairForm::EvexVnni>(a, b, ldb, depth, cols, dots, sums);
 }
 
 namespace {
@@ -539,8 +566,7 @@ void PackRegisterBlock8Sse2(const uint8_t* src, int64_t stride, uint8_t* dst, in
 
 #else  // not x86-64: never selected; the portable bodies keep the contract.
 
-bool HasAvx2() { return false; }
-bool HasAvxVnni() { return false; }
+CpuidWords ReadCpuidWords() { return CpuidWords{}; }
 
 void UnpackColumnAvx2(const neon::UnpackColumnArgs& args) { neon::UnpackColumn(args); }
 
@@ -562,6 +588,11 @@ void OneRowDotsAvxVnni(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t 
   OneRowDotsAvx2(a, b, ldb, depth, cols, dots, sums);
 }
 
+void OneRowDotsAvx512VlVnni(const uint8_t* a, const uint8_t* b, int64_t ldb, int32_t depth,
+                            int32_t cols, int32_t* dots, int32_t* sums) {
+  OneRowDotsAvx2(a, b, ldb, depth, cols, dots, sums);
+}
+
 void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                     int64_t start_depth, int64_t run_depth) {
   PortableKernel12x8(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
@@ -569,6 +600,11 @@ void Kernel12x8Avx2(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, co
 
 void Kernel12x8AvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs, const uint8_t* rhs,
                        int64_t start_depth, int64_t run_depth) {
+  PortableKernel12x8(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
+}
+
+void Kernel12x8Avx512VlVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
+                            const uint8_t* rhs, int64_t start_depth, int64_t run_depth) {
   PortableKernel12x8(dst, dst_col_stride, lhs, rhs, start_depth, run_depth);
 }
 
@@ -649,8 +685,6 @@ void WidenRhsSignedQuads(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
 void WidenRhsSignedQuadsCompact(const uint8_t* packed, int64_t pairs, uint8_t* wide) {
   WidenRhsSignedQuadsPortable(packed, pairs, 32, wide);
 }
-
-bool HasAvx512Vnni() { return false; }
 
 void Kernel12x8SignedQuadRhsAvxVnni(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
                                     const uint8_t* quad_rhs, int64_t start_depth,

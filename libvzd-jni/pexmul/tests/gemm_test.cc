@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -368,6 +369,64 @@ TEST(GemmTest, SharesOfWorkersThatCannotStartRunOnTheCaller) {
     EXPECT_EQ(context.pool.workers.size(), 1u);
   }
 }
+
+// Every path against the portable one, bit for bit, each forced in turn:
+// the shapes above in every layout, one thread (the vector unpack of a
+// column-major result) and three (the row-by-row unpack of the tasks),
+// and the runtime's per-row product. Paths the machine cannot run skip.
+class KernelPathGemmTest : public testing::TestWithParam<KernelPath> {};
+
+TEST_P(KernelPathGemmTest, GivesThePortablePathsBytes) {
+  const KernelPath path = GetParam();
+  if (!KernelPathRuns(path)) {
+    if (path == KernelPath::Avx512Vnni) GTEST_SKIP() << pexmul_test::kNoAvx512Vnni;
+    GTEST_SKIP() << "this machine cannot run the " << KernelPathTable(path).name << " path";
+  }
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(testing::Message() << s.m << "x" << s.n << "x" << s.k);
+    const auto a = RandomBytes(size_t(s.m) * s.k, s.m * 13 + s.k);
+    const auto b = RandomBytes(size_t(s.k) * s.n, s.n * 29 + s.k);
+    const Quantization q = QuantizationFor(a, b, s, s.m + 2 * s.n + s.k);
+    const auto expected = Expected(a, b, s, q);
+    for (int32_t threads : {1, 3}) {
+      SetMaxThreads(threads);
+      for (int layout = 0; layout < 8; ++layout) {
+        SCOPED_TRACE(testing::Message() << "threads " << threads << " layout " << layout);
+        std::vector<uint8_t> portable;
+        {
+          ScopedKernelPathForTesting force(KernelPath::Portable);
+          portable = RunPublic(a, b, s, q, layout);
+        }
+        ASSERT_EQ(portable, expected);
+        ScopedKernelPathForTesting force(path);
+        ASSERT_EQ(RunPublic(a, b, s, q, layout), portable);
+        ASSERT_STREQ(SelectedKernelPath(), KernelPathTable(path).name);
+      }
+    }
+  }
+  SetMaxThreads(0);
+  ExecutionContext context;
+  for (const Shape& s : std::vector<Shape>{{13, 1, 1257}, {300, 9, 2000}, {49, 24, 817}, {1, 64, 100}}) {
+    const PerRowProduct p = MakePerRow(s, s.m + s.k);
+    for (int32_t threads : {1, 3}) {
+      context.max_threads = threads;
+      std::vector<uint8_t> portable;
+      {
+        ScopedKernelPathForTesting force(KernelPath::Portable);
+        portable = p.Run(&context);
+      }
+      ScopedKernelPathForTesting force(path);
+      EXPECT_EQ(p.Run(&context), portable) << s.m << "x" << s.n << "x" << s.k << " on " << threads;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, KernelPathGemmTest,
+                         testing::Values(KernelPath::Avx512Vnni, KernelPath::AvxVnni, KernelPath::Avx2,
+                                         KernelPath::Neon),
+                         [](const testing::TestParamInfo<KernelPath>& info) {
+                           return std::string(KernelPathTable(info.param).name);
+                         });
 
 }  // namespace
 }  // namespace pexmul

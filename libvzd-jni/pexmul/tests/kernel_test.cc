@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "pexmul/neon.h"
@@ -75,20 +77,21 @@ void SignedThenAddBack(int32_t* dst, int64_t dst_col_stride, const uint8_t* lhs,
 
 std::vector<Kernel8> Kernels12x8() {
   std::vector<Kernel8> k = {{"portable", PortableKernel12x8}, {"neon", neon::Kernel12x8}};
-  if (x86::HasAvx2()) {
+  if (KernelPathRuns(KernelPath::Avx2)) {
     k.push_back({"avx2", x86::Kernel12x8Avx2});
     k.push_back({"avx2 widened rhs", WidenThenRun<x86::WidenRhsPairs, x86::Kernel12x8WideRhsAvx2>});
   }
-  if (x86::HasAvxVnni()) {
+  if (KernelPathRuns(KernelPath::AvxVnni)) {
     k.push_back({"avxvnni", x86::Kernel12x8AvxVnni});
     k.push_back({"avxvnni signed quads",
                  SignedThenAddBack<x86::WidenRhsSignedQuads, x86::Kernel12x8SignedQuadRhsAvxVnni>});
   }
+  if (KernelPathRuns(KernelPath::Avx512Vnni)) k.push_back({"avx512 vl vnni", x86::Kernel12x8Avx512VlVnni});
   return k;
 }
 std::vector<Kernel1> Kernels12x1() {
   std::vector<Kernel1> k = {{"portable", PortableKernel12x1}, {"neon", neon::Kernel12x1}};
-  if (x86::HasAvx2()) k.push_back({"avx2", x86::Kernel12x1Avx2});
+  if (KernelPathRuns(KernelPath::Avx2)) k.push_back({"avx2", x86::Kernel12x1Avx2});
   return k;
 }
 
@@ -171,8 +174,9 @@ TEST(KernelTest, Family1MatchesTheDefinitionAndFamily0) {
 TEST(KernelTest, OneRowDotsMatchTheDefinitionOnEveryPath) {
   using OneRowFn = void (*)(const uint8_t*, const uint8_t*, int64_t, int32_t, int32_t, int32_t*, int32_t*);
   std::vector<std::pair<const char*, OneRowFn>> paths;
-  if (x86::HasAvx2()) paths.push_back({"avx2", x86::OneRowDotsAvx2});
-  if (x86::HasAvxVnni()) paths.push_back({"avxvnni", x86::OneRowDotsAvxVnni});
+  if (KernelPathRuns(KernelPath::Avx2)) paths.push_back({"avx2", x86::OneRowDotsAvx2});
+  if (KernelPathRuns(KernelPath::AvxVnni)) paths.push_back({"avxvnni", x86::OneRowDotsAvxVnni});
+  if (KernelPathRuns(KernelPath::Avx512Vnni)) paths.push_back({"avx512 vl vnni", x86::OneRowDotsAvx512VlVnni});
   if (paths.empty()) GTEST_SKIP() << "no AVX2 on this processor";
   struct Case {
     int32_t depth, cols;
@@ -220,7 +224,7 @@ uint8_t BlockByte(const std::vector<uint8_t>& block, int K, int32_t l2_width, in
 // runs, single and several depth chunks with a shorter last one, and
 // all-255 operands.
 TEST(KernelTest, GroupKernelMatchesTheDefinitionOverWholeBlocks) {
-  if (!x86::HasAvx512Vnni()) GTEST_SKIP() << "no AVX-512 VNNI on this processor";
+  if (!KernelPathRuns(KernelPath::Avx512Vnni)) GTEST_SKIP() << pexmul_test::kNoAvx512Vnni;
   struct Case {
     int32_t runs, width, col_runs, l2_depth, l1_depth;
     int lo;
@@ -274,7 +278,7 @@ TEST(KernelTest, GroupKernelMatchesTheDefinitionOverWholeBlocks) {
 // Later depth chunks add to the block in wrapping 32-bit arithmetic, and
 // the first starts from 128 times the given row sums, also wrapping.
 TEST(KernelTest, GroupKernelWrapsIn32Bits) {
-  if (!x86::HasAvx512Vnni()) GTEST_SKIP() << "no AVX-512 VNNI on this processor";
+  if (!KernelPathRuns(KernelPath::Avx512Vnni)) GTEST_SKIP() << pexmul_test::kNoAvx512Vnni;
   const int32_t depth = 16;
   const auto lhs = pexmul_test::RandomBytes(48 * depth, 3, 255);
   const auto rhs = pexmul_test::RandomBytes(8 * depth, 4, 255);
@@ -295,7 +299,7 @@ TEST(KernelTest, GroupKernelWrapsIn32Bits) {
 
 // Word j of a widened pair is column j's two depths as 16-bit values.
 TEST(KernelTest, WidenedPairsHoldEachColumnsTwoDepths) {
-  if (!x86::HasAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  if (!KernelPathRuns(KernelPath::Avx2)) GTEST_SKIP() << "no AVX2 on this processor";
   const auto packed = pexmul_test::RandomBytes(16 * 3, 11);
   std::vector<uint8_t> wide(32 * 3, 0xee);
   x86::WidenRhsPairs(packed.data(), 3, wide.data());
@@ -341,22 +345,131 @@ TEST(KernelTest, NamesStayWhicheverPathRuns) {
 namespace pexmul {
 namespace {
 
-// Each target runs its own vector kernels: NEON on 64-bit ARM, AVX-512 VNNI,
-// AVX-VNNI or AVX2 on x86-64 processors that have them.
+// Each target runs its own vector kernels: NEON on 64-bit ARM, on x86-64
+// the path its processor's features choose.
 TEST(SelectedKernelTest, TargetRunsItsVectorKernels) {
 #if defined(__aarch64__)
   EXPECT_STREQ("neon", SelectedKernelPath());
   EXPECT_EQ(&neon::Kernel12x8, SelectedKernel12x8());
   EXPECT_EQ(&neon::Kernel12x1, SelectedKernel12x1());
 #elif defined(__x86_64__)
-  const char* widest = x86::HasAvx512Vnni() && x86::HasAvxVnni() ? "avx512vnni"
-                       : x86::HasAvxVnni()                         ? "avxvnni"
-                       : x86::HasAvx2()                            ? "avx2"
-                                                                   : "portable";
+  const CpuFeatures& f = DetectedCpuFeatures();
+  const char* widest = f.avx2 && f.avx512f && f.avx512bw && f.avx512vl && f.avx512vnni ? "avx512vnni"
+                       : f.avx2 && f.avx_vnni                                            ? "avxvnni"
+                       : f.avx2                                                          ? "avx2"
+                                                                                         : "portable";
   EXPECT_STREQ(widest, SelectedKernelPath());
 #else
   EXPECT_STREQ("portable", SelectedKernelPath());
 #endif
+}
+
+// A forced path runs that path's parts, named by the benchmark label, and
+// the chosen one comes back when the override ends.
+TEST(SelectedKernelTest, ATestCanForceEveryPathTheMachineRuns) {
+  const std::string chosen = SelectedKernelPath();
+  int forced = 0;
+  for (KernelPath path : {KernelPath::Portable, KernelPath::Neon, KernelPath::Avx2,
+                          KernelPath::AvxVnni, KernelPath::Avx512Vnni}) {
+    const KernelPathEntry& entry = KernelPathTable(path);
+    EXPECT_EQ(entry.path, path);
+    if (!KernelPathRuns(path)) continue;
+    ScopedKernelPathForTesting force(path);
+    ++forced;
+    EXPECT_STREQ(entry.name, SelectedKernelPath());
+    EXPECT_EQ(entry.kernel12x8, SelectedKernel12x8());
+    EXPECT_EQ(entry.kernel12x1, SelectedKernel12x1());
+    EXPECT_EQ(entry.wide_rhs, SelectedWideRhsPath());
+    EXPECT_EQ(entry.one_row_dots, SelectedOneRowDots());
+    EXPECT_EQ(entry.unpack_column, SelectedUnpackColumn());
+  }
+  EXPECT_GE(forced, 2);  // the portable path and the target's own
+  EXPECT_EQ(chosen, SelectedKernelPath());
+}
+
+TEST(SelectedKernelDeathTest, APathTheMachineCannotRunIsNotForced) {
+#if defined(__aarch64__)
+  const KernelPath foreign = KernelPath::Avx2;
+#else
+  const KernelPath foreign = KernelPath::Neon;
+#endif
+  EXPECT_DEATH(ScopedKernelPathForTesting force(foreign), "does not run kernel path");
+}
+
+CpuFeatures Features(std::initializer_list<bool CpuFeatures::*> present) {
+  CpuFeatures f;
+  for (bool CpuFeatures::*member : present) f.*member = true;
+  return f;
+}
+
+// Each path is taken exactly where every instruction set it executes is
+// present: AVX-512 VNNI without AVX-VNNI takes the AVX-512 path (its 256-bit
+// parts are EVEX), and a missing piece of it falls back to the next path.
+TEST(KernelPathTest, TheChooserTakesEachPathExactlyWhereItsInstructionsAre) {
+  using C = CpuFeatures;
+  struct Case {
+    const char* name;
+    CpuFeatures features;
+    KernelPath want;
+  };
+  const std::vector<Case> cases = {
+      {"avx512 without avx-vnni", Features({&C::avx2, &C::avx512f, &C::avx512bw, &C::avx512vl, &C::avx512vnni}),
+       KernelPath::Avx512Vnni},
+      {"avx512 with avx-vnni",
+       Features({&C::avx2, &C::avx_vnni, &C::avx512f, &C::avx512bw, &C::avx512vl, &C::avx512vnni}),
+       KernelPath::Avx512Vnni},
+      {"avx512 without vl", Features({&C::avx2, &C::avx512f, &C::avx512bw, &C::avx512vnni}), KernelPath::Avx2},
+      {"avx512 without vl, with avx-vnni",
+       Features({&C::avx2, &C::avx_vnni, &C::avx512f, &C::avx512bw, &C::avx512vnni}), KernelPath::AvxVnni},
+      {"avx512 without bw", Features({&C::avx2, &C::avx512f, &C::avx512vl, &C::avx512vnni}), KernelPath::Avx2},
+      {"avx512 without vnni", Features({&C::avx2, &C::avx512f, &C::avx512bw, &C::avx512vl}), KernelPath::Avx2},
+      {"avx512 without f", Features({&C::avx2, &C::avx512bw, &C::avx512vl, &C::avx512vnni}), KernelPath::Avx2},
+      {"avx512 without avx2", Features({&C::avx512f, &C::avx512bw, &C::avx512vl, &C::avx512vnni}),
+       KernelPath::Portable},
+      {"avx-vnni", Features({&C::avx2, &C::avx_vnni}), KernelPath::AvxVnni},
+      {"avx-vnni without avx2", Features({&C::avx_vnni}), KernelPath::Portable},
+      {"avx2", Features({&C::avx2}), KernelPath::Avx2},
+      {"neon", Features({&C::neon}), KernelPath::Neon},
+      {"nothing", CpuFeatures{}, KernelPath::Portable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(KernelPathTable(ChooseKernelPath(c.features)).name, KernelPathTable(c.want).name) << c.name;
+  }
+}
+
+// The features need the register state the system saves as well as the
+// processor's bits: YMM for the VEX ones, opmask and ZMM for AVX-512.
+TEST(KernelPathTest, FeaturesNeedTheRegisterStateTheSystemSaves) {
+  using C = CpuFeatures;
+  constexpr uint32_t kOsxsave = 1u << 27;
+  constexpr uint32_t kAvx512Bits = (1u << 16) | (1u << 30) | (1u << 31);  // F, BW, VL
+  constexpr uint32_t kAvx2 = 1u << 5, kVnni = 1u << 11, kAvxVnni = 1u << 4;
+  const CpuFeatures all = Features({&C::avx2, &C::avx_vnni, &C::avx512f, &C::avx512bw, &C::avx512vl, &C::avx512vnni});
+  const CpuFeatures vex_only = Features({&C::avx2, &C::avx_vnni});
+  struct Case {
+    const char* name;
+    x86::CpuidWords words;
+    CpuFeatures want;
+  };
+  const std::vector<Case> cases = {
+      {"all saved", {kOsxsave, kAvx2 | kAvx512Bits, kVnni, kAvxVnni, 0xe7}, all},
+      {"no zmm state", {kOsxsave, kAvx2 | kAvx512Bits, kVnni, kAvxVnni, 0x07}, vex_only},
+      {"no opmask state", {kOsxsave, kAvx2 | kAvx512Bits, kVnni, kAvxVnni, 0xc7}, vex_only},
+      {"no upper zmm state", {kOsxsave, kAvx2 | kAvx512Bits, kVnni, kAvxVnni, 0x67}, vex_only},
+      {"no ymm state", {kOsxsave, kAvx2 | kAvx512Bits, kVnni, kAvxVnni, 0xe3}, CpuFeatures{}},
+      {"no xsave", {0, kAvx2 | kAvx512Bits, kVnni, kAvxVnni, 0xe7}, CpuFeatures{}},
+      {"avx-512 vnni without vl", {kOsxsave, kAvx2 | (1u << 16) | (1u << 30), kVnni, 0, 0xe7},
+       Features({&C::avx2, &C::avx512f, &C::avx512bw, &C::avx512vnni})},
+      {"avx2 alone", {kOsxsave, kAvx2, 0, 0, 0x07}, Features({&C::avx2})},
+      {"this machine's kind: avx2 and fma, no avx-512", {kOsxsave | (1u << 12) | (1u << 28), kAvx2, 0, 0, 0x207},
+       Features({&C::avx2})},
+  };
+  for (const Case& c : cases) {
+    const CpuFeatures got = x86::FeaturesFromCpuid(c.words);
+    EXPECT_TRUE(HasAll(got, c.want) && HasAll(c.want, got))
+        << c.name << ": avx2 " << got.avx2 << " avx_vnni " << got.avx_vnni << " avx512f " << got.avx512f
+        << " bw " << got.avx512bw << " vl " << got.avx512vl << " vnni " << got.avx512vnni;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pexmul/block_sizes.h"
+#include "pexmul/kernel.h"
 #include "pexmul/x86.h"
 #include "pexmul/tests/test_util.h"
 
@@ -222,7 +223,7 @@ void ExpectDirectPackingMatches(const std::vector<DirectCase>& cases) {
 }
 
 TEST(PackTest, DirectGroupFormsEqualPackingThenWidening) {
-  if (!x86::HasAvx512Vnni()) GTEST_SKIP() << "no AVX-512 VNNI on this processor";
+  if (!KernelPathRuns(KernelPath::Avx512Vnni)) GTEST_SKIP() << pexmul_test::kNoAvx512Vnni;
   std::vector<DirectCase> lhs;
   for (const auto& [width, depth] : std::vector<std::pair<int32_t, int32_t>>{
            {1, 1}, {13, 17}, {47, 33}, {48, 64}, {49, 30}, {64, 18}, {100, 300}, {130, 71}, {150, 1000},

@@ -9,6 +9,11 @@
 
 namespace pexmul_test {
 
+// Why the tests of the AVX-512 VNNI path skip on a machine that cannot run it.
+inline constexpr char kNoAvx512Vnni[] =
+    "this processor lacks AVX-512 F, BW, VL or VNNI, or the system does not save their "
+    "registers: the avx512vnni path cannot run here";
+
 inline std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed, int lo = 0, int hi = 255) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> dist(lo, hi);

@@ -3,7 +3,9 @@
 #include <climits>
 #include <vector>
 
+#include "pexmul/kernel.h"
 #include "pexmul/output.h"
+#include "pexmul/x86.h"
 #include "pexmul/tests/test_util.h"
 
 namespace pexmul {
@@ -81,8 +83,8 @@ std::vector<uint8_t> Unpack(const UnpackCase& c, const std::vector<int32_t>& acc
 using ColumnFn = void (*)(const neon::UnpackColumnArgs&);
 std::vector<std::pair<const char*, ColumnFn>> X86ColumnForms() {
   std::vector<std::pair<const char*, ColumnFn>> forms;
-  if (x86::HasAvx2()) forms.push_back({"avx2", x86::UnpackColumnAvx2});
-  if (x86::HasAvx512Vnni()) forms.push_back({"avx512", x86::UnpackColumnAvx512});
+  if (KernelPathRuns(KernelPath::Avx2)) forms.push_back({"avx2", x86::UnpackColumnAvx2});
+  if (KernelPathRuns(KernelPath::Avx512Vnni)) forms.push_back({"avx512", x86::UnpackColumnAvx512});
   return forms;
 }
 
