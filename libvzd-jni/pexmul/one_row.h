@@ -1,8 +1,8 @@
 // One result row (m = 1) against a column-major RHS, without packing: the
 // raw dot product and sum of each RHS column (the selected path's
-// OneRowDotsFn, where it has one), then the same offset
-// terms and output stage as the unpack step, so every byte equals what the
-// blocked product gives.
+// OneRowDotsFn, where it has one), then the same offset terms and output
+// stage as the unpack step, so every byte equals what the blocked product
+// gives.
 #ifndef PEXMUL_ONE_ROW_H_
 #define PEXMUL_ONE_ROW_H_
 
