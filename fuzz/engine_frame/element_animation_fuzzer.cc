@@ -1,10 +1,9 @@
 // Element animations of any ElementAnimation command: queued over a small
 // scene and stepped frame by frame. Whatever the durations, curves and scale
-// factors, every queue runs out once the frame time reaches the end of all
-// time, and the 60 fps lock goes with the last of them.
+// factors, every queue runs out when each animation has had the longest
+// duration, and the 60 fps lock goes with the last of them.
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -39,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frames->FrameEnd(camera);
   };
   for (int i = 0; i < 8; ++i) frame(i * 0.125);
-  // Each queued animation needs at most its last step and its removal.
-  for (size_t i = 0; i < 2 * chain + 2; ++i) frame(std::numeric_limits<double>::infinity());
+  // Each queued animation needs at most its first step, its last one a
+  // longest duration later, and its removal.
+  for (size_t i = 0; i < 3 * chain + 2; ++i) frame(1.0 + (i + 1.0) * kMaxElementAnimationS);
   if (animations->RunningCount() != 0 || animations->HoldsFramerateLock()) std::abort();
   orvane_platform::TakeLogRecords();
   return 0;

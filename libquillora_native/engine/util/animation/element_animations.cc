@@ -11,10 +11,19 @@
 namespace quillora {
 namespace {
 
+// An element's queue and the 60 fps request last as long as its animation,
+// so a duration that never ends in practice (1e300 s) is cut where it enters.
 double CheckedDuration(double duration) {
-  if (std::isfinite(duration)) return duration;
-  QN_LOG(kLogCategoryError, "Non-finite animation duration %f taken as 0", duration);
-  return 0.0;
+  if (!std::isfinite(duration)) {
+    QN_LOG(kLogCategoryError, "Non-finite animation duration %f taken as 0", duration);
+    return 0.0;
+  }
+  if (duration > kMaxElementAnimationS) {
+    QN_LOG(kLogCategoryError, "Animation duration %g s cut to %g s", duration,
+           kMaxElementAnimationS);
+    return kMaxElementAnimationS;
+  }
+  return duration;
 }
 
 bool IsFinite(const glm::vec4& v) {

@@ -22,15 +22,20 @@
 
 namespace quillora {
 
+// The longest element animation. The host's are feedback that a user
+// watches (half a second by default); a longer duration is logged and cut to
+// this.
+constexpr double kMaxElementAnimationS = 60.0;
+
 // A NaN or infinite duration is logged and taken as 0, so that the end value
-// applies at once.
+// applies at once; one beyond kMaxElementAnimationS is logged and cut to it.
 std::unique_ptr<FixedInterpAnimation<glm::vec4>> MakeColorElementAnimation(
     ElementId id, const proto::ColorAnimation& message,
     const std::shared_ptr<ElementAnimationScene>& scene);
 
 // Scales about the centre of the element's world bounds, relative to its
 // transform now. Null, logged, for a non-finite scale factor or an element
-// whose transform cannot be inverted.
+// whose transform cannot be inverted. Durations as for colour.
 std::unique_ptr<FixedInterpAnimation<glm::mat4>> MakeScaleElementAnimation(
     ElementId id, const proto::ScaleAnimation& message,
     const std::shared_ptr<ElementAnimationScene>& scene);

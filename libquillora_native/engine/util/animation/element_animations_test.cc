@@ -150,6 +150,28 @@ TEST_F(ElementAnimationsTest, NonFiniteDurationsEndAtOnce) {
   }
 }
 
+TEST_F(ElementAnimationsTest, DurationsBeyondTheLongestAreCutToIt) {
+  const struct {
+    double duration;
+    size_t lines;
+  } kCases[] = {{1e300, 1}, {1e9, 1}, {kMaxElementAnimationS * 2, 1}, {kMaxElementAnimationS, 0}};
+  for (const auto& c : kCases) {
+    ReportCapture capture;
+    Run(ScaleCommand("A", c.duration, 2, 2));
+    Run(ColorCommand("A", c.duration, 0x000000ffu));
+    EXPECT_THAT(Frame({a_}), ElementsAre("ti")) << c.duration;
+    time_ += kMaxElementAnimationS;
+    EXPECT_THAT(Frame({a_}), ElementsAre("tite")) << c.duration;
+    Frame({});
+    EXPECT_THAT(Frame({a_}), ElementsAre("ci")) << c.duration;
+    time_ += kMaxElementAnimationS;
+    EXPECT_THAT(Frame({a_}), ElementsAre("cice")) << c.duration;
+    Frame({});
+    EXPECT_EQ(frames_->GetTargetFramerate(), 0u) << c.duration;
+    EXPECT_EQ(capture.TakeLines().size(), 2 * c.lines) << c.duration;
+  }
+}
+
 TEST_F(ElementAnimationsTest, ANonFiniteScaleIsLeftOutAndTheColourStillRuns) {
   for (float bad :
        {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {

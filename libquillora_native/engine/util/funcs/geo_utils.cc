@@ -6,7 +6,19 @@
 
 namespace quillora {
 
+namespace {
+
+// Callers pass a direction or the difference of two, within a turn and a
+// half. Stepping by whole turns takes one pass per turn, and never ends for
+// an infinity or beyond 2^27, where a turn is lost in the float spacing; so
+// anything past these many turns is reduced with fmodf first (an infinity
+// becomes NaN).
+constexpr float kStepwiseTurns = 8.0f;
+
+}  // namespace
+
 float WrapAngle(float a) {
+  if (std::fabs(a) > kStepwiseTurns * kTwoPiF) a = std::fmod(a, kTwoPiF);
   while (a >= kTwoPiF) a -= kTwoPiF;
   while (a <= -kTwoPiF) a += kTwoPiF;
   if (a > kPiF) {

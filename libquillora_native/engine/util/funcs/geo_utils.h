@@ -14,7 +14,7 @@ namespace quillora {
 constexpr float kTwoPiF = 6.2831855f;
 constexpr float kPiF = 3.1415927f;
 
-// `a` brought into [-pi, pi], in float.
+// `a` brought into [-pi, pi], in float; NaN for a NaN or an infinity.
 float WrapAngle(float a);
 
 // Direction of `to` seen from `from`.

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include <glm/geometric.hpp>
 
@@ -40,6 +44,32 @@ TEST(WrapAngleTest, BringsAnglesIntoMinusPiToPi) {
   } kCases[] = {{0, 0}, {4, 4 - kTwoPiF}, {-4, -4 + kTwoPiF}, {7, 7 - kTwoPiF},
                 {-13, -13 + 2 * kTwoPiF}, {3, 3}};
   for (const auto& c : kCases) EXPECT_FLOAT_EQ(WrapAngle(c.in), c.out) << c.in;
+}
+
+TEST(WrapAngleTest, EndsForHugeAndInfiniteAngles) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float kHuge[] = {1.5e8f, -3e8f, 1e30f, -3e38f};
+  // A child process under an alarm, so that an angle that never wraps fails
+  // the test instead of hanging it.
+  ASSERT_EXIT(
+      {
+        alarm(10);
+        for (const float a : kHuge) WrapAngle(a);
+        WrapAngle(kInf);
+        WrapAngle(-kInf);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(std::isnan(WrapAngle(kInf)));
+  EXPECT_TRUE(std::isnan(WrapAngle(-kInf)));
+  for (const float a : kHuge) {
+    const float wrapped = WrapAngle(a);
+    EXPECT_LE(std::fabs(wrapped), kPiF) << a;
+    // The same direction as the exact remainder of a turn.
+    const double off = std::remainder(static_cast<double>(wrapped) - std::fmod(a, kTwoPiF),
+                                      static_cast<double>(kTwoPiF));
+    EXPECT_NEAR(off, 0, 1e-6) << a;
+  }
 }
 
 TEST(CommonTangentsTest, EqualRadiiTouchPerpendicularToTheCentreLine) {
