@@ -41,6 +41,30 @@ float SnapToPixels(float pixels) {
   return (whole > 1.0f ? whole : 1.0f) * sign;
 }
 
+// The inverse of a view matrix: a scale on each axis and a translation,
+// which every camera operation keeps. The general inverse divides by the
+// determinant, the product of the scales, which leaves float range long
+// before the scales do (a window 1e30 wide on 1024 pixels has 1e-27 pixels
+// per world unit and a determinant of 1e-54); there the matrix is inverted
+// through its form instead. Elsewhere the general inverse is kept, so that
+// views in float range invert to the same bits as they always did.
+glm::mat4 InverseOfView(const glm::mat4& m) {
+  if (std::isnormal(glm::determinant(m))) {
+    const glm::mat4 general = glm::inverse(m);
+    bool finite = true;
+    for (int c = 0; c < 4; ++c) {
+      for (int r = 0; r < 4; ++r) finite = finite && std::isfinite(general[c][r]);
+    }
+    if (finite) return general;
+  }
+  glm::mat4 inverse(1.0f);
+  for (int axis = 0; axis < 3; ++axis) {
+    inverse[axis][axis] = 1.0f / m[axis][axis];
+    inverse[3][axis] = -m[3][axis] / m[axis][axis];
+  }
+  return inverse;
+}
+
 }  // namespace
 
 bool IsDistCoordType(CoordType type) {
@@ -268,7 +292,7 @@ void Camera::FlipY() {
 
 void Camera::RecalculateMatrices() {
   world_to_ndc_ = screen_to_ndc_ * world_to_screen_;
-  screen_to_world_ = glm::inverse(world_to_screen_);
+  screen_to_world_ = InverseOfView(world_to_screen_);
   QN_LOG(kLogCategoryCamera, "recalculating Camera matrices");
   QN_LOG(kLogCategoryCamera, "view:\n%s", MatrixText(world_to_screen_).c_str());
   QN_LOG(kLogCategoryCamera, "world:\n%s", MatrixText(screen_to_ndc_).c_str());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -215,6 +216,40 @@ TEST(CameraTest, FlipYTurnsOnlyTheNdcOutput) {
   EXPECT_EQ(after.y, -before.y);
   EXPECT_EQ(camera.world_to_screen(), world_to_screen);
   EXPECT_EQ(camera.VisibleWorldRect(), rect::FromPoints(-500, -500, 500, 500));
+}
+
+// Windows whose pixels per world unit, squared, leave float range: the
+// camera's matrices stay invertible, so the visible window is the one set
+// (widened to the screen) and a copy shows the same window.
+TEST(CameraTest, WindowsOfExtremeScaleKeepAFiniteInverse) {
+  struct Case {
+    const char* name;
+    glm::vec2 screen;
+    rect window;
+  };
+  const Case cases[] = {
+      {"1e22 x 1 on 1024 x 1", {1024, 1}, rect::FromPoints(0, 0, 1e22f, 1)},
+      {"1e30 x 1 on 1024 x 1", {1024, 1}, rect::FromPoints(0, 0, 1e30f, 1)},
+      {"1 x 1e24 on 1 x 1024", {1, 1024}, rect::FromPoints(0, 0, 1, 1e24f)},
+      {"-1e37..1e37 on 1024 x 1", {1024, 1}, rect::FromPoints(-1e37f, 0, 1e37f, 1)},
+      {"1e-30 square on 1024 x 1024", {1024, 1024}, rect::FromPoints(0, 0, 1e-30f, 1e-30f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Camera camera;
+    camera.SetScreenDim(c.screen);
+    camera.SetWorldWindow(c.window);
+    const rect shown = camera.VisibleWorldRect();
+    for (const float v : {shown.Left(), shown.Bottom(), shown.Right(), shown.Top()}) {
+      ASSERT_TRUE(std::isfinite(v)) << shown.ToString();
+    }
+    EXPECT_TRUE(shown.Contains(c.window.Center())) << shown.ToString();
+    const float wide = std::max(c.window.Width(), c.window.Height());
+    EXPECT_NEAR(std::max(shown.Width(), shown.Height()), wide, wide * 1e-5f);
+    Camera copy;
+    copy.CopyFrom(camera);
+    EXPECT_EQ(copy.VisibleWorldRect(), shown);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The command handlers of the public engine, run in a fixed order for the
 // fields a host command holds.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/camera/camera.h"
+#include "engine/camera/drawable_range.h"
 #include "engine/input/input_dispatch.h"
 #include "engine/input/sinput.h"
 #include "engine/public/qengine.h"
@@ -44,15 +46,27 @@ int32_t AsSigned(uint32_t value) {
   return value > static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int32_t>(value);
 }
 
-// Page bounds from the host go to the document only when they are finite and
-// well ordered.
+// Page bounds from the host go to the document only when they are finite,
+// well ordered and drawable, each refusal in one line.
 bool IsUsablePageBounds(const proto::Rect& bounds) {
   const float values[] = {bounds.xlow(), bounds.ylow(), bounds.xhigh(), bounds.yhigh()};
-  for (const float v : values) {
-    if (!std::isfinite(v)) return false;
-  }
   rect r;
-  return util::ReadFromProto(bounds, &r);
+  for (const float v : values) {
+    if (!std::isfinite(v)) {
+      QN_LOG(kLogCategoryError, "malformed bounds");
+      return false;
+    }
+  }
+  if (!util::ReadFromProto(bounds, &r)) {
+    QN_LOG(kLogCategoryError, "malformed bounds");
+    return false;
+  }
+  if (!IsDrawableWorldRect(r)) {
+    QN_LOG(kLogCategoryError, "Refusing page bounds %s beyond the drawable world range",
+           r.ToString().c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,11 +83,7 @@ void QEngine::handleCommand(const proto::Command& command) {
   run(command.has_viewport(), [&] { setViewport(command.viewport()); });
   run(command.has_camera_position(), [&] { setCameraPosition(command.camera_position()); });
   run(command.has_page_bounds(), [&] {
-    if (IsUsablePageBounds(command.page_bounds())) {
-      document_->SetPageBounds(command.page_bounds());
-    } else {
-      QN_LOG(kLogCategoryError, "malformed bounds");
-    }
+    if (IsUsablePageBounds(command.page_bounds())) document_->SetPageBounds(command.page_bounds());
   });
   run(command.has_image_export(), [&] { startImageExport(command.image_export()); });
   run(command.has_flag_assignment(), [&] { assignFlag(command.flag_assignment()); });
@@ -164,6 +174,13 @@ void QEngine::setCameraPosition(const proto::Rect& position) {
   }
   const Services& services = root_controller_->services();
   Camera* camera = services.Get<Camera>();
+  const glm::ivec2 screen = camera->ScreenDim();
+  if (!IsDrawableWorldRect(r, std::max(screen.x, screen.y))) {
+    QN_LOG(kLogCategoryError,
+           "Could not set camera position, %s is beyond the drawable world range.",
+           r.ToString().c_str());
+    return;
+  }
   camera->SetWorldWindow(r);
   services.Get<CameraController>()->SetCameraPosition(camera->VisibleWorldRect());
   services.Get<FrameState>()->Poke();

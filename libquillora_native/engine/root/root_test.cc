@@ -20,6 +20,7 @@
 #include "engine/realtime/line_tool.h"
 #include "engine/realtime/magic_eraser/magic_eraser.h"
 #include "engine/realtime/pusher/pusher_tool.h"
+#include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/root/root_controller.h"
 #include "engine/root/unsafe_scene_helper.h"
 #include "engine/root/update_loop.h"
@@ -308,6 +309,33 @@ TEST_F(BridgeTest, OneBadTransformOfTwoChangesNothing) {
   flat->set_scale_x(1);
   helper()->ElementsMutated(mutation, host);
   EXPECT_NE(graph()->ElementTransform(a1), before1);
+}
+
+// Background bounds the engine cannot draw are refused in one line and the
+// page keeps its background; drawable ones are taken.
+TEST_F(BridgeTest, BackgroundImageBoundsBeyondTheDrawableRange) {
+  MakeEngine();
+  const struct {
+    proto::Rect bounds;
+    bool taken;
+  } cases[] = {
+      {ProtoRect(0, 0, 1e30f, 1), false},
+      {ProtoRect(1e30f, 0, 1e30f + 1e23f, 1), false},
+      {ProtoRect(0, 0, INFINITY, 1), false},
+      {ProtoRect(0, 0, 50, 20), true},
+  };
+  GLResourceManager* resources = services().Get<GLResourceManager>();
+  ReportCapture capture;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bounds.xhigh());
+    resources->background_state->SetColor(*resources->texture_manager, glm::vec4(1));
+    proto::BackgroundImageInfo image;
+    image.set_uri("paper");
+    *image.mutable_first_instance_bounds() = c.bounds;
+    helper()->BackgroundImageChanged(image, Origin(proto::SourceDetails_Origin_HOST));
+    EXPECT_EQ(resources->background_state->HasImage(), c.taken);
+    EXPECT_EQ(capture.TakeTexts().size(), c.taken ? 0u : 1u);
+  }
 }
 
 TEST_F(BridgeTest, BorderScaleRange) {

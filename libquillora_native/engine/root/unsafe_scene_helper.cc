@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/camera/drawable_range.h"
 #include "engine/public/proto_validators.h"
 #include "engine/rendering/gl_managers/gl_resource_manager.h"
 #include "engine/root/root_controller.h"
@@ -97,6 +98,12 @@ void UnsafeSceneHelper::PageBoundsChanged(const proto::Rect& bounds,
     QN_LOG(kLogCategoryError, "malformed bounds");
     return;
   }
+  // The document keeps them as given; the engine keeps the page it has.
+  if (!IsDrawableWorldRect(r)) {
+    QN_LOG(kLogCategoryError, "Refusing page bounds %s beyond the drawable world range",
+           r.ToString().c_str());
+    return;
+  }
   SetPageBounds(
       r, SceneSource(source, "util::ReadFromProto(source_details, &source_details_internal)"));
 }
@@ -144,6 +151,12 @@ void UnsafeSceneHelper::BackgroundImageChanged(const proto::BackgroundImageInfo&
   if (image.has_first_instance_bounds()) {
     if (!util::ReadFromProto(image.first_instance_bounds(), &bounds)) {
       QN_LOG(kLogCategoryError, "Malformed firstInstanceBounds");
+      return;
+    }
+    if (!IsDrawableWorldRect(bounds)) {
+      QN_LOG(kLogCategoryError,
+             "Refusing background image bounds %s beyond the drawable world range",
+             bounds.ToString().c_str());
       return;
     }
     QN_LOG(kLogCategoryPageBounds, "bg image has explicit bounds of %s", bounds.ToString().c_str());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/rendering/compositing/drain_gl_errors.h"
 #include "engine/util/dbg/log.h"
 #include "engine/util/gl/gl_errors.h"
 #include "engine/util/globals/msaa_blocklist.h"
@@ -107,8 +108,7 @@ MsaaProbe ProbeCurrentContext(const std::string& platform_id) {
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   // ES 2.0 does not know the query and leaves GL_INVALID_ENUM pending, which
   // the next error check would report as the engine's own fault.
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  DrainGlErrors();
   probe.major_version = major;
   probe.version = GlString(GL_VERSION, nullptr);
   probe.multisampled_render_to_texture = IsExtensionSupported("multisampled_render_to_texture");
@@ -162,8 +162,7 @@ bool GenMSAATexture(GLuint* fbo, GLuint* texture, glm::ivec2 size, int* samples)
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
-  while (glGetError() != GL_NO_ERROR) {  // ES 2.0 does not know the queries
-  }
+  DrainGlErrors();  // ES 2.0 does not know the queries
   if (f.texture_storage == nullptr || major * 10 + minor < 31) return false;
   GLint max_samples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
@@ -224,8 +223,7 @@ bool Resolve(GLuint destination, GLuint source, glm::ivec2 size) {
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) {
     QN_LOG(kLogCategoryError, "Error resolving MSAA buffers (%d)", static_cast<int>(error));
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    DrainGlErrors();
     return false;
   }
   return true;

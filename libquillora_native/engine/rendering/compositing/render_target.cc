@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/rendering/compositing/drain_gl_errors.h"
 #include "engine/rendering/compositing/msaa.h"
 #include "engine/scene/types/rect_functions.h"
 #include "engine/util/dbg/errors.h"
@@ -51,8 +52,7 @@ void RenderTarget::GenBuffers(glm::ivec2 size) {
     QN_LOG(kLogCategoryError, "Failed to generate MSAA buffers");
     multisampled_ = false;
     DeleteBuffers();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    DrainGlErrors();
   }
   QN_LOG(kLogCategoryRendering, "Generating non-msaa buffers.");
   glGenFramebuffers(1, &fbo_);

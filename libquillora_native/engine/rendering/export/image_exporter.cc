@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/camera/drawable_range.h"
 #include "engine/rendering/compositing/render_target.h"
 #include "engine/rendering/compositing/single_partition_renderer.h"
 #include "engine/rendering/renderers/background_renderer.h"
@@ -80,6 +81,12 @@ std::optional<PixelBox> PaddedScreenBox(const rect& world, const Camera& camera,
 // and 256 to 4096 boxes that composed alike.
 constexpr int64_t kPixelsPerBox = 4096;
 constexpr int kBlitCellsPx[] = {16, 32, 64, 128};
+
+// The one line of an export that gives the empty image.
+void RefuseExport(const rect& bounds, uint32_t max_px) {
+  QN_LOG(kLogCategoryError, "Cannot export an image of bounds %s at %u pixels",
+         bounds.ToString().c_str(), max_px);
+}
 
 }  // namespace
 
@@ -241,9 +248,8 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   pixels.swap(out->pixels);
   *out = ExportedImage();
   uint32_t width = 0, height = 0;
-  if (max_px == 0 || !ExportImageSize(1, bounds, &width, &height)) {
-    QN_LOG(kLogCategoryError, "Cannot export an image of bounds %s at %u pixels",
-           bounds.ToString().c_str(), max_px);
+  if (max_px == 0 || !IsDrawableWorldRect(bounds) || !ExportImageSize(1, bounds, &width, &height)) {
+    RefuseExport(bounds, max_px);
     return;
   }
   GLint max_texture = 0;
@@ -301,6 +307,7 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
     blit_boxes = ExportBlitBoxes(graph, data.ids, camera, size,
                                  region.value_or(PixelBox{0, 0, size.x, size.y}));
   }
+  const size_t partition_ids = data.ids.size();
   partition->SetData(std::move(data));
   partition->Resize(size);
   // Samples composed in a shader are read only inside the boxes, so only
@@ -310,11 +317,25 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   }
   {
     const ScissorTo scissor(region.has_value() ? std::optional(Grown(*region, 1, size)) : region);
-    while (partition->GetState() != SinglePartitionRenderer::kComplete) {
+    // A complete pass takes at most one Update per element and one more:
+    // every Update that draws passes at least one element, the one that
+    // passes the last resolves, and an empty partition resolves in its
+    // first. Only a camera whose window never equals its own copy's (a view
+    // the drawable range keeps out) would need more; it is refused.
+    const size_t max_updates = partition_ids + 1;
+    size_t updates = 0;
+    while (partition->GetState() != SinglePartitionRenderer::kComplete &&
+           updates < max_updates) {
       partition->Update(Timer(clock, 1.0), camera, graph, time);
+      ++updates;
     }
   }
   partition->SetBackClear(nullptr);
+  if (partition->GetState() != SinglePartitionRenderer::kComplete) {
+    *out = ExportedImage();
+    RefuseExport(bounds, max_px);
+    return;
+  }
 
   RenderTarget& target = *target_;
   camera.FlipY();

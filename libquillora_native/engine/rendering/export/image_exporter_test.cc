@@ -619,6 +619,33 @@ TEST_F(ImageExporterTest, BoundsWithoutAreaGiveAnEmptyImage) {
   EXPECT_EQ(capture.TakeReports(), 0);
 }
 
+// Bounds of area that no float view resolves end with the same refusal, at
+// once, for a scene with and without elements.
+TEST_F(ImageExporterTest, BoundsBeyondTheDrawableRangeGiveAnEmptyImage) {
+  ReportCapture capture;
+  const rect beyond[] = {
+      rect::FromPoints(0, 0, 1e22f, 1),
+      rect::FromPoints(0, 0, 1e30f, 1),
+      rect::FromPoints(0, 0, 1, 1e24f),
+      rect::FromPoints(1e30f, 0, 1e30f + 1e23f, 1),
+      rect::FromPoints(-1e37f, 0, 1e37f, 1),
+  };
+  for (const bool with_element : {false, true}) {
+    if (with_element) Quad("a", rect::FromCorners({0, 0}, {8, 8}), {0, 0, 1, 1});
+    for (const rect& bounds : beyond) {
+      SCOPED_TRACE(bounds.ToString());
+      const ExportedImage image = Export(100, bounds);
+      EXPECT_EQ(image.widthPx, 0u);
+      EXPECT_EQ(image.heightPx, 0u);
+      EXPECT_TRUE(image.pixels.empty());
+      const auto lines = capture.TakeLines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].text.rfind("Cannot export an image of bounds", 0), 0u) << lines[0].text;
+    }
+  }
+  EXPECT_EQ(capture.TakeReports(), 0);
+}
+
 class ElementRendererTest : public testing::SceneRenderTest {};
 
 TEST_F(ElementRendererTest, DrawsWithTheExtraTransformLast) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/rendering/compositing/drain_gl_errors.h"
 #include "engine/rendering/compositing/msaa.h"
 #include "engine/rendering/export/box_programs.h"
 #include "engine/util/dbg/log.h"
@@ -110,8 +111,7 @@ bool SampleCompositor::Usable() {
   const bool blend = glIsEnabled(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
   usable_ = Build() && Probe();
-  while (glGetError() != GL_NO_ERROR) {  // what an ES 2.0 context refused
-  }
+  DrainGlErrors();  // what an ES 2.0 context refused
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   if (scissor) glEnable(GL_SCISSOR_TEST);
