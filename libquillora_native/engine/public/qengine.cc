@@ -18,6 +18,7 @@
 #include "engine/service/default_service_definitions.h"
 #include "engine/util/dbg/errors.h"
 #include "engine/util/dbg/log.h"
+#include "engine/util/funcs/geo_utils.h"
 #include "engine/util/gl/gl_errors.h"
 #include "engine/util/globals/constants.h"
 #include "engine/util/globals/random_engine.h"
@@ -27,11 +28,6 @@
 
 namespace quillora {
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
-// Beyond this many turns the orientation is reduced with fmodf.
-constexpr float kStepwiseTurns = 8.0f;
 
 std::unique_ptr<ServiceDefinitionList> DefinitionsFor(int32_t rendering_strategy) {
   RenderingStrategy strategy = RenderingStrategy::TripleBuffered;
@@ -48,15 +44,8 @@ std::shared_ptr<Document> NewInMemoryDocument() {
 
 float NormalizeOrientation(float o) {
   if (!std::isfinite(o)) return 0.0f;
-  if (std::fabs(o) > kStepwiseTurns * kTwoPi) o = std::fmod(o, kTwoPi);
-  while (o >= kTwoPi) o -= kTwoPi;
-  while (o <= -kTwoPi) o += kTwoPi;
-  if (o > kPi) {
-    o -= kTwoPi;
-  } else if (o < -kPi) {
-    o += kTwoPi;
-  }
-  if (o < 0.0f) o += kTwoPi;
+  o = WrapAngle(o);
+  if (o < 0.0f) o += kTwoPiF;
   return o;
 }
 
