@@ -1,6 +1,7 @@
 // Arbitrary sample sequences from the host through the input dispatch, the
 // input modeller and the line tool, drawn on a real GL context. Whatever the
-// samples, every handed-over mesh must index inside its vertices, and after
+// samples, every handed-over mesh must index inside its vertices, a sample
+// out of contact (an up, finite or not) leaves its stream closed, and after
 // the pending streams are cancelled no stream or line is left.
 //
 // Input: a brush byte (the host's brush type 1 to 9), then 16-byte samples:
@@ -81,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.time = time;
     d.pressure = 0.5f;
     dispatch->Dispatch(world->camera, d);
+    // (A down out of contact is repaired into contact.)
+    if (d.Get(input::TUp) || (!d.Get(input::InContact) && !d.Get(input::TDown))) {
+      Check(!dispatch->has_active_stream(d.id));
+    }
     if (i % 64 == 63) {
       tool->Update(world->camera, time);
       tool->Draw(world->camera, time);

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/camera_controller/usable_view.h"
 #include "engine/util/animation/animation_curve.h"
 #include "engine/util/animation/interpolator.h"
 #include "engine/util/dbg/log.h"
@@ -19,11 +20,6 @@ constexpr float kSlack = 1.01f;
 constexpr float kMinPageShare = 0.1f;
 // Screen offsets up to this many pixels are left alone.
 constexpr float kMinOffsetPx = 0.1f;
-
-bool UsableRect(const rect& r) {
-  return std::isfinite(r.Left()) && std::isfinite(r.Right()) && std::isfinite(r.Top()) &&
-         std::isfinite(r.Bottom()) && r.Width() > 0 && r.Height() > 0;
-}
 
 // How far the page's edges [low, high] on one axis of `size` screen pixels
 // must move so that they leave no more than `padding` (or, for a page
@@ -58,7 +54,7 @@ void DefaultCameraController::SetMargins(float top, float bottom, float left, fl
 void DefaultCameraController::SetCameraPosition(const rect& position) {
   StopAnimation();
   if (!page_->HasPage()) return;
-  if (!UsableRect(position)) {
+  if (!IsUsableWindow(position)) {
     QN_LOG(kLogCategoryError, "ignoring camera position %s", position.ToString().c_str());
     return;
   }
@@ -66,7 +62,7 @@ void DefaultCameraController::SetCameraPosition(const rect& position) {
 }
 
 void DefaultCameraController::AnimateTo(const rect& position, double duration_s) {
-  if (!UsableRect(position)) {
+  if (!IsUsableWindow(position)) {
     QN_LOG(kLogCategoryError, "ignoring camera animation to %s", position.ToString().c_str());
     return;
   }
@@ -137,6 +133,10 @@ rect DefaultCameraController::KeepOnPage(const rect& requested, const rect& page
 void DefaultCameraController::SnapBack() {
   if (IsAnimating()) return;
   const rect current = camera_->VisibleWorldRect();
+  if (!IsUsableWindow(current)) {
+    QN_LOG(kLogCategoryWarning, "no snap back from the view %s", current.ToString().c_str());
+    return;
+  }
   const rect target = Clamp(current);
   if (current.ScaledAboutCenter(kSlack).Contains(target) &&
       target.ScaledAboutCenter(kSlack).Contains(current)) {
@@ -146,10 +146,19 @@ void DefaultCameraController::SnapBack() {
 }
 
 void DefaultCameraController::StartAnimation(const rect& target, double duration_s) {
+  if (!IsUsableWindow(target)) {
+    QN_LOG(kLogCategoryError, "no camera animation to %s", target.ToString().c_str());
+    return;
+  }
   Camera* camera = camera_.get();
   animation_ = std::make_unique<FixedInterpAnimation<rect>>(
       duration_s, [camera] { return camera->VisibleWorldRect(); },
-      [camera](rect r) { camera->SetWorldWindow(r); }, target,
+      // A step between two usable rects is one too, unless the view was not
+      // usable when the animation began; such steps are skipped.
+      [camera](rect r) {
+        if (IsUsableWindow(r)) camera->SetWorldWindow(r);
+      },
+      target,
       std::make_unique<SmoothStepAnimationCurve>(), std::make_unique<Interpolator<rect>>());
   animations_->AddAnimation(animation_.get());
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/camera_controller/usable_view.h"
 #include "engine/util/dbg/log.h"
 
 namespace quillora {
@@ -33,7 +34,7 @@ int32_t DefaultPanHandler::OnInput(InputData& data, const Camera& /*camera*/) {
   if (data.Get(input::Cancel)) {
     // Undoes the whole gesture; there is nothing to undo before a first touch.
     detector_.Reset();
-    if (saved_window_.Area() > 0) camera_->SetWorldWindow(saved_window_);
+    if (IsUsableWindow(saved_window_)) camera_->SetWorldWindow(saved_window_);
     return input::Refuse;
   }
   const bool imprecise = !camera_->IsWithinZoomLimits();
@@ -52,11 +53,25 @@ int32_t DefaultPanHandler::OnInput(InputData& data, const Camera& /*camera*/) {
   const bool active = detector_.OnInput(data, *camera_);
   TransformStep step;
   if (detector_.GetTransform(&step)) {
-    camera_->Scale(step.scale, step.pivot);
+    Camera moved;
+    moved.CopyFrom(*camera_);
+    moved.Scale(step.scale, step.pivot);
     // The content follows the fingers.
-    camera_->CenterOn(camera_->VisibleWorldRect().Center() - step.translation);
+    moved.CenterOn(moved.VisibleWorldRect().Center() - step.translation);
+    TakeView(moved);
   }
   return active ? input::Capture : input::Pass;
+}
+
+bool DefaultPanHandler::TakeView(const Camera& moved) {
+  if (MayMoveView(*camera_, moved)) {
+    camera_->CopyFrom(moved);
+    return true;
+  }
+  QN_LOG(kLogCategoryWarning, "keeping the view at %s: the gesture would move it to %s",
+         camera_->VisibleWorldRect().ToString().c_str(),
+         moved.VisibleWorldRect().ToString().c_str());
+  return false;
 }
 
 void DefaultPanHandler::Wheel(const InputData& data) {
@@ -67,7 +82,10 @@ void DefaultPanHandler::Wheel(const InputData& data) {
     return;
   }
   const double factor = data.Get(input::WheelDown) ? 1.0 - step : 1.0 / (1.0 - step);
-  camera_->Scale(static_cast<float>(factor), data.worldPos);
+  Camera moved;
+  moved.CopyFrom(*camera_);
+  moved.Scale(static_cast<float>(factor), data.worldPos);
+  if (!TakeView(moved)) return;
   camera_controller_->SetCameraPosition(camera_->VisibleWorldRect());
 }
 

@@ -45,6 +45,10 @@ class DefaultPanHandler : public PanHandler, public input::InputHandler {
  private:
   // Scales about the pointer and lets the camera controller clamp the view.
   void Wheel(const input::InputData& data);
+  // Makes `moved` the camera's view unless that would leave the view unusable
+  // (non-finite, degenerate, beyond float precision); then the camera stays
+  // as it is, with one log line.
+  bool TakeView(const Camera& moved);
 
   bool one_finger_pan_ = false;
   std::shared_ptr<Camera> camera_;

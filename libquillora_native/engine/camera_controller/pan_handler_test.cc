@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/camera_controller/testing/view_fixture.h"
@@ -136,6 +137,68 @@ TEST_F(PanHandlerTest, WheelStepsWithoutAUsableFactorAreIgnored) {
     }
   }
   EXPECT_EQ(capture.TakeTexts().size(), 10u);
+  EXPECT_EQ(capture.TakeReports(), 0);
+}
+
+// A gesture whose step would leave the view non-finite, empty or beyond float
+// precision stops at the last usable view; the next ordinary step moves it
+// again. Each refused step logs one line.
+TEST_F(PanHandlerTest, AStepToAnUnusableViewStopsAtTheLastUsableOne) {
+  page_->SetBounds(rect(), SourceDetails::FromEngine());
+  struct Case {
+    const char* name;
+    float second_x;  // where the second finger lands
+    float far_x;     // where it then goes
+  };
+  const Case cases[] = {
+      {"pan from one point to 1e12", 500, 1e12f},
+      {"pan from one point to 1e30", 500, 1e30f},
+      {"zoom from 40 apart to 1e9", 540, 1e9f},
+      {"zoom from 40 apart to 1e30", 540, 1e30f},
+      {"zoom from 40 apart to 3e38", 540, 3e38f},
+  };
+  testing::ReportCapture capture;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    camera_->SetWorldWindow(start_);
+    const glm::mat4 view = camera_->world_to_screen();
+    Send(1, input::TDown | input::InContact, {500, 500});
+    Send(2, input::TDown | input::InContact, {c.second_x, 500});
+    capture.TakeTexts();
+    Send(2, input::InContact, {c.far_x, 500});
+    EXPECT_EQ(camera_->world_to_screen(), view);
+    // A step the detector could not measure (lengths beyond float) is none.
+    EXPECT_LE(capture.TakeTexts().size(), 1u);
+    // The far finger lifts; the other one goes on panning the kept view.
+    Send(2, input::TUp, {c.far_x, 500});
+    Send(1, input::InContact, {500, 520});
+    EXPECT_EQ(camera_->VisibleWorldRect(), rect::FromCorners({0, -20}, {1000, 980}));
+    Send(1, input::TUp, {500, 520});
+  }
+  // The wheel about a pointer far off the screen.
+  camera_->SetWorldWindow(start_);
+  const glm::mat4 view = camera_->world_to_screen();
+  Send(9, input::WheelDown, {1e30f, 500}, 0.02, 1, 100);
+  EXPECT_EQ(camera_->world_to_screen(), view);
+  EXPECT_EQ(capture.TakeReports(), 0);
+}
+
+// From a view that is already beyond float precision (one the host set), a
+// gesture may move back towards the origin, not farther out.
+TEST_F(PanHandlerTest, FromAnImpreciseViewAGestureMayOnlyComeBack) {
+  page_->SetBounds(rect(), SourceDetails::FromEngine());
+  testing::ReportCapture capture;
+  pan_->SetOneFingerPanEnabled(true);
+  camera_->SetWorldWindow(rect::FromCorners({2e7f, 0}, {2e7f + 1000, 1000}));
+  ASSERT_FALSE(camera_->IsWithinZoomLimits());
+  const rect far = camera_->VisibleWorldRect();
+  Send(1, input::TDown | input::InContact, {500, 500});
+  Send(1, input::InContact, {400, 500});  // the view moves right: farther
+  EXPECT_EQ(camera_->VisibleWorldRect(), far);
+  Send(1, input::InContact, {600, 500});  // left: back
+  EXPECT_LT(camera_->VisibleWorldRect().Left(), far.Left());
+  Send(1, input::TUp, {600, 500});
+  EXPECT_EQ(capture.TakeTexts().size(), 1u);
   EXPECT_EQ(capture.TakeReports(), 0);
 }
 

@@ -25,6 +25,25 @@ bool IsFiniteSample(const InputData& d) {
          std::isfinite(d.pressure) && std::isfinite(d.tilt) && std::isfinite(d.orientation);
 }
 
+// The last sample of a stream: an up, or a sample out of contact, which the
+// stream check turns into one.
+bool EndsStream(const InputData& d) { return d.Get(TUp) || !d.Get(InContact); }
+
+// An ending sample's values that are not finite become those of the stream's
+// last accepted sample, which always are: positions as one group, so that
+// screen and world stay one point.
+void TakeFiniteValuesOf(const InputData& last, InputData& d) {
+  if (!Finite(d.worldPos) || !Finite(d.screenPos) || !Finite(d.cmPos)) {
+    d.worldPos = last.worldPos;
+    d.screenPos = last.screenPos;
+    d.cmPos = last.cmPos;
+  }
+  if (!std::isfinite(d.time)) d.time = last.time;
+  if (!std::isfinite(d.pressure)) d.pressure = last.pressure;
+  if (!std::isfinite(d.tilt)) d.tilt = last.tilt;
+  if (!std::isfinite(d.orientation)) d.orientation = last.orientation;
+}
+
 int32_t Normalized(int32_t result) { return result == Capture || result == Refuse ? result : Pass; }
 
 }  // namespace
@@ -145,14 +164,22 @@ void InputDispatch::RefuseHandler(IInputHandler* handler) {
 }
 
 void InputDispatch::Dispatch(const Camera& camera, InputData data) {
-  if (!IsFiniteSample(data)) {
-    QN_LOG(kLogCategoryError, "Dropping input with a non-finite value: %s",
-           data.ToString().c_str());
-    return;
-  }
-  QN_LOG(kLogCategoryInput, "dispatching %s", data.ToString().c_str());
   auto previous = active_streams_.find(data.id);
   const InputData* last = previous != active_streams_.end() ? &previous->second : nullptr;
+  if (!IsFiniteSample(data)) {
+    // Dropping the end of a stream would keep it open for good: no other
+    // stream would be primary again and the stream's next down would be
+    // joined onto it. It ends where its values were last finite instead.
+    if (last == nullptr || !EndsStream(data)) {
+      QN_LOG(kLogCategoryError, "Dropping input with a non-finite value: %s",
+             data.ToString().c_str());
+      return;
+    }
+    QN_LOG(kLogCategoryError, "Ending a stream at its last finite sample: %s",
+           data.ToString().c_str());
+    TakeFiniteValuesOf(*last, data);
+  }
+  QN_LOG(kLogCategoryInput, "dispatching %s", data.ToString().c_str());
   data.SetLast(last);
   if (!CorrectInput(data, last)) return;
 

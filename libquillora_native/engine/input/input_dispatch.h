@@ -49,6 +49,7 @@ class InputDispatch {
   void DispatchPending(const Camera& camera);
 
   size_t active_stream_count() const { return active_streams_.size(); }
+  bool has_active_stream(uint32_t id) const { return active_streams_.count(id) != 0; }
 
  private:
   void SortHandlers();

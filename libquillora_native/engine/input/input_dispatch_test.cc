@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,6 +181,70 @@ TEST_F(InputDispatchTest, NonFiniteSamplesAreDroppedWithOneError) {
   }
   EXPECT_TRUE(handler.seen.empty());
   EXPECT_EQ(dispatch_->active_stream_count(), 0u);
+}
+
+// The sample that ends a stream ends it whatever its values: what is not
+// finite is taken from the stream's last accepted sample, so that the stream
+// closes, later streams are primary again and the same id starts afresh.
+TEST_F(InputDispatchTest, ANonFiniteEndEndsItsStreamAtTheLastFiniteSample) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    std::function<void(InputData&)> spoil;
+    glm::vec2 position;  // the screen and world position the handlers see
+    double time;         // and the time
+  };
+  const glm::vec2 last(30, 40);
+  const glm::vec2 own(50, 60);
+  const Case cases[] = {
+      {"up at x NaN", TUp, [](InputData& d) { d.screenPos.x = d.worldPos.x = NAN; }, last, 1.2},
+      {"up at x infinite", TUp, [](InputData& d) { d.screenPos.x = d.worldPos.x = INFINITY; },
+       last, 1.2},
+      {"up at a NaN time", TUp, [](InputData& d) { d.time = NAN; }, own, 1.1},
+      {"up whose world position is NaN", TUp, [](InputData& d) { d.worldPos.y = NAN; }, last,
+       1.2},
+      {"cancel at y infinite", TUp | Cancel, [](InputData& d) { d.screenPos.y = -INFINITY; },
+       last, 1.2},
+      {"out of contact, NaN pressure", 0, [](InputData& d) { d.pressure = NAN; }, own, 1.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHandler handler(0, dispatch_);
+    dispatch_->Dispatch(camera_, Sample(5, TDown | InContact, 1.0, {10, 20}));
+    InputData move = Sample(5, InContact, 1.1, {30, 40});
+    move.pressure = 0.5f;
+    dispatch_->Dispatch(camera_, move);
+    InputData inside = Sample(5, InContact, 1.15, {35, 45});
+    inside.screenPos.x = NAN;
+    dispatch_->Dispatch(camera_, inside);  // dropped, as before
+    TakeTexts();
+    InputData end = Sample(5, c.flags, 1.2, {50, 60});
+    end.pressure = 0.5f;
+    c.spoil(end);
+    dispatch_->Dispatch(camera_, end);
+    const std::vector<std::string> lines = TakeTexts();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("Ending a stream at its last finite sample"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(dispatch_->active_stream_count(), 0u);
+    ASSERT_EQ(handler.seen.size(), 3u);
+    const InputData& seen = handler.seen.back();
+    EXPECT_TRUE(seen.Get(TUp));
+    EXPECT_FALSE(seen.Get(InContact));
+    EXPECT_EQ(seen.screenPos, c.position);
+    EXPECT_EQ(seen.worldPos, c.position);
+    EXPECT_EQ(seen.time, c.time);
+    EXPECT_EQ(seen.pressure, 0.5f);
+
+    // The id's next down is a new stream, primary again.
+    dispatch_->Dispatch(camera_, Sample(5, TDown | InContact, 2.0));
+    EXPECT_TRUE(TakeTexts().empty());
+    ASSERT_EQ(handler.seen.size(), 4u);
+    EXPECT_EQ(handler.seen.back().flags, TDown | InContact | Primary);
+    dispatch_->Dispatch(camera_, Sample(5, TUp, 2.1));
+    TakeTexts();
+  }
 }
 
 TEST_F(InputDispatchTest, PrimaryOnTheFirstStreamAndActiveCounts) {

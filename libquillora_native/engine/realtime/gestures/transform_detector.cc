@@ -9,6 +9,17 @@ namespace quillora {
 
 using input::InputData;
 
+namespace {
+
+bool IsFinite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool IsFinite(const TransformStep& s) {
+  return std::isfinite(s.scale) && std::isfinite(s.rotation) && IsFinite(s.pivot) &&
+         IsFinite(s.translation);
+}
+
+}  // namespace
+
 bool TransformDetector::OnInput(const InputData& sample, const Camera& camera) {
   step_ = TransformStep();
   if (sample.Get(input::InContact)) {
@@ -84,6 +95,8 @@ glm::vec2 TransformDetector::Separation() const {
 
 bool TransformDetector::GetTransform(TransformStep* step) const {
   if (!active_ || (step_.scale == 0.0f && step_.rotation == 0.0f)) return false;
+  // Fingers far enough apart overflow the float lengths; such a step is none.
+  if (!IsFinite(step_)) return false;
   *step = step_;
   return true;
 }

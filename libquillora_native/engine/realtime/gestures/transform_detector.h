@@ -34,8 +34,8 @@ class TransformDetector {
 
   // Returns whether a transform gesture is running.
   bool OnInput(const input::InputData& sample, const Camera& camera);
-  // False while inactive or when scale and rotation are both 0; otherwise
-  // the step of the last sample.
+  // False while inactive, when scale and rotation are both 0, or when the
+  // step is not finite; otherwise the step of the last sample.
   bool GetTransform(TransformStep* step) const;
   void Reset();
 

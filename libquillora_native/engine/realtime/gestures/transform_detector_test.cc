@@ -145,5 +145,19 @@ TEST_F(TransformDetectorTest, LiftingOneOfThreeFingersContinuesWithoutAJump) {
   EXPECT_FALSE(detector_.active());
 }
 
+// Fingers so far apart that their distance overflows a float measure no
+// step; the gesture stays active and measures again once they come back.
+TEST_F(TransformDetectorTest, AStepThatIsNotFiniteIsNone) {
+  Down(1, {450, 500}, 1.0);
+  Down(2, {550, 500}, 1.1);
+  EXPECT_TRUE(Move(2, {3e38f, 500}, 1.2));
+  TransformStep step;
+  EXPECT_FALSE(detector_.GetTransform(&step));
+  EXPECT_TRUE(Move(2, {650, 500}, 1.3));
+  EXPECT_FALSE(detector_.GetTransform(&step));
+  EXPECT_TRUE(Move(2, {850, 500}, 1.4));
+  EXPECT_FLOAT_EQ(Step().scale, 2.0f);
+}
+
 }  // namespace
 }  // namespace quillora

@@ -155,7 +155,26 @@ public class EngineRoadTest {
   }
 
   private void input(int type, int flags, double time, float x, float y) {
-    NativeEngine.nativeEngineDispatchInput(engine, type, 1, flags, time, x, y, 1, 0, 0);
+    input(1, type, flags, time, x, y);
+  }
+
+  private void input(int id, int type, int flags, double time, float x, float y) {
+    NativeEngine.nativeEngineDispatchInput(engine, type, id, flags, time, x, y, 1, 0, 0);
+  }
+
+  /** A touch stroke of finger `id` across the screen at height y, starting at time t0. */
+  private void touchStroke(int id, float y, double t0, float upX, double upTime) {
+    input(id, TOUCH, T_DOWN | IN_CONTACT, t0, 100, y);
+    for (int i = 1; i < 24; ++i) {
+      input(id, TOUCH, IN_CONTACT, t0 + i / 60.0, 100 + 800 * (i / 24f), y);
+    }
+    input(id, TOUCH, T_UP, upTime, upX, y);
+  }
+
+  private float[] cameraPosition() {
+    EngineState state = new EngineState();
+    NativeEngine.nativeEngineGetEngineState(engine, state);
+    return state.cameraPosition;
   }
 
   /** Down at the start, a move every 1/60 s, then the last sample with the given flags. */
@@ -606,6 +625,60 @@ public class EngineRoadTest {
     sequencePoint(71);
     assertEvents("created", "undoRedo true false", "sequence 71");
     assertScreen(RED_PIXEL);
+  }
+
+  /**
+   * An up whose position or time is not finite still ends its finger's stroke: the next stroke of
+   * another finger becomes an element, the engine comes to rest, and the same finger's next stroke
+   * is a line of its own. No call throws.
+   */
+  @Test
+  public void aNonFiniteUpEndsItsStroke() {
+    lineTool(RED);
+    float[] upX = {Float.NaN, Float.POSITIVE_INFINITY, 900};
+    double[] upTime = {1.4, 1.4, Double.NaN};
+    for (int c = 0; c < upX.length; ++c) {
+      host.events.clear();
+      double t = 10.0 * c;
+      touchStroke(1, 300, t, upX[c], t + upTime[c]);
+      touchStroke(2, 500, t + 2, 900, t + 2.4);
+      touchStroke(1, 700, t + 4, 900, t + 4.4);
+      sequencePoint(100 + c);
+      assertEquals(
+          "case " + c + ": " + host.events,
+          3,
+          host.events.stream().filter(e -> e.equals("created")).count());
+    }
+  }
+
+  /**
+   * Two fingers down at one point, the second pinched out to a far point, both lifted: the view
+   * stays where it was, no call throws, and a stroke afterwards draws.
+   */
+  @Test
+  public void aPinchToAFarPointKeepsTheView() {
+    lineTool(RED);
+    float[] before = cameraPosition();
+    float[] far = {1e12f, 1e30f};
+    for (int c = 0; c < far.length; ++c) {
+      double t = 10.0 * c;
+      input(1, TOUCH, T_DOWN | IN_CONTACT, t, 500, 500);
+      input(2, TOUCH, T_DOWN | IN_CONTACT, t + 0.01, 500, 500);
+      input(2, TOUCH, IN_CONTACT, t + 0.03, far[c], 500);
+      assertArrayEquals(before, cameraPosition(), 0);
+      input(2, TOUCH, T_UP, t + 0.05, far[c], 500);
+      input(1, TOUCH, T_UP, t + 0.06, 500, 500);
+      sequencePoint(110 + c);
+      assertArrayEquals(before, cameraPosition(), 0);
+      host.events.clear();
+      touchStroke(3, 300, t + 2, 900, t + 2.4);
+      sequencePoint(120 + c);
+      assertEquals(
+          "case " + c + ": " + host.events,
+          1,
+          host.events.stream().filter(e -> e.equals("created")).count());
+      assertArrayEquals(before, cameraPosition(), 0);
+    }
   }
 
   @Test

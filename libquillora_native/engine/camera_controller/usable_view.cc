@@ -1,0 +1,56 @@
+#include "engine/camera_controller/usable_view.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace quillora {
+namespace {
+
+constexpr float kMaxReachPx = 16777215.0f;  // 2^24 - 1
+
+bool FiniteMatrix(const glm::mat4& m) {
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      if (!std::isfinite(m[c][r])) return false;
+    }
+  }
+  return true;
+}
+
+// Matrices and window finite, window usable.
+bool FiniteView(const Camera& camera) {
+  return FiniteMatrix(camera.world_to_screen()) && FiniteMatrix(camera.screen_to_world()) &&
+         FiniteMatrix(camera.world_to_ndc()) && IsUsableWindow(camera.VisibleWorldRect());
+}
+
+}  // namespace
+
+bool IsUsableWindow(const rect& window) {
+  const float area = window.Area();
+  return std::isfinite(window.Left()) && std::isfinite(window.Right()) &&
+         std::isfinite(window.Bottom()) && std::isfinite(window.Top()) && window.Width() > 0 &&
+         window.Height() > 0 && std::isfinite(area) && area >= FLT_MIN;
+}
+
+float ViewReach(const Camera& camera) {
+  const float k = camera.ScreenPixelsPerWorldUnit();
+  const rect window = camera.VisibleWorldRect();
+  float reach = 0.0f;
+  for (const float v : {window.Left(), window.Bottom(), window.Right(), window.Top()}) {
+    const float r = std::fabs(k * v);
+    // Written so that NaN counts as infinitely far.
+    if (!(r <= reach)) reach = std::isnan(r) ? INFINITY : r;
+  }
+  return reach;
+}
+
+bool IsUsableView(const Camera& camera) {
+  return FiniteView(camera) && ViewReach(camera) <= kMaxReachPx;
+}
+
+bool MayMoveView(const Camera& current, const Camera& moved) {
+  if (IsUsableView(moved)) return true;
+  return !IsUsableView(current) && FiniteView(moved) && ViewReach(moved) <= ViewReach(current);
+}
+
+}  // namespace quillora

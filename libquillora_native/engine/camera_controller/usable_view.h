@@ -1,0 +1,31 @@
+// What a view must be for the engine to draw through it and convert input
+// with it. Gestures keep the camera inside these limits; the camera itself
+// does not check them.
+#ifndef ENGINE_CAMERA_CONTROLLER_USABLE_VIEW_H_
+#define ENGINE_CAMERA_CONTROLLER_USABLE_VIEW_H_
+
+#include "engine/camera/camera.h"
+#include "engine/scene/types/rect.h"
+
+namespace quillora {
+
+// Finite, with an area that is a positive normal float: the page and stroke
+// tests that compare areas still tell it from nothing.
+bool IsUsableWindow(const rect& window);
+
+// How far the visible window reaches from the world origin, in screen pixels
+// (the measure of Camera::ExceedsFloatPrecision); infinite when not finite.
+float ViewReach(const Camera& camera);
+
+// Finite matrices, a usable visible window, and a reach within 16777215
+// pixels, where floats still hold whole pixels.
+bool IsUsableView(const Camera& camera);
+
+// Whether a gesture may move the camera from `current` to `moved`: into a
+// usable view, or, from a view that is not usable, to a finite one that
+// reaches no farther (so the user can move back).
+bool MayMoveView(const Camera& current, const Camera& moved);
+
+}  // namespace quillora
+
+#endif  // ENGINE_CAMERA_CONTROLLER_USABLE_VIEW_H_
