@@ -16,7 +16,6 @@ constexpr float kInchesPerCm = 0.39370078f;
 constexpr float kCmPerInch = 2.54f;
 constexpr float kCmPerDp = 0.015875f;  // 2.54 / 160
 constexpr float kDpPerCm = 62.992126f;  // 160 / 2.54
-constexpr float kFloatPrecisionLimit = 16777215.0f;
 constexpr float kMinScreenCoverage = 0.0000001f;
 
 glm::vec4 Diagonal(const glm::mat4& m) { return {m[0][0], m[1][1], m[2][2], m[3][3]}; }

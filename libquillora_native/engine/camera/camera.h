@@ -93,6 +93,8 @@ class Camera {
   const glm::mat4& world_to_ndc() const { return world_to_ndc_; }
 
   static constexpr float kMinScale = 0.00005f;  // screen pixels per world unit
+  // Screen pixels from the world origin up to which floats hold whole pixels.
+  static constexpr float kFloatPrecisionLimit = 16777215.0f;  // 2^24 - 1
   static constexpr float kDefaultPpi = 160.0f;
 
  private:

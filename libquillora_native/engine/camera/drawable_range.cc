@@ -17,7 +17,7 @@ bool IsDrawableWorldRect(const rect& r, int view_px) {
   if (side == 0) return true;
   if (side < kMinDrawableExtent) return false;
   // Both sides stay far inside float range for bounded coordinates.
-  return farthest * static_cast<float>(view_px) <= kFloatPixelLimit * side;
+  return farthest * static_cast<float>(view_px) <= Camera::kFloatPrecisionLimit * side;
 }
 
 }  // namespace quillora

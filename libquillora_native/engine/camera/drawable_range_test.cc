@@ -30,9 +30,9 @@ TEST(DrawableRangeTest, FiniteResolvableRectsWithinTheRange) {
       {"infinite", 0, 0, INFINITY, 1, false},
       {"NaN", 0, 0, NAN, 1, false},
       {"ill-ordered", 10, 0, 0, 10, false},
-      // 4096 pixels across 1000 units: 4.1 pixels per unit, so 2^24 pixels
-      // out is 4096000 units out.
-      {"resolved at its offset", 4095000, 0, 4096000, 1, true},
+      // 4096 pixels across 1000 units: 4.1 pixels per unit, so 2^24 - 1
+      // pixels out is just short of 4096000 units out.
+      {"resolved at its offset", 4094000, 0, 4095000, 1, true},
       {"unresolved at its offset", 4097000, 0, 4098000, 1, false},
   };
   for (const Case& c : cases) {

@@ -6,8 +6,6 @@
 namespace quillora {
 namespace {
 
-constexpr float kMaxReachPx = 16777215.0f;  // 2^24 - 1
-
 bool FiniteMatrix(const glm::mat4& m) {
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
@@ -45,7 +43,7 @@ float ViewReach(const Camera& camera) {
 }
 
 bool IsUsableView(const Camera& camera) {
-  return FiniteView(camera) && ViewReach(camera) <= kMaxReachPx;
+  return FiniteView(camera) && ViewReach(camera) <= Camera::kFloatPrecisionLimit;
 }
 
 bool MayMoveView(const Camera& current, const Camera& moved) {

@@ -17,8 +17,8 @@ bool IsUsableWindow(const rect& window);
 // (the measure of Camera::ExceedsFloatPrecision); infinite when not finite.
 float ViewReach(const Camera& camera);
 
-// Finite matrices, a usable visible window, and a reach within 16777215
-// pixels, where floats still hold whole pixels.
+// Finite matrices, a usable visible window, and a reach within
+// Camera::kFloatPrecisionLimit pixels, where floats still hold whole pixels.
 bool IsUsableView(const Camera& camera);
 
 // Whether a gesture may move the camera from `current` to `moved`: into a
