@@ -19,6 +19,10 @@ std::unique_ptr<TextureInfo> CopyTexture(const std::unique_ptr<TextureInfo>& t) 
 
 const rect kUnitSquare = rect::FromCorners({0.0f, 0.0f}, {1.0f, 1.0f});
 
+glm::mat4 PackingFor(ShaderType type, const rect& bounds) {
+  return PackedVertList::PackingTransform(bounds, OptimizedMesh::VertFormatForShaderType(type));
+}
+
 // Room for `size` elements, at least doubling the capacity when it grows.
 template <typename T>
 void ReserveGrowing(std::vector<T>* v, size_t size) {
@@ -145,21 +149,31 @@ rect VertexBounds(const std::vector<vertex>& verts) {
   return r;
 }
 
-OptimizedMesh::OptimizedMesh(ShaderType type, const Mesh& mesh, const rect& bounds)
+OptimizedMesh::OptimizedMesh(ShaderType type, const Mesh& mesh, const glm::mat4& packing,
+                             const glm::mat4& matrix)
     : shader_type(type),
       idx(mesh.idx),
       texture(CopyTexture(mesh.texture)),
+      object_matrix(matrix),
       color(mesh.verts.empty() ? glm::vec4(0.0f) : mesh.verts[0].color) {
   QN_EXPECT(idx.size() > 0 && idx.size() % 3 == 0);
   QN_EXPECT(mesh.verts.size() > 0);
-  const VertFormat format = VertFormatForShaderType(type);
-  const glm::mat4 packing = PackedVertList::PackingTransform(bounds, format);
-  verts = PackedVertList::PackVerts(mesh.verts, packing, format);
-  object_matrix = mesh.object_matrix * glm::inverse(packing);
+  verts = PackedVertList::PackVerts(mesh.verts, packing, VertFormatForShaderType(type));
 }
+
+OptimizedMesh::OptimizedMesh(ShaderType type, const Mesh& mesh, const rect& bounds)
+    : OptimizedMesh(type, mesh, PackingFor(type, bounds),
+                    mesh.object_matrix * glm::inverse(PackingFor(type, bounds))) {}
 
 OptimizedMesh::OptimizedMesh(ShaderType type, const Mesh& mesh)
     : OptimizedMesh(type, mesh, VertexBounds(mesh.verts)) {}
+
+// The identity packing leaves every finite position where it is: only the
+// format's own quantisation applies.
+std::unique_ptr<OptimizedMesh> OptimizedMesh::InPackedSpace(ShaderType type, const Mesh& mesh) {
+  return std::unique_ptr<OptimizedMesh>(
+      new OptimizedMesh(type, mesh, glm::mat4(1.0f), mesh.object_matrix));
+}
 
 OptimizedMesh::OptimizedMesh(const OptimizedMesh& other)
     : shader_type(other.shader_type),

@@ -87,6 +87,12 @@ class OptimizedMesh {
   OptimizedMesh(ShaderType type, const Mesh& mesh, const rect& bounds);
   // Packs into the bounds of the mesh's vertex positions.
   OptimizedMesh(ShaderType type, const Mesh& mesh);
+  // For a mesh whose positions already lie in the packed coordinates of
+  // `type`'s format, as a stored stroke's levels decode: the positions are
+  // quantised where they are and object_matrix is the mesh's own, bit for
+  // bit. Packing into the decoded bounds instead would fold their float
+  // noise into the matrix.
+  static std::unique_ptr<OptimizedMesh> InPackedSpace(ShaderType type, const Mesh& mesh);
   OptimizedMesh(const OptimizedMesh& other);
   OptimizedMesh& operator=(const OptimizedMesh&) = delete;
   ~OptimizedMesh();
@@ -108,6 +114,11 @@ class OptimizedMesh {
   glm::vec4 color_multiplier{1.0f};
   glm::vec4 color_offset{0.0f};
   util::unique_void_ptr vbo = util::null_unique_void();
+
+ private:
+  // Packs through `packing`; `matrix` draws the packed positions.
+  OptimizedMesh(ShaderType type, const Mesh& mesh, const glm::mat4& packing,
+                const glm::mat4& matrix);
 };
 
 // Bounds of the vertex positions; the inverted +-FLT_MAX rect when empty.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -67,6 +68,36 @@ TEST(OptimizedMeshTest, ZeroExtentAxisPacksWithScaleOneAboutTheCentre) {
   const OptimizedMesh one(ColoredVertShader, point);
   EXPECT_NEAR(World(one, 0).x, 3, 0.5f);
   EXPECT_NEAR(World(one, 0).y, 4, 0.5f);
+}
+
+// A mesh already in packed coordinates keeps its matrix bit for bit (a
+// negative zero too) and its positions where they are, rounded only where
+// the format rounds.
+TEST(OptimizedMeshTest, InPackedSpaceKeepsTheMatrixAndThePositions) {
+  Mesh mesh = Triangle({0.4f, 4094.6f}, {2047.5f, 1.25f}, {4095.0f, 0.0f});
+  mesh.object_matrix = glm::translate(glm::mat4(1.0f), glm::vec3(5.5f, -7.25f, 0)) *
+                       glm::scale(glm::mat4(1.0f), glm::vec3(0.065502f, 0.0312f, 1));
+  mesh.object_matrix[1][0] = -0.0f;
+  const struct {
+    ShaderType type;
+    glm::vec2 positions[3];
+  } cases[] = {
+      {SingleColorShader, {{0, 4095}, {2048, 1}, {4095, 0}}},
+      {ColoredVertShader, {{0, 2047}, {2047, 1}, {2047, 0}}},  // clamped to 2047
+      {TexturedVertShader, {{0.4f, 4094.6f}, {2047.5f, 1.25f}, {4095, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const auto packed = OptimizedMesh::InPackedSpace(c.type, mesh);
+    EXPECT_EQ(std::memcmp(&packed->object_matrix, &mesh.object_matrix, sizeof(glm::mat4)), 0);
+    EXPECT_EQ(packed->idx, mesh.idx);
+    EXPECT_EQ(packed->color, glm::vec4(1, 0, 0, 1));
+    for (uint32_t i = 0; i < 3; ++i) {
+      vertex v;
+      packed->verts.UnpackVertex(i, &v);
+      EXPECT_EQ(v.position, c.positions[i]) << i;
+    }
+  }
 }
 
 TEST(OptimizedMeshTest, ChecksOnTheSourceMesh) {

@@ -45,7 +45,11 @@ void VBO::GrowCapacity(size_t target_capacity_in_bytes) {
   // A buffer first filled with nothing has no capacity to double: it starts
   // at the target itself.
   size_t capacity = capacity_ == 0 ? target_capacity_in_bytes : capacity_;
-  while (capacity < target_capacity_in_bytes) capacity *= 2;
+  // At most one doubling a bit of size_t: a target the check above refuses
+  // would otherwise wrap the capacity round to 0 and never be reached.
+  constexpr size_t kLastDoubling = std::numeric_limits<size_t>::max() >> 1;
+  while (capacity < target_capacity_in_bytes && capacity <= kLastDoubling) capacity *= 2;
+  if (capacity < target_capacity_in_bytes) capacity = target_capacity_in_bytes;
   capacity_ = capacity;
   size_ = 0;
   Bind();

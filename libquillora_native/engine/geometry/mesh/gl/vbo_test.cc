@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "engine/geometry/mesh/gl/buffer_recorder.h"
 #include "engine/geometry/mesh/mesh.h"
@@ -166,6 +167,22 @@ TEST_F(VBOTest, EmptyIndexBufferStartsGrowingFromItsTarget) {
   m.UpdateVBO(GL_DYNAMIC_DRAW);
   EXPECT_EQ(capture.TakeReports(), 2);
   EXPECT_EQ(vbo->IndexCount(), 3);
+}
+
+// A target too large to double up to is reported and taken as it is: the
+// doubling stops before the capacity wraps (it used to spin for ever).
+TEST_F(VBOTest, GrowingToATargetBeyondDoublingEnds) {
+  testing::ReportCapture capture;
+  Mesh m = Quads(1);
+  m.UpdateVBO(GL_DYNAMIC_DRAW);
+  VBO& indices = MeshVBOProvider::GetVBO(m)->index_vbo();
+  ASSERT_EQ(indices.capacity_in_bytes(), 12u);
+  const size_t target = std::numeric_limits<size_t>::max() - 5;
+  indices.GrowCapacity(target);
+  EXPECT_EQ(capture.TakeReports(), 1);
+  EXPECT_EQ(indices.capacity_in_bytes(), target);
+  EXPECT_EQ(indices.size_in_bytes(), 0u);
+  glGetError();  // the driver's refusal of that size
 }
 
 TEST_F(VBOTest, PackedMeshBuffersHoldTheFormatsElements) {

@@ -5,7 +5,10 @@
 namespace quillora {
 
 void ProcessedLine::AddLOD(const Mesh& mesh, ShaderType type, float coverage) {
-  auto packed = std::make_unique<OptimizedMesh>(type, mesh);
+  AddLOD(std::make_unique<OptimizedMesh>(type, mesh), coverage);
+}
+
+void ProcessedLine::AddLOD(std::unique_ptr<OptimizedMesh> packed, float coverage) {
   if (coverages.empty() || coverage > *std::max_element(coverages.begin(), coverages.end())) {
     matrix = packed->object_matrix;
   }

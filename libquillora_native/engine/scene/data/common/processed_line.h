@@ -28,6 +28,8 @@ class ProcessedLine {
   // matrix follows the level with the largest coverage so far (the first
   // one, then any strictly larger).
   void AddLOD(const Mesh& mesh, ShaderType type, float coverage);
+  // The same for a level packed already.
+  void AddLOD(std::unique_ptr<OptimizedMesh> mesh, float coverage);
 
   ElementId id;
   std::vector<std::unique_ptr<OptimizedMesh>> meshes;

@@ -384,7 +384,9 @@ std::unique_ptr<ProcessedLine> Stroke::CreateProcessedElement(ElementId id) cons
     Mesh mesh;
     float coverage = 0;
     if (!DecodeLevel(LevelsOf(*this), i, &mesh, &coverage)) return nullptr;
-    line->AddLOD(mesh, shader_type_, coverage);
+    // The blob holds the level's packed coordinates and the bundle's matrix
+    // draws them: packed where they are, the element keeps that matrix.
+    line->AddLOD(OptimizedMesh::InPackedSpace(shader_type_, mesh), coverage);
   }
   if (!InputPoints::Decode(message_, &line->input_points)) {
     QN_LOG(kLogCategoryError, "couldn't deserialize input points");

@@ -63,7 +63,9 @@ class Stroke {
   uint64_t NumLODs() const { return lod_count_; }
 
   // Every level and the input points; empty when a level is refused (input
-  // points that fail to decode are dropped, the element stays).
+  // points that fail to decode are dropped, the element stays). Each level
+  // stays in the packed coordinates its blob holds, and the element matrix
+  // is the stroke's matrix exactly.
   std::unique_ptr<ProcessedLine> CreateProcessedElement(ElementId id) const;
 
   // What ReadFromProtoBundle and then CreateProcessedElement would decide of

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +112,101 @@ TEST(StrokeTest, EveryKindRoundTripsThroughABundle) {
     }
     ASSERT_EQ(element->input_points.size(), 2u);
     EXPECT_EQ(element->input_points.position(1), glm::vec2(4, 6));
+  }
+}
+
+// A mesh of `count` random vertices in screen pixels (every triangle three
+// of them) under a matrix that scales, turns and moves, in the colours and
+// texture coordinates the kinds keep.
+Mesh Scatter(uint32_t seed, int count) {
+  std::mt19937 random(seed);
+  auto unit = [&random] { return static_cast<float>(random() >> 8) * 0x1p-24f; };
+  Mesh m;
+  for (int i = 0; i < count; ++i) {
+    vertex v(glm::vec2(13.25f + 917.0f * unit(), -40.5f + 611.0f * unit()));
+    v.color = glm::vec4(unit(), unit(), unit(), 1.0f);
+    v.texture_coords = glm::vec2(unit(), unit());
+    m.verts.push_back(v);
+    m.idx.push_back(static_cast<uint16_t>(i));
+  }
+  m.texture = std::make_unique<TextureInfo>("images/ink.png", 7);
+  m.object_matrix = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(-310.5f, 77.0f, 0)),
+                                0.3f, glm::vec3(0, 0, 1)) *
+                    glm::scale(glm::mat4(1.0f), glm::vec3(2.7f, 0.61f, 1));
+  return m;
+}
+
+// Every triangle corner's packed vertex as raw bits (position and colour
+// words, or the whole stored vertex), sorted: the blob renumbers vertices.
+std::vector<std::vector<uint32_t>> PackedCorners(const OptimizedMesh& m) {
+  std::vector<std::vector<uint32_t>> out;
+  const PackedVertList& list = m.verts;
+  for (uint16_t i : m.idx) {
+    const float* at = nullptr;
+    size_t floats = 0;
+    switch (list.GetFormat()) {
+      case VertFormat::x12y12:
+        at = &list.floats()[i], floats = 1;
+        break;
+      case VertFormat::x32y32:
+      case VertFormat::x11a7r6y11g7b6:
+        at = &list.float_pairs()[i].x, floats = 2;
+        break;
+      case VertFormat::uncompressed:
+        at = &list.vertices()[i].position.x, floats = sizeof(vertex) / sizeof(float);
+        break;
+    }
+    std::vector<uint32_t> bits(floats);
+    std::memcpy(bits.data(), at, floats * sizeof(float));
+    out.push_back(std::move(bits));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool SameBits(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A level read back from its blob is drawn from the packed coordinates that
+// the blob stores, by the matrix that the bundle's transform gives: the
+// element's matrix is that matrix bit for bit, and the packed vertices are
+// those of the level as it was written (the integer formats recover every
+// word), not packed again into the bounds of the decoded floats.
+TEST(StrokeTest, ALevelReadBackKeepsItsPackedVerticesAndTheBundleMatrix) {
+  for (ShaderType type : {ColoredVertShader, SingleColorShader, EraseShader, TexturedVertShader}) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << "type " << type << " seed " << seed);
+      const Mesh scatter = Scatter(seed, 3000);
+      const auto line = LineOf(type, scatter);
+      const Stroke stroke = Stroke::CreateFromProcessedLine(kUuid, *line, kAll);
+      ASSERT_TRUE(stroke.ok());
+      const proto::ElementBundle bundle = BundleOf(stroke);
+      glm::mat4 stored;
+      ASSERT_TRUE(util::ReadFromProto(bundle.transform(), &stored));
+
+      Stroke read;
+      ASSERT_TRUE(Stroke::ReadFromProtoBundle(bundle, &read));
+      const auto element = read.CreateProcessedElement(ElementId(9));
+      ASSERT_NE(element, nullptr);
+      ASSERT_EQ(element->meshes.size(), 1u);
+      const OptimizedMesh& got = *element->meshes[0];
+      EXPECT_TRUE(SameBits(element->matrix, stored));
+      EXPECT_TRUE(SameBits(got.object_matrix, stored));
+      if (type == TexturedVertShader) {
+        // Positions are floats: kept as decoded, within the format's rect.
+        Mesh decoded;
+        ASSERT_TRUE(read.GetMesh(0, &decoded));
+        for (vertex& v : decoded.verts) {
+          v.position = glm::clamp(v.position, glm::vec2(0.0f), glm::vec2(4095.0f));
+        }
+        const Mesh unpacked = got.ToMesh();
+        ASSERT_EQ(unpacked.verts.size(), decoded.verts.size());
+        for (size_t i = 0; i < decoded.verts.size(); ++i) {
+          ASSERT_EQ(unpacked.verts[i].position, decoded.verts[i].position) << i;
+        }
+      } else {
+        EXPECT_EQ(PackedCorners(got), PackedCorners(*line->meshes[0]));
+      }
+    }
   }
 }
 
