@@ -161,48 +161,64 @@ TEST_F(ReopenedStrokesTest, MovedAndScaledCopiesReopenWithTheDocumentsFingerprin
 // stroke by the engine's own path (as a tool does: a translation of the
 // element's matrix, reported to the document) and saves. Moves of +64 and
 // -64 in turn come back to the start exactly, so after 20 rounds the stored
-// transform is the first one, bit for bit.
+// transform is the first one, bit for bit. A rotated transform may be
+// written once as other values that read to the same matrix (the
+// decomposition's nearest); from then on it stays as it is.
 TEST_F(ReopenedStrokesTest, AStrokeMovedSavedAndReopenedTwentyTimesKeepsItsTransform) {
-  proto::ElementBundle bundle = DrawnStroke();
-  ASSERT_TRUE(bundle.has_transform());
-  bundle.set_uuid(UuidOf(7));
-  proto::AffineTransform* t = bundle.mutable_transform();
-  t->set_scale_y(t->scale_y() * 0.065502f / t->scale_x());
-  t->set_scale_x(0.065502f);
-  t->set_tx(600.123f);
-  t->set_ty(-700.456f);
-  t->set_rotation(0.0f);
-  const std::string first = t->SerializeAsString();
+  const proto::ElementBundle drawn = DrawnStroke();
+  ASSERT_TRUE(drawn.has_transform());
+  for (const float rotation : {0.0f, 0.7f, -2.5f, 3.1f, 1.0e-3f}) {
+    SCOPED_TRACE(rotation);
+    proto::ElementBundle bundle = drawn;
+    bundle.set_uuid(UuidOf(7));
+    proto::AffineTransform* t = bundle.mutable_transform();
+    t->set_scale_y(t->scale_y() * 0.065502f / t->scale_x());
+    t->set_scale_x(0.065502f);
+    t->set_tx(600.123f);
+    t->set_ty(-700.456f);
+    t->set_rotation(rotation);
+    const std::string first = t->SerializeAsString();
+    glm::mat4 first_matrix;
+    ASSERT_TRUE(util::ReadFromProto(*t, &first_matrix));
 
-  auto document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
-  ASSERT_TRUE(document->Add(bundle, ""));
-  std::string saved = document->GetSnapshotBytes(true);
-  for (int round = 0; round < 20; ++round) {
-    SCOPED_TRACE(round);
-    const auto reopened = Reopen(saved);
-    SceneGraph& graph = Graph();
-    const ElementId id = graph.ElementIdFromUUID(bundle.uuid());
-    ASSERT_NE(id, ElementId());
-    const proto::Snapshot before = reopened->GetSnapshot(true);
-    ASSERT_EQ(before.element_size(), 1);
-    glm::mat4 stored;
-    ASSERT_TRUE(util::ReadFromProto(before.element(0).transform(), &stored));
-    EXPECT_TRUE(SameBits(graph.ElementTransform(id), stored));
-    EXPECT_EQ(ExportFingerprint(), reopened->GetFingerprint());
+    auto document = std::make_shared<SingleUserDocument>(std::make_shared<InMemoryStorage>());
+    ASSERT_TRUE(document->Add(bundle, ""));
+    std::string saved = document->GetSnapshotBytes(true);
+    std::string after_two_rounds;
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(round);
+      const auto reopened = Reopen(saved);
+      SceneGraph& graph = Graph();
+      const ElementId id = graph.ElementIdFromUUID(bundle.uuid());
+      ASSERT_NE(id, ElementId());
+      const proto::Snapshot before = reopened->GetSnapshot(true);
+      ASSERT_EQ(before.element_size(), 1);
+      glm::mat4 stored;
+      ASSERT_TRUE(util::ReadFromProto(before.element(0).transform(), &stored));
+      EXPECT_TRUE(SameBits(graph.ElementTransform(id), stored));
+      EXPECT_EQ(ExportFingerprint(), reopened->GetFingerprint());
+      if (round == 2) after_two_rounds = before.element(0).transform().SerializeAsString();
 
-    const float dx = round % 2 == 0 ? 64.0f : -64.0f;
-    graph.TransformElement(
-        id, glm::translate(glm::mat4(1.0f), glm::vec3(dx, 0, 0)) * graph.ElementTransform(id),
-        SourceDetails::FromEngine());
-    Draw();
-    saved = reopened->GetSnapshotBytes(true);
+      const float dx = round % 2 == 0 ? 64.0f : -64.0f;
+      graph.TransformElement(
+          id, glm::translate(glm::mat4(1.0f), glm::vec3(dx, 0, 0)) * graph.ElementTransform(id),
+          SourceDetails::FromEngine());
+      Draw();
+      saved = reopened->GetSnapshotBytes(true);
+    }
+    proto::Snapshot last;
+    ASSERT_TRUE(last.ParseFromString(saved));
+    ASSERT_EQ(last.element_size(), 1);
+    const proto::AffineTransform& kept = last.element(0).transform();
+    glm::mat4 last_matrix;
+    ASSERT_TRUE(util::ReadFromProto(kept, &last_matrix));
+    EXPECT_TRUE(SameBits(last_matrix, first_matrix));
+    EXPECT_EQ(kept.SerializeAsString(), after_two_rounds);
+    if (rotation == 0.0f) {
+      EXPECT_EQ(kept.SerializeAsString(), first)
+          << "scale_x " << kept.scale_x() << ", tx " << kept.tx();
+    }
   }
-  proto::Snapshot last;
-  ASSERT_TRUE(last.ParseFromString(saved));
-  ASSERT_EQ(last.element_size(), 1);
-  EXPECT_EQ(last.element(0).transform().SerializeAsString(), first)
-      << "scale_x " << last.element(0).transform().scale_x() << ", tx "
-      << last.element(0).transform().tx();
 }
 
 }  // namespace

@@ -10,6 +10,63 @@ namespace quillora {
 namespace util {
 namespace {
 
+// A column of the element matrix from a scale and the cosine or sine of the
+// rotation, as ReadFromProto computes it.
+float ColumnX(float scale, float cos_r) { return scale * cos_r; }
+float ColumnY(float scale, float sin_r) { return scale * sin_r; }
+
+struct Placement {
+  float scale_x, scale_y, rotation;
+};
+
+// How many floats either side of the decomposed values are tried.
+constexpr int kPlacementUlps = 4;
+
+// The float `steps` floats away from `v` (towards +infinity when positive).
+float StepFloat(float v, int steps) {
+  for (; steps > 0; --steps) v = std::nextafter(v, INFINITY);
+  for (; steps < 0; ++steps) v = std::nextafter(v, -INFINITY);
+  return v;
+}
+
+// The decomposed scales and rotation read back to the matrix only up to
+// float rounding, so a transform read, moved and written again would drift
+// by an ulp or so at every save. Where values within a few floats of the
+// decomposition read back to exactly m's rotation and scale columns, they
+// are taken instead: a transform that was read and then only moved is
+// written as it was read.
+void FindExactPlacement(const glm::mat4& m, Placement* p) {
+  const auto column0 = [&](float sx, float c, float s) {
+    return ColumnX(sx, c) == m[0][0] && ColumnY(sx, s) == m[0][1];
+  };
+  const auto column1 = [&](float sy, float c, float s) {
+    return -ColumnY(sy, s) == m[1][0] && ColumnX(sy, c) == m[1][1];
+  };
+  for (int dr = 0; dr <= 2 * kPlacementUlps; ++dr) {
+    // 0, +1, -1, +2, -2, ...: the nearest rotation first.
+    const int r_steps = dr % 2 == 1 ? (dr + 1) / 2 : -(dr / 2);
+    const float r = StepFloat(p->rotation, r_steps);
+    const float c = std::cos(r), s = std::sin(r);
+    float sx = 0, sy = 0;
+    bool found_x = false, found_y = false;
+    for (int d = 0; d <= 2 * kPlacementUlps && !(found_x && found_y); ++d) {
+      const int steps = d % 2 == 1 ? (d + 1) / 2 : -(d / 2);
+      if (!found_x && column0(StepFloat(p->scale_x, steps), c, s)) {
+        sx = StepFloat(p->scale_x, steps);
+        found_x = true;
+      }
+      if (!found_y && column1(StepFloat(p->scale_y, steps), c, s)) {
+        sy = StepFloat(p->scale_y, steps);
+        found_y = true;
+      }
+    }
+    if (found_x && found_y) {
+      *p = {sx, sy, r};
+      return;
+    }
+  }
+}
+
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // For each position in a group of four characters, the 6-bit value of every
@@ -138,10 +195,10 @@ bool ReadFromProto(const proto::AffineTransform& transform, glm::mat4* out) {
   const float sx = transform.scale_x();
   const float sy = transform.scale_y();
   glm::mat4& m = *out;
-  m[0][0] = sx * c;
-  m[0][1] = sx * s;
-  m[1][0] = -(sy * s);
-  m[1][1] = sy * c;
+  m[0][0] = ColumnX(sx, c);
+  m[0][1] = ColumnY(sx, s);
+  m[1][0] = -ColumnY(sy, s);
+  m[1][1] = ColumnX(sy, c);
   m[3][0] = transform.tx();
   m[3][1] = transform.ty();
   if (!IsInvertible(m)) {
@@ -170,11 +227,14 @@ void WriteToProto(proto::AffineTransform* out, const glm::mat4& m) {
     QN_LOG(kLogCategoryError, "Matrix is not a valid element transform.");
   }
   out->Clear();
-  out->set_scale_x(std::sqrt(m[0][0] * m[0][0] + m[0][1] * m[0][1]));
-  out->set_scale_y(std::sqrt(m[1][0] * m[1][0] + m[1][1] * m[1][1]));
+  Placement p{std::sqrt(m[0][0] * m[0][0] + m[0][1] * m[0][1]),
+              std::sqrt(m[1][0] * m[1][0] + m[1][1] * m[1][1]), std::atan2(m[0][1], m[0][0])};
+  FindExactPlacement(m, &p);
+  out->set_scale_x(p.scale_x);
+  out->set_scale_y(p.scale_y);
   out->set_tx(m[3][0]);
   out->set_ty(m[3][1]);
-  out->set_rotation(std::atan2(m[0][1], m[0][0]));
+  out->set_rotation(p.rotation);
 }
 
 }  // namespace util

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,40 @@ TEST_F(SerializeTest, TransformIsTranslationRotationScale) {
   EXPECT_EQ(m[2][2], 1.0f);
   EXPECT_EQ(m[3][3], 1.0f);
   EXPECT_EQ(m[2][0], 0.0f);
+}
+
+// A transform read and written again reads back to the very same matrix, so
+// an element that is only moved keeps its rotation and scales at every save;
+// where the plain decomposition already reads back exactly, it is written.
+TEST_F(SerializeTest, AReadTransformWritesBackToTheSameMatrix) {
+  std::mt19937 random(12345);
+  std::uniform_real_distribution<float> scale(0.01f, 21.0f), angle(-3.1415927f, 3.1415927f),
+      offset(-1e5f, 1e5f);
+  int rewritten = 0;
+  for (int i = 0; i < 20000; ++i) {
+    proto::AffineTransform t;
+    t.set_scale_x(scale(random));
+    t.set_scale_y(scale(random));
+    t.set_rotation(i % 8 == 0 ? 0.0f : angle(random));
+    t.set_tx(offset(random));
+    t.set_ty(offset(random));
+    glm::mat4 m;
+    ASSERT_TRUE(ReadFromProto(t, &m));
+    proto::AffineTransform written;
+    WriteToProto(&written, m);
+    glm::mat4 back;
+    ASSERT_TRUE(ReadFromProto(written, &back));
+    ASSERT_EQ(std::memcmp(&back, &m, sizeof m), 0)
+        << i << ": scales " << t.scale_x() << ", " << t.scale_y() << ", rotation " << t.rotation();
+    if (written.SerializeAsString() != t.SerializeAsString()) ++rewritten;
+    // Within a few floats of the plain decomposition.
+    const float plain = std::fabs(std::atan2(m[0][1], m[0][0]));
+    const float ulp = std::nextafter(plain, INFINITY) - plain;
+    EXPECT_LE(std::fabs(std::fabs(written.rotation()) - plain), 4 * ulp) << i;
+  }
+  EXPECT_TRUE(LoggedTexts().empty());
+  // Most transforms come back as the very values they were read from.
+  EXPECT_LT(rewritten, 2000);
 }
 
 TEST_F(SerializeTest, NonInvertibleTransformsAreRejected) {
