@@ -71,6 +71,23 @@ void CopyExport(JNIEnv* env, jobject bitmap, uint32_t width_px, uint32_t height_
   std::memcpy(target.MutableImageByteData(), rgba.data(), rgba.size());
 }
 
+// The host's bitmap for an export of that size, or null when it makes none.
+jobject NewExportBitmap(JNIEnv* env, uint32_t width_px, uint32_t height_px) {
+  jclass helpers = env->FindClass("com/zentrik/research/vesk/core/jni/NativeStaticHelpers");
+  jmethodID create_bitmap =
+      helpers != nullptr
+          ? env->GetStaticMethodID(helpers, "createBitmap", "(II)Lorvane/graphics/Bitmap;")
+          : nullptr;
+  // A failed lookup or a throwing createBitmap is treated like a host
+  // exception after a callback.
+  jni::CheckJNIExceptionOrDie(env);
+  jobject bitmap = env->CallStaticObjectMethod(helpers, create_bitmap, static_cast<jint>(width_px),
+                                               static_cast<jint>(height_px));
+  jni::CheckJNIExceptionOrDie(env);
+  env->DeleteLocalRef(helpers);
+  return bitmap;
+}
+
 }  // namespace
 
 jmethodID GetHostMethodId(HostMethod method) { return g_host_methods[method].load(); }
@@ -157,18 +174,11 @@ void OrvaneHostController::ImageExportComplete(uint32_t width_px, uint32_t heigh
   if (!HasHost(kOnImageExportComplete)) return;
   jni::ScopedEnv scoped(jni::GetJavaVm());
   JNIEnv* env = scoped.env();
-  jclass helpers = env->FindClass("com/zentrik/research/vesk/core/jni/NativeStaticHelpers");
-  jmethodID create_bitmap =
-      helpers != nullptr
-          ? env->GetStaticMethodID(helpers, "createBitmap", "(II)Lorvane/graphics/Bitmap;")
-          : nullptr;
-  // A failed lookup or a throwing createBitmap is treated like a host
-  // exception after a callback.
-  jni::CheckJNIExceptionOrDie(env);
-  jobject bitmap = env->CallStaticObjectMethod(helpers, create_bitmap, static_cast<jint>(width_px),
-                                               static_cast<jint>(height_px));
-  jni::CheckJNIExceptionOrDie(env);
-  env->DeleteLocalRef(helpers);
+  // An image without pixels is a refused export, which the exporter has
+  // logged: no bitmap could hold it, so the host gets none, as when
+  // createBitmap makes none, and the fingerprint.
+  jobject bitmap = width_px > 0 && height_px > 0 ? NewExportBitmap(env, width_px, height_px)
+                                                 : nullptr;
   if (bitmap != nullptr) CopyExport(env, bitmap, width_px, height_px, rgba);
   CallVoid(env, kOnImageExportComplete, {Object(bitmap), Long(static_cast<jlong>(fingerprint))});
   if (bitmap != nullptr) env->DeleteLocalRef(bitmap);

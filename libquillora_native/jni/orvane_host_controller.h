@@ -62,6 +62,8 @@ class OrvaneHostController : public GLHost {
   void ElementsRemoved(const proto::ElementIdList& ids,
                        const proto::SourceDetails& source) override;
 
+  // An image without pixels (a refused export) reaches the host as a null
+  // bitmap with the fingerprint.
   void ImageExportComplete(uint32_t width_px, uint32_t height_px, const std::vector<uint8_t>& rgba,
                            uint64_t fingerprint) override;
   void ToolEvent(const proto::ToolEvent& tool_event) override;

@@ -230,6 +230,33 @@ public class HostControllerTest {
   }
 
   @Test
+  public void anEmptyExportHandsTheHostNoBitmapAndTheFingerprint() {
+    List<String> made = new ArrayList<>();
+    NativeStaticHelpers.setBitmapFactory(
+        (w, h) -> {
+          made.add(w + "x" + h);
+          return Bitmap.createRgba8888(w, h);
+        });
+    int[][] sizes = {{0, 0}, {0, 3}, {2, 0}};
+    for (int[] size : sizes) {
+      recorder.calls.clear();
+      recorder.bitmap = Bitmap.createRgba8888(1, 1);
+      EngineJniProbe.imageExportComplete(controller, size[0], size[1], new byte[0], -7);
+      assertEquals(List.of("onImageExportComplete fffffffffffffff9"), recorder.calls);
+      assertNull(size[0] + "x" + size[1], recorder.bitmap);
+    }
+    assertEquals(List.of(), made);
+    assertEquals(List.of(), EngineJniProbe.logs());
+
+    // The smallest image with pixels still gets its bitmap.
+    EngineJniProbe.imageExportComplete(controller, 1, 1, new byte[] {1, 2, 3, 4}, 1);
+    assertEquals(List.of("1x1"), made);
+    byte[] pixel = new byte[4];
+    recorder.bitmap.pixels.get(0, pixel);
+    assertArrayEquals(new byte[] {1, 2, 3, 4}, pixel);
+  }
+
+  @Test
   public void aThrowingUndoRedoHandlerReachesTheCaller() {
     HostControllerImpl throwing =
         new HostControllerImpl(
