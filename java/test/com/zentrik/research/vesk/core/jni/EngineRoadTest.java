@@ -3,6 +3,8 @@ package com.zentrik.research.vesk.core.jni;
 import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertNotEquals;
+import static org.junit.Assert.assertNotNull;
+import static org.junit.Assert.assertNull;
 import static org.junit.Assert.assertTrue;
 import static org.junit.Assert.fail;
 
@@ -13,6 +15,7 @@ import java.util.Arrays;
 import java.util.List;
 import java.util.UUID;
 import java.util.function.BooleanSupplier;
+import java.util.stream.Collectors;
 import orvane.graphics.Bitmap;
 import org.junit.After;
 import org.junit.Before;
@@ -420,6 +423,84 @@ public class EngineRoadTest {
     Bitmap large = host.exports.get(1);
     assertTrue(large.width + "x" + large.height, large.width <= 4096 && large.height <= 4096);
     assertTrue(large.width > 0 && large.height > 0);
+  }
+
+  private void export(int maxPx) {
+    command(new Wire().bytes(6, new Wire().varint(1, maxPx).build()).build());
+  }
+
+  private void setTransform(String uuid, byte[] transform) {
+    command(new Wire().bytes(8, new Wire().string(1, uuid).bytes(2, transform).build()).build());
+  }
+
+  private static int countPixels(Bitmap bitmap, int[] colour) {
+    byte[] pixels = pixelsOf(bitmap);
+    int count = 0;
+    for (int at = 0; at < pixels.length; at += 4) {
+      count += Arrays.equals(colour, rgba(pixels, at)) ? 1 : 0;
+    }
+    return count;
+  }
+
+  private static byte[] pixelsOf(Bitmap bitmap) {
+    byte[] pixels = new byte[bitmap.height * bitmap.stride];
+    bitmap.pixels.get(0, pixels);
+    return pixels;
+  }
+
+  /**
+   * A drawing without a page, one of whose two strokes a transform command moved to 1e30, cannot
+   * be exported: the host receives no bitmap and the drawing's fingerprint, the refusal is logged
+   * once, and nothing throws. Moved back, the drawing exports as it did before.
+   */
+  @Test
+  public void aRefusedExportReachesTheHostAsNoBitmapAndTheFingerprint() throws Exception {
+    command(new Wire().bytes(5, NativeEngineTest.rect(0, 0, 0, 0)).build());
+    redStroke();
+    stroke(TOUCH, 0, 100, 300, 900, 300, T_UP);
+    sequencePoint(94);
+    EngineState state = new EngineState();
+    NativeEngine.nativeEngineGetEngineState(engine, state);
+    assertArrayEquals(new float[4], state.pageBounds, 0);
+    WireReader bundle = new WireReader(host.created.get(1));
+    String uuid = bundle.string(1);
+    byte[] placed = bundle.message(3).build();
+    export(64);
+    Bitmap before = host.exports.get(0);
+    assertNotNull(before);
+    assertTrue(countPixels(before, RED_PIXEL) > 0);
+    long placedFingerprint = host.exportFingerprints.get(0);
+
+    setTransform(uuid, new Wire().float32(1, 1e30f).float32(2, 1e30f).build());
+    sequencePoint(95);
+    long farFingerprint =
+        NativeStaticHelpers.nativeCalculateFingerprint(
+            NativeDocumentImpl.nativeGetSnapshot(document));
+    assertNotEquals(placedFingerprint, farFingerprint);
+    host.events.clear();
+    EngineGlProbe.captureStderr();
+    export(64);
+    String log = EngineGlProbe.takeStderr();
+    assertEquals(List.of("export"), host.events);
+    assertNull(host.exports.get(1));
+    // Each log entry reaches stderr twice: through the platform log and the engine's echo.
+    List<String> entries =
+        Arrays.stream(log.split("\n"))
+            .filter(line -> line.contains("/Kavri: "))
+            .collect(Collectors.toList());
+    assertEquals(log, 1, entries.size());
+    assertTrue(log, entries.get(0).startsWith("E/Kavri: [engine/rendering/export/image_exporter"));
+    assertTrue(log, entries.get(0).contains("] Cannot export an image of bounds "));
+    assertEquals(farFingerprint, (long) host.exportFingerprints.get(1));
+
+    setTransform(uuid, placed);
+    sequencePoint(96);
+    export(64);
+    Bitmap after = host.exports.get(2);
+    assertEquals(before.width, after.width);
+    assertEquals(before.height, after.height);
+    assertArrayEquals(pixelsOf(before), pixelsOf(after));
+    assertEquals(placedFingerprint, (long) host.exportFingerprints.get(2));
   }
 
   @Test
