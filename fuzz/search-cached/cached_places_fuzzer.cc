@@ -4,7 +4,8 @@
 // an index that holds one twin; every match is formatted as the app gets it.
 // What comes back points into the list, suggests at most two places, covers
 // at most the name, a definitive answer is one place, and formatting
-// succeeds.
+// succeeds; a list that the app may store (every place on the earth) shows
+// its places on the earth.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -88,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!places->ParseFromArray(data, static_cast<int>(size))) return 0;
   const CachedPlacesHandler handler(std::move(places), fixture->tokenizer.get(), fixture->index.get(),
                                     &fixture->features);
+  bool on_earth = true;
+  for (const CachedPlaceProto& place : handler.places().places()) {
+    on_earth = on_earth && IsValidPosition(place.latitude_degrees(), place.longitude_degrees());
+  }
   for (const CachedPlaceProto& place : handler.places().places()) {
     std::string address;
     for (const std::string& line : place.address_lines()) address += (address.empty() ? "" : " ") + line;
@@ -99,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(*details != nullptr && Owned(handler, **details));
     vzd::TarvexPlaceProto shown;
     Check(fixture->formatter.FormatPlaceDetails(**details, &shown).ok());
+    Check(!on_earth || IsValidPosition(shown.location().lat_degrees(), shown.location().lng_degrees()));
   }
   return 0;
 }

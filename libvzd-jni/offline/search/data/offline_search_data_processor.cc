@@ -10,6 +10,7 @@
 #include "base/logging.h"
 #include "offline/common/io/file_util.h"
 #include "offline/search/data/index_descriptor.h"
+#include "offline/search/request/position_range.h"
 #include "ovra/strings/escaping.h"
 #include "ovra/strings/path.h"
 
@@ -88,6 +89,21 @@ bool RemoveSwappingLast(const std::string& value,
     return true;
   }
   return false;
+}
+
+// Whether every saved place of the bytes lies on the earth. Bytes that do not
+// parse are stored as they come: shard loading reports them.
+bool PlacesOnTheEarth(const std::string& bytes) {
+  CachedPlacesProto places;
+  if (!places.ParseFromString(bytes)) return true;
+  for (const CachedPlaceProto& place : places.places()) {
+    if (!IsValidPosition(place.latitude_degrees(), place.longitude_degrees())) {
+      LOG(WARNING) << "search: saved places refused for a place at latitude " << place.latitude_degrees()
+                   << ", longitude " << place.longitude_degrees();
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -234,6 +250,9 @@ Status OfflineSearchDataProcessor::StoreDeltaOrWhole(const std::string& resource
 Status OfflineSearchDataProcessor::ProcessCachedPlacesData(const std::string& bytes) {
   if (secure_ == nullptr) return Failure(kNoFileManager);
   if (bytes.empty()) return DeleteCachedPlacesData();
+  // A place off the earth would come back as a result at a NaN or wrapped
+  // position: the whole set is refused and the stored one kept.
+  if (!PlacesOnTheEarth(bytes)) return Failure(0);
   const std::string relative = JoinPath(kCachedPlacesDirectory, kCachedPlacesFileName);
   if (!descriptor_.has_cached_places_path()) {
     VZD_RETURN_IF_ERROR(secure_->CreateDirectories(kCachedPlacesDirectory));

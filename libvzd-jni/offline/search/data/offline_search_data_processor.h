@@ -67,7 +67,8 @@ class OfflineSearchDataProcessor {
                                              const std::string& path, const std::string& key,
                                              const std::string& verification,
                                              const OfflineSearchParameters& parameters);
-  // Stores `bytes` as the saved places; empty bytes delete them.
+  // Stores `bytes` as the saved places; empty bytes delete them. Places off
+  // the earth (IsValidPosition) refuse the whole set with (2, 0).
   virtual common::Status ProcessCachedPlacesData(const std::string& bytes);
   virtual common::Status DeleteCachedPlacesData();
   // Records that the region uses the shards among the resources and no

@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -652,6 +654,41 @@ TEST_F(DataProcessorTest, CachedPlaces) {
   EXPECT_TRUE(processor_->IsEmpty().value());
   EXPECT_EQ("", processor_->LogOfflineState(true));
   EXPECT_EQ("", processor_->LogOfflineState(false));
+}
+
+std::string PlacesAt(double latitude, double longitude) {
+  CachedPlacesProto places;
+  CachedPlaceProto* place = places.add_places();
+  place->set_name("home");
+  place->set_latitude_degrees(latitude);
+  place->set_longitude_degrees(longitude);
+  places.add_places()->set_name("unplaced");  // at 0, 0
+  return places.SerializeAsString();
+}
+
+// A set with one place off the earth is refused whole as (2, 0) and the
+// stored set stays; one whose places lie at the poles and the antimeridian
+// is stored as it comes.
+TEST_F(DataProcessorTest, CachedPlacesOffTheEarthAreRefused) {
+  const std::string file = secure_dir_ + "/places/data";
+  const std::string edge = PlacesAt(90, 180);
+  ASSERT_TRUE(processor_->ProcessCachedPlacesData(edge).ok());
+  EXPECT_EQ(edge, ReadFile(file));
+  const std::string book = BookBytes();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double refused[][2] = {{nan, 0}, {0, inf}, {-1e308, 0}, {std::nextafter(-90.0, -91.0), 0},
+                               {0, std::nextafter(180.0, 181.0)}};
+  for (const auto& c : refused) {
+    const Status status = processor_->ProcessCachedPlacesData(PlacesAt(c[0], c[1]));
+    EXPECT_EQ(common::kUnknown, status.code()) << c[0] << " " << c[1];
+    EXPECT_EQ(0, status.logged_code());
+    EXPECT_EQ(edge, ReadFile(file));
+    EXPECT_EQ(book, BookBytes());
+  }
+  const std::string other_edge = PlacesAt(-90, -180);
+  ASSERT_TRUE(processor_->ProcessCachedPlacesData(other_edge).ok());
+  EXPECT_EQ(other_edge, ReadFile(file));
 }
 
 // Every system call of an operation failed in turn: the book on disk is

@@ -336,7 +336,7 @@ bool ParseLatLng(StringPiece text, double* latitude, double* longitude) {
   if (Match(text, GetPairForms().plain_number, {})) return false;
   double lat = 0, lng = 0;
   if (!ParsePair(text, &lat, &lng)) return false;
-  if (!(lat >= -90 && lat <= 90) || !(lng >= -180 && lng <= 180)) return false;
+  if (!IsValidPosition(lat, lng)) return false;
   *latitude = lat;
   *longitude = lng;
   return true;

@@ -13,6 +13,7 @@
 #include "offline/search/feature/feature.h"
 #include "offline/search/index/index_ids.h"
 #include "offline/search/index/inverted_index.h"
+#include "offline/search/request/position_range.h"
 #include "ovra/strings/stringpiece.h"
 #include "shared/common/geom/camera.sx.h"
 #include "shared/viewport/camera_generator.h"
@@ -38,11 +39,13 @@ common::Status FindFeatureById(const InvertedIndex& index, FeatureSource* featur
 // degrees. Plain numbers, fractions and number ranges are never positions.
 bool ParseLatLng(StringPiece text, double* latitude, double* longitude);
 
-// "48°51'29.6\"N 2°17'40.2\"E": degrees, minutes, seconds in tenths.
+// "48°51'29.6\"N 2°17'40.2\"E": degrees, minutes, seconds in tenths. The
+// angles must pass IsValidPosition.
 std::string FormatLatLngDms(double latitude, double longitude);
 
-// Fills the place as the single result at the position (degrees), with a
-// camera that frames it within the viewport (null: none).
+// Fills the place as the single result at the position (degrees, passing
+// IsValidPosition), with a camera that frames it within the viewport (null:
+// none).
 void BuildPositionResult(carmo_shared::viewport::CameraGenerator* camera_generator,
                          const carmo_shared::geom::Camera* viewport, vzd::TarvexPlaceProto* place,
                          double latitude, double longitude);

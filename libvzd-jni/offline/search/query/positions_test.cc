@@ -3,6 +3,8 @@
 #include <inttypes.h>
 #include <stdio.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -263,6 +265,30 @@ TEST(FormatLatLngDmsTest, DegreesMinutesAndTenthsOfSeconds) {
   EXPECT_EQ(FormatLatLngDms(-0.5, -0.5), "0\xC2\xB0" "30'00.0\"S 0\xC2\xB0" "30'00.0\"W");
   // 59.96 seconds round up into the next minute rather than printing 60.0.
   EXPECT_EQ(FormatLatLngDms(10 + 59.96 / 3600.0, 0), "10\xC2\xB0" "01'00.0\"N 0\xC2\xB0" "00'00.0\"E");
+}
+
+// The poles and the antimeridian are the last points; the next double past
+// each, and every number that is no angle, is refused.
+TEST(IsValidPositionTest, ThePolesAndTheAntimeridianAreTheLastPoints) {
+  EXPECT_TRUE(IsValidPosition(90, 180));
+  EXPECT_TRUE(IsValidPosition(-90, -180));
+  EXPECT_TRUE(IsValidPosition(0, 0));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double refused[][2] = {
+      {std::nextafter(90.0, 100.0), 0}, {std::nextafter(-90.0, -100.0), 0}, {0, std::nextafter(180.0, 200.0)},
+      {0, std::nextafter(-180.0, -200.0)}, {nan, 0}, {0, nan}, {inf, 0}, {-inf, 0}, {0, inf}, {0, -inf},
+      {1e308, 0}, {0, -1e308}, {3.4e38, 0}, {1e9, 0}};
+  for (const auto& c : refused) EXPECT_FALSE(IsValidPosition(c[0], c[1])) << c[0] << " " << c[1];
+}
+
+// At the last points every part of the text is a whole number of degrees.
+TEST(FormatLatLngDmsTest, TheLastPointsPrintWholeDegrees) {
+  EXPECT_EQ(FormatLatLngDms(90, 180), "90\xC2\xB0" "00'00.0\"N 180\xC2\xB0" "00'00.0\"E");
+  EXPECT_EQ(FormatLatLngDms(-90, -180), "90\xC2\xB0" "00'00.0\"S 180\xC2\xB0" "00'00.0\"W");
+  // Just inside, the tenths round up to the whole degree.
+  EXPECT_EQ(FormatLatLngDms(std::nextafter(90.0, 0.0), std::nextafter(-180.0, 0.0)),
+            "90\xC2\xB0" "00'00.0\"N 180\xC2\xB0" "00'00.0\"W");
 }
 
 using carmo_shared::viewport::RecordingCameraGenerator;

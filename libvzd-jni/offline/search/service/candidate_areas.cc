@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "base/logging.h"
 #include "offline/search/query/query_tokenizer.h"
+#include "offline/search/request/position_range.h"
 #include "shared/viewport/camera_generator_impl.h"
 
 namespace carmo_vzd_offline {
@@ -30,11 +32,17 @@ int32_t Share(int32_t n, double fraction) { return static_cast<int32_t>(n * frac
 
 }  // namespace
 
-SpherixLatLngRect DeviceRect(const common::RequestContext& context) {
+StatusOr<SpherixLatLngRect> DeviceRect(const common::RequestContext& context) {
   if (!context.has_location() || !context.location().has_lat_lng()) return SpherixLatLngRect::Empty();
   const location::unified::LatLng& position = context.location().lat_lng();
-  return SpherixLatLngRect::FromPoint(
-             SpherixLatLng::FromDegrees(position.latitude_e7() / 1e7, position.longitude_e7() / 1e7))
+  const double latitude = position.latitude_e7() / 1e7, longitude = position.longitude_e7() / 1e7;
+  // 32-bit units of 1e-7 degree reach 214 degrees either way.
+  if (!IsValidPosition(latitude, longitude)) {
+    LOG(WARNING) << "search: request refused for its device at latitude " << latitude << ", longitude "
+                 << longitude;
+    return Failure();
+  }
+  return SpherixLatLngRect::FromPoint(SpherixLatLng::FromDegrees(latitude, longitude))
       .ExpandedByDistance(SpherixAngle::Radians(kDeviceAreaRadians));
 }
 

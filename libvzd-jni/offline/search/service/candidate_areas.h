@@ -38,8 +38,8 @@ struct CandidateArea {
 };
 
 // The device's position from the request context grown by 1 km; empty
-// without one.
-SpherixLatLngRect DeviceRect(const common::RequestContext& context);
+// without one; (2, 0) for a position off the earth (IsValidPosition).
+common::StatusOr<SpherixLatLngRect> DeviceRect(const common::RequestContext& context);
 
 // The documents of the cells that cover `rect`: every covering cell's own
 // and prefix terms, and every ancestor's term, all in kCellSection. A lookup

@@ -1,5 +1,7 @@
 #include "offline/search/service/candidate_areas.h"
 
+#include <stdint.h>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -65,20 +67,45 @@ std::vector<DocId> Walk(DocIterator* it) {
 }
 
 TEST(DeviceRectTest, OneKilometreAroundTheDeviceOrNothing) {
-  const SpherixLatLngRect rect = DeviceRect(DeviceAt(398000000, -896500000));
+  const SpherixLatLngRect rect = *DeviceRect(DeviceAt(398000000, -896500000));
   EXPECT_EQ(SpherixLatLngRect::FromPoint(SpherixLatLng::FromDegrees(39.8, -89.65))
                 .ExpandedByDistance(SpherixAngle::Radians(0.0001569609842081554)),
             rect);
   EXPECT_NEAR(2 * 0.0001569609842081554, rect.lat().GetLength(), 1e-12);
-  EXPECT_TRUE(DeviceRect(common::RequestContext()).IsEmpty());
+  EXPECT_TRUE(DeviceRect(common::RequestContext())->IsEmpty());
   common::RequestContext without_position;
   without_position.mutable_location();
-  EXPECT_TRUE(DeviceRect(without_position).IsEmpty());
+  EXPECT_TRUE(DeviceRect(without_position)->IsEmpty());
+}
+
+// The poles and the antimeridian are the last positions a device can be at;
+// a step of 1e-7 degree beyond is refused as (2, 0).
+TEST(DeviceRectTest, PositionsOffTheEarthAreRefused) {
+  const struct {
+    int32_t lat_e7, lng_e7;
+  } accepted[] = {{900000000, 0}, {-900000000, 0}, {0, 1800000000}, {0, -1800000000}};
+  for (const auto& c : accepted) {
+    const common::StatusOr<SpherixLatLngRect> rect = DeviceRect(DeviceAt(c.lat_e7, c.lng_e7));
+    ASSERT_TRUE(rect.ok()) << c.lat_e7 << " " << c.lng_e7;
+    EXPECT_EQ(SpherixLatLngRect::FromPoint(SpherixLatLng::FromDegrees(c.lat_e7 / 1e7, c.lng_e7 / 1e7))
+                  .ExpandedByDistance(SpherixAngle::Radians(0.0001569609842081554)),
+              *rect);
+  }
+  const struct {
+    int32_t lat_e7, lng_e7;
+  } refused[] = {{900000001, 0},  {-900000001, 0},     {0, 1800000001},        {0, -1800000001},
+                 {INT32_MAX, 0}, {INT32_MIN, 0}, {0, INT32_MAX}, {0, INT32_MIN}};
+  for (const auto& c : refused) {
+    const common::StatusOr<SpherixLatLngRect> rect = DeviceRect(DeviceAt(c.lat_e7, c.lng_e7));
+    ASSERT_FALSE(rect.ok()) << c.lat_e7 << " " << c.lng_e7;
+    EXPECT_EQ(common::kUnknown, rect.status().code());
+    EXPECT_EQ(0, rect.status().logged_code());
+  }
 }
 
 TEST(CandidateAreasTest, SharesOfTheQuotaPerArea) {
   const carmo_shared::geom::Camera camera = SpringfieldCamera();
-  const SpherixLatLngRect device = DeviceRect(DeviceAt(398000000, -896500000));
+  const SpherixLatLngRect device = *DeviceRect(DeviceAt(398000000, -896500000));
   const SpherixLatLngRect view = carmo_shared::viewport::VisibleRect(camera);
   ASSERT_FALSE(view.IsEmpty());
   const SpherixLatLngRect wide = view.ExpandedByDistance(SpherixAngle::Radians(0.01255687873665243));
@@ -121,7 +148,7 @@ TEST(CandidateAreasTest, SharesOfTheQuotaPerArea) {
 TEST(CandidateAreasTest, SmallQuotasTruncate) {
   const carmo_shared::geom::Camera camera = SpringfieldCamera();
   CellIndex index;
-  auto areas = CandidateAreas(index, &camera, DeviceRect(DeviceAt(0, 0)), 7);
+  auto areas = CandidateAreas(index, &camera, *DeviceRect(DeviceAt(0, 0)), 7);
   ASSERT_TRUE(areas.ok());
   std::vector<int32_t> counts;
   for (const CandidateArea& a : *areas) counts.push_back(a.count);
@@ -130,7 +157,7 @@ TEST(CandidateAreasTest, SmallQuotasTruncate) {
 
 TEST(AreaRestrictionTest, UnionOfCoveringPrefixAndAncestorTerms) {
   CellIndex index;
-  const SpherixLatLngRect rect = DeviceRect(DeviceAt(398000000, -896500000));
+  const SpherixLatLngRect rect = *DeviceRect(DeviceAt(398000000, -896500000));
   auto restriction = AreaRestriction(index, rect);
   ASSERT_TRUE(restriction.ok());
   const ViewportTokenizer cells(rect);
@@ -143,7 +170,7 @@ TEST(AreaRestrictionTest, UnionOfCoveringPrefixAndAncestorTerms) {
 }
 
 TEST(AreaRestrictionTest, FailedLookupsAndForeignSectionsAreErrors) {
-  const SpherixLatLngRect rect = DeviceRect(DeviceAt(0, 0));
+  const SpherixLatLngRect rect = *DeviceRect(DeviceAt(0, 0));
   CellIndex failing;
   failing.fail = true;
   CellIndex foreign;

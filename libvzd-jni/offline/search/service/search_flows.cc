@@ -3,6 +3,7 @@
 // searched over nested areas around the user.
 #include <utility>
 
+#include "base/logging.h"
 #include "offline/search/format/cached_place_sequences.h"
 #include "offline/search/format/cached_places_result_formatter.h"
 #include "offline/search/format/result_formatter.h"
@@ -109,7 +110,7 @@ StatusOr<SearchHandlerImpl::Candidates> SearchHandlerImpl::FindCandidates(
     found.has_saved_places = true;
     if (alone) return found;
   }
-  const SpherixLatLngRect device = DeviceRect(*language.context);
+  VZD_ASSIGN_OR_RETURN(const SpherixLatLngRect device, DeviceRect(*language.context));
   std::unique_ptr<Scorer> scorer = scorer_factory_->CreateSearchScorer(request, device);
   StatusOr<std::unique_ptr<ScoredAssignmentIterator>> index = RunIndexQuery(
       language, tokens.tokens, request.has_camera() ? &request.camera() : nullptr, device, scorer.get(), false);
@@ -175,7 +176,7 @@ Status SearchHandlerImpl::Suggest(const common::RequestContext& context, const v
     saved = MakeSuggestResults(std::move(places).value(), std::make_unique<CachedPlacesResultFormatter>(),
                                language.language, language.region, debug != nullptr);
   }
-  const SpherixLatLngRect device = DeviceRect(context);
+  VZD_ASSIGN_OR_RETURN(const SpherixLatLngRect device, DeviceRect(context));
   std::unique_ptr<Scorer> scorer = scorer_factory_->CreateSuggestScorer(request, device);
   StatusOr<std::unique_ptr<ScoredAssignmentIterator>> index =
       RunIndexQuery(language, tokens.tokens, camera, device, scorer.get(), true);
@@ -244,6 +245,13 @@ Status SearchHandlerImpl::PlaceDetails(const common::RequestContext& context,
 Status SearchHandlerImpl::LocationDetails(const vzd::TarvexLocationDetailsRequestProto& request,
                                           vzd::TarvexLocationDetailsResponseProto* response) {
   const carmo_shared::geom::Location& position = request.location();
+  // A position off the earth has no place: its title and camera would be
+  // made of NaN or wrapped angles.
+  if (!IsValidPosition(position.lat_degrees(), position.lng_degrees())) {
+    LOG(WARNING) << "search: location details refused for latitude " << position.lat_degrees()
+                 << ", longitude " << position.lng_degrees();
+    return Failure();
+  }
   BuildPositionResult(camera_generator_, request.has_camera() ? &request.camera() : nullptr,
                       response->mutable_place(), position.lat_degrees(), position.lng_degrees());
   return Status();

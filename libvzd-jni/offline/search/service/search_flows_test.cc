@@ -1,14 +1,17 @@
 // The requests of one generation over the stored region: typed positions,
 // saved places, index searches and suggestions, details and waypoints.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "offline/search/query/positions.h"
 #include "offline/search/service/offline_search_entrypoint.h"
 #include "offline/search/service/search_handler_impl.h"
 #include "offline/search/service/testing/stored_region.h"
@@ -461,6 +464,37 @@ TEST_F(SearchFlowsTest, LocationDetailsAlwaysSucceeds) {
   ASSERT_TRUE(handler_->LocationDetails(request, &placed).ok());
   EXPECT_EQ(39.8, placed.place().location().lat_degrees());
   EXPECT_TRUE(placed.place().has_camera());
+}
+
+// A position off the earth is refused as (2, 0) with the response untouched;
+// the last points are answered with their place.
+TEST_F(SearchFlowsTest, LocationDetailsOfAPositionOffTheEarthFails) {
+  Load();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double refused[][2] = {{nan, 0}, {inf, 0}, {1e308, 0}, {1e9, 0}, {std::nextafter(90.0, 91.0), 0},
+                               {0, nan}, {0, -inf}, {0, std::nextafter(-180.0, -181.0)}};
+  for (const auto& c : refused) {
+    vzd::TarvexLocationDetailsRequestProto request;
+    request.mutable_location()->set_lat_degrees(c[0]);
+    request.mutable_location()->set_lng_degrees(c[1]);
+    *request.mutable_camera() = SpringfieldCamera();
+    vzd::TarvexLocationDetailsResponseProto response;
+    const Status status = handler_->LocationDetails(request, &response);
+    EXPECT_EQ(common::kUnknown, status.code()) << c[0] << " " << c[1];
+    EXPECT_EQ(0, status.logged_code());
+    EXPECT_EQ("", response.SerializeAsString());
+  }
+  for (const double lat : {90.0, -90.0}) {
+    vzd::TarvexLocationDetailsRequestProto request;
+    request.mutable_location()->set_lat_degrees(lat);
+    request.mutable_location()->set_lng_degrees(-lat * 2);
+    vzd::TarvexLocationDetailsResponseProto response;
+    ASSERT_TRUE(handler_->LocationDetails(request, &response).ok());
+    vzd::TarvexPlaceProto expected;
+    BuildPositionResult(&cameras_, nullptr, &expected, lat, -lat * 2);
+    EXPECT_EQ(expected.SerializeAsString(), response.place().SerializeAsString());
+  }
 }
 
 class WaypointFlowsTest : public SearchFlowsTest {

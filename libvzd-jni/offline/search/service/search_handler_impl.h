@@ -56,6 +56,8 @@ class SearchHandlerImpl : public LoadableSearchHandler {
   common::Status PlaceDetails(const common::RequestContext& context,
                               const vzd::TarvexPlaceDetailsRequestProto& request,
                               vzd::TarvexPlaceDetailsResponseProto* response) override;
+  // The place at the request's position; (2, 0) for a position off the earth
+  // (IsValidPosition), with the response untouched.
   common::Status LocationDetails(const vzd::TarvexLocationDetailsRequestProto& request,
                                  vzd::TarvexLocationDetailsResponseProto* response) override;
   common::Status ResolveWaypoints(const common::RequestContext& context, const WaypointRequestProto& waypoint,

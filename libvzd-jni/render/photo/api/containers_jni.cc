@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "render/photo/api/address.h"
+#include "render/photo/api/argument_checks.h"
 #include "render/photo/api/image.h"
 #include "render/photo/api/jni_errors.h"
 #include "render/photo/api/request.h"
@@ -57,9 +58,14 @@ extern "C" JNIEXPORT void JNICALL VZD_PHOTO_JNI(ConnectivityService,
   std::unique_ptr<api::AreaConnectivityResponse> response;
   if (bytes != nullptr) {
     response = std::make_unique<api::AreaConnectivityResponse>();
-    if (!api::ParseJavaBytes(env, bytes, "vzd_photo::api::AreaConnectivityResponse",
-                             response.get())) {
+    constexpr char kResponse[] = "vzd_photo::api::AreaConnectivityResponse";
+    if (!api::ParseJavaBytes(env, bytes, kResponse, response.get())) {
       return;  // the request stays in flight
+    }
+    // Photos off the earth would become swipe targets at NaN positions.
+    if (!api::ConnectivityInRange(*response)) {
+      api::RefuseArgument(env, "ConnectivityRequestContainer_onCompleteOriginal", kResponse);
+      return;
     }
   }
   FromAddress<api::RequestContainer<api::AreaConnectivityRequest, api::AreaConnectivityResponse>>(

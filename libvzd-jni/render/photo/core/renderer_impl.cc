@@ -7,6 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "base/logging.h"
+#include "render/photo/math/camera.h"
+
 namespace vzd_photo {
 namespace core {
 namespace {
@@ -259,6 +262,15 @@ void RendererImpl::createPhoto(const api::Photo& photo, api::Callback* callback)
     report(3);
     return;
   }
+  // A pose of NaN or off-earth angles would make every answer about the
+  // photo (click points, rails, swipes) NaN.
+  const carmo_shared::geom::Rotation& rotation = photo.rotation();
+  if (!math::LocationInRange(photo.location()) || !std::isfinite(rotation.heading_degrees()) ||
+      !std::isfinite(rotation.tilt_degrees()) || !std::isfinite(rotation.roll_degrees())) {
+    LOG(WARNING) << "photo: createPhoto refused a pose out of range";
+    report(3);
+    return;
+  }
   if (photo_store_.pending.count(id) != 0) {
     report(1);
     return;
@@ -292,8 +304,9 @@ carmo_shared::geom::Camera RendererImpl::computeRelativeOrientation(
   if (std::isfinite(h)) heading -= std::floor((heading - (h - 180)) / 360) * 360;
   const double tilt = std::asin(std::min(std::max(v.z, -1.0), 1.0)) * kRadToDeg + 90;
   carmo_shared::geom::Camera result;
-  result.mutable_rotation()->set_heading_degrees(static_cast<float>(heading));
-  result.mutable_rotation()->set_tilt_degrees(static_cast<float>(tilt));
+  // A heading near the float limit stays within it after the turn.
+  result.mutable_rotation()->set_heading_degrees(math::ToFloat(heading));
+  result.mutable_rotation()->set_tilt_degrees(math::ToFloat(tilt));
   return result;
 }
 

@@ -106,9 +106,14 @@ class RendererImpl : public api::Renderer {
   api::ClickResult findClickTarget(const carmo_shared::geom::Camera& camera, float* out_x,
                                    float* out_y, int32_t target_mask,
                                    const api::RenderOptions& options, float x, float y) override;
+  // Status 3 also for a photo whose location is out of range
+  // (math::LocationInRange) or whose rotation is not finite.
   void createPhoto(const api::Photo& photo, api::Callback* callback) override;
   bool locateRail(const carmo_shared::geom::Camera& camera, const api::RenderOptions& options,
                   double* out_four) override;
+  // Finite angles for every camera and location in range
+  // (math::CameraInRange, math::LocationInRange), which Java's entry point
+  // checks first.
   carmo_shared::geom::Camera computeRelativeOrientation(
       const carmo_shared::geom::Camera& camera,
       const carmo_shared::geom::Location& location) override;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "render/photo/math/camera.h"
 #include "render/photo/overlay/testing_photos.h"
 #include "render/photo/pano/testing_services.h"
 #include "gl/egl_test_context.h"
@@ -98,6 +101,44 @@ TEST_F(RendererTest, CreationStatuses) {
   Frame();
   EXPECT_EQ(cb.reports.back().status, 0);
   EXPECT_EQ(cb.reports.size(), 7u);
+}
+
+// A pose out of range makes the photo invalid at once; at the last location
+// taken it is created as any other.
+TEST_F(RendererTest, PhotosPosedOutOfRangeAreInvalid) {
+  RecordingCallback cb;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double far[][3] = {{nan, 0, 0}, {0, inf, 0}, {0, 0, -inf}, {std::nextafter(90.0, 91.0), 0, 0},
+                           {0, std::nextafter(-180.0, -181.0), 0}, {0, 0, std::nextafter(math::kMaxAltitude, inf)}};
+  for (const auto& p : far) {
+    api::Photo photo = Small("far");
+    photo.mutable_location()->set_lat_degrees(p[0]);
+    photo.mutable_location()->set_lng_degrees(p[1]);
+    photo.mutable_location()->set_altitude_meters(p[2]);
+    renderer_->createPhoto(photo, &cb);
+  }
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (int field = 0; field < 3; ++field) {
+      api::Photo photo = Small("turned");
+      carmo_shared::geom::Rotation* r = photo.mutable_rotation();
+      if (field == 0) r->set_heading_degrees(bad);
+      if (field == 1) r->set_tilt_degrees(bad);
+      if (field == 2) r->set_roll_degrees(bad);
+      renderer_->createPhoto(photo, &cb);
+    }
+  }
+  ASSERT_EQ(cb.reports.size(), 12u);
+  for (const Report& r : cb.reports) EXPECT_EQ(r.status, 3);
+  EXPECT_TRUE(renderer_->photo_store()->pending.empty());
+  api::Photo edge = Small("edge");
+  edge.mutable_location()->set_lat_degrees(90);
+  edge.mutable_location()->set_lng_degrees(-180);
+  edge.mutable_location()->set_altitude_meters(math::kMaxAltitude);
+  edge.mutable_rotation()->set_heading_degrees(std::numeric_limits<float>::max());
+  renderer_->createPhoto(edge, &cb);
+  EXPECT_EQ(cb.reports.size(), 12u);
+  EXPECT_EQ(renderer_->photo_store()->pending.size(), 1u);
 }
 
 TEST_F(RendererTest, FailedPreviewAbandonAndCallbacksThatCreate) {
@@ -306,6 +347,43 @@ TEST(RelativeOrientationTest, TurnsTowardsTheLocationAndIgnoresHeights) {
     EXPECT_FALSE(r.has_location());
     EXPECT_NEAR(r.rotation().heading_degrees(), c.heading, 1e-3) << c.east << " " << c.north;
     EXPECT_NEAR(r.rotation().tilt_degrees(), c.tilt, 1e-3);
+  }
+}
+
+// At the ends of the range that Java's entry point takes, the angles stay
+// finite: the poles, the antimeridian, the altitude limit, the float limit of
+// the heading, and a target at the camera itself.
+TEST(RelativeOrientationTest, FiniteAnglesAcrossTheWholeRange) {
+  api::PlatformContext platform;
+  RendererImpl renderer(&platform, false, 1);
+  const float big = std::numeric_limits<float>::max();
+  std::vector<carmo_shared::geom::Location> places;
+  for (const double lat : {90.0, -90.0, 0.0}) {
+    for (const double lng : {180.0, -180.0, 0.0}) {
+      for (const double alt : {math::kMaxAltitude, -math::kMaxAltitude, -math::kEarthRadius, 0.0}) {
+        carmo_shared::geom::Location l;
+        l.set_lat_degrees(lat);
+        l.set_lng_degrees(lng);
+        l.set_altitude_meters(alt);
+        places.push_back(l);
+      }
+    }
+  }
+  for (const carmo_shared::geom::Location& from : places) {
+    for (const float heading : {big, -big, 0.0f}) {
+      carmo_shared::geom::Camera camera;
+      *camera.mutable_location() = from;
+      camera.mutable_rotation()->set_heading_degrees(heading);
+      camera.mutable_rotation()->set_tilt_degrees(-big);
+      ASSERT_TRUE(math::CameraInRange(camera, false));
+      for (const carmo_shared::geom::Location& to : places) {
+        const carmo_shared::geom::Camera r = renderer.computeRelativeOrientation(camera, to);
+        ASSERT_TRUE(std::isfinite(r.rotation().heading_degrees()))
+            << from.lat_degrees() << " " << from.lng_degrees() << " " << from.altitude_meters() << " " << heading
+            << " " << to.lat_degrees() << " " << to.lng_degrees() << " " << to.altitude_meters();
+        ASSERT_TRUE(std::isfinite(r.rotation().tilt_degrees()));
+      }
+    }
   }
 }
 

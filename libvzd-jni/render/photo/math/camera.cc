@@ -1,10 +1,26 @@
 #include "render/photo/math/camera.h"
 
+#include <stdint.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace vzd_photo {
 namespace math {
+
+bool LocationInRange(const carmo_shared::geom::Location& location) {
+  return location.lat_degrees() >= -90 && location.lat_degrees() <= 90 && location.lng_degrees() >= -180 &&
+         location.lng_degrees() <= 180 && location.altitude_meters() >= -kMaxAltitude &&
+         location.altitude_meters() <= kMaxAltitude;
+}
+
+bool CameraInRange(const carmo_shared::geom::Camera& camera, bool on_screen) {
+  const carmo_shared::geom::Rotation& r = camera.rotation();
+  const int32_t least = on_screen ? 1 : 0;
+  return LocationInRange(camera.location()) && std::isfinite(r.heading_degrees()) &&
+         std::isfinite(r.tilt_degrees()) && std::isfinite(r.roll_degrees()) && std::isfinite(camera.fov_degrees()) &&
+         camera.size().width() >= least && camera.size().height() >= least;
+}
 
 GeoPoint FromLocation(const carmo_shared::geom::Location& location) {
   return {location.lng_degrees(), location.lat_degrees(), location.altitude_meters()};

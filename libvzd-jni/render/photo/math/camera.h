@@ -20,6 +20,18 @@ struct GeoPoint {
   double lng = 0, lat = 0, alt = 0;
 };
 
+// The positions and cameras that Java may hand the renderer. Altitudes lie
+// within ±kMaxAltitude metres (1000000 km: beyond the Moon), so that world
+// coordinates, their products and squares stay finite.
+constexpr double kMaxAltitude = 1e9;
+// Latitude within [-90, 90] degrees, longitude within [-180, 180] and the
+// altitude within ±kMaxAltitude; NaN and infinities never are.
+bool LocationInRange(const carmo_shared::geom::Location& location);
+// The location in range, finite angles and field of view, and a size of no
+// negative side; `on_screen` (a screen point is read through the camera)
+// also wants both sides at least 1 pixel.
+bool CameraInRange(const carmo_shared::geom::Camera& camera, bool on_screen);
+
 GeoPoint FromLocation(const carmo_shared::geom::Location& location);
 Vector3 ToWorld(const GeoPoint& p);
 GeoPoint ToGeo(const Vector3& p);

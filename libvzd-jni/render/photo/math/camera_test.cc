@@ -1,6 +1,7 @@
 #include "render/photo/math/camera.h"
 
 #include <cmath>
+#include <limits>
 
 #include "gtest/gtest.h"
 
@@ -20,6 +21,63 @@ carmo_shared::geom::Camera MakeCamera(double lng, double lat, double alt, float 
   camera.mutable_size()->set_height(height);
   camera.set_fov_degrees(fov);
   return camera;
+}
+
+carmo_shared::geom::Location Degrees(double lat, double lng, double alt) {
+  carmo_shared::geom::Location location;
+  location.set_lat_degrees(lat);
+  location.set_lng_degrees(lng);
+  location.set_altitude_meters(alt);
+  return location;
+}
+
+// The poles, the antimeridian and ±kMaxAltitude are the last values taken;
+// the next double past each is not, nor any NaN or infinity.
+TEST(RangeTest, LocationsUpToThePolesTheAntimeridianAndTheAltitudeLimit) {
+  EXPECT_EQ(1e9, kMaxAltitude);
+  for (const double lat : {90.0, -90.0}) {
+    for (const double lng : {180.0, -180.0}) {
+      for (const double alt : {kMaxAltitude, -kMaxAltitude, -kEarthRadius, 0.0}) {
+        EXPECT_TRUE(LocationInRange(Degrees(lat, lng, alt))) << lat << " " << lng << " " << alt;
+      }
+    }
+  }
+  EXPECT_TRUE(LocationInRange(carmo_shared::geom::Location()));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const carmo_shared::geom::Location refused[] = {
+      Degrees(std::nextafter(90.0, 91.0), 0, 0),  Degrees(std::nextafter(-90.0, -91.0), 0, 0),
+      Degrees(0, std::nextafter(180.0, 181.0), 0), Degrees(0, std::nextafter(-180.0, -181.0), 0),
+      Degrees(0, 0, std::nextafter(kMaxAltitude, inf)), Degrees(0, 0, std::nextafter(-kMaxAltitude, -inf)),
+      Degrees(nan, 0, 0), Degrees(0, nan, 0), Degrees(0, 0, nan), Degrees(inf, 0, 0), Degrees(0, -inf, 0),
+      Degrees(0, 0, inf), Degrees(1e308, 0, 0), Degrees(0, 0, -3.4e38)};
+  for (const carmo_shared::geom::Location& l : refused) {
+    EXPECT_FALSE(LocationInRange(l)) << l.lat_degrees() << " " << l.lng_degrees() << " " << l.altitude_meters();
+  }
+}
+
+TEST(RangeTest, CamerasOfFiniteAnglesAndNoNegativeSide) {
+  const float big = std::numeric_limits<float>::max();
+  EXPECT_TRUE(CameraInRange(MakeCamera(180, -90, kMaxAltitude, big, -big, big), true));
+  EXPECT_TRUE(CameraInRange(MakeCamera(0, 0, 0, 0, 90, 60, 1, 1), true));
+  EXPECT_TRUE(CameraInRange(MakeCamera(0, 0, 0, 0, 90, 60, 0, 0), false));
+  EXPECT_TRUE(CameraInRange(carmo_shared::geom::Camera(), false));
+  EXPECT_FALSE(CameraInRange(carmo_shared::geom::Camera(), true));
+  EXPECT_FALSE(CameraInRange(MakeCamera(0, 0, 0, 0, 90, 60, 0, 1), true));
+  EXPECT_FALSE(CameraInRange(MakeCamera(0, 0, 0, 0, 90, 60, 1, 0), true));
+  EXPECT_FALSE(CameraInRange(MakeCamera(0, 0, 0, 0, 90, 60, -1, 1), false));
+  EXPECT_FALSE(CameraInRange(MakeCamera(0, 0, 0, 0, 90, 60, 1, std::numeric_limits<int>::min()), false));
+  EXPECT_FALSE(CameraInRange(MakeCamera(0, std::nextafter(90.0, 91.0), 0, 0, 90), false));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float bad : {nan, inf, -inf}) {
+    EXPECT_FALSE(CameraInRange(MakeCamera(0, 0, 0, bad, 90), false));
+    EXPECT_FALSE(CameraInRange(MakeCamera(0, 0, 0, 0, bad), false));
+    EXPECT_FALSE(CameraInRange(MakeCamera(0, 0, 0, 0, 90, bad), false));
+    carmo_shared::geom::Camera rolled = MakeCamera(0, 0, 0, 0, 90);
+    rolled.mutable_rotation()->set_roll_degrees(bad);
+    EXPECT_FALSE(CameraInRange(rolled, false));
+  }
 }
 
 void ExpectNear(const Vector3& a, const Vector3& b, double tolerance) {

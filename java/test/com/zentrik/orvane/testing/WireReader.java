@@ -163,6 +163,17 @@ public final class WireReader {
     return value;
   }
 
+  /** The last value of a double field, or the default when absent. */
+  public double float64(int number, double absent) {
+    double value = absent;
+    for (Field f : fields) {
+      if (f.number == number && f.wireType == 1) {
+        value = Double.longBitsToDouble(f.scalar);
+      }
+    }
+    return value;
+  }
+
   private static long varint(byte[] b, int[] at) {
     long value = 0;
     for (int shift = 0; shift < 64; shift += 7) {

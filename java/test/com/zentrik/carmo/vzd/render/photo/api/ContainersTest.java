@@ -6,6 +6,7 @@ import static org.junit.Assert.assertSame;
 import static org.junit.Assert.fail;
 
 import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
 import org.junit.After;
 import org.junit.Before;
 import org.junit.BeforeClass;
@@ -84,6 +85,13 @@ public class ContainersTest {
     PhotoApiProbe.deleteTileRequest(request);
   }
 
+  /** An answer of one vertex at the latitude. */
+  private static byte[] answerAtLatitude(double latitude) {
+    ByteBuffer b = ByteBuffer.allocate(13).order(ByteOrder.LITTLE_ENDIAN);
+    b.put((byte) 0x12).put((byte) 11).put((byte) 0x12).put((byte) 9).put((byte) 0x19).putDouble(latitude);
+    return b.array();
+  }
+
   @Test
   public void connectivityCompletions() {
     long request = PhotoApiProbe.newConnectivityRequest(record);
@@ -98,11 +106,25 @@ public class ContainersTest {
           e.getMessage());
     }
     assertEquals(0, value(PhotoApiProbe.COMPLETIONS));
+    // A photo off the earth is refused like a malformed answer.
+    for (double latitude : new double[] {Double.NaN, Math.nextUp(90.0), Double.NEGATIVE_INFINITY}) {
+      try {
+        wrapped.onComplete(answerAtLatitude(latitude));
+        fail("an answer off the earth must raise");
+      } catch (IllegalArgumentException e) {
+        assertEquals("vzd_photo::api::AreaConnectivityResponse out of range", e.getMessage());
+      }
+    }
+    assertEquals(0, value(PhotoApiProbe.COMPLETIONS));
     wrapped.onComplete(new byte[] {0x12, 0x00, 0x12, 0x00});
     assertEquals(1, value(PhotoApiProbe.COMPLETIONS));
     assertEquals(2, value(PhotoApiProbe.VERTICES));
     wrapped.onComplete(null);
     assertEquals(1, value(PhotoApiProbe.NULL_COMPLETIONS));
+    // At the pole the answer completes.
+    wrapped.onComplete(answerAtLatitude(90));
+    assertEquals(3, value(PhotoApiProbe.COMPLETIONS));
+    assertEquals(1, value(PhotoApiProbe.VERTICES));
     wrapped.delete();
     PhotoApiProbe.deleteConnectivityRequest(request);
   }

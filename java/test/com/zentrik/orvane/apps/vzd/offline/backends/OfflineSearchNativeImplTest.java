@@ -1,6 +1,7 @@
 package com.zentrik.orvane.apps.vzd.offline.backends;
 
 import static com.zentrik.orvane.apps.vzd.offline.backends.OfflineReroutingControllerTest.thrown;
+import static org.junit.Assert.assertArrayEquals;
 import static org.junit.Assert.assertEquals;
 import static org.junit.Assert.assertFalse;
 import static org.junit.Assert.assertNotEquals;
@@ -207,6 +208,99 @@ public class OfflineSearchNativeImplTest {
     reply = natives.nativeLocationDetails(handle, context, new byte[0]);
     response(reply);
     assertNull(reply[1]);
+  }
+
+  static byte[] locationRequest(double latitude, double longitude) {
+    return new Proto().bytes(1, new Proto().real(2, longitude).real(3, latitude).build()).build();
+  }
+
+  static byte[] contextAt(int latitudeE7, int longitudeE7) {
+    byte[] latLng = new Proto().fixed32(1, latitudeE7).fixed32(2, longitudeE7).build();
+    return new Proto().text(1, "en-US").bytes(3, new Proto().bytes(5, latLng).build()).build();
+  }
+
+  /** Requests refused for a number: the empty response and the (empty) error text. */
+  static void assertRefused(byte[][] reply) {
+    assertEquals(0, response(reply).length);
+    assertNotNull(reply[1]);
+    assertEquals(0, reply[1].length);
+  }
+
+  @Test
+  public void locationDetailsAnswerPointsOfTheEarthOnly() {
+    long handle = open();
+    byte[] context = new Proto().text(1, "en-US").build();
+    // The poles and the antimeridian are the last positions answered.
+    Object[][] accepted = {
+      {90.0, 180.0, "90\u00b000'00.0\"N 180\u00b000'00.0\"E"},
+      {-90.0, -180.0, "90\u00b000'00.0\"S 180\u00b000'00.0\"W"},
+    };
+    for (Object[] c : accepted) {
+      double latitude = (Double) c[0];
+      double longitude = (Double) c[1];
+      byte[][] reply = natives.nativeLocationDetails(handle, context, locationRequest(latitude, longitude));
+      assertNull(reply[1]);
+      WireReader place = new WireReader(response(reply)).message(1);
+      assertEquals(c[2], place.string(3));
+      assertEquals(latitude, place.message(1).float64(3, 0), 0);
+      assertEquals(longitude, place.message(1).float64(2, 0), 0);
+      assertTrue(place.has(15));
+    }
+    double nan = Double.NaN;
+    double inf = Double.POSITIVE_INFINITY;
+    double[][] refused = {
+      {nan, 0}, {inf, 0}, {-inf, 0}, {1e308, 0}, {-1e308, 0}, {3.4e38, 0}, {1e9, 0},
+      {Math.nextUp(90.0), 0}, {-Math.nextUp(90.0), 0},
+      {0, nan}, {0, inf}, {0, -inf}, {0, 1e308}, {0, Math.nextUp(180.0)}, {0, -Math.nextUp(180.0)},
+    };
+    for (double[] c : refused) {
+      assertRefused(natives.nativeLocationDetails(handle, context, locationRequest(c[0], c[1])));
+    }
+    // The next ordinary request is answered.
+    byte[][] reply = natives.nativeLocationDetails(handle, context, locationRequest(48.5, 11.25));
+    assertNull(reply[1]);
+    assertEquals("48\u00b030'00.0\"N 11\u00b015'00.0\"E", new WireReader(response(reply)).message(1).string(3));
+  }
+
+  @Test
+  public void aDeviceOffTheEarthRefusesTheSearch() {
+    long handle = open();
+    byte[] query = new Proto().text(1, "cafe").build();
+    for (int[] c : new int[][] {{900000000, 1800000000}, {-900000000, -1800000000}}) {
+      byte[][] reply = natives.nativeSearch(handle, contextAt(c[0], c[1]), query);
+      assertNull(reply[1]);
+      reply = natives.nativeSuggest(handle, contextAt(c[0], c[1]), query);
+      assertNull(reply[1]);
+    }
+    int[][] refused = {
+      {900000001, 0}, {-900000001, 0}, {0, 1800000001}, {0, -1800000001},
+      {Integer.MAX_VALUE, 0}, {Integer.MIN_VALUE, 0}, {0, Integer.MAX_VALUE}, {0, Integer.MIN_VALUE},
+    };
+    for (int[] c : refused) {
+      assertNotNull(natives.nativeSearch(handle, contextAt(c[0], c[1]), query)[1]);
+      assertNotNull(natives.nativeSuggest(handle, contextAt(c[0], c[1]), query)[1]);
+    }
+  }
+
+  static byte[] savedPlaces(double latitude, double longitude) {
+    byte[] place = new Proto().real(3, latitude).real(4, longitude).text(5, "home").build();
+    return new Proto().bytes(1, place).build();
+  }
+
+  @Test
+  public void savedPlacesOffTheEarthAreRefusedWhole() throws IOException {
+    long handle = open();
+    natives.nativeProcessCachedPlacesData(handle, savedPlaces(90, 180));
+    Path stored = root.resolve("secure/places/data");
+    byte[] kept = Files.readAllBytes(stored);
+    double[][] refused = {{Double.NaN, 0}, {0, Double.POSITIVE_INFINITY}, {Math.nextUp(90.0), 0}, {0, -1e308}};
+    for (double[] c : refused) {
+      TestNativeException e = thrown(() -> natives.nativeProcessCachedPlacesData(handle, savedPlaces(c[0], c[1])));
+      assertEquals(2, e.code);
+      assertEquals(0, e.loggedCode);
+      assertArrayEquals(kept, Files.readAllBytes(stored));
+    }
+    natives.nativeProcessCachedPlacesData(handle, savedPlaces(-90, -180));
   }
 
   @Test
