@@ -23,32 +23,27 @@ constexpr int kModelFileWarningBytes = 536870912;
 
 }  // namespace
 
-// A tensor too large to exist (over 2^31 - 1 elements) is always beyond the budget.
-static_assert(kTensorBytesBudget < INT32_MAX, "the budget is below the largest tensor");
+// Within the budget every element count fits int32.
+static_assert(kTensorBytesBudget < INT32_MAX, "a budget of fewer bytes than int32 counts");
 
 bool ImageModel::PlanFits(const ComputeContext& context) const {
-  // Resize and Preprocess make the resized image and the input.
-  HeldShape resized, input;
-  const bool preprocessed = resized.Resize(1, resize_height_, resize_width_, 3) &&
-                            input.Resize(1, input_height_, input_width_, depth_);
+  // Preprocess makes the resized image (bytes) and the input (floats).
   int64_t bytes =
-      preprocessed
-          ? AddBytes(resized.count(), BytesOf(input.count(), sizeof(float)))
-          : AddBytes(BytesOf(ElementCountOf(1, resize_height_, resize_width_, 3), 1),
-                     BytesOf(ElementCountOf(1, input_height_, input_width_, depth_),
-                             sizeof(float)));
+      AddBytes(BytesOf(ElementCountOf(1, resize_height_, resize_width_, 3), 1),
+               BytesOf(ElementCountOf(1, input_height_, input_width_, depth_), sizeof(float)));
   if (bytes <= kTensorBytesBudget) {
+    const HeldShape input{true, 1, input_height_, input_width_, depth_};
     int64_t graph_bytes = 0;
     int32_t failed_operator = -1;
     if (!context.PlanEvaluation({input}, &graph_bytes, &failed_operator)) {
-      const std::string type =
+      const std::string where =
           failed_operator < 0 ? std::string("its inputs")
                               : "operator " + std::to_string(failed_operator) + " (" +
                                     graph_->op_protos()[failed_operator].type() + ")";
       __orvane_log_print(ORVANE_LOG_WARN, kLogTag,
                          "Image model not set up: the network cannot take an input of %d x %d x "
                          "%d, at %s.",
-                         input_height_, input_width_, depth_, type.c_str());
+                         input_height_, input_width_, depth_, where.c_str());
       return false;
     }
     bytes = AddBytes(bytes, graph_bytes);

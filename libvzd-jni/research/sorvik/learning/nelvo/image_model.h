@@ -23,7 +23,7 @@ namespace nelvo {
 // the resized image, the network input and its copy, every tensor the
 // network writes and its operators' scratch (the patch matrices of
 // convolutions). Mobile classifiers take tens of MB at their 224 to 299
-// pixel inputs, large ones (16-layer VGG at 224) about 450 MB.
+// pixel inputs, a large 16-layer one at 224 about 450 MB.
 constexpr int64_t kTensorBytesBudget = int64_t{1} << 30;
 
 class ImageModel {
