@@ -2,10 +2,14 @@
 // network writes the bytes it reads back identically, every tensor of it
 // either converts or stops at a fatal check before taking memory its data
 // does not cover, and the network either builds into a graph that keeps
-// its outputs (and then a context) or stops at a fatal check.
+// its outputs (and then a context) or stops at a fatal check. The context
+// then plans an evaluation of 4 x 4 x 3 inputs; a plan that passes, within
+// a small memory bound, is evaluated and must not stop at a fatal check.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fatal_escape.h"
 #include "research/sorvik/learning/nelvo/compute_graph.h"
@@ -14,8 +18,11 @@
 
 namespace {
 
+using sorvik::nelvo::ComputeContext;
 using sorvik::nelvo::ComputeGraph;
 using sorvik::nelvo::ComputeGraphProto;
+using sorvik::nelvo::GenericTensor;
+using sorvik::nelvo::HeldShape;
 using sorvik::nelvo::Tensor;
 using sorvik::nelvo::TensorProto;
 
@@ -51,22 +58,56 @@ bool SmallStates(const ComputeGraphProto& graph) {
   return true;
 }
 
+// Plans within this bound are evaluated.
+constexpr int64_t kMaxEvaluatedBytes = int64_t{16} << 20;
+
 void Build(const ComputeGraphProto& graph) {
   // A pack path in the input would open files of this machine.
   if (graph.param_source() == ComputeGraphProto::TENSOR_PACK || !SmallStates(graph)) return;
-  nelvo_fuzz::RunUntilFatal([&] {
-    ComputeGraph built(graph);
-    if (built.output_names().size() != static_cast<size_t>(graph.outputs_size())) abort();
-    for (const std::string& name : built.output_names()) {
-      if (built.data_tensors().count(name) != 1) abort();
-      if (built.use_counts().at(name) != ComputeGraph::kNeverFreed) abort();
+  std::unique_ptr<ComputeGraph> built;
+  std::unique_ptr<ComputeContext> context;
+  std::vector<HeldShape> inputs;
+  bool planned = false;
+  int64_t bytes = 0;
+  const bool returned = nelvo_fuzz::RunUntilFatal([&] {
+    built.reset(new ComputeGraph(graph));
+    if (built->output_names().size() != static_cast<size_t>(graph.outputs_size())) abort();
+    for (const std::string& name : built->output_names()) {
+      if (built->data_tensors().count(name) != 1) abort();
+      if (built->use_counts().at(name) != ComputeGraph::kNeverFreed) abort();
     }
     for (const std::string& name : graph.params()) {
-      if (built.parameter(name) == nullptr || built.parameter(name)->tensor() == nullptr) abort();
+      if (built->parameter(name) == nullptr || built->parameter(name)->tensor() == nullptr) abort();
     }
-    // No operator is registered in the fuzzer: a graph with operators stops here.
-    built.CreateContext();
+    // An operator type the registry does not hold stops here.
+    context = built->CreateContext();
+    inputs.assign(built->input_names().size(), HeldShape{true, 1, 4, 4, 3});
+    int32_t failed_operator = -1;
+    planned = context->PlanEvaluation(inputs, &bytes, &failed_operator);
+    if (bytes < 0 || failed_operator >= graph.ops_size() || (planned && failed_operator != -1)) {
+      abort();
+    }
   });
+  if (!returned) {
+    // Whatever the cut-short run made stays, unfreed and unchecked.
+    context.release();
+    built.release();
+    return;
+  }
+  if (!planned || bytes > kMaxEvaluatedBytes) return;
+  const bool evaluated = nelvo_fuzz::RunUntilFatal([&] {
+    std::vector<std::unique_ptr<GenericTensor>> holders;
+    std::vector<const GenericTensor*> values;
+    for (const HeldShape& shape : inputs) {
+      holders.emplace_back(new GenericTensor());
+      holders.back()->GetMutableTensor<float>()->Resize(shape.batch, shape.height, shape.width,
+                                                        shape.depth, false);
+      values.push_back(holders.back().get());
+    }
+    context->ComputeWithTensor(values);
+  });
+  // A fatal check after a plan that passed is a finding.
+  if (!evaluated) abort();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Each operator of the set on small tensors of arbitrary shapes and
 // parameters: it either computes (every output within its tensor) or stops
-// at a fatal check; it never reads or writes outside its tensors.
+// at a fatal check; it never reads or writes outside its tensors. Its
+// InferShapes, asked first, foretells which: true exactly when Compute
+// returns, with the shapes Compute leaves in the outputs.
 //
 // Input: byte 0 picks the operator; byte 1 the number of inputs (0 to 21)
 // and byte 2 the number of outputs (0 to 4); then per input and per output
@@ -15,11 +17,13 @@
 
 #include "fatal_escape.h"
 #include "research/sorvik/learning/nelvo/nelvo.sx.h"
+#include "research/sorvik/learning/nelvo/operator.h"
 #include "research/sorvik/learning/nelvo/registry.h"
 
 namespace {
 
 using sorvik::nelvo::GenericTensor;
+using sorvik::nelvo::HeldShape;
 using sorvik::nelvo::Operator;
 using sorvik::nelvo::OperatorProto;
 using sorvik::nelvo::Registry;
@@ -79,10 +83,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& h : ins) in.push_back(h.get());
   std::vector<GenericTensor*> out;
   for (auto& h : outs) out.push_back(h.get());
+  std::vector<HeldShape> in_shapes, out_shapes;
+  for (const GenericTensor* h : in) in_shapes.push_back(HeldShapeOf(*h));
+  for (const GenericTensor* h : out) out_shapes.push_back(HeldShapeOf(*h));
+  // Set inside the run, read after a fatal check may have cut it short.
+  volatile bool constructed = false, inferred = false, computed = false;
   nelvo_fuzz::RunUntilFatal([&] {
     std::unique_ptr<Operator> op = Registry::CreateOperator(proto);
+    constructed = true;
+    int64_t scratch_bytes = 0;
+    inferred = op->InferShapes(in_shapes, &out_shapes, &scratch_bytes);
+    if (scratch_bytes < 0) abort();
     op->Compute(in, &out);
+    computed = true;
     op->NumOperations(in, out);
   });
+  if (constructed && inferred != computed) abort();
+  if (computed) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      const HeldShape got = HeldShapeOf(*out[i]), want = out_shapes[i];
+      if (got.held != want.held || got.batch != want.batch || got.height != want.height ||
+          got.width != want.width || got.depth != want.depth) {
+        abort();
+      }
+    }
+  }
   return 0;
 }

@@ -63,5 +63,23 @@ void BatchNormalization::Compute(const std::vector<const GenericTensor*>& in,
   }
 }
 
+bool BatchNormalization::InferShapes(const std::vector<HeldShape>& in,
+                                     std::vector<HeldShape>* out, int64_t*) const {
+  if (in.size() != 4 || out->empty()) return false;
+  for (const HeldShape& x : in) {
+    if (!x.held) return false;
+  }
+  const HeldShape &x = in[0], &mean = in[1];
+  for (const HeldShape* other : {&in[2], &in[3]}) {
+    if (other->batch != mean.batch || other->height != mean.height ||
+        other->width != mean.width || other->depth != mean.depth) {
+      return false;
+    }
+  }
+  const int64_t row = per_depth_ ? x.depth : int64_t{x.depth} * x.height * x.width;
+  if (mean.count() != row) return false;
+  return (*out)[0].Resize(x.batch, x.height, x.width, x.depth);
+}
+
 }  // namespace nelvo
 }  // namespace sorvik

@@ -206,6 +206,55 @@ void ComputeContext::ComputeWithTensor(const std::vector<const GenericTensor*>& 
   RunOperators();
 }
 
+bool ComputeContext::PlanEvaluation(const std::vector<HeldShape>& inputs, int64_t* bytes,
+                                    int32_t* failed_operator) const {
+  *bytes = 0;
+  *failed_operator = -1;
+  if (inputs.size() != inputs_.size()) return false;
+  // What each holder will hold, where that differs from what it holds now.
+  std::unordered_map<const GenericTensor*, HeldShape> planned;
+  auto shape_of = [&](const GenericTensor* holder) {
+    const auto it = planned.find(holder);
+    return it != planned.end() ? it->second : HeldShapeOf(*holder);
+  };
+  auto add_tensor = [&](const HeldShape& shape) {
+    if (shape.held) *bytes = AddBytes(*bytes, BytesOf(shape.count(), sizeof(float)));
+  };
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    planned[inputs_[k]] = inputs[k];
+    add_tensor(inputs[k]);
+  }
+  if (!rnn_states_initialized_ && !graph_->rnn_init_states().empty()) {
+    if (inputs_.empty() || !shape_of(inputs_[0]).held) return false;
+    const int32_t batch = shape_of(inputs_[0]).batch;
+    for (const auto& named : graph_->rnn_init_states()) {
+      const Tensor<float>& start = named.second->GetTensor<float>();
+      HeldShape state;
+      if (!state.Resize(batch, start.height(), start.width(), start.depth())) return false;
+      planned[tensors_.at(named.first).get()] = state;
+      add_tensor(state);
+    }
+  }
+  for (size_t i = 0; i < operators_.size(); ++i) {
+    const OperatorEntry& entry = operators_[i];
+    std::vector<HeldShape> in, out;
+    for (const GenericTensor* holder : entry.inputs) in.push_back(shape_of(holder));
+    for (const GenericTensor* holder : entry.outputs) out.push_back(shape_of(holder));
+    int64_t scratch = 0;
+    if (!entry.op->InferShapes(in, &out, &scratch)) {
+      *failed_operator = static_cast<int32_t>(i);
+      return false;
+    }
+    *bytes = AddBytes(*bytes, scratch);
+    for (size_t j = 0; j < out.size(); ++j) {
+      planned[entry.outputs[j]] = out[j];
+      add_tensor(out[j]);
+    }
+    for (const GenericTensor* holder : entry.to_release) planned[holder] = HeldShape();
+  }
+  return true;
+}
+
 const GenericTensor* ComputeContext::GetOutput(int32_t index) const {
   if (index < 0 || index >= static_cast<int32_t>(outputs_.size())) return nullptr;
   return outputs_[index];

@@ -104,6 +104,17 @@ class ComputeContext {
   // unless every product operator has them.
   void ComputeWithTensor(const std::vector<const GenericTensor*>& inputs);
 
+  // The next evaluation worked out without computing (Operator::InferShapes)
+  // for graph inputs that hold `inputs` (one per graph input, in order):
+  // whether every operator would pass its checks. `bytes` gets the memory it
+  // takes for tensors: the copied inputs, the RNN states it starts, every
+  // operator output each time it is written, and the operators' scratch
+  // (held at kMostBytesCounted). On failure `failed_operator` is the index
+  // of the first operator that would stop the process, or -1 when the
+  // inputs would.
+  bool PlanEvaluation(const std::vector<HeldShape>& inputs, int64_t* bytes,
+                      int32_t* failed_operator) const;
+
   // The holder of graph output `index` (valid until the next evaluation),
   // or null for an index outside the outputs.
   const GenericTensor* GetOutput(int32_t index) const;

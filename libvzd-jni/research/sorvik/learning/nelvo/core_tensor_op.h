@@ -28,6 +28,16 @@ constexpr char kCoreTensorOpSource[] = "research/sorvik/learning/nelvo/core_tens
 
 using TensorInputs = std::vector<const GenericTensor*>;
 using TensorOutputs = std::vector<GenericTensor*>;
+using ShapeInputs = std::vector<HeldShape>;
+using ShapeOutputs = std::vector<HeldShape>;
+
+// InferShapes of the operators of one float input and one output resized
+// like it.
+inline bool OneOutputLikeTheInput(const ShapeInputs& in, ShapeOutputs* out) {
+  if (in.size() != 1 || out->size() != 1 || !in[0].held) return false;
+  const HeldShape& x = in[0];
+  return (*out)[0].Resize(x.batch, x.height, x.width, x.depth);
+}
 
 // Operators without parameters: the class adds nothing to the base.
 #define NELVO_PLAIN_OPERATOR(Name)                                          \
@@ -35,6 +45,8 @@ using TensorOutputs = std::vector<GenericTensor*>;
    public:                                                                  \
     using Operator::Operator;                                               \
     void Compute(const TensorInputs& in, TensorOutputs* out) override;      \
+    bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,              \
+                     int64_t* scratch_bytes) const override;                \
   }
 
 NELVO_PLAIN_OPERATOR(Copy);
@@ -56,6 +68,8 @@ class SoftmaxActivation : public Operator {
  public:
   explicit SoftmaxActivation(const OperatorProto& proto);
   void Compute(const TensorInputs& in, TensorOutputs* out) override;
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
 
  private:
   float beta_ = 1.0f;
@@ -65,6 +79,8 @@ class LocalRespNorm : public Operator {
  public:
   explicit LocalRespNorm(const OperatorProto& proto);
   void Compute(const TensorInputs& in, TensorOutputs* out) override;
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
 
  private:
   int32_t range_;
@@ -78,6 +94,8 @@ class Interp : public Operator {
  public:
   explicit Interp(const OperatorProto& proto);
   void Compute(const TensorInputs& in, TensorOutputs* out) override;
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
   int32_t NumOperations(const TensorInputs& in, const TensorOutputs& out) const override;
 
  private:
@@ -88,6 +106,8 @@ class Interp : public Operator {
 class Pool : public Operator {
  public:
   explicit Pool(const OperatorProto& proto);
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
 
  protected:
   Local2DConnection conn_;
@@ -104,6 +124,8 @@ class AveragePool : public Pool {
  public:
   using Pool::Pool;
   void Compute(const TensorInputs& in, TensorOutputs* out) override;
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
 };
 
 class L2Pool : public Pool {
@@ -116,6 +138,8 @@ class DepthwiseMax : public Operator {
  public:
   explicit DepthwiseMax(const OperatorProto& proto);
   void Compute(const TensorInputs& in, TensorOutputs* out) override;
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
 
  private:
   int32_t pool_size_;
@@ -125,6 +149,8 @@ class Reshape : public Operator {
  public:
   explicit Reshape(const OperatorProto& proto);
   void Compute(const TensorInputs& in, TensorOutputs* out) override;
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
 
  private:
   OutputShapeParam param_;
@@ -134,6 +160,8 @@ class DepthSplit : public Operator {
  public:
   explicit DepthSplit(const OperatorProto& proto);
   void Compute(const TensorInputs& in, TensorOutputs* out) override;
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
 
  private:
   DepthSplitParam param_;
@@ -143,6 +171,8 @@ class DepthConcat : public Operator {
  public:
   explicit DepthConcat(const OperatorProto& proto);
   void Compute(const TensorInputs& in, TensorOutputs* out) override;
+  bool InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                   int64_t* scratch_bytes) const override;
 
  private:
   DepthConcatParam param_;

@@ -37,6 +37,26 @@ int32_t DepthwiseConv::NumOperations(const std::vector<const GenericTensor*>& in
                               static_cast<uint32_t>(filter.width()));
 }
 
+bool DepthwiseConv::InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                                int64_t*) const {
+  if ((in.size() != 2 && in.size() != 3) || out->size() != 1) return false;
+  for (const HeldShape& x : in) {
+    if (!x.held) return false;
+  }
+  const HeldShape &input = in[0], &filter = in[1];
+  Local2DConnection conn = conn_;
+  conn.set_kheight(filter.height);
+  conn.set_kwidth(filter.width);
+  if (!HasWindowGeometry(conn)) return false;
+  int32_t oh = 0, ow = 0, pad_top = 0, pad_left = 0;
+  ComputeOutputSizeAndPadding(input.height, input.width, conn, &oh, &ow, &pad_top, &pad_left);
+  const int32_t out_depth = static_cast<int32_t>(static_cast<uint32_t>(input.depth) *
+                                                 static_cast<uint32_t>(depth_multiplier_));
+  if (filter.depth != out_depth || filter.batch != 1) return false;
+  if (in.size() == 3 && in[2].count() != 1 && in[2].count() < out_depth) return false;
+  return (*out)[0].Resize(input.batch, oh, ow, out_depth);
+}
+
 void DepthwiseConv::Compute(const std::vector<const GenericTensor*>& in,
                             std::vector<GenericTensor*>* out) {
   CHECK_AT(kDepthwiseConvSource, 47, in.size() == 2 || in.size() == 3);

@@ -96,6 +96,16 @@ void Combine(const TensorInputs& in, TensorOutputs* out, Op op) {
   }
 }
 
+// The shapes of Combine.
+bool CombineShapes(const ShapeInputs& in, ShapeOutputs* out) {
+  if (in.size() != 2 || out->size() != 1 || !in[0].held || !in[1].held) return false;
+  const HeldShape& a = in[0];
+  if (!(*out)[0].Resize(a.batch, a.height, a.width, a.depth)) return false;
+  const int32_t na = a.count();
+  const int32_t nb = in[1].count();
+  return nb == 0 ? na == 0 : na % nb == 0;
+}
+
 }  // namespace
 
 void Relu::Compute(const TensorInputs& in, TensorOutputs* out) {
@@ -117,15 +127,47 @@ void TanhActivation::Compute(const TensorInputs& in, TensorOutputs* out) {
   Activate(in, out, 207, [](float x) { return TanhOf(x); });
 }
 
+bool Relu::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return OneOutputLikeTheInput(in, out);
+}
+bool Relu6::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return OneOutputLikeTheInput(in, out);
+}
+bool Relu1::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return OneOutputLikeTheInput(in, out);
+}
+bool LogisticActivation::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return OneOutputLikeTheInput(in, out);
+}
+bool SoftsignActivation::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return OneOutputLikeTheInput(in, out);
+}
+bool TanhActivation::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return OneOutputLikeTheInput(in, out);
+}
+
 void Copy::Compute(const TensorInputs& in, TensorOutputs* out) {
   CHECK_AT(kCoreTensorOpSource, 107, in.size() == out->size());
   for (size_t i = 0; i < in.size(); ++i) CopyHolder(*in[i], (*out)[i]);
+}
+
+bool Copy::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (in.size() != out->size()) return false;
+  // A copy of each holder's tensor, or nothing for nothing.
+  for (size_t i = 0; i < in.size(); ++i) (*out)[i] = in[i];
+  return true;
 }
 
 void Dropout::Compute(const TensorInputs& in, TensorOutputs* out) {
   CHECK_AT(kCoreTensorOpSource, 493, in.size() == 1);
   CHECK_AT(kCoreTensorOpSource, 494, out->size() == 1);
   CopyHolder(*in[0], (*out)[0]);
+}
+
+bool Dropout::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (in.size() != 1 || out->size() != 1) return false;
+  (*out)[0] = in[0];
+  return true;
 }
 
 void Add::Compute(const TensorInputs& in, TensorOutputs* out) {
@@ -136,6 +178,16 @@ void Sub::Compute(const TensorInputs& in, TensorOutputs* out) {
 }
 void Mul::Compute(const TensorInputs& in, TensorOutputs* out) {
   Combine(in, out, [](float a, float b) { return a * b; });
+}
+
+bool Add::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return CombineShapes(in, out);
+}
+bool Sub::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return CombineShapes(in, out);
+}
+bool Mul::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return CombineShapes(in, out);
 }
 
 void ScaleAndBias::Compute(const TensorInputs& in, TensorOutputs* out) {
@@ -158,6 +210,15 @@ void ScaleAndBias::Compute(const TensorInputs& in, TensorOutputs* out) {
   for (int32_t p = 0; p < n; p += depth) {
     for (int32_t j = 0; j < depth; ++j) o[p + j] = std::fma(x[p + j], s[j], b[j]);
   }
+}
+
+bool ScaleAndBias::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (in.size() != 3 || out->size() != 1 || !in[0].held || !in[1].held || !in[2].held) {
+    return false;
+  }
+  const HeldShape& x = in[0];
+  if (!(*out)[0].Resize(x.batch, x.height, x.width, x.depth)) return false;
+  return in[1].count() >= x.depth && in[2].count() >= x.depth;
 }
 
 }  // namespace nelvo

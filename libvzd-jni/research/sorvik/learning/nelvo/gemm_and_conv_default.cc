@@ -257,6 +257,37 @@ void Gemm::Compute(const std::vector<const GenericTensor*>& in,
   }
 }
 
+bool Gemm::InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                       int64_t* scratch_bytes) const {
+  if ((in.size() != 2 && in.size() != 3) || out->size() != 1) return false;
+  for (const HeldShape& x : in) {
+    if (!x.held) return false;
+  }
+  const HeldShape &a = in[0], &b = in[1];
+  HeldShape& c = (*out)[0];
+  if (has_output_shape_) {
+    // The product as Compute takes it, wrapping.
+    const int32_t rows = static_cast<int32_t>(static_cast<uint32_t>(param_.height()) *
+                                              static_cast<uint32_t>(param_.width()) *
+                                              static_cast<uint32_t>(param_.depth()));
+    if (b.batch != rows) return false;
+    if (!c.Resize(a.batch, param_.height(), param_.width(), param_.depth())) return false;
+  } else if (!c.Resize(a.batch, 1, 1, b.batch)) {
+    return false;
+  }
+  const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(a.height) *
+                                         static_cast<uint32_t>(a.width) *
+                                         static_cast<uint32_t>(a.depth));
+  if (int64_t{b.count()} != int64_t{b.batch} * k) return false;
+  if (gemm_param_.permute_input()) *scratch_bytes += BytesOf(a.count(), sizeof(float));
+  // The 8-bit codes (the ranges they need may yet be recorded).
+  if (PreferEightBitBuffers()) *scratch_bytes += int64_t{a.count()} + b.count() + c.count();
+  const int32_t row = static_cast<int32_t>(static_cast<uint32_t>(c.height) *
+                                           static_cast<uint32_t>(c.width) *
+                                           static_cast<uint32_t>(c.depth));
+  return in.size() != 3 || row == in[2].count();
+}
+
 int32_t Gemm::NumOperations(const std::vector<const GenericTensor*>& in,
                             const std::vector<GenericTensor*>& out) const {
   const Tensor<float>& a = in[0]->GetTensor<float>();
@@ -436,6 +467,49 @@ void Conv::Compute(const std::vector<const GenericTensor*>& in,
     }
   }
   if (bias != nullptr) AddChannelBias(*bias, m, output);
+}
+
+bool Conv::InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                       int64_t* scratch_bytes) const {
+  if ((in.size() != 2 && in.size() != 3) || out->size() != 1) return false;
+  for (const HeldShape& x : in) {
+    if (!x.held) return false;
+  }
+  const HeldShape &input = in[0], &filter = in[1];
+  if (input.depth != filter.depth) return false;
+  Local2DConnection conn = conn_;
+  conn.set_kheight(filter.height);
+  conn.set_kwidth(filter.width);
+  const bool eight_bit = PreferEightBitBuffers();
+  if (use_reference_implementation) {
+    if (eight_bit) return false;
+    if ((filter.width > 1 || filter.height > 1) &&
+        (conn.stride() > filter.height || conn.stride() > filter.width)) {
+      return false;
+    }
+  }
+  if (!HasWindowGeometry(conn)) return false;
+  int32_t out_h = 0, out_w = 0, pad_top = 0, pad_left = 0;
+  ComputeOutputSizeAndPadding(input.height, input.width, conn, &out_h, &out_w, &pad_top,
+                              &pad_left);
+  const int32_t m = filter.batch;
+  if (!(*out)[0].Resize(input.batch, out_h, out_w, m)) return false;
+  if (in.size() == 3 && in[2].count() != 1 && in[2].count() < m) return false;
+  if (use_reference_implementation) return true;
+  // The 8-bit codes (the ranges they need may yet be recorded).
+  if (eight_bit) *scratch_bytes += int64_t{input.count()} + filter.count() + (*out)[0].count();
+  if (filter.height == 1 && filter.width == 1 && conn.stride() == 1 && pad_top == 0 &&
+      pad_left == 0) {
+    return true;
+  }
+  // The patch matrix: one row of k taps per output position.
+  const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(input.depth) *
+                                         static_cast<uint32_t>(filter.height) *
+                                         static_cast<uint32_t>(filter.width));
+  const int64_t patches = int64_t{input.batch} * out_h * out_w;
+  if (k < 0) return patches == 0;  // a negative size would be refused by the vector
+  *scratch_bytes += BytesOf(int64_t{k} * patches, eight_bit ? 1 : sizeof(float));
+  return true;
 }
 
 void Conv::ComputeReference(const std::vector<const GenericTensor*>& in,

@@ -50,6 +50,8 @@ class Gemm : public Operator {
   explicit Gemm(const OperatorProto& proto);
   void Compute(const std::vector<const GenericTensor*>& in,
                std::vector<GenericTensor*>* out) override;
+  bool InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                   int64_t* scratch_bytes) const override;
   int32_t NumOperations(const std::vector<const GenericTensor*>& in,
                         const std::vector<GenericTensor*>& out) const override;
   bool GetQuantizationRanges(std::vector<float>* input_mins, std::vector<float>* input_maxs,
@@ -75,6 +77,8 @@ class Conv : public Operator {
   explicit Conv(const OperatorProto& proto);
   void Compute(const std::vector<const GenericTensor*>& in,
                std::vector<GenericTensor*>* out) override;
+  bool InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                   int64_t* scratch_bytes) const override;
   int32_t NumOperations(const std::vector<const GenericTensor*>& in,
                         const std::vector<GenericTensor*>& out) const override;
   bool GetQuantizationRanges(std::vector<float>* input_mins, std::vector<float>* input_maxs,

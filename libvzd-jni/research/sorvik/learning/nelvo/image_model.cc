@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include <orvane/log.h>
 
 #include "base/logging.h"
 #include "research/sorvik/learning/nelvo/ifstream_input_stream.h"
@@ -20,6 +23,44 @@ constexpr int kModelFileWarningBytes = 536870912;
 
 }  // namespace
 
+// Within the budget every element count fits int32.
+static_assert(kTensorBytesBudget < INT32_MAX, "a budget of fewer bytes than int32 counts");
+
+bool ImageModel::PlanFits(const ComputeContext& context) const {
+  // Preprocess makes the resized image (bytes) and the input (floats).
+  int64_t bytes =
+      AddBytes(BytesOf(ElementCountOf(1, resize_height_, resize_width_, 3), 1),
+               BytesOf(ElementCountOf(1, input_height_, input_width_, depth_), sizeof(float)));
+  if (bytes <= kTensorBytesBudget) {
+    const HeldShape input{true, 1, input_height_, input_width_, depth_};
+    int64_t graph_bytes = 0;
+    int32_t failed_operator = -1;
+    if (!context.PlanEvaluation({input}, &graph_bytes, &failed_operator)) {
+      const std::string where =
+          failed_operator < 0 ? std::string("its inputs")
+                              : "operator " + std::to_string(failed_operator) + " (" +
+                                    graph_->op_protos()[failed_operator].type() + ")";
+      __orvane_log_print(ORVANE_LOG_WARN, kLogTag,
+                         "Image model not set up: the network cannot take an input of %d x %d x "
+                         "%d, at %s.",
+                         input_height_, input_width_, depth_, where.c_str());
+      return false;
+    }
+    bytes = AddBytes(bytes, graph_bytes);
+  }
+  if (bytes > kTensorBytesBudget) {
+    __orvane_log_print(ORVANE_LOG_WARN, kLogTag,
+                       "Image model not set up: the tensors of an input of %d x %d x %d "
+                       "(resized to %d x %d) take at least %lld bytes, beyond the budget of "
+                       "%lld.",
+                       input_height_, input_width_, depth_, resize_height_, resize_width_,
+                       static_cast<long long>(bytes),
+                       static_cast<long long>(kTensorBytesBudget));
+    return false;
+  }
+  return true;
+}
+
 bool ImageModel::Init(const ImageModelProto& proto) {
   if (graph_ != nullptr) return false;
   if (!proto.has_graph() || !proto.has_resize_width() || !proto.has_resize_height() ||
@@ -28,6 +69,14 @@ bool ImageModel::Init(const ImageModelProto& proto) {
     return false;
   }
   if (proto.graph().outputs_size() == 0) return false;
+  if (proto.resize_width() < 1 || proto.resize_height() < 1 || proto.input_width() < 1 ||
+      proto.input_height() < 1) {
+    __orvane_log_print(ORVANE_LOG_WARN, kLogTag,
+                       "Image model not set up: a size below 1 (resize %d x %d, input %d x %d).",
+                       proto.resize_height(), proto.resize_width(), proto.input_height(),
+                       proto.input_width());
+    return false;
+  }
   graph_.reset(new ComputeGraph(proto.graph()));
   resize_width_ = proto.resize_width();
   resize_height_ = proto.resize_height();
@@ -38,12 +87,13 @@ bool ImageModel::Init(const ImageModelProto& proto) {
   std_ = proto.std();
   center_square_crop_ = proto.center_square_crop();
   if (resize_width_ < input_width_ || resize_height_ < input_height_) return false;
+  std::unique_ptr<ComputeContext> context = graph_->CreateContext();
+  if (!PlanFits(*context)) return false;
   if (proto.output_sizes_size() > 0) {
     for (int32_t size : proto.output_sizes()) num_dims_.push_back(size);
   } else {
     GenericTensor zeros;
     zeros.GetMutableTensor<float>()->Resize(1, input_height_, input_width_, depth_, false);
-    std::unique_ptr<ComputeContext> context = graph_->CreateContext();
     context->ComputeWithTensor({&zeros});
     for (size_t j = 0; j < graph_->output_names().size(); ++j) {
       const GenericTensor* generic_tensor = context->GetOutput(static_cast<int32_t>(j));

@@ -19,6 +19,13 @@
 namespace sorvik {
 namespace nelvo {
 
+// The most memory the tensors of one evaluation of an image model may take:
+// the resized image, the network input and its copy, every tensor the
+// network writes and its operators' scratch (the patch matrices of
+// convolutions). Mobile classifiers take tens of MB at their 224 to 299
+// pixel inputs, a large 16-layer one at 224 about 450 MB.
+constexpr int64_t kTensorBytesBudget = int64_t{1} << 30;
+
 class ImageModel {
  public:
   ImageModel() = default;
@@ -28,9 +35,12 @@ class ImageModel {
   // Builds the graph (a malformed network is fatal there) and learns the
   // output sizes from the message or from one dry run. False, leaving the
   // model empty, for a second call, missing sizes, a depth other than 1 or
-  // 3 or a network without outputs; false after building the graph for a
-  // resize size below the input size or more class names than the first
-  // output has values.
+  // 3 or a network without outputs, and (with one log line) for a size
+  // below 1; false after building the graph for a resize size below the
+  // input size, more class names than the first output has values, and
+  // (with one log line) for an input the network's shapes cannot take or
+  // whose tensors exceed kTensorBytesBudget: both are worked out before
+  // anything runs.
   bool Init(const ImageModelProto& proto);
 
   // Writes the preprocessed `image` (depth 3, R G B) into batch item
@@ -51,6 +61,10 @@ class ImageModel {
   const std::vector<int32_t>& num_dims() const { return num_dims_; }
 
  private:
+  // Whether an evaluation in `context` (not yet used) can run and its
+  // tensors stay within kTensorBytesBudget; false with one log line.
+  bool PlanFits(const ComputeContext& context) const;
+
   std::unique_ptr<ComputeGraph> graph_;
   std::vector<int32_t> num_dims_;  // element count of each graph output
   int32_t resize_width_ = 0;

@@ -13,6 +13,13 @@ void Accumulate(const float* in, float w, int64_t d, float* out) {
   for (int64_t c = 0; c < d; ++c) out[c] = std::fma(in[c], w, out[c]);
 }
 
+// The zoomed size of an axis of n values, taken in 64 bits: a size beyond
+// int32 becomes -1, which the resize refuses, rather than wrapping.
+int32_t ZoomedSize(int32_t n, int32_t z) {
+  const int64_t size = static_cast<int64_t>(n - 1) * (z - 1) + n;
+  return size > INT32_MAX ? -1 : static_cast<int32_t>(size);
+}
+
 }  // namespace
 
 Interp::Interp(const OperatorProto& proto) : Operator(proto) {
@@ -26,18 +33,21 @@ int32_t Interp::NumOperations(const TensorInputs&, const TensorOutputs& out) con
   return static_cast<int32_t>(7u * static_cast<uint32_t>(t.count()));
 }
 
+bool Interp::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (in.size() != 1 || out->size() != 1 || !in[0].held) return false;
+  const HeldShape& x = in[0];
+  return (*out)[0].Resize(x.batch, ZoomedSize(x.height, zoom_factor_),
+                          ZoomedSize(x.width, zoom_factor_), x.depth);
+}
+
 void Interp::Compute(const TensorInputs& in, TensorOutputs* out) {
   CHECK_AT(kCoreTensorOpSource, 910, in.size() == 1);
   CHECK_AT(kCoreTensorOpSource, 911, out->size() == 1);
   const Tensor<float>& tensor_in = in[0]->GetTensor<float>();
   Tensor<float>* tensor_out = (*out)[0]->GetMutableTensor<float>();
-  const int32_t h = tensor_in.height(), w = tensor_in.width(), z = zoom_factor_;
-  // Taken in 64 bits: a size beyond int32 is refused by the resize below
-  // rather than wrapping.
-  const int64_t oh64 = static_cast<int64_t>(h - 1) * (z - 1) + h;
-  const int64_t ow64 = static_cast<int64_t>(w - 1) * (z - 1) + w;
-  const int32_t oh = oh64 > INT32_MAX ? -1 : static_cast<int32_t>(oh64);
-  const int32_t ow = ow64 > INT32_MAX ? -1 : static_cast<int32_t>(ow64);
+  const int32_t h = tensor_in.height(), w = tensor_in.width();
+  const int32_t oh = ZoomedSize(h, zoom_factor_);
+  const int32_t ow = ZoomedSize(w, zoom_factor_);
   const float step_y =
       oh > 1 ? static_cast<float>(h - 1) / static_cast<float>(oh - 1) : 0.0f;
   const float step_x =

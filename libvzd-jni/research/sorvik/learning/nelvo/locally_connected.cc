@@ -34,6 +34,26 @@ int32_t LocallyConnected::NumOperations(const std::vector<const GenericTensor*>&
       static_cast<uint32_t>(filter.height()) * static_cast<uint32_t>(filter.width()));
 }
 
+bool LocallyConnected::InferShapes(const std::vector<HeldShape>& in,
+                                   std::vector<HeldShape>* out, int64_t*) const {
+  if (PreferEightBitBuffers() || out->size() != 1 || in.size() != 3) return false;
+  for (const HeldShape& x : in) {
+    if (!x.held) return false;
+  }
+  const HeldShape &input = in[0], &filter = in[1];
+  if (input.depth != filter.depth) return false;
+  Local2DConnection conn = conn_;
+  conn.set_kheight(filter.height);
+  conn.set_kwidth(filter.width);
+  if (conn.stride() > filter.height || conn.stride() > filter.width) return false;
+  if (!HasWindowGeometry(conn)) return false;
+  int32_t oh = 0, ow = 0, pad_top = 0, pad_left = 0;
+  ComputeOutputSizeAndPadding(input.height, input.width, conn, &oh, &ow, &pad_top, &pad_left);
+  const int32_t d = ow == 0 || oh == 0 ? 0 : filter.batch / ow / oh;
+  if (!(*out)[0].Resize(input.batch, oh, ow, d)) return false;
+  return in[2].count() >= int64_t{oh} * ow * d;
+}
+
 void LocallyConnected::Compute(const std::vector<const GenericTensor*>& in,
                                std::vector<GenericTensor*>* out) {
   CHECK_AT(kLocallyConnectedSource, 139, !PreferEightBitBuffers())

@@ -20,6 +20,8 @@ class LocallyConnected : public Operator {
   explicit LocallyConnected(const OperatorProto& proto);
   void Compute(const std::vector<const GenericTensor*>& in,
                std::vector<GenericTensor*>* out) override;
+  bool InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                   int64_t* scratch_bytes) const override;
   int32_t NumOperations(const std::vector<const GenericTensor*>& in,
                         const std::vector<GenericTensor*>& out) const override;
 

@@ -141,6 +141,33 @@ void LSTM<kVariant>::Compute(const std::vector<const GenericTensor*>& in,
   h_state = projection;
 }
 
+template <int kVariant>
+bool LSTM<kVariant>::InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                                 int64_t*) const {
+  if (in.size() < 18 || out->size() != 2 || !in[0].held) return false;
+  // The state holders hold floats from here on, empty ones without values.
+  for (HeldShape& state : *out) state.held = true;
+  const HeldShape &x = in[0], &h = (*out)[0], &c = (*out)[1];
+  const bool projected = in.size() == 20;
+  if (x.batch == 0 || h.count() == 0 || c.count() == 0) return true;
+  if (h.batch != x.batch || c.batch != x.batch) return false;
+  auto item = [](const HeldShape& t) { return int64_t{t.height} * t.width * t.depth; };
+  const int64_t n_in = item(x), cells = item(c), hidden = item(h);
+  if (!projected && hidden != cells) return false;
+  auto weight = [&](int index, int64_t rows, int64_t k) {
+    return in[index].held && in[index].count() == rows * k;
+  };
+  auto list = [&](int index, int64_t n) { return in[index].held && in[index].count() >= n; };
+  for (int first : {3, 7, 14}) {
+    if (!weight(first, cells, n_in) || !list(first + 1, cells) ||
+        !weight(first + 2, cells, hidden) || !list(first + 3, cells)) {
+      return false;
+    }
+  }
+  if (!weight(11, cells, n_in) || !list(12, cells) || !weight(13, cells, hidden)) return false;
+  return !projected || (weight(18, hidden, cells) && list(19, hidden));
+}
+
 template class LSTM<0>;
 
 }  // namespace nelvo

@@ -22,6 +22,8 @@ class LSTM : public Operator {
   explicit LSTM(const OperatorProto& proto);
   void Compute(const std::vector<const GenericTensor*>& in,
                std::vector<GenericTensor*>* out) override;
+  bool InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                   int64_t* scratch_bytes) const override;
 
   static std::unique_ptr<Operator> Create(const OperatorProto& proto);
 

@@ -76,6 +76,10 @@ void ComputeOutputSizeAndPadding(int32_t in_height, int32_t in_width, const Loca
   }
 }
 
+bool HasWindowGeometry(const Local2DConnection& conn) {
+  return conn.kheight() > 0 && conn.kwidth() > 0 && conn.stride() > 0;
+}
+
 bool PreferEightBitBuffers() {
   return static_cast<uint32_t>(matmul_mode) - 6u < 2u;
 }

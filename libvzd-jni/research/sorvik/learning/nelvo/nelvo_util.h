@@ -27,6 +27,10 @@ void ComputeOutputSizeAndPadding(int32_t in_height, int32_t in_width, const Loca
                                  int32_t* out_height, int32_t* out_width, int32_t* pad_top,
                                  int32_t* pad_left);
 
+// Whether ComputeOutputSizeAndPadding takes `conn`: kernel sizes and stride
+// of at least 1.
+bool HasWindowGeometry(const Local2DConnection& conn);
+
 // True when matmul_mode is one of the 8-bit modes, 6 and 7.
 bool PreferEightBitBuffers();
 

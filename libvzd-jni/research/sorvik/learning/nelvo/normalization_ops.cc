@@ -60,6 +60,10 @@ void SoftmaxActivation::Compute(const TensorInputs& in, TensorOutputs* out) {
   for (Eigen::Index j = 0; j < n; ++j) y.col(j) *= reciprocals(j);
 }
 
+bool SoftmaxActivation::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return OneOutputLikeTheInput(in, out);
+}
+
 void L2Normalization::Compute(const TensorInputs& in, TensorOutputs* out) {
   ConstColumns x(nullptr, 0, 0);
   Columns y(nullptr, 0, 0);
@@ -67,6 +71,10 @@ void L2Normalization::Compute(const TensorInputs& in, TensorOutputs* out) {
   const Eigen::Index n = x.cols();
   const Eigen::VectorXf norms = x.colwise().norm().transpose();
   for (Eigen::Index j = 0; j < n; ++j) y.col(j) = x.col(j) / norms(j);
+}
+
+bool L2Normalization::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  return OneOutputLikeTheInput(in, out);
 }
 
 LocalRespNorm::LocalRespNorm(const OperatorProto& proto) : Operator(proto) {
@@ -147,6 +155,13 @@ void LocalRespNorm::Compute(const TensorInputs& in, TensorOutputs* out) {
   } else {
     for (int32_t i = 0; i < count; ++i) s[i] = x[i] * powf(s[i], -beta_);
   }
+}
+
+bool LocalRespNorm::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (!OneOutputLikeTheInput(in, out)) return false;
+  if (in[0].depth < range_) return false;
+  return region_type_ == LocalRespNormParam::ACROSS_CHANNELS ||
+         region_type_ == LocalRespNormParam::WITHIN_CHANNEL;
 }
 
 }  // namespace nelvo

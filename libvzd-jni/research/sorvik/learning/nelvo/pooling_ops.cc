@@ -81,6 +81,17 @@ Pool::Pool(const OperatorProto& proto) : Operator(proto) {
   CompleteKernelSize(&conn_);
 }
 
+bool Pool::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (in.size() != 1 || out->size() != 1 || !in[0].held) return false;
+  if (conn_.stride() > conn_.kheight() || conn_.stride() > conn_.kwidth()) return false;
+  if (!HasWindowGeometry(conn_)) return false;
+  const HeldShape& x = in[0];
+  int32_t out_height = 0, out_width = 0, pad_top = 0, pad_left = 0;
+  ComputeOutputSizeAndPadding(x.height, x.width, conn_, &out_height, &out_width, &pad_top,
+                              &pad_left);
+  return (*out)[0].Resize(x.batch, out_height, out_width, x.depth);
+}
+
 void MaxPool::Compute(const TensorInputs& in, TensorOutputs* out) {
   const Tensor<float>* tensor_in;
   Tensor<float>* tensor_out;
@@ -120,6 +131,15 @@ void AveragePool::Compute(const TensorInputs& in, TensorOutputs* out) {
     Run acc(o + w * d, d);
     acc /= counts[w];
   }
+}
+
+bool AveragePool::InferShapes(const ShapeInputs& in, ShapeOutputs* out,
+                              int64_t* scratch_bytes) const {
+  if (!Pool::InferShapes(in, out, scratch_bytes)) return false;
+  // The window counts.
+  const HeldShape& y = (*out)[0];
+  *scratch_bytes += BytesOf(ElementCountOf(y.batch, y.height, y.width, 1), sizeof(float));
+  return true;
 }
 
 void L2Pool::Compute(const TensorInputs& in, TensorOutputs* out) {

@@ -24,6 +24,11 @@ void Operator::SetFlag(bool) {}
 
 bool Operator::ExportWeights(Tensor<float>*) const { return false; }
 
+bool Operator::InferShapes(const std::vector<HeldShape>&, std::vector<HeldShape>*,
+                           int64_t*) const {
+  return false;
+}
+
 Registry::Map& Registry::GetRegistry() {
   static Map* registry_ = [] {
     Map* map = new Map;

@@ -32,6 +32,14 @@ void DepthwiseMax::Compute(const TensorInputs& in, TensorOutputs* out) {
   Eigen::Map<Eigen::RowVectorXf>(tensor_out->data(), n) = runs.colwise().maxCoeff();
 }
 
+bool DepthwiseMax::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (in.size() != 1 || out->size() != 1 || !in[0].held) return false;
+  const HeldShape& x = in[0];
+  if (pool_size_ == 0 ? x.depth != 0 : x.depth % pool_size_ != 0) return false;
+  const int32_t out_depth = pool_size_ == 0 ? 0 : x.depth / pool_size_;
+  return (*out)[0].Resize(x.batch, x.height, x.width, out_depth);
+}
+
 Reshape::Reshape(const OperatorProto& proto) : Operator(proto) {
   CHECK_AT(kCoreTensorOpSource, 460, proto.HasExtension(OutputShapeParam::ext));
   param_ = proto.GetExtension(OutputShapeParam::ext);
@@ -45,6 +53,14 @@ void Reshape::Compute(const TensorInputs& in, TensorOutputs* out) {
   tensor_out->Resize(tensor_in.batch(), param_.height(), param_.width(), param_.depth(), true);
   CHECK_AT(kCoreTensorOpSource, 474, tensor_in.count() == tensor_out->count());
   std::copy(tensor_in.data(), tensor_in.data() + tensor_in.count(), tensor_out->data());
+}
+
+bool Reshape::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (in.size() != 1 || out->size() != 1 || !in[0].held) return false;
+  const HeldShape& x = in[0];
+  HeldShape& y = (*out)[0];
+  return y.Resize(x.batch, param_.height(), param_.width(), param_.depth()) &&
+         x.count() == y.count();
 }
 
 DepthSplit::DepthSplit(const OperatorProto& proto) : Operator(proto) {
@@ -80,6 +96,18 @@ void DepthSplit::Compute(const TensorInputs& in, TensorOutputs* out) {
   }
 }
 
+bool DepthSplit::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  const int32_t groups = param_.groups();
+  if (in.size() != 1 || out->size() < static_cast<size_t>(groups) || !in[0].held) return false;
+  const HeldShape& x = in[0];
+  if (groups == 0 ? x.depth != 0 : x.depth % groups != 0) return false;
+  // Without a group the outputs keep what they hold.
+  for (int32_t k = 0; k < groups; ++k) {
+    if (!(*out)[k].Resize(x.batch, x.height, x.width, x.depth / groups)) return false;
+  }
+  return true;
+}
+
 DepthConcat::DepthConcat(const OperatorProto& proto) : Operator(proto) {
   if (proto.HasExtension(DepthConcatParam::ext)) {
     param_ = proto.GetExtension(DepthConcatParam::ext);
@@ -107,6 +135,40 @@ int64_t BlockSize(const Tensor<float>& t) {
 int32_t DepthOf(int64_t total) { return total > INT32_MAX ? -1 : static_cast<int32_t>(total); }
 
 }  // namespace
+
+bool DepthConcat::InferShapes(const ShapeInputs& in, ShapeOutputs* out, int64_t*) const {
+  if (in.empty() || out->size() != 1) return false;
+  for (const HeldShape& x : in) {
+    if (!x.held) return false;
+  }
+  auto block = [](const HeldShape& x) { return static_cast<int64_t>(x.height) * x.width * x.depth; };
+  if (param_.flatten()) {
+    int32_t in_batch = 0;
+    int64_t total = 0;
+    for (const HeldShape& x : in) {
+      if (in_batch == 0) {
+        in_batch = x.batch;
+      } else if (x.batch != in_batch) {
+        return false;
+      }
+      total += block(x);
+    }
+    for (const HeldShape& x : in) {
+      if (x.batch == 0 && block(x) != 0 && x.batch != in_batch) return false;
+    }
+    return (*out)[0].Resize(in_batch, 1, 1, DepthOf(total));
+  }
+  const HeldShape& first = in[0];
+  int64_t total = 0;
+  for (const HeldShape& x : in) {
+    if (x.batch != first.batch || x.height != first.height || x.width != first.width ||
+        x.depth <= 0) {
+      return false;
+    }
+    total += x.depth;
+  }
+  return (*out)[0].Resize(first.batch, first.height, first.width, DepthOf(total));
+}
 
 void DepthConcat::Compute(const TensorInputs& in, TensorOutputs* out) {
   CHECK_AT(kCoreTensorOpSource, 353, in.size() >= 1);

@@ -34,6 +34,12 @@ const TypeTag* TypeTagOf<float>();
 template <>
 const TypeTag* TypeTagOf<unsigned char>();
 
+// batch * height * width * depth for dimensions of at least 0, taken in 64
+// bits and held at 2^31 between the factors: a zero dimension beside large
+// ones gives 0, and nothing overflows. A tensor can have these dimensions
+// when the result fits int32.
+int64_t ElementCountOf(int32_t batch, int32_t height, int32_t width, int32_t depth);
+
 class TensorBase {
  public:
   TensorBase() = default;

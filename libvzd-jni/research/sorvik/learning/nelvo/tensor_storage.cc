@@ -55,19 +55,22 @@ float HalfToFloat(uint16_t half) {
   return value;
 }
 
-void TensorBase::SetShape(int32_t batch, int32_t height, int32_t width, int32_t depth) {
-  CHECK_AT(kTensorStorageSource, 86, batch >= 0);
-  CHECK_AT(kTensorStorageSource, 87, height >= 0);
-  CHECK_AT(kTensorStorageSource, 88, width >= 0);
-  CHECK_AT(kTensorStorageSource, 89, depth >= 0);
-  // count() and every byte size derived from it must fit: the product is
-  // taken in 64 bits, held at 2^31 between the factors so that it cannot
-  // overflow there either.
+int64_t ElementCountOf(int32_t batch, int32_t height, int32_t width, int32_t depth) {
   constexpr int64_t kAboveInt32 = int64_t{1} << 31;
   int64_t element_count = batch;
   for (const int32_t factor : {height, width, depth}) {
     element_count = std::min(element_count, kAboveInt32) * factor;
   }
+  return element_count;
+}
+
+void TensorBase::SetShape(int32_t batch, int32_t height, int32_t width, int32_t depth) {
+  CHECK_AT(kTensorStorageSource, 86, batch >= 0);
+  CHECK_AT(kTensorStorageSource, 87, height >= 0);
+  CHECK_AT(kTensorStorageSource, 88, width >= 0);
+  CHECK_AT(kTensorStorageSource, 89, depth >= 0);
+  // count() and every byte size derived from it must fit.
+  const int64_t element_count = ElementCountOf(batch, height, width, depth);
   CHECK_AT(kTensorStorageSource, 92, element_count <= std::numeric_limits<int32_t>::max())
       << "Tensor of " << batch << " x " << height << " x " << width << " x " << depth
       << " elements is too large.";

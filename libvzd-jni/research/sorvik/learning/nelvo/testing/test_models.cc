@@ -19,6 +19,15 @@ void GlobalAverage(GraphBuilder* g, const std::string& in, const std::string& ou
   conn->set_padding(Local2DConnection::VALID);
 }
 
+// `values` from the 1 x 1 x 3 average `pool`.
+ComputeGraphProto ValuesOfPool(GraphBuilder* g, const std::vector<float>& values) {
+  const int32_t n = static_cast<int32_t>(values.size());
+  g->InlineParam(PlainTensor("zero_w", {n, 1, 1, 3}, std::vector<float>(size_t(n) * 3, 0.0f)));
+  g->InlineParam(PlainTensor("values", {1, 1, 1, n}, values));
+  g->Op("Gemm", {"pool", "zero_w", "values"}, {"out"});
+  return g->graph();
+}
+
 }  // namespace
 
 ComputeGraphProto Colour3Graph() {
@@ -38,14 +47,21 @@ ComputeGraphProto Colour3Graph() {
 }
 
 ComputeGraphProto FixedOutputGraph(const std::vector<float>& values, int32_t size) {
-  const int32_t n = static_cast<int32_t>(values.size());
   GraphBuilder g;
   g.Input(kImageInput).Output("out");
-  g.InlineParam(PlainTensor("zero_w", {n, 1, 1, 3}, std::vector<float>(size_t(n) * 3, 0.0f)));
-  g.InlineParam(PlainTensor("values", {1, 1, 1, n}, values));
   GlobalAverage(&g, kImageInput, "pool", size);
-  g.Op("Gemm", {"pool", "zero_w", "values"}, {"out"});
-  return g.graph();
+  return ValuesOfPool(&g, values);
+}
+
+ComputeGraphProto AnySizeOutputGraph(const std::vector<float>& values) {
+  GraphBuilder g;
+  g.Input(kImageInput).Output("out");
+  Local2DConnection* conn =
+      g.Op("AveragePool", {kImageInput}, {"pool"})->MutableExtension(Local2DConnection::ext);
+  conn->set_ksize(65536);
+  conn->set_stride(65536);
+  conn->set_padding(Local2DConnection::SAME);
+  return ValuesOfPool(&g, values);
 }
 
 }  // namespace testing

@@ -7,7 +7,10 @@
 //                      intensity (mean 0, std 255) scores
 //                      e^4 / (e^4 + 2) for c and 1 / (e^4 + 2) for the others.
 //   FixedOutputGraph   any image of size x size -> exactly `values` (a Gemm
-//                      of zero weights and the values as its bias).
+//                      of zero weights and the values as its bias); other
+//                      sizes the Gemm cannot take.
+//   AnySizeOutputGraph the same for images of every size up to 65536 x
+//                      65536 (one pooling window, SAME, over the image).
 //   TrainStripesModel  16 x 16 x 3 -> 3 x 3 Conv (4 filters) -> Relu ->
 //                      global AveragePool -> Gemm (3 classes) -> Softmax,
 //                      trained by double-precision SGD from a fixed seed on
@@ -30,6 +33,7 @@ constexpr char kImageInput[] = "image";
 
 ComputeGraphProto Colour3Graph();
 ComputeGraphProto FixedOutputGraph(const std::vector<float>& values, int32_t size);
+ComputeGraphProto AnySizeOutputGraph(const std::vector<float>& values);
 
 // The classes of the trained model, in output order.
 enum SyntheticClass { kStripes = 0, kCheckerboard = 1, kSolid = 2 };

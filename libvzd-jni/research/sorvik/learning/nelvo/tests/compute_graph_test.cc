@@ -306,6 +306,48 @@ TEST(ComputeContextDeathTest, InputsAndStatesThatCannotBeUsed) {
                             "missing."));
 }
 
+TEST_F(ComputeContextTest, PlansForetellEvaluationsWithoutRunningAndCountTheirTensors) {
+  const HeldShape pair{true, 1, 1, 1, 2}, one{true, 1, 1, 1, 1}, nothing;
+  int64_t bytes = 0;
+  int32_t failed_operator = 0;
+  for (bool free_unused : {true, false}) {
+    ComputeGraph graph(FreeingGraph(free_unused).graph());
+    std::unique_ptr<ComputeContext> context = graph.CreateContext();
+    EXPECT_TRUE(context->PlanEvaluation({pair}, &bytes, &failed_operator));
+    EXPECT_EQ(failed_operator, -1);
+    // The copy of x, the state s, h, y and side: two floats each.
+    EXPECT_EQ(bytes, 5 * 8);
+    // The sum of x and w needs as many values in both.
+    EXPECT_FALSE(context->PlanEvaluation({one}, &bytes, &failed_operator));
+    EXPECT_EQ(failed_operator, 0);
+  }
+
+  // The cases of InputsAndStatesThatCannotBeUsed.
+  GraphBuilder two;
+  two.Input("a").Input("b").Output("y");
+  two.Op("TestSum", {"a", "b"}, {"y"});
+  ComputeGraph graph(two.graph());
+  std::unique_ptr<ComputeContext> context = graph.CreateContext();
+  EXPECT_FALSE(context->PlanEvaluation({one}, &bytes, &failed_operator));
+  EXPECT_EQ(failed_operator, -1);
+  EXPECT_FALSE(context->PlanEvaluation({one, nothing}, &bytes, &failed_operator));
+  EXPECT_EQ(failed_operator, 0);
+  EXPECT_TRUE(context->PlanEvaluation({one, one}, &bytes, &failed_operator));
+  EXPECT_EQ(bytes, 3 * 4);
+
+  GraphBuilder state;
+  state.Input("x").RnnInitState(PlainTensor("s", {1, 1, 1, 1}, {0})).Output("s");
+  state.Op("TestAddOne", {"s"}, {"s"});
+  ComputeGraph state_graph(state.graph());
+  std::unique_ptr<ComputeContext> state_context = state_graph.CreateContext();
+  EXPECT_FALSE(state_context->PlanEvaluation({nothing}, &bytes, &failed_operator));
+  EXPECT_EQ(failed_operator, -1);
+  // Three items: three start values, then the state written in place.
+  EXPECT_TRUE(state_context->PlanEvaluation({{true, 3, 1, 1, 1}}, &bytes, &failed_operator));
+  EXPECT_EQ(bytes, 3 * 4 + 3 * 4 + 3 * 4);
+  EXPECT_TRUE(OperatorRuns().empty());
+}
+
 TEST_F(ComputeContextTest, OperatorIndexLists) {
   const struct {
     const char* text;

@@ -1,6 +1,7 @@
 // The image model: preprocessing (square crop, bilinear resize, centre crop,
 // normalisation, grey) against a scalar model written here, runs and their
 // outputs, the checks of Init, and the model-file reader.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "orvane/log_capture.h"
 #include "research/sorvik/learning/nelvo/image_model.h"
 #include "research/sorvik/learning/nelvo/testing/fatal_pattern.h"
 #include "research/sorvik/learning/nelvo/testing/model_builder.h"
+#include "research/sorvik/learning/nelvo/testing/test_models.h"
 #include "research/sorvik/learning/nelvo/tests/test_operators.h"
 
 namespace sorvik {
@@ -301,6 +304,160 @@ TEST(ImageModelTest, NothingRunsWithoutAGraph) {
   EXPECT_FALSE(model.Run(image, &outputs));
   EXPECT_FALSE(model.RunOnRgba(rgba, 8, 2, 2, &outputs));
   EXPECT_EQ(outputs.size(), 2u);
+}
+
+// An image model of `graph` whose resize and input sizes are all `size`.
+ImageModelProto SquareModel(const ComputeGraphProto& graph, int32_t size) {
+  ImageModelProto proto;
+  *proto.mutable_graph() = graph;
+  proto.set_resize_width(size);
+  proto.set_resize_height(size);
+  proto.set_input_width(size);
+  proto.set_input_height(size);
+  return proto;
+}
+
+// The log lines written since the last call, each as "priority text".
+std::vector<std::string> TakeLogLines() {
+  std::vector<std::string> lines;
+  for (const orvane_platform::LogRecord& r : orvane_platform::TakeLogRecords()) {
+    lines.push_back(std::to_string(r.priority) + " " + r.text);
+  }
+  return lines;
+}
+
+constexpr int kWarning = 5;
+
+TEST(ImageModelTest, SizesBelowOneAreRefusedBeforeTheGraphIsBuilt) {
+  using Setter = void (*)(ImageModelProto*, int32_t);
+  const Setter setters[] = {
+      [](ImageModelProto* m, int32_t v) { m->set_resize_width(v); },
+      [](ImageModelProto* m, int32_t v) { m->set_resize_height(v); },
+      [](ImageModelProto* m, int32_t v) { m->set_input_width(v); },
+      [](ImageModelProto* m, int32_t v) { m->set_input_height(v); },
+  };
+  TakeLogLines();
+  for (Setter set : setters) {
+    for (int32_t size : {0, -1, INT_MIN}) {
+      SCOPED_TRACE(size);
+      ImageModelProto proto = CopyModel({2, 2, 2, 2, 3, 0.0f, 1.0f});
+      set(&proto, size);
+      ImageModel model;
+      EXPECT_FALSE(model.Init(proto));
+      EXPECT_EQ(model.graph(), nullptr);
+      const std::vector<std::string> lines = TakeLogLines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].find(std::to_string(kWarning) + " Image model not set up: a size below 1"),
+                0u)
+          << lines[0];
+      EXPECT_NE(lines[0].find(std::to_string(size)), std::string::npos) << lines[0];
+    }
+  }
+  // 1 is the smallest size.
+  ImageModel model;
+  EXPECT_TRUE(model.Init(CopyModel({1, 1, 1, 1, 3, 0.0f, 1.0f})));
+  EXPECT_TRUE(TakeLogLines().empty());
+}
+
+TEST(ImageModelTest, InputsTheNetworkCannotTakeAreRefusedBeforeAnyOperatorRuns) {
+  // A logged copy of the image, a 4 x 4 pooling window and a Gemm that takes
+  // its 1 x 1 x 3 average only.
+  GraphBuilder g;
+  g.Input("image").Output("out");
+  g.InlineParam(testing::PlainTensor("zero_w", {2, 1, 1, 3}, std::vector<float>(6, 0.0f)));
+  g.InlineParam(testing::PlainTensor("values", {1, 1, 1, 2}, {0.25f, 0.5f}));
+  g.Op("TestCopy", {"image"}, {"copy"});
+  Local2DConnection* conn =
+      g.Op("AveragePool", {"copy"}, {"pool"})->MutableExtension(Local2DConnection::ext);
+  conn->set_ksize(4);
+  conn->set_padding(Local2DConnection::VALID);
+  g.Op("Gemm", {"pool", "zero_w", "values"}, {"out"});
+  const struct {
+    int32_t size;
+    const char* where;
+  } refused[] = {
+      {1, "operator 1 (AveragePool)"},  // a window of -2 x -2 positions
+      {3, "operator 2 (Gemm)"},  // no position: rows of 0 values
+      {5, "operator 2 (Gemm)"},  // 2 x 2 positions: rows of 12 values
+      {100, "operator 2 (Gemm)"},
+  };
+  TakeLogLines();
+  testing::OperatorRuns().clear();
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.size);
+    ImageModel model;
+    EXPECT_FALSE(model.Init(SquareModel(g.graph(), c.size)));
+    const std::vector<std::string> lines = TakeLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string input = std::to_string(c.size) + " x " + std::to_string(c.size) + " x 3";
+    EXPECT_EQ(lines[0], std::to_string(kWarning) +
+                            " Image model not set up: the network cannot take an input of " +
+                            input + ", at " + c.where + ".");
+    EXPECT_TRUE(testing::OperatorRuns().empty());
+  }
+  ImageModel model;
+  ASSERT_TRUE(model.Init(SquareModel(g.graph(), 4)));
+  EXPECT_EQ(model.num_dims(), std::vector<int32_t>{2});
+  EXPECT_EQ(testing::OperatorRuns().size(), 1u);  // the dry run
+  Image image;
+  MakeImage(3, 5, 3, 18, &image);
+  std::vector<std::vector<float>> outputs;
+  ASSERT_TRUE(model.Run(image, &outputs));
+  EXPECT_EQ(outputs, (std::vector<std::vector<float>>{{0.25f, 0.5f}}));
+  EXPECT_TRUE(TakeLogLines().empty());
+}
+
+TEST(ImageModelTest, TheLargestInputWithinTheBudgetRunsAndTheNextIsRefused) {
+  // One evaluation of a size x size x 3 input of AnySizeOutputGraph takes
+  // 3 s^2 bytes of resized image, 12 s^2 of input and 12 s^2 of its copy in
+  // the context, then a pool of 3 floats with its window count and the 1
+  // float of the Gemm: 27 s^2 + 20 bytes, at most 2^30 up to s = 6306.
+  const ComputeGraphProto graph = testing::AnySizeOutputGraph({0.5f});
+  constexpr int32_t kLargest = 6306;
+  {
+    ComputeGraph built(graph);
+    std::unique_ptr<ComputeContext> context = built.CreateContext();
+    int64_t bytes = 0;
+    int32_t failed_operator = 0;
+    ASSERT_TRUE(context->PlanEvaluation({{true, 1, kLargest, kLargest, 3}}, &bytes,
+                                        &failed_operator));
+    EXPECT_EQ(15 * int64_t{kLargest} * kLargest + bytes, 27 * int64_t{kLargest} * kLargest + 20);
+    EXPECT_LE(27 * int64_t{kLargest} * kLargest + 20, kTensorBytesBudget);
+    EXPECT_GT(27 * int64_t{kLargest + 1} * (kLargest + 1) + 20, kTensorBytesBudget);
+  }
+  TakeLogLines();
+  {
+    ImageModel model;
+    ASSERT_TRUE(model.Init(SquareModel(graph, kLargest)));
+    Image image;
+    MakeImage(2, 3, 3, 19, &image);
+    std::vector<std::vector<float>> outputs;
+    ASSERT_TRUE(model.Run(image, &outputs));
+    EXPECT_EQ(outputs, (std::vector<std::vector<float>>{{0.5f}}));
+  }
+  EXPECT_TRUE(TakeLogLines().empty());
+  const struct {
+    int32_t size;
+    const char* bytes;  // at least
+  } refused[] = {
+      {kLargest + 1, "1074012743"},
+      // The resized image and the input alone: nothing is planned.
+      {16384, "4026531840"},
+      // Neither can exist: their counts are taken held at 2^31.
+      {INT_MAX, "32212254720"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.size);
+    ImageModel model;
+    EXPECT_FALSE(model.Init(SquareModel(graph, c.size)));
+    const std::vector<std::string> lines = TakeLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string s = std::to_string(c.size);
+    EXPECT_EQ(lines[0], std::to_string(kWarning) +
+                            " Image model not set up: the tensors of an input of " + s + " x " +
+                            s + " x 3 (resized to " + s + " x " + s + ") take at least " +
+                            c.bytes + " bytes, beyond the budget of 1073741824.");
+  }
 }
 
 TEST(ImageModelDeathTest, OutputsMustHaveTheirSizeAndImagesThreeChannels) {

@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "jvm/embedded_jvm.h"
+#include "orvane/log_capture.h"
 #include "research/sorvik/learning/nelvo/testing/model_builder.h"
 #include "research/sorvik/learning/nelvo/testing/test_models.h"
 
@@ -187,6 +189,38 @@ TEST_F(NelvoClassifierTest, FailedInitialisationsCanBeRetried) {
   ASSERT_TRUE(Init(FixedModel({0.5f}), "", 4, 0, 1, 5));
   // Without a label file every score is 0 and every label empty.
   EXPECT_EQ(ClassifyColour(1, 2, 3, 4), "0 0 0.5 \n");
+}
+
+TEST_F(NelvoClassifierTest, SizesTheModelCannotTakeFailWithOneLogLineEach) {
+  const std::string fixed = FixedModel({0.5f});
+  const std::string any = dir_.Write("any.pb", testing::AnySizeOutputGraph({0.5f}).SerializeAsString());
+  const struct {
+    const std::string& model;
+    int size;
+    const char* log;
+  } cases[] = {
+      {any, INT_MAX, "the tensors of an input of 2147483647 x 2147483647 x 3"},
+      {any, -1, "a size below 1"},
+      {any, 0, "a size below 1"},
+      {any, INT_MIN, "a size below 1"},
+      {any, 16384, "the tensors of an input of 16384 x 16384 x 3"},
+      {fixed, 3, "the network cannot take an input of 3 x 3 x 3, at operator 1 (Gemm)"},
+      {fixed, 5, "the network cannot take an input of 5 x 5 x 3, at operator 1 (Gemm)"},
+      {fixed, 1, "the network cannot take an input of 1 x 1 x 3, at operator 0 (AveragePool)"},
+  };
+  orvane_platform::TakeLogRecords();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_FALSE(Init(c.model, "", c.size, 0, 1, 5));
+    const std::vector<orvane_platform::LogRecord> records = orvane_platform::TakeLogRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].text.find(c.log), std::string::npos) << records[0].text;
+    EXPECT_EQ(ClassifyColour(1, 2, 3, 4), "");
+  }
+  // The process carries on, and an ordinary initialisation answers.
+  ASSERT_TRUE(Init(fixed, "", 4, 0, 1, 5));
+  EXPECT_EQ(ClassifyColour(1, 2, 3, 4), "0 0 0.5 \n");
+  EXPECT_TRUE(orvane_platform::TakeLogRecords().empty());
 }
 
 TEST_F(NelvoClassifierTest, LabelFilesAndCalibration) {

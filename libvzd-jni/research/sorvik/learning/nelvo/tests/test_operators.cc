@@ -28,6 +28,14 @@ class LoggedOperator : public Operator {
     Run(in, out);
   }
 
+  // Every test operator gives out 0 the shape of in 0.
+  bool InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                   int64_t*) const override {
+    if (in.empty() || out->size() != 1 || !in[0].held) return false;
+    (*out)[0] = in[0];
+    return true;
+  }
+
  protected:
   virtual void Run(const std::vector<const GenericTensor*>& in,
                    std::vector<GenericTensor*>* out) = 0;
@@ -58,6 +66,13 @@ class TestCopy : public LoggedOperator {
 class TestSum : public LoggedOperator {
  public:
   using LoggedOperator::LoggedOperator;
+  bool InferShapes(const std::vector<HeldShape>& in, std::vector<HeldShape>* out,
+                   int64_t* scratch_bytes) const override {
+    for (const HeldShape& x : in) {
+      if (!x.held || x.count() != in[0].count()) return false;
+    }
+    return LoggedOperator::InferShapes(in, out, scratch_bytes);
+  }
 
  protected:
   void Run(const std::vector<const GenericTensor*>& in, std::vector<GenericTensor*>* out) override {

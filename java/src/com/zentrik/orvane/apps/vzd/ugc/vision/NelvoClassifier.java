@@ -12,7 +12,11 @@ public final class NelvoClassifier {
   /** Registers the natives below; false (after NativeHelper.onRegistrationError) on failure. */
   public static native boolean nativeInitClass();
 
-  /** True when the classifier is ready; a second call only changes topK. */
+  /**
+   * True when the classifier is ready; a second call only changes topK. False, with one log line,
+   * when the model cannot be set up for {@code size}: below 1, beyond what its network takes, or
+   * with tensors beyond the library's budget of 1 GiB.
+   */
   public static native boolean nativeInitializeNelvo(
       String modelPath, String labelPath, int size, int mean, int std, int topK);
 
