@@ -423,4 +423,32 @@ public class OfflineRoutingControllerImplTest {
     c.endRoadGraphTileWork();
     c.destroy();
   }
+
+  @Test
+  public void resourceKeyListsBeyondTheBudgetAreRefusedUnread() {
+    OfflineRoutingControllerImpl c = open();
+    c.performExpensiveInitialization();
+    final int most = 1 << 20;
+    // The most keys are read (the first, empty, is then refused by the store); one more is
+    // refused before any is read, also at 100 million.
+    assertEquals(" {2024}", c.deleteResources(new byte[most][]));
+    assertEquals(2024, thrown(() -> c.onRegionProcessed(utf8("r"), new byte[most][])).loggedCode);
+    for (int count : new int[] {most + 1, 100_000_000}) {
+      byte[][] keys = new byte[count][];
+      long start = System.nanoTime();
+      assertEquals(" {0}", c.deleteResources(keys));
+      TestNativeException e = thrown(() -> c.onRegionProcessed(utf8("r"), keys));
+      assertEquals(2, e.code);
+      assertEquals(0, e.loggedCode);
+      assertTrue(System.nanoTime() - start < 2_000_000_000L);
+    }
+    // Keys of 2^27 bytes in all, one array twice, are read; one byte more is refused.
+    byte[] half = new byte[1 << 26];
+    half[0] = (byte) 0xff;
+    assertEquals(" {2021}", c.deleteResources(new byte[][] {half, half}));
+    assertEquals(" {0}", c.deleteResources(new byte[][] {half, half, {1}}));
+    assertEquals(" {0}", c.deleteResources(new byte[][] {half, half, half, half, half}));
+    assertNull(c.deleteResources(new byte[0][]));
+    c.destroy();
+  }
 }
