@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tile.set_y(v / 2);
       (void)client.FetchTile(tile);
     }
+  }
+  // Outside the grid of its zoom a tile is held by no region, though the
+  // wrapping of a group's columns would take it for a tile inside: every
+  // tile of zoom 4 moved by a whole turn, and the farthest column.
+  for (int32_t at = 0; at <= 2 * 256; ++at) {
+    carmo_util::TileCoordinateProto tile;
+    tile.set_zoom(4);
+    tile.set_x(at == 2 * 256 ? INT32_MIN : at % 16 - (at < 256 ? 16 : 0));
+    tile.set_y(at / 16 % 16 - (at < 256 ? 0 : 16));
+    const common::StatusOr<std::unique_ptr<std::string>> outside = client.FetchTile(tile);
+    if (!outside.ok() || *outside != nullptr) __builtin_trap();
   }
   (void)client.archive_database()->FetchResource("colors", "");
   (void)client.archive_database()->HasResource("colors", "style");

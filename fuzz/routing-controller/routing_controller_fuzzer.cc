@@ -2,9 +2,13 @@
 // Java hands them in (parsed, decoded, converted into the open tile
 // transaction, committed every 32 inputs), and the localization of a
 // stored snaptile's names. The first byte chooses; the rest is the input.
+// For a tile, bits 1-3 of the first byte choose its intake time, and bit 4
+// commits what was taken in and trims the store at once: to nothing when
+// bit 5 is set, else to 1 MiB, from a reference time that bits 6-7 choose.
 #include <stddef.h>
 #include <stdint.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -20,12 +24,13 @@ struct Intake {
   Intake() : controller(roots.NewRerouting()) {
     if (controller == nullptr || !controller->BeginRoadGraphTileWork().ok()) __builtin_trap();
   }
-  void Add(const std::string& tile) {
-    controller->AddRoadGraphTile(tile, 7, 1);
-    if (++count % 32 == 0) {
-      controller->EndRoadGraphTileWork();
-      if (!controller->BeginRoadGraphTileWork().ok()) __builtin_trap();
-    }
+  void Add(const std::string& tile, int64_t time) {
+    controller->AddRoadGraphTile(tile, 7, time);
+    if (++count % 32 == 0) Commit();
+  }
+  void Commit() {
+    controller->EndRoadGraphTileWork();
+    if (!controller->BeginRoadGraphTileWork().ok()) __builtin_trap();
   }
   testing_support::TestRoots roots;
   std::unique_ptr<OfflineReroutingController> controller;
@@ -39,7 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 1) == 0) {
     static Intake intake;  // destroyed at exit, which removes its roots
-    intake.Add(input);
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const int64_t times[8] = {1, 0, -1, 100, kMin, kMin + 1, kMax - 1, kMax};
+    const int64_t references[4] = {0, kMin, kMax, 100};
+    intake.Add(input, times[(data[0] >> 1) & 7]);
+    if ((data[0] & 0x10) != 0) {
+      intake.Commit();
+      intake.controller->TrimToSize((data[0] & 0x20) != 0 ? 0 : 1 << 20, references[data[0] >> 6]);
+    }
     return 0;
   }
   wendric::Snaptile snaptile;

@@ -6,7 +6,9 @@
 #include <set>
 #include <utility>
 
+#include "base/logging.h"
 #include "offline/paint/file_naming.h"
+#include "offline/paint/frustum_tile_index.h"
 
 namespace carmo_vzd_offline {
 namespace paint {
@@ -23,6 +25,13 @@ Status Error(int logged_code) { return Status(common::kUnknown, logged_code); }
 
 bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Zoom 0 to the deepest zoom a frustum can list, x and y inside its grid.
+bool InTileGrid(const carmo_util::TileCoordinateProto& tile) {
+  if (tile.zoom() < 0 || tile.zoom() > FrustumTileIndex::kMaxZoom) return false;
+  const int64_t side = int64_t{1} << tile.zoom();
+  return tile.x() >= 0 && tile.x() < side && tile.y() >= 0 && tile.y() < side;
 }
 
 }  // namespace
@@ -234,6 +243,12 @@ StatusOr<bool> OfflinePaintClient::IsEmpty() {
 
 StatusOr<std::unique_ptr<std::string>> OfflinePaintClient::FetchTile(
     const carmo_util::TileCoordinateProto& tile) {
+  // No frustum holds a tile outside the grid of its zoom, however the
+  // wrapping of a group's columns would place it.
+  if (!InTileGrid(tile)) {
+    LOG(WARNING) << "tile store: tile outside the grid of its zoom";
+    return std::unique_ptr<std::string>();
+  }
   base::MutexLock lock(&mutex_);
   if (std::string* cached = tile_cache_.Lookup(tile)) {
     std::unique_ptr<std::string> result;

@@ -58,7 +58,8 @@ class OfflinePaintClient : public common::OfflineDataProcessorInterface {
   common::Status DeleteAllData() override;
   common::StatusOr<bool> IsEmpty() override;
 
-  // The tile's payload; null when the store has no data for it.
+  // The tile's payload; null when the store has no data for it, among them
+  // every tile outside zooms 0 to 30 or outside the grid of its zoom.
   common::StatusOr<std::unique_ptr<std::string>> FetchTile(
       const carmo_util::TileCoordinateProto& tile);
 

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/logging.h"
+
 namespace carmo {
 namespace vzd {
 namespace orvane {
@@ -58,6 +60,32 @@ std::vector<std::string> ByteStrings(JNIEnv* env, jobjectArray arrays) {
   std::vector<std::string> out;
   JavaByteArraysToVector(env, arrays, &out);
   return out;
+}
+
+bool ByteStringsWithinBudget(JNIEnv* env, jobjectArray arrays, std::vector<std::string>* out) {
+  out->clear();
+  if (arrays == nullptr) return true;
+  const jsize count = env->GetArrayLength(arrays);
+  if (count > kMaxByteStrings) {
+    LOG(WARNING) << "byte[][] of " << count << " elements refused";
+    return false;
+  }
+  size_t bytes = 0;
+  for (jsize i = 0; i < count; ++i) {
+    jbyteArray element = static_cast<jbyteArray>(env->GetObjectArrayElement(arrays, i));
+    const size_t length =
+        element == nullptr ? 0 : static_cast<size_t>(env->GetArrayLength(element));
+    if (length > kMaxByteStringBytes - bytes) {
+      env->DeleteLocalRef(element);
+      out->clear();
+      LOG(WARNING) << "byte[][] of more than " << kMaxByteStringBytes << " bytes refused";
+      return false;
+    }
+    bytes += length;
+    out->push_back(JavaByteArrayToString(env, element));
+    env->DeleteLocalRef(element);
+  }
+  return true;
 }
 
 jintArray IntVectorToJavaIntArray(JNIEnv* env, const std::vector<int32_t>& values) {

@@ -7,6 +7,7 @@
 #define VZD_UTIL_JNI_JNI_CONVERSIONS_H_
 
 #include <jni.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -32,6 +33,16 @@ bool JavaByteArraysToVector(JNIEnv* env, jobjectArray arrays, std::vector<std::s
 // JavaByteArraysToVector into a new vector, for callers that treat a null
 // array as empty and a null element as an empty string.
 std::vector<std::string> ByteStrings(JNIEnv* env, jobjectArray arrays);
+
+// What one byte[][] from Java may hold to be read: its elements may all be one
+// array, so its copies could outgrow the Java heap many times over.
+constexpr jsize kMaxByteStrings = 1 << 20;
+constexpr size_t kMaxByteStringBytes = size_t{1} << 27;
+
+// ByteStrings for natives with an error path: false, with `out` empty and one
+// log line, when `arrays` holds more than kMaxByteStrings elements (none is
+// read) or more than kMaxByteStringBytes bytes in all.
+bool ByteStringsWithinBudget(JNIEnv* env, jobjectArray arrays, std::vector<std::string>* out);
 
 // A new int array holding `values`; null (with an exception pending) when it
 // cannot be made.

@@ -2,11 +2,13 @@
 // store per account behind a long handle (the client's address, 0 for none).
 // Every native but nativeInitClass and nativeInitPaint reports a zero handle
 // through NativeHelper.onNotInitialized and returns a neutral value; errors
-// reach Java as the registered exception.
+// reach Java as the registered exception, among them (code 2) a list of keys
+// beyond the budget of the byte[][] conversion.
 #include <jni.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/logging.h"
 #include "offline/common/io/file_manager.h"
@@ -23,7 +25,6 @@ namespace jni = carmo::vzd::orvane::jni;
 using carmo::vzd::orvane::offline::ThrowIfError;
 using carmo_vzd_offline::paint::FetchTileRequest;
 using carmo_vzd_offline::paint::OfflinePaintClient;
-using jni::ByteStrings;
 using jni::HandleOrReport;
 using jni::Native;
 
@@ -60,8 +61,13 @@ jlong NativeOnRegionProcessed(JNIEnv* env, jobject self, jlong handle, jbyteArra
                               jobjectArray keys) {
   auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return -1;
+  std::vector<std::string> resource_keys;
+  if (!jni::ByteStringsWithinBudget(env, keys, &resource_keys)) {
+    ThrowIfError(env, common::Status(common::kUnknown, 0));
+    return -1;
+  }
   common::StatusOr<int64_t> bytes =
-      client->OnRegionProcessed(jni::JavaByteArrayToString(env, region_id), ByteStrings(env, keys));
+      client->OnRegionProcessed(jni::JavaByteArrayToString(env, region_id), resource_keys);
   if (ThrowIfError(env, bytes.status())) return -1;
   return *bytes;
 }
@@ -75,7 +81,12 @@ void NativeDeleteRegion(JNIEnv* env, jobject self, jlong handle, jbyteArray regi
 void NativeDeleteResources(JNIEnv* env, jobject self, jlong handle, jobjectArray keys) {
   auto* client = HandleOrReport<OfflinePaintClient>(env, self, handle);
   if (client == nullptr) return;
-  ThrowIfError(env, client->DeleteResources(ByteStrings(env, keys)));
+  std::vector<std::string> resource_keys;
+  if (!jni::ByteStringsWithinBudget(env, keys, &resource_keys)) {
+    ThrowIfError(env, common::Status(common::kUnknown, 0));
+    return;
+  }
+  ThrowIfError(env, client->DeleteResources(resource_keys));
 }
 
 void NativeTransactionBegin(JNIEnv* env, jobject self, jlong handle) {

@@ -28,6 +28,12 @@ bool Decode(const wendric::RoadGraphTileProto::EncodedPayload& payload,
          wendric::PayloadDecodeResult::kOk;
 }
 
+// t - t0 for t >= t0, as a double: the difference of any two 64-bit times
+// fits in 64 unsigned bits, so no time that Java passes overflows it.
+double Age(int64_t t, int64_t t0) {
+  return static_cast<double>(static_cast<uint64_t>(t) - static_cast<uint64_t>(t0));
+}
+
 struct DataFile {
   std::string id;
   int64_t size = 0;
@@ -217,15 +223,14 @@ Status SnaptileController::TrimToSize(int64_t limit, int64_t t0) {
           const int64_t length = slice.has_start_offset()
                                      ? slice.end_offset() - slice.start_offset()
                                      : file.size;
-          file.weight += static_cast<double>(t - t0) * static_cast<double>(length);
+          file.weight += Age(t, t0) * static_cast<double>(length);
         }
         return true;
       }));
   VZD_RETURN_IF_ERROR(std::move(bad_entry));
   if (entries.empty() || t_max < t0) return Failure();
-  if (t_max == t0) t_max = t0 + 1;
-
-  const double newest = static_cast<double>(t_max - t0);
+  // The newest age is at least 1.
+  const double newest = t_max == t0 ? 1.0 : Age(t_max, t0);
   std::vector<std::pair<double, size_t>> scores;
   for (size_t i = 0; i < files.size(); ++i) {
     // A file of size 0 frees nothing: it comes last.

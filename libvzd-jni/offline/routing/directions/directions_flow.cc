@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/logging.h"
 #include "base/port/get_current_time_posix.h"
 #include "offline/routing/describer/response_assembler.h"
 #include "offline/routing/directions/leg_polyline.h"
 #include "offline/routing/directions/reroute_splice.h"
+#include "offline/routing/directions/waypoints.h"
 #include "offline/routing/search/routile_path_searcher.h"
 
 namespace carmo_vzd_offline {
@@ -55,9 +57,18 @@ void SetOutcome(int outcome, TarvexDirectionsResponseProto* response) {
       static_cast<vzd::directions::OfflineInfo_Outcome>(outcome));
 }
 
+// At least two queries, no via point, and every position given lies on the earth.
 Status CheckWaypointQueries(const TarvexDirectionsRequestProto& request) {
   const auto& r = request.directions_request();
-  return r.waypoint_queries_size() >= 2 && r.via_points_size() == 0 ? Status() : Failed();
+  if (r.waypoint_queries_size() < 2 || r.via_points_size() != 0) return Failed();
+  for (const auto& query : r.waypoint_queries()) {
+    if (query.has_lat_lng() &&
+        !IsEarthPosition(query.lat_lng().lat_degrees(), query.lat_lng().lng_degrees())) {
+      LOG(WARNING) << "directions: a waypoint position off the earth refused";
+      return Failed();
+    }
+  }
+  return Status();
 }
 
 Status CheckWaypointCounts(const TarvexDirectionsRequestProto& request, const DirectionsProto& d,

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/logging.h"
+#include "offline/routing/directions/waypoints.h"
 #include "wireless/qestral/proto/compact_polyline.h"
 
 namespace carmo_vzd_offline {
@@ -32,6 +34,13 @@ common::Status GetLegPolyline(const vzd::directions::TarvexDirectionsResponsePro
   if (!vzd::directions::ReadWholeCompactPolyline(directions.compact_polylines(polyline_index),
                                                  &points)) {
     return common::Status(2, 0);
+  }
+  // Longitudes are wrapped as the points are read; latitudes are taken as given.
+  for (const vzd::directions::PolylinePointE7& p : points) {
+    if (!IsEarthPositionE7(p.lat_e7, p.lng_e7)) {
+      LOG(WARNING) << "reroute: a previous route beyond latitude 90 refused";
+      return common::Status(2, 0);
+    }
   }
   if (leg_index < 0 || leg_index >= trip.paths_size()) return common::Status(2, 0);
   int64_t first = 0;

@@ -12,7 +12,8 @@ namespace carmo_vzd_offline {
 namespace routing {
 
 // Code 2 for indexes out of range, a leg or next leg without a step, point
-// indexes outside the polyline, and lists of different lengths.
+// indexes outside the polyline, lists of different lengths, and a trip
+// polyline with a point beyond latitude +-90.
 common::Status GetLegPolyline(const vzd::directions::TarvexDirectionsResponseProto& response,
                               int trip_index, int leg_index, SpherixPolyline* polyline);
 

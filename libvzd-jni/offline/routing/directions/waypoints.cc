@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/logging.h"
 #include "offline/routing/directions/edge_bearings.h"
 #include "util/geometry/spherix_edge.h"
 #include "util/geometry/spherix_interval.h"
@@ -53,6 +54,15 @@ double MercatorRow(double lat_radians, int zoom) {
   if (lat_radians <= -kPi / 2) return std::numeric_limits<double>::infinity();
   if (lat_radians == 0) return n * 0.5;
   return n * (0.5 - std::log(std::tan(lat_radians / 2 + kPi / 4)) / (2 * kPi));
+}
+
+bool IsEarthPosition(double lat_degrees, double lng_degrees) {
+  return lat_degrees >= -90 && lat_degrees <= 90 && lng_degrees >= -180 && lng_degrees <= 180;
+}
+
+bool IsEarthPositionE7(int64_t lat_e7, int64_t lng_e7) {
+  return lat_e7 >= -900000000 && lat_e7 <= 900000000 && lng_e7 >= -1800000000 &&
+         lng_e7 <= 1800000000;
 }
 
 WaypointPosition PositionFromLatLng(double lat_degrees, double lng_degrees) {
@@ -122,6 +132,10 @@ WaypointList BuildRerouteWaypoints(const common::RequestContext& context,
   // Without a device position there is no origin to route from.
   if (!context.has_location() || !context.location().has_lat_lng()) return {};
   const auto& device = context.location().lat_lng();
+  if (!IsEarthPositionE7(device.latitude_e7(), device.longitude_e7())) {
+    LOG(WARNING) << "reroute: a device position off the earth refused";
+    return {};
+  }
   WaypointPosition origin = PositionFromRadians(device.latitude_e7() * 1e-7 * kRadiansPerDegree,
                                                 device.longitude_e7() * 1e-7 * kRadiansPerDegree);
   int32_t heading = 0;

@@ -57,6 +57,13 @@ uint32_t MercatorColumn(double lng_degrees, int zoom);
 // Web-Mercator row (fractional) of a latitude in radians; +-infinity at the poles.
 double MercatorRow(double lat_radians, int zoom);
 
+// Whether a position from the caller names a point of the earth: latitude
+// within +-90 and longitude within +-180 degrees (NaN is neither). Requests
+// with other positions are refused where they enter.
+bool IsEarthPosition(double lat_degrees, double lng_degrees);
+// The same for 1e-7 degree units: +-900000000 and +-1800000000.
+bool IsEarthPositionE7(int64_t lat_e7, int64_t lng_e7);
+
 WaypointPosition PositionFromLatLng(double lat_degrees, double lng_degrees);
 WaypointPosition PositionFromRadians(double lat_radians, double lng_radians);
 // A heading in whole degrees as a bearing in (-pi, pi].
@@ -68,7 +75,8 @@ WaypointList ExtractWaypoints(const common::RequestContext& context,
                               const InternalDirectionsRequestData& internal);
 
 // The origin (the device) and the rejoin position ahead on the old route; empty
-// when the polyline has no vertex or the context has no device position.
+// when the polyline has no vertex or the context has no device position, or
+// one off the earth.
 WaypointList BuildRerouteWaypoints(const common::RequestContext& context,
                                    const vzd::OfflineReroutingParametersProto& parameters,
                                    const SpherixPolyline& polyline);

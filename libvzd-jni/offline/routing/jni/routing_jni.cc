@@ -3,7 +3,8 @@
 // a zero handle is reported through NativeHelper.onNotInitialized and gives
 // a neutral value. Messages cross as serialized byte arrays: one that is
 // null or does not parse is thrown as code 2 before the controller is
-// called. Data-processing natives return their failure as text; every
+// called; so is a list of resource keys beyond the budget of the byte[][]
+// conversion. Data-processing natives return their failure as text; every
 // other failure is thrown as the registered exception.
 #include <jni.h>
 
@@ -38,7 +39,6 @@ using ::vzd::directions::TarvexDirectionsResponseProto;
 
 namespace {
 
-using jni::ByteStrings;
 using jni::HandleOrReport;
 using jni::Native;
 
@@ -307,8 +307,13 @@ jlong NativeOnRegionProcessed(JNIEnv* env, jobject self, jlong handle, jbyteArra
                               jobjectArray resources) {
   auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
   if (c == nullptr) return -1;
+  std::vector<std::string> keys;
+  if (!jni::ByteStringsWithinBudget(env, resources, &keys)) {
+    ThrowIfError(env, BadArgument());
+    return -1;
+  }
   common::StatusOr<int64_t> value =
-      c->OnRegionProcessed(jni::JavaByteArrayToString(env, region), ByteStrings(env, resources));
+      c->OnRegionProcessed(jni::JavaByteArrayToString(env, region), keys);
   if (ThrowIfError(env, value.status())) return -1;
   return *value;
 }
@@ -322,9 +327,12 @@ jstring NativeDeleteRegion(JNIEnv* env, jobject self, jlong handle, jbyteArray r
 
 jstring NativeDeleteResources(JNIEnv* env, jobject self, jlong handle, jobjectArray resources) {
   auto* c = HandleOrReport<OfflineRoutingController>(env, self, handle);
-  return c == nullptr ? nullptr
-                      : jni::StatusMessageToJavaString(
-                            env, c->DeleteResources(ByteStrings(env, resources)));
+  if (c == nullptr) return nullptr;
+  std::vector<std::string> keys;
+  if (!jni::ByteStringsWithinBudget(env, resources, &keys)) {
+    return jni::StatusMessageToJavaString(env, BadArgument());
+  }
+  return jni::StatusMessageToJavaString(env, c->DeleteResources(keys));
 }
 
 jstring NativeDeleteAllData(JNIEnv* env, jobject self, jlong handle) {

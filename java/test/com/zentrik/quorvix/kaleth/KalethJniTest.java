@@ -31,5 +31,12 @@ public class KalethJniTest {
     // Repeated and unbalanced calls are as harmless.
     KalethJni.stop();
     KalethJni.scopeEnd(123);
+    // Ids at the ends of long are not read either.
+    for (long id : new long[] {Long.MIN_VALUE, Long.MAX_VALUE}) {
+      KalethJni.scopeEnd(id);
+      KalethJni.taskEnd(id);
+      KalethJni.jobEnd(id);
+    }
+    assertEquals(0L, KalethJni.scopeBegin(null));
   }
 }

@@ -314,6 +314,12 @@ void Ninepatch::ContentRegion(int32_t width, int32_t height, double out[4]) cons
 void Ninepatch::ContentRegionInts(int32_t width, int32_t height, int32_t out[4]) const {
   double region[4];
   ContentRegion(width, height, region);
+  for (double v : region) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) {
+      LOG(WARNING) << "nine-patch: content region beyond 32 bits clamped";
+      break;
+    }
+  }
   out[0] = vzd_map::TruncToInt32(region[0]);
   out[1] = vzd_map::TruncToInt32(region[2]);
   out[2] = vzd_map::TruncToInt32(region[1]);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/logging.h"
 #include "jni/jni_support.h"
 #include "map/internal/store/resource/api/ninepatch.h"
 #include "map/internal/vector/gl/vertex_record.h"
@@ -48,6 +49,10 @@ jintArray NativeCalculateStretchedDimensions(JNIEnv* env, jclass, jlong handle, 
   Ninepatch* n = FromHandle(handle);
   if (n == nullptr) return NewInts(env, nullptr, 0);
   const util_graphics_ninepatch::StretchedSize size = n->StretchedDimensions(width, height);
+  // Java's ints end at 2^31 - 1; larger sizes (never rendered) answer as that.
+  if (size.width > INT32_MAX || size.height > INT32_MAX) {
+    LOG(WARNING) << "nine-patch: stretched size beyond 2^31 - 1 clamped";
+  }
   const int32_t dims[2] = {TruncToInt32(static_cast<double>(size.width)),
                            TruncToInt32(static_cast<double>(size.height))};
   return NewInts(env, dims, 2);

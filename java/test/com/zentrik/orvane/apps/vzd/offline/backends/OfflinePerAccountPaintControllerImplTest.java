@@ -298,4 +298,40 @@ public class OfflinePerAccountPaintControllerImplTest {
       assertSame(c, o);
     }
   }
+
+  @Test
+  public void tileNumbersOutsideTheGridAreHeldByNoRegion() throws Exception {
+    OfflinePerAccountPaintControllerImpl c = open();
+    importAll(c);
+    c.onRegionProcessed(
+        utf8("r"), new byte[][] {utf8("region-key"), utf8("frustum-key"), utf8("archive-key")});
+    final long min = Integer.MIN_VALUE;
+    final long max = Integer.MAX_VALUE;
+    // Tiles at zoom 5 a whole turn (32 columns or rows) off the held ones were once taken for
+    // them by the wrapping of the region's group; zooms beyond 0 to 30 and coordinates beyond
+    // the grid of the zoom are held by no region either.
+    long[][] none = {
+      {5, -32, 0}, {5, -31, 1}, {5, -32, 1}, {5, 0, -32}, {5, 1, -31}, {5, 32, 0}, {5, 0, 32},
+      {5, min, 0}, {5, max, 0}, {5, 0, min}, {5, 0, max}, {5, -1, -1},
+      {min, 0, 0}, {-1, 0, 0}, {31, 0, 0}, {63, 0, 0}, {max, 0, 0}, {max, max, max},
+      {30, (1 << 30) - 1, (1 << 30) - 1}, {4, 0, 0},
+    };
+    for (long[] t : none) {
+      byte[] asked = request((int) t[0], (int) t[1], (int) t[2]);
+      assertNull(t[0] + ", " + t[1] + ", " + t[2], c.fetchTile(asked));
+    }
+    assertArrayEquals(utf8("a"), c.fetchTile(request(5, 0, 0)));
+    assertArrayEquals(utf8("b"), c.fetchTile(request(5, 1, 0)));
+    expectThrows(0, () -> c.fetchTile(new byte[100_000_000]));
+    // The most keys a list may hold are read; one more is refused before any is read.
+    final int most = 1 << 20;
+    expectThrows(1010, () -> c.deleteResources(new byte[most][]));
+    expectThrows(1028, () -> c.onRegionProcessed(utf8("x"), new byte[most][]));
+    for (int count : new int[] {most + 1, 100_000_000}) {
+      byte[][] keys = new byte[count][];
+      expectThrows(0, () -> c.deleteResources(keys));
+      expectThrows(0, () -> c.onRegionProcessed(utf8("r"), keys));
+    }
+    assertArrayEquals(utf8("tile"), c.fetchTile(request(5, 1, 1)));
+  }
 }

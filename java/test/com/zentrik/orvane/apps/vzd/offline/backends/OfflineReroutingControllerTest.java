@@ -170,4 +170,65 @@ public class OfflineReroutingControllerTest {
       assertTrue(notInitialized.get(i) == c);
     }
   }
+
+  /** A started controller over new roots holding one committed tile taken in at `time`. */
+  private OfflineReroutingController withTileAt(String name, long time) {
+    OfflineReroutingController c = new OfflineReroutingController(
+        root.resolve(name + "-first").toString(), root.resolve(name + "-second").toString());
+    assertTrue(c.performExpensiveInitialization());
+    c.beginRoadGraphTileWork();
+    c.addRoadGraphTile(RoutingTestNatives.routilesTile(7, 3, 4, 7), 7, time);
+    c.endRoadGraphTileWork();
+    c.beginRoadGraphTileWork();
+    assertArrayEquals(new int[] {7}, c.getAvailableVersionsForSnaptile(100, 130));
+    return c;
+  }
+
+  @Test
+  public void timesAtTheEndsOfLongExpireAndTrim() {
+    final long min = Long.MIN_VALUE;
+    final long max = Long.MAX_VALUE;
+    // {intake time, trim reference time}: trimmed to nothing whatever the ages; a reference of
+    // Long.MIN_VALUE makes ages up to 2^64 - 1, one of Long.MAX_VALUE an age of 0 for all.
+    long[][] trims = {{100, min}, {max, min}, {min, min}, {100, max}, {min, max}, {100, 0}};
+    int n = 0;
+    for (long[] t : trims) {
+      OfflineReroutingController c = withTileAt("trim" + n++, t[0]);
+      c.trimToSize(0, t[1]);
+      assertArrayEquals("trim of " + t[0] + " from " + t[1], new int[0],
+          c.getAvailableVersionsForSnaptile(100, 130));
+      c.endRoadGraphTileWork();
+      c.destroy();
+    }
+    // {intake time, cutoff, versions left}: an entry at or before the cutoff expires.
+    long[][] expiries = {{100, min, 1}, {100, 99, 1}, {100, 100, 0}, {100, max, 0}, {min, min, 0},
+        {max, max - 1, 1}, {max, max, 0}};
+    for (long[] e : expiries) {
+      OfflineReroutingController c = withTileAt("expire" + n++, e[0]);
+      c.expireAllRoadGraphTilesOlderThan(e[1]);
+      assertEquals("expiry of " + e[0] + " at " + e[1], e[2],
+          c.getAvailableVersionsForSnaptile(100, 130).length);
+      c.endRoadGraphTileWork();
+      c.destroy();
+    }
+    // Dataset versions of any int are keys; tiles of 0 and 100 million bytes do not parse.
+    OfflineReroutingController c = withTileAt("versions", 1);
+    for (int version : new int[] {Integer.MIN_VALUE, -1, Integer.MAX_VALUE}) {
+      c.addRoadGraphTile(RoutingTestNatives.routilesTile(version, 3, 4, 7), version, 1);
+      assertTrue(c.getLocalizedSnaptile("de", "DE", 100, 130, version).length > 0);
+    }
+    assertArrayEquals(new int[] {Integer.MIN_VALUE, -1, 7, Integer.MAX_VALUE},
+        java.util.Arrays.stream(c.getAvailableVersionsForSnaptile(100, 130)).sorted().toArray());
+    for (byte[] tile : new byte[][] {new byte[0], new byte[100_000_000]}) {
+      TestNativeException e = thrown(() -> c.addRoadGraphTile(tile, 7, 1));
+      assertEquals(2, e.code);
+      assertEquals(0, e.loggedCode);
+    }
+    TestNativeException negative = thrown(() -> c.trimToSize(min, 0));
+    assertEquals(2, negative.code);
+    c.trimToSize(max, min);  // nothing to trim below the limit
+    assertEquals(4, c.getAvailableVersionsForSnaptile(100, 130).length);
+    c.endRoadGraphTileWork();
+    c.destroy();
+  }
 }

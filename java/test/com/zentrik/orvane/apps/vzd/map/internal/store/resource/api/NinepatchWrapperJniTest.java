@@ -89,4 +89,93 @@ public class NinepatchWrapperJniTest {
     NinepatchWrapper.nativeDestroyNinepatch(a);
     NinepatchWrapper.nativeDestroyNinepatch(b);
   }
+
+  /** A little-endian chunk with two x and two y division values. */
+  private static byte[] chunk(int[] paddings, int[] divs) {
+    byte[] c = new byte[48];
+    c[0] = 1;
+    c[1] = 2;
+    c[2] = 2;
+    for (int k = 0; k < 4; ++k) {
+      for (int i = 0; i < 4; ++i) {
+        c[12 + 4 * k + i] = (byte) (paddings[k] >>> (8 * i));
+        c[32 + 4 * k + i] = (byte) (divs[k] >>> (8 * i));
+      }
+    }
+    return c;
+  }
+
+  @Test
+  public void edgeValuesAreRefusedOrClamped() {
+    final int min = Integer.MIN_VALUE;
+    final int max = Integer.MAX_VALUE;
+    // Sizes that the pixels do not hold, also when their product wraps in 32 bits.
+    int[][] sizes = {{min, 5}, {5, min}, {-1, -1}, {0, 0}, {max, max}, {5, max}, {max, 5}};
+    byte[] none = new byte[0];
+    for (int[] size : sizes) {
+      assertEquals(0, NinepatchWrapper.nativeCreateNinepatch(guides(), size[0], size[1], none, 0));
+    }
+    assertEquals(0, NinepatchWrapper.nativeCreateNinepatch(new int[65536], 65536, 65537, none, 0));
+    // Chunk fields at the ends of their range leave no valid nine-patch.
+    int[] ordinaryDivs = {1, 3, 1, 3};
+    int[] pixels = new int[16];
+    byte[][] chunks = {
+      chunk(new int[] {min, min, min, min}, ordinaryDivs),
+      chunk(new int[] {max, max, max, max}, ordinaryDivs),
+      chunk(new int[4], new int[] {min, min, min, min}),
+      chunk(new int[4], new int[] {max, max, max, max}),
+      chunk(new int[4], new int[] {min, max, min, max}),
+    };
+    for (byte[] c : chunks) {
+      assertEquals(0, NinepatchWrapper.nativeCreateNinepatch(pixels, 4, 4, c, 0));
+    }
+    long ordinary =
+        NinepatchWrapper.nativeCreateNinepatch(pixels, 4, 4, chunk(new int[4], ordinaryDivs), 0);
+    assertNotEquals(0, ordinary);
+    NinepatchWrapper.nativeDestroyNinepatch(ordinary);
+    // 100 million pixels without a guide: refused after one pass over them.
+    int[] many = new int[100_000_000];
+    assertEquals(0, NinepatchWrapper.nativeCreateNinepatch(many, 10000, 10000, none, 0));
+
+    int[] image = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    long plain = NinepatchWrapper.nativeCreateNinepatch(guides(), 5, 5, none, 0);
+    long huge = NinepatchWrapper.nativeCreateNinepatch(guides(), 5, 5, none, max);
+    long negative = NinepatchWrapper.nativeCreateNinepatch(guides(), 5, 5, none, min);
+    assertNotEquals(0, plain);
+    assertNotEquals(0, huge);
+    assertNotEquals(0, negative);
+    // {handle, requested size, stretched size (also the content's right and bottom)}; a size
+    // of 3 renders the image itself, 2^31 - 1 is clamped and 65536 beyond the render budget.
+    long[][] cases = {
+      {plain, min, 3}, {plain, -1, 3}, {plain, 3, 3}, {plain, max, max}, {plain, 65536, 65536},
+      {huge, 3, 3}, {huge, 5, max}, {huge, max, max}, {negative, min, 3}, {negative, 5, 5},
+    };
+    for (long[] c : cases) {
+      long n = c[0];
+      int request = (int) c[1];
+      int stretched = (int) c[2];
+      String at = "step of " + (n == plain ? 0 : n == huge ? max : min) + ", request " + request;
+      assertArrayEquals(at, new int[] {stretched, stretched},
+          NinepatchWrapper.nativeCalculateStretchedDimensions(n, request, request));
+      assertArrayEquals(at, new int[] {0, 0, stretched, stretched},
+          NinepatchWrapper.nativeCalculateContentRegion(n, request, request));
+      int[] rendered = NinepatchWrapper.nativeRenderNinepatch(n, request, request);
+      if (stretched == 3) {
+        assertArrayEquals(at, image, rendered);
+      } else if (stretched == max || stretched == 65536) {
+        assertNull(at, rendered);  // beyond the render budget
+      } else {
+        assertArrayEquals(at, NinepatchWrapper.nativeRenderNinepatch(plain, 5, 5), rendered);
+      }
+    }
+    for (long n : new long[] {plain, huge, negative}) {
+      NinepatchWrapper.nativeDestroyNinepatch(n);
+    }
+    // An ordinary nine-patch afterwards.
+    long n = NinepatchWrapper.nativeCreateNinepatch(guides(), 5, 5, none, 0);
+    assertArrayEquals(
+        new int[] {1, 2, 2, 2, 3, 4, 5, 5, 5, 6, 4, 5, 5, 5, 6, 7, 8, 8, 8, 9},
+        NinepatchWrapper.nativeRenderNinepatch(n, 5, 4));
+    NinepatchWrapper.nativeDestroyNinepatch(n);
+  }
 }
