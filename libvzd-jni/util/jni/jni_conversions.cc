@@ -56,12 +56,6 @@ bool JavaByteArraysToVector(JNIEnv* env, jobjectArray arrays, std::vector<std::s
   return complete;
 }
 
-std::vector<std::string> ByteStrings(JNIEnv* env, jobjectArray arrays) {
-  std::vector<std::string> out;
-  JavaByteArraysToVector(env, arrays, &out);
-  return out;
-}
-
 bool ByteStringsWithinBudget(JNIEnv* env, jobjectArray arrays, std::vector<std::string>* out) {
   out->clear();
   if (arrays == nullptr) return true;

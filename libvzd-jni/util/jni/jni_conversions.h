@@ -30,16 +30,13 @@ jbyteArray StringToJavaBytes(JNIEnv* env, const std::string& bytes);
 // null (appended as an empty string, so indexes still match).
 bool JavaByteArraysToVector(JNIEnv* env, jobjectArray arrays, std::vector<std::string>* out);
 
-// JavaByteArraysToVector into a new vector, for callers that treat a null
-// array as empty and a null element as an empty string.
-std::vector<std::string> ByteStrings(JNIEnv* env, jobjectArray arrays);
-
 // What one byte[][] from Java may hold to be read: its elements may all be one
 // array, so its copies could outgrow the Java heap many times over.
 constexpr jsize kMaxByteStrings = 1 << 20;
 constexpr size_t kMaxByteStringBytes = size_t{1} << 27;
 
-// ByteStrings for natives with an error path: false, with `out` empty and one
+// JavaByteArraysToVector for natives with an error path, a null array read as
+// empty and a null element as an empty string: false, with `out` empty and one
 // log line, when `arrays` holds more than kMaxByteStrings elements (none is
 // read) or more than kMaxByteStringBytes bytes in all.
 bool ByteStringsWithinBudget(JNIEnv* env, jobjectArray arrays, std::vector<std::string>* out);

@@ -43,7 +43,6 @@ constexpr char kBulkRootFailure[] =
 
 jweak g_class = nullptr;
 
-using jni::ByteStrings;
 using jni::HandleOrReport;
 using jni::Native;
 
@@ -170,8 +169,13 @@ jlong NativeOnRegionProcessed(JNIEnv* env, jobject self, jlong handle, jbyteArra
                               jobjectArray resource_ids) {
   auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return -1;
-  common::StatusOr<int64_t> bytes = controller->OnRegionProcessed(
-      jni::JavaByteArrayToString(env, region_id), ByteStrings(env, resource_ids));
+  std::vector<std::string> resources;
+  if (!jni::ByteStringsWithinBudget(env, resource_ids, &resources)) {
+    ThrowIfError(env, common::Status(common::kUnknown, 0));
+    return -1;
+  }
+  common::StatusOr<int64_t> bytes =
+      controller->OnRegionProcessed(jni::JavaByteArrayToString(env, region_id), resources);
   if (ThrowIfError(env, bytes.status())) return -1;
   return *bytes;
 }
@@ -185,7 +189,12 @@ void NativeDeleteRegion(JNIEnv* env, jobject self, jlong handle, jbyteArray regi
 void NativeDeleteResources(JNIEnv* env, jobject self, jlong handle, jobjectArray resource_ids) {
   auto* controller = HandleOrReport<OfflineSearchController>(env, self, handle);
   if (controller == nullptr) return;
-  ThrowIfError(env, controller->DeleteResources(ByteStrings(env, resource_ids)));
+  std::vector<std::string> resources;
+  if (!jni::ByteStringsWithinBudget(env, resource_ids, &resources)) {
+    ThrowIfError(env, common::Status(common::kUnknown, 0));
+    return;
+  }
+  ThrowIfError(env, controller->DeleteResources(resources));
 }
 
 void NativeOnProcessingFinished(JNIEnv* env, jobject self, jlong handle) {

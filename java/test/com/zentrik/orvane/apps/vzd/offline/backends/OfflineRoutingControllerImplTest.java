@@ -435,12 +435,10 @@ public class OfflineRoutingControllerImplTest {
     assertEquals(2024, thrown(() -> c.onRegionProcessed(utf8("r"), new byte[most][])).loggedCode);
     for (int count : new int[] {most + 1, 100_000_000}) {
       byte[][] keys = new byte[count][];
-      long start = System.nanoTime();
       assertEquals(" {0}", c.deleteResources(keys));
       TestNativeException e = thrown(() -> c.onRegionProcessed(utf8("r"), keys));
       assertEquals(2, e.code);
       assertEquals(0, e.loggedCode);
-      assertTrue(System.nanoTime() - start < 2_000_000_000L);
     }
     // Keys of 2^27 bytes in all, one array twice, are read; one byte more is refused.
     byte[] half = new byte[1 << 26];

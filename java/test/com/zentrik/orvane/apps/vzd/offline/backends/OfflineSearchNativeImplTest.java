@@ -385,6 +385,35 @@ public class OfflineSearchNativeImplTest {
   }
 
   @Test
+  public void resourceIdListsBeyondTheBudgetAreRefusedUnread() throws IOException {
+    long handle = open();
+    byte[][] ids = processRegion(natives, handle, downloads);
+    final int most = 1 << 20;
+    // The most ids are read: they name the region's resources and empty ids.
+    byte[][] many = new byte[most][];
+    System.arraycopy(ids, 0, many, 0, ids.length);
+    long size = natives.nativeOnRegionProcessed(handle, utf8("r"), ids);
+    assertEquals(size, natives.nativeOnRegionProcessed(handle, utf8("r"), many));
+    // One more is refused before any is read, also at 100 million; nothing changes.
+    for (int count : new int[] {most + 1, 100_000_000}) {
+      byte[][] refused = new byte[count][];
+      refused[0] = ids[0];
+      for (Runnable call : new Runnable[] {
+             () -> natives.nativeOnRegionProcessed(handle, utf8("r"), refused),
+             () -> natives.nativeDeleteResources(handle, refused)}) {
+        TestNativeException e = thrown(call::run);
+        assertEquals(2, e.code);
+        assertEquals(0, e.loggedCode);
+      }
+    }
+    assertTrue(natives.nativeHasActiveRegions(handle));
+    assertTrue(Files.exists(root.resolve("bulk").resolve(new String(ids[0], StandardCharsets.UTF_8))));
+    natives.nativeDeleteRegion(handle, utf8("r"));
+    natives.nativeDeleteResources(handle, many);
+    assertEquals(0, entries(root.resolve("bulk")));
+  }
+
+  @Test
   public void aShardThatDoesNotLoadFailsTheRegionAndIsKept() {
     long handle = open();
     // A shard descriptor that does not parse.
