@@ -291,6 +291,15 @@ const char* WriteSampled(const std::vector<RoadPoint>& points, const std::vector
     return nullptr;
   }
   const std::vector<RoadRun> r = RunsOrDefault(runs, n);
+  // A road that even its longest step would sample more than twice the
+  // budget is refused before it is walked; closer ones are counted below.
+  float longest_step = 0.0f;
+  for (const RoadRun& k : r) longest_step = std::fmax(longest_step, spacing * k.spacing_factor);
+  double length = 0.0;
+  for (size_t i = 0; i + 1 < n; ++i) length += Length(Sub(points[i + 1], points[i]));
+  if (longest_step > 0.0f && length / longest_step > 2.0 * kMaxSampledRoadVertices) {
+    return "more sampled vertices than a road may take";
+  }
   size_t run = 0;
   float step = spacing * r[0].spacing_factor;
   bool finite = true;
