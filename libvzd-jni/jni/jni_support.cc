@@ -24,4 +24,8 @@ void ThrowOutOfRange(JNIEnv* env, const char* what) {
   env->DeleteLocalRef(cls);
 }
 
+void LogRefusal(const char* entry, const char* reason) {
+  __orvane_log_print(ORVANE_LOG_WARN, kLogTag, "%s: refused, %s", entry, reason);
+}
+
 }  // namespace vzd_map

@@ -1,7 +1,7 @@
 // JNI helpers shared by the map geometry, nine-patch and timeline natives:
 // registration that names the failing class's source path in the log, the
-// out-of-range report for indices from Java, and pinned array elements that
-// are released without copy-back.
+// out-of-range report for indices from Java, the log line of a refused call,
+// and pinned array elements that are released without copy-back.
 #ifndef VZD_JNI_JNI_SUPPORT_H_
 #define VZD_JNI_JNI_SUPPORT_H_
 
@@ -25,6 +25,10 @@ jboolean RegisterClass(JNIEnv* env, jclass clazz, jweak* class_ref,
 // Raises java.lang.ArrayIndexOutOfBoundsException with `what`, unless an
 // exception is already pending.
 void ThrowOutOfRange(JNIEnv* env, const char* what);
+
+// Writes one warning line to the platform log: `entry` refused a call for
+// `reason` and wrote nothing. Each refused call writes exactly one.
+void LogRefusal(const char* entry, const char* reason);
 
 // The elements of a Java primitive array for the scope of a native call,
 // released with JNI_ABORT. A null array (or one that cannot be pinned) reads

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/logging.h"
+#include "jni/jni_support.h"
 
 namespace vzd_map {
 
@@ -24,6 +25,12 @@ int VertexStrideOfFormat(int format) {
     if (format & (1 << bit)) stride += 4;
   }
   return stride;
+}
+
+bool IsUsableVertexFormat(int format) {
+  if ((format & ~kSupportedVertexFormat) != 0) return false;
+  const int stride = VertexStrideOfFormat(format);
+  return stride > 1 && stride % 4 == 0;
 }
 
 float ScaleOfShift(int shift) {
@@ -51,6 +58,14 @@ void VertexDataBuilder::Clear() {
   used_ = 0;
   indices_.clear();
   object_ends_.clear();
+  refused_ = false;
+}
+
+void VertexDataBuilder::RollBack(const Mark& m) {
+  used_ = m.used;
+  indices_.resize(m.indices);
+  object_ends_.resize(m.objects);
+  refused_ = false;
 }
 
 void VertexDataBuilder::EnsureCapacity(int64_t required) {
@@ -66,18 +81,33 @@ void VertexDataBuilder::EnsureCapacity(int64_t required) {
 }
 
 void VertexDataBuilder::Append(const void* record, int size) {
+  if (refused_ || size > kMaxBytes - used_) {
+    refused_ = true;
+    return;
+  }
   EnsureCapacity(static_cast<int64_t>(used_) + size);
   memcpy(data_.get() + used_, record, size);
   used_ += size;
 }
 
 void VertexDataBuilder::AddTriangle(uint16_t a, uint16_t b, uint16_t c) {
+  if (refused_) return;
   indices_.push_back(a);
   indices_.push_back(b);
   indices_.push_back(c);
 }
 
-void VertexDataBuilder::FinishObject() { object_ends_.push_back(vertex_count()); }
+void VertexDataBuilder::FinishObject() {
+  if (refused_ || !HasRoomForObjects(1)) {
+    refused_ = true;
+    return;
+  }
+  object_ends_.push_back(vertex_count());
+}
+
+bool VertexDataBuilder::HasRoomForObjects(int64_t count) const {
+  return count <= kMaxObjects - static_cast<int64_t>(object_ends_.size());
+}
 
 size_t VertexDataBuilder::CopyVertices(uint8_t* dest, size_t capacity) const {
   size_t n = capacity < static_cast<size_t>(used_) ? capacity : used_;
@@ -93,6 +123,29 @@ size_t VertexDataBuilder::CopyIndices(uint8_t* dest, size_t capacity) const {
     dest[i] = static_cast<uint8_t>((i % 2) == 0 ? v & 0xff : v >> 8);
   }
   return n;
+}
+
+VertexWrite::VertexWrite(VertexDataBuilder* first, VertexDataBuilder* second)
+    : builders_{first, second}, marks_{} {
+  for (int i = 0; i < 2; ++i) {
+    if (builders_[i] != nullptr) marks_[i] = builders_[i]->mark();
+  }
+}
+
+bool VertexWrite::refused() const {
+  for (const VertexDataBuilder* b : builders_) {
+    if (b != nullptr && b->refused()) return true;
+  }
+  return false;
+}
+
+bool VertexWrite::Commit(const char* entry, const char* reason) {
+  if (reason == nullptr && !refused()) return true;
+  for (int i = 0; i < 2; ++i) {
+    if (builders_[i] != nullptr) builders_[i]->RollBack(marks_[i]);
+  }
+  LogRefusal(entry, reason != nullptr ? reason : "beyond the builder's budget");
+  return false;
 }
 
 }  // namespace vzd_map

@@ -1,7 +1,10 @@
-// NativeVertexDataBuilder: Java's handle on a VertexDataBuilder.
+// NativeVertexDataBuilder: Java's handle on a VertexDataBuilder. A zero
+// handle, an unusable format, a scale that is not finite and a vertex buffer
+// that is not direct are refused with one log line and change nothing.
 #include <jni.h>
 
-#include "base/logging.h"
+#include <cmath>
+
 #include "jni/jni_support.h"
 #include "jni/vertex_data_builder.h"
 
@@ -10,51 +13,98 @@ namespace {
 
 jweak g_class = nullptr;
 
-VertexDataBuilder* FromHandle(jlong handle) {
-  return reinterpret_cast<VertexDataBuilder*>(static_cast<intptr_t>(handle));
+constexpr char kEntry[] = "NativeVertexDataBuilder";
+
+// The builder of `handle`; null, with the refusal logged, for a zero handle.
+VertexDataBuilder* Live(jlong handle) {
+  VertexDataBuilder* builder = reinterpret_cast<VertexDataBuilder*>(static_cast<intptr_t>(handle));
+  if (builder == nullptr) LogRefusal(kEntry, "zero handle");
+  return builder;
 }
 
 jlong NativeInit(JNIEnv*, jclass) {
   return static_cast<jlong>(reinterpret_cast<intptr_t>(new VertexDataBuilder()));
 }
 
-void NativeFinalize(JNIEnv*, jclass, jlong handle) { delete FromHandle(handle); }
-
-void NativeSetup(JNIEnv*, jclass, jlong handle, jint format, jint shift) {
-  FromHandle(handle)->Setup(format, shift);
+void NativeFinalize(JNIEnv*, jclass, jlong handle) {
+  delete reinterpret_cast<VertexDataBuilder*>(static_cast<intptr_t>(handle));
 }
 
-void NativeClear(JNIEnv*, jclass, jlong handle) { FromHandle(handle)->Clear(); }
+void NativeSetup(JNIEnv*, jclass, jlong handle, jint format, jint shift) {
+  VertexDataBuilder* builder = Live(handle);
+  if (builder == nullptr) return;
+  if (!IsUsableVertexFormat(format)) {
+    LogRefusal(kEntry, "unsupported vertex format");
+    return;
+  }
+  builder->Setup(format, shift);
+}
+
+void NativeClear(JNIEnv*, jclass, jlong handle) {
+  VertexDataBuilder* builder = Live(handle);
+  if (builder != nullptr) builder->Clear();
+}
+
+// The address and capacity of a direct buffer; false for null or a buffer
+// that is not direct.
+bool DirectBuffer(JNIEnv* env, jobject buffer, uint8_t** address, size_t* capacity) {
+  if (buffer == nullptr) return false;
+  *address = static_cast<uint8_t*>(env->GetDirectBufferAddress(buffer));
+  const jlong size = env->GetDirectBufferCapacity(buffer);
+  if (*address == nullptr || size < 0) return false;
+  *capacity = static_cast<size_t>(size);
+  return true;
+}
 
 void NativeBuild(JNIEnv* env, jclass, jlong handle, jobject vertex_buffer, jobject index_buffer) {
-  VertexDataBuilder* builder = FromHandle(handle);
-  void* vertex_buffer_ptr = env->GetDirectBufferAddress(vertex_buffer);
-  CHECK(vertex_buffer_ptr);
-  builder->CopyVertices(static_cast<uint8_t*>(vertex_buffer_ptr),
-                        static_cast<size_t>(env->GetDirectBufferCapacity(vertex_buffer)));
-  if (index_buffer == nullptr) return;
-  void* index_buffer_ptr = env->GetDirectBufferAddress(index_buffer);
-  CHECK(index_buffer_ptr);
-  builder->CopyIndices(static_cast<uint8_t*>(index_buffer_ptr),
-                       static_cast<size_t>(env->GetDirectBufferCapacity(index_buffer)));
+  VertexDataBuilder* builder = Live(handle);
+  if (builder == nullptr) return;
+  uint8_t* vertices = nullptr;
+  uint8_t* indices = nullptr;
+  size_t vertex_capacity = 0;
+  size_t index_capacity = 0;
+  if (!DirectBuffer(env, vertex_buffer, &vertices, &vertex_capacity) ||
+      (index_buffer != nullptr && !DirectBuffer(env, index_buffer, &indices, &index_capacity))) {
+    LogRefusal(kEntry, "buffer is not a direct buffer");
+    return;
+  }
+  builder->CopyVertices(vertices, vertex_capacity);
+  if (indices != nullptr) builder->CopyIndices(indices, index_capacity);
 }
 
 void NativeSetCoordScale(JNIEnv*, jclass, jlong handle, jfloat scale) {
-  FromHandle(handle)->set_coord_scale(scale);
+  VertexDataBuilder* builder = Live(handle);
+  if (builder == nullptr) return;
+  if (!std::isfinite(scale)) {
+    LogRefusal(kEntry, "coordinate scale is not finite");
+    return;
+  }
+  builder->set_coord_scale(scale);
 }
 
 void NativeSetTextureCoordScale(JNIEnv*, jclass, jlong handle, jfloat scale) {
-  FromHandle(handle)->set_texture_coord_scale(scale);
+  VertexDataBuilder* builder = Live(handle);
+  if (builder == nullptr) return;
+  if (!std::isfinite(scale)) {
+    LogRefusal(kEntry, "texture coordinate scale is not finite");
+    return;
+  }
+  builder->set_texture_coord_scale(scale);
 }
 
-jint NativeGetVertexSize(JNIEnv*, jclass, jlong handle) { return FromHandle(handle)->stride(); }
+jint NativeGetVertexSize(JNIEnv*, jclass, jlong handle) {
+  VertexDataBuilder* builder = Live(handle);
+  return builder == nullptr ? 0 : builder->stride();
+}
 
 jint NativeGetVertexCount(JNIEnv*, jclass, jlong handle) {
-  return FromHandle(handle)->vertex_count();
+  VertexDataBuilder* builder = Live(handle);
+  return builder == nullptr ? 0 : builder->vertex_count();
 }
 
 jint NativeGetIndexCount(JNIEnv*, jclass, jlong handle) {
-  return FromHandle(handle)->index_count();
+  VertexDataBuilder* builder = Live(handle);
+  return builder == nullptr ? 0 : builder->index_count();
 }
 
 const JNINativeMethod kMethods[] = {

@@ -2,9 +2,12 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "jni/refusal_log_for_test.h"
+#include "jni/vertex_data_builder_for_test.h"
 
 namespace vzd_map {
 namespace {
@@ -44,6 +47,15 @@ TEST(VertexDataBuilderDeathTest, BadFormatsAreFatal) {
   EXPECT_DEATH(b.Setup(0x40, 0), "Check failed: vertex_size > 1 ");
 }
 
+TEST(VertexDataBuilderTest, UsableFormats) {
+  for (int format : {0x21, 0x61, 0x7f3, 0x1, 0x2, 0x42, 0x10, 0x780}) {
+    EXPECT_TRUE(IsUsableVertexFormat(format)) << std::hex << format;
+  }
+  for (int format : {0x4, 0x8, 0x800, 0, 0x40, -1, int{INT32_MIN}, 0x7fffffff}) {
+    EXPECT_FALSE(IsUsableVertexFormat(format)) << std::hex << format;
+  }
+}
+
 TEST(VertexDataBuilderTest, ShiftSetsBothScales) {
   struct Case {
     int shift;
@@ -75,6 +87,90 @@ TEST(VertexDataBuilderTest, GrowsPastTwiceTheCapacityAndKeepsBytes) {
 TEST(VertexDataBuilderDeathTest, SizeBeyondInt32IsFatal) {
   VertexDataBuilder b;
   EXPECT_DEATH(b.EnsureCapacity(int64_t{1} << 31), "vertex data beyond 2\\^31 - 1 bytes");
+}
+
+TEST(VertexDataBuilderTest, BytesUpToTheBudgetThenRefusedUntilRolledBack) {
+  VertexDataBuilder b;
+  b.Setup(0x21, 0);
+  FillTo(&b, VertexDataBuilder::kMaxBytes - 16);
+  const VertexDataBuilder::Mark mark = b.mark();
+  b.FinishObject();
+  const uint8_t last[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  b.Append(last, 16);
+  ASSERT_FALSE(b.refused());
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes, b.used());
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes, b.capacity());
+  EXPECT_EQ((VertexDataBuilder::kMaxBytes - 32) % 251, b.data()[VertexDataBuilder::kMaxBytes - 32]);
+  EXPECT_EQ(6, b.data()[VertexDataBuilder::kMaxBytes - 1]);
+  // One byte more is refused, and so is everything after it.
+  b.Append(last, 1);
+  EXPECT_TRUE(b.refused());
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes, b.used());
+  b.FinishObject();
+  b.AddTriangle(0, 1, 2);
+  EXPECT_EQ(1u, b.object_ends().size());
+  EXPECT_EQ(0, b.index_count());
+  b.RollBack(mark);
+  EXPECT_FALSE(b.refused());
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes - 16, b.used());
+  EXPECT_TRUE(b.object_ends().empty());
+  b.Append(last, 16);
+  EXPECT_FALSE(b.refused());
+  b.Append(last, 1);
+  b.Clear();
+  EXPECT_FALSE(b.refused());
+  EXPECT_EQ(0, b.used());
+}
+
+TEST(VertexDataBuilderTest, ObjectsUpToTheBudget) {
+  VertexDataBuilder b;
+  for (int i = 0; i < VertexDataBuilder::kMaxObjects - 1; ++i) b.FinishObject();
+  EXPECT_TRUE(b.HasRoomForObjects(1));
+  EXPECT_FALSE(b.HasRoomForObjects(2));
+  b.FinishObject();
+  EXPECT_FALSE(b.refused());
+  EXPECT_EQ(static_cast<size_t>(VertexDataBuilder::kMaxObjects), b.object_ends().size());
+  EXPECT_FALSE(b.HasRoomForObjects(1));
+  b.FinishObject();
+  EXPECT_TRUE(b.refused());
+  EXPECT_EQ(static_cast<size_t>(VertexDataBuilder::kMaxObjects), b.object_ends().size());
+}
+
+TEST(VertexDataBuilderTest, AWriteRollsBackBothBuildersAndLogsOnce) {
+  TakeRefusals();
+  VertexDataBuilder a, c;
+  a.Setup(0x62, 0);
+  c.Setup(0x62, 0);
+  const uint8_t v[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  a.Append(v, 8);
+  {
+    VertexWrite write(&a, &c);
+    a.Append(v, 8);
+    c.Append(v, 8);
+    EXPECT_TRUE(write.Commit("test"));
+  }
+  EXPECT_EQ(2, a.vertex_count());
+  EXPECT_EQ(1, c.vertex_count());
+  EXPECT_TRUE(TakeRefusals().empty());
+  FillTo(&c, VertexDataBuilder::kMaxBytes - 8);
+  {
+    VertexWrite write(&a, &c);
+    a.Append(v, 8);
+    a.AddTriangle(0, 1, 2);
+    c.Append(v, 8);
+    c.Append(v, 8);
+    EXPECT_TRUE(write.refused());
+    EXPECT_FALSE(write.Commit("test"));
+  }
+  EXPECT_EQ(2, a.vertex_count());
+  EXPECT_EQ(0, a.index_count());
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes - 8, c.used());
+  EXPECT_FALSE(c.refused());
+  EXPECT_EQ((std::vector<std::string>{"test: refused, beyond the builder's budget"}),
+            TakeRefusals());
+  VertexWrite absent(nullptr);
+  EXPECT_FALSE(absent.Commit("test", "a reason"));
+  EXPECT_EQ((std::vector<std::string>{"test: refused, a reason"}), TakeRefusals());
 }
 
 TEST(VertexDataBuilderTest, CopiesAreBoundedByTheirBuffers) {

@@ -1,5 +1,6 @@
 // NativeTessellator: Java pins its coordinates for a batch of loops, adds the
-// loops and reads back triangle indices and synthetic vertices.
+// loops and reads back triangle indices and synthetic vertices. A zero handle
+// is refused with one log line and changes nothing.
 #include <jni.h>
 
 #include <memory>
@@ -39,7 +40,9 @@ struct PinnedTessellator {
 };
 
 PinnedTessellator* FromHandle(jlong handle) {
-  return reinterpret_cast<PinnedTessellator*>(static_cast<intptr_t>(handle));
+  PinnedTessellator* p = reinterpret_cast<PinnedTessellator*>(static_cast<intptr_t>(handle));
+  if (p == nullptr) LogRefusal("NativeTessellator", "zero handle");
+  return p;
 }
 
 jlong NativeInit(JNIEnv*, jclass) {
@@ -51,11 +54,13 @@ jlong NativeInit(JNIEnv*, jclass) {
 }
 
 void NativeFinishLoops(JNIEnv* env, jclass, jintArray, jlong handle) {
-  FromHandle(handle)->Release(env);
+  PinnedTessellator* p = FromHandle(handle);
+  if (p != nullptr) p->Release(env);
 }
 
 void NativeFinishLoopsFloat(JNIEnv* env, jclass, jfloatArray, jlong handle) {
-  FromHandle(handle)->Release(env);
+  PinnedTessellator* p = FromHandle(handle);
+  if (p != nullptr) p->Release(env);
 }
 
 // Pins `coords` for the loops of the next batch, releasing an earlier pin.
@@ -63,6 +68,7 @@ template <typename Array, typename T>
 void Prepare(JNIEnv* env, Array coords, jint base, jlong handle, T* (JNIEnv::*get)(Array, jboolean*),
              void (Tessellator::*set)(const T*, int32_t), bool is_float) {
   PinnedTessellator* p = FromHandle(handle);
+  if (p == nullptr) return;
   p->Release(env);
   p->tess->set_synthetic_base(base);
   if (coords == nullptr) return;
@@ -86,11 +92,13 @@ void NativePrepareForLoopsFloat(JNIEnv* env, jclass, jfloatArray coords, jint ba
 }
 
 jint NativeNumSyntheticVertices(JNIEnv*, jclass, jlong handle) {
-  return static_cast<jint>(FromHandle(handle)->tess->int_synthetic().size() / 2);
+  PinnedTessellator* p = FromHandle(handle);
+  return p == nullptr ? 0 : static_cast<jint>(p->tess->int_synthetic().size() / 2);
 }
 
 jint NativeNumIndices(JNIEnv*, jclass, jlong handle) {
-  return static_cast<jint>(FromHandle(handle)->tess->indices().size());
+  PinnedTessellator* p = FromHandle(handle);
+  return p == nullptr ? 0 : static_cast<jint>(p->tess->indices().size());
 }
 
 // Whether `count` values fit into `dest` from `offset`; raises the exception
@@ -112,34 +120,42 @@ void AppendInts(JNIEnv* env, jintArray dest, jint offset, const std::vector<int3
 
 void NativeAppendSyntheticVertices(JNIEnv* env, jclass, jintArray dest, jint offset,
                                    jlong handle) {
-  AppendInts(env, dest, offset, FromHandle(handle)->tess->int_synthetic());
+  PinnedTessellator* p = FromHandle(handle);
+  if (p != nullptr) AppendInts(env, dest, offset, p->tess->int_synthetic());
 }
 
 void NativeAppendSyntheticVerticesFloat(JNIEnv* env, jclass, jfloatArray dest, jint offset,
                                         jlong handle) {
-  const std::vector<float>& values = FromHandle(handle)->tess->float_synthetic();
+  PinnedTessellator* p = FromHandle(handle);
+  if (p == nullptr) return;
+  const std::vector<float>& values = p->tess->float_synthetic();
   if (!FitsInto(env, dest, offset, values.size())) return;
   env->SetFloatArrayRegion(dest, offset, static_cast<jsize>(values.size()), values.data());
 }
 
 void NativeAppendIndices(JNIEnv* env, jclass, jintArray dest, jint offset, jlong handle) {
-  AppendInts(env, dest, offset, FromHandle(handle)->tess->indices());
+  PinnedTessellator* p = FromHandle(handle);
+  if (p != nullptr) AppendInts(env, dest, offset, p->tess->indices());
 }
 
+// A refused loop has logged its line and added nothing.
 void NativeAddLoop(JNIEnv* env, jclass, jint start, jint end, jlong handle) {
-  if (!FromHandle(handle)->tess->AddLoop(start, end)) {
+  PinnedTessellator* p = FromHandle(handle);
+  if (p != nullptr && p->tess->AddLoop(start, end) == LoopResult::kBeyondPoints) {
     ThrowOutOfRange(env, "loop beyond the prepared points");
   }
 }
 
 void NativeClear(JNIEnv* env, jclass, jlong handle) {
   PinnedTessellator* p = FromHandle(handle);
+  if (p == nullptr) return;
   p->Release(env);
   p->tess->Clear();
 }
 
+// Zero is ignored without a word.
 void NativeDestroyTessellator(JNIEnv* env, jclass, jlong handle) {
-  PinnedTessellator* p = FromHandle(handle);
+  PinnedTessellator* p = reinterpret_cast<PinnedTessellator*>(static_cast<intptr_t>(handle));
   if (p == nullptr) return;
   p->Release(env);
   delete p;

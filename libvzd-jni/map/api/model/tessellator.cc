@@ -1,9 +1,16 @@
 #include "map/api/model/tessellator.h"
 
+#include <cmath>
+#include <limits>
+
+#include "jni/jni_support.h"
+#include "map/api/model/sweep_work.h"
 #include "map/internal/vector/gl/vertex_record.h"
 
 namespace vzd_map {
 namespace {
+
+constexpr char kEntry[] = "NativeTessellator";
 
 void GLAPIENTRY Ignore(GLenum) {}
 void GLAPIENTRY IgnoreEdgeFlag(GLboolean) {}
@@ -47,9 +54,13 @@ void Tessellator::ClearPoints() {
   point_count_ = 0;
 }
 
-bool Tessellator::AddLoop(int32_t start, int32_t end) {
-  if (static_cast<int64_t>(end) - start < 3) return true;
-  if (start < 0 || end > point_count_) return false;
+LoopResult Tessellator::AddLoop(int32_t start, int32_t end) {
+  if (static_cast<int64_t>(end) - start < 3) return LoopResult::kAdded;
+  if (start < 0 || end > point_count_) return LoopResult::kBeyondPoints;
+  if (end - start > kMaxLoopPoints) {
+    LogRefusal(kEntry, "loop of more points than the budget");
+    return LoopResult::kRefused;
+  }
   loop_.clear();
   for (int32_t i = start; i < end; ++i) {
     if (int_points_ != nullptr) {
@@ -62,14 +73,51 @@ bool Tessellator::AddLoop(int32_t start, int32_t end) {
   }
   loop_start_ = start;
   loop_end_ = end;
+  if (loop_.front() == loop_.back()) loop_.pop_back();
+  if (const char* reason = LoopRefusal()) {
+    loop_.clear();
+    LogRefusal(kEntry, reason);
+    return LoopResult::kRefused;
+  }
+  const Sizes before = sizes();
+  loop_failed_ = false;
   gluTessBeginPolygon(tess_, this);
   gluTessBeginContour(tess_);
-  if (loop_.front() == loop_.back()) loop_.pop_back();
   for (Record& r : loop_) gluTessVertex(tess_, r.data(), &r);
   gluTessEndContour(tess_);
   gluTessEndPolygon(tess_);
   loop_.clear();
-  return true;
+  if (loop_failed_ || indices_.size() > kMaxBatchIndices) {
+    DropLoop(before);
+    LogRefusal(kEntry, loop_failed_ ? "synthetic vertices beyond the budget or the index range"
+                                    : "indices beyond the batch's budget");
+    return LoopResult::kRefused;
+  }
+  return LoopResult::kAdded;
+}
+
+const char* Tessellator::LoopRefusal() const {
+  for (const Record& r : loop_) {
+    if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return "coordinate is not finite";
+  }
+  const SweepWork work = CountSweepWork(loop_, kMaxSweepSteps, kMaxLoopCrossings);
+  if (work.steps > kMaxSweepSteps) return "loop beyond the sweep's budget";
+  if (work.crossings > kMaxLoopCrossings) return "loop of more crossings than the budget";
+  return nullptr;
+}
+
+Tessellator::Sizes Tessellator::sizes() const {
+  return {indices_.size(), created_records_.size(), int_synthetic_.size(), float_synthetic_.size()};
+}
+
+void Tessellator::DropLoop(const Sizes& before) {
+  indices_.resize(before.indices);
+  for (size_t i = before.created; i < created_records_.size(); ++i) {
+    created_.erase(created_records_[i].get());
+  }
+  created_records_.resize(before.created);
+  int_synthetic_.resize(before.int_values);
+  float_synthetic_.resize(before.float_values);
 }
 
 void Tessellator::Clear() {
@@ -96,9 +144,17 @@ void GLAPIENTRY Tessellator::OnVertex(void* vertex_data, void* polygon_data) {
 void GLAPIENTRY Tessellator::OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out_data,
                                        void* polygon_data) {
   Tessellator* self = static_cast<Tessellator*>(polygon_data);
+  const int64_t index = static_cast<int64_t>(self->synthetic_base_) + self->created_.size();
+  if (self->loop_failed_ || index > std::numeric_limits<int32_t>::max() ||
+      self->created_.size() >= kMaxBatchSyntheticVertices) {
+    // Without vertex data the tessellator gives up on the polygon; the loop
+    // is dropped afterwards.
+    self->loop_failed_ = true;
+    *out_data = nullptr;
+    return;
+  }
   std::unique_ptr<Record> record(new Record{coords[0], coords[1], coords[2]});
-  const int32_t index = self->synthetic_base_ + static_cast<int32_t>(self->created_.size());
-  self->created_[record.get()] = index;
+  self->created_[record.get()] = static_cast<int32_t>(index);
   if (self->int_points_ != nullptr) {
     self->int_synthetic_.push_back(TruncToInt32(coords[0]));
     self->int_synthetic_.push_back(TruncToInt32(coords[1]));

@@ -2,6 +2,12 @@
 // tessellator. Input points keep their own indices; vertices the tessellator
 // creates at intersections are numbered from a base the caller chooses and
 // their coordinates are collected as integers or floats, matching the input.
+//
+// A loop is refused, adding nothing and logging one line, when a coordinate
+// is not finite (the tessellator's sweep cannot order it and crashes), when
+// it passes one of the budgets below (the sweep's time grows with the square
+// of the edges active at once and more with its crossings), and when its
+// synthetic vertices would be numbered past 2^31 - 1.
 #ifndef VZD_MAP_API_MODEL_TESSELLATOR_H_
 #define VZD_MAP_API_MODEL_TESSELLATOR_H_
 
@@ -15,8 +21,26 @@
 
 namespace vzd_map {
 
+enum class LoopResult {
+  kAdded,         // tessellated, or fewer than three points (nothing to add)
+  kBeyondPoints,  // the range lies outside the points set; nothing added
+  kRefused,       // nothing added, one line logged
+};
+
 class Tessellator {
  public:
+  // Points of one loop: a convex loop of 2^18 points takes about a second.
+  static constexpr int32_t kMaxLoopPoints = 1 << 18;
+  // The sweep's work over one loop (see CountSweepWork): about a second for
+  // the worst shapes measured (combs, zigzags, stars).
+  static constexpr int64_t kMaxSweepSteps = int64_t{1} << 25;
+  // Edge pairs of one loop that touch or cross: each makes a vertex.
+  static constexpr int64_t kMaxLoopCrossings = 1 << 16;
+  // What one batch (until Clear) collects: 16 MiB of indices and 2^19
+  // synthetic vertices (about 50 MiB with their records).
+  static constexpr size_t kMaxBatchIndices = 1 << 22;
+  static constexpr size_t kMaxBatchSyntheticVertices = 1 << 19;
+
   // Null when the GLU tessellator cannot be created.
   static std::unique_ptr<Tessellator> Create();
   ~Tessellator();
@@ -31,9 +55,8 @@ class Tessellator {
   void set_synthetic_base(int32_t base) { synthetic_base_ = base; }
 
   // Tessellates points start .. end - 1 as one polygon of one contour; a loop
-  // of fewer than three points adds nothing. False, with nothing added, when
-  // the range lies outside the points set.
-  bool AddLoop(int32_t start, int32_t end);
+  // of fewer than three points adds nothing.
+  LoopResult AddLoop(int32_t start, int32_t end);
 
   // Empties the indices and synthetic vertices and clears the points.
   void Clear();
@@ -48,6 +71,18 @@ class Tessellator {
   using Record = std::array<GLdouble, 3>;
 
   explicit Tessellator(GLUtesselator* tess);
+
+  // Why the loop in loop_ cannot be tessellated, or null.
+  const char* LoopRefusal() const;
+  // What the batch holds, to drop a loop's additions after it.
+  struct Sizes {
+    size_t indices;
+    size_t created;
+    size_t int_values;
+    size_t float_values;
+  };
+  Sizes sizes() const;
+  void DropLoop(const Sizes& before);
 
   static void GLAPIENTRY OnVertex(void* vertex_data, void* polygon_data);
   static void GLAPIENTRY OnCombine(GLdouble coords[3], void* neighbours[4], GLfloat weights[4],
@@ -66,6 +101,9 @@ class Tessellator {
   const float* float_points_ = nullptr;
   int32_t point_count_ = 0;
   int32_t synthetic_base_ = 0;
+  // Set by the combine handler when the loop's vertices cannot be numbered
+  // or kept; the loop is then dropped.
+  bool loop_failed_ = false;
 };
 
 }  // namespace vzd_map

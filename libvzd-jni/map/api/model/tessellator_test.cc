@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "jni/refusal_log_for_test.h"
+#include "map/api/model/sweep_work.h"
 
 namespace vzd_map {
 namespace {
@@ -33,7 +37,7 @@ TEST(TessellatorTest, SquareOpenOrClosed) {
     std::unique_ptr<Tessellator> t = Tessellator::Create();
     ASSERT_NE(nullptr, t);
     t->SetIntPoints(points.data(), static_cast<int32_t>(points.size() / 2));
-    ASSERT_TRUE(t->AddLoop(2, end));
+    ASSERT_EQ(LoopResult::kAdded, t->AddLoop(2, end));
     ASSERT_EQ(6u, t->indices().size()) << end;
     for (int32_t i : t->indices()) {
       EXPECT_GE(i, 2);
@@ -48,14 +52,14 @@ TEST(TessellatorTest, ShortLoopsAddNothingAndRangesAreChecked) {
   const std::vector<int32_t> points{0, 0, 10, 0, 10, 10};
   std::unique_ptr<Tessellator> t = Tessellator::Create();
   t->SetIntPoints(points.data(), 3);
-  EXPECT_TRUE(t->AddLoop(0, 2));
-  EXPECT_TRUE(t->AddLoop(5, -7));
+  EXPECT_EQ(LoopResult::kAdded, t->AddLoop(0, 2));
+  EXPECT_EQ(LoopResult::kAdded, t->AddLoop(5, -7));
   EXPECT_TRUE(t->indices().empty());
-  EXPECT_FALSE(t->AddLoop(0, 4));
-  EXPECT_FALSE(t->AddLoop(-1, 3));
+  EXPECT_EQ(LoopResult::kBeyondPoints, t->AddLoop(0, 4));
+  EXPECT_EQ(LoopResult::kBeyondPoints, t->AddLoop(-1, 3));
   EXPECT_TRUE(t->indices().empty());
   t->ClearPoints();
-  EXPECT_FALSE(t->AddLoop(0, 3));
+  EXPECT_EQ(LoopResult::kBeyondPoints, t->AddLoop(0, 3));
 }
 
 TEST(TessellatorTest, BowTieCreatesOneTruncatedSyntheticVertex) {
@@ -63,7 +67,7 @@ TEST(TessellatorTest, BowTieCreatesOneTruncatedSyntheticVertex) {
   std::unique_ptr<Tessellator> t = Tessellator::Create();
   t->SetIntPoints(points.data(), 4);
   t->set_synthetic_base(100);
-  ASSERT_TRUE(t->AddLoop(0, 4));
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 4));
   EXPECT_EQ((std::vector<int32_t>{1, 1}), t->int_synthetic());
   EXPECT_TRUE(t->float_synthetic().empty());
   ASSERT_EQ(6u, t->indices().size());
@@ -73,7 +77,7 @@ TEST(TessellatorTest, BowTieCreatesOneTruncatedSyntheticVertex) {
   std::unique_ptr<Tessellator> f = Tessellator::Create();
   f->SetFloatPoints(fpoints.data(), 4);
   f->set_synthetic_base(7);
-  ASSERT_TRUE(f->AddLoop(0, 4));
+  ASSERT_EQ(LoopResult::kAdded, f->AddLoop(0, 4));
   EXPECT_EQ((std::vector<float>{1.5f, 1.5f}), f->float_synthetic());
   EXPECT_TRUE(f->int_synthetic().empty());
   EXPECT_EQ(2, std::count(f->indices().begin(), f->indices().end(), 7));
@@ -84,8 +88,8 @@ TEST(TessellatorTest, LoopsAreSeparateAndClearRenumbers) {
   const std::vector<int32_t> points{0, 0, 10, 0, 10, 10, 0, 10, 2, 2, 8, 2, 8, 8, 2, 8};
   std::unique_ptr<Tessellator> t = Tessellator::Create();
   t->SetIntPoints(points.data(), 8);
-  ASSERT_TRUE(t->AddLoop(0, 4));
-  ASSERT_TRUE(t->AddLoop(4, 8));
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 4));
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(4, 8));
   ASSERT_EQ(12u, t->indices().size());
   EXPECT_EQ(200.0 + 72.0, DoubleArea(t->indices(), points, {}, 1000));
   for (size_t i = 6; i < 12; ++i) EXPECT_GE(t->indices()[i], 4);
@@ -93,17 +97,237 @@ TEST(TessellatorTest, LoopsAreSeparateAndClearRenumbers) {
   const std::vector<int32_t> bow{0, 0, 4, 4, 4, 0, 0, 4};
   t->SetIntPoints(bow.data(), 4);
   t->set_synthetic_base(50);
-  ASSERT_TRUE(t->AddLoop(0, 4));
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 4));
   t->Clear();
   EXPECT_TRUE(t->indices().empty());
   EXPECT_TRUE(t->int_synthetic().empty());
   EXPECT_EQ(nullptr, t->int_points());
   t->SetIntPoints(bow.data(), 4);
   t->set_synthetic_base(20);
-  ASSERT_TRUE(t->AddLoop(0, 4));
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 4));
   EXPECT_EQ((std::vector<int32_t>{2, 2}), t->int_synthetic());
   EXPECT_EQ(2, std::count(t->indices().begin(), t->indices().end(), 20));
   EXPECT_EQ(16.0, DoubleArea(t->indices(), bow, t->int_synthetic(), 20));
+}
+
+using Lines = std::vector<std::string>;
+Lines OneRefusal(const char* reason) {
+  return {std::string("NativeTessellator: refused, ") + reason};
+}
+
+// Twice the absolute area of the polygon through `xy`.
+double DoublePolygonArea(const std::vector<float>& xy) {
+  double sum = 0;
+  const size_t n = xy.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    sum += static_cast<double>(xy[2 * i]) * xy[2 * j + 1] -
+           static_cast<double>(xy[2 * j]) * xy[2 * i + 1];
+  }
+  return std::fabs(sum);
+}
+
+// Twice the summed absolute area of float triangles over input points only.
+double DoubleTriangleArea(const std::vector<int32_t>& indices, const std::vector<float>& xy) {
+  double sum = 0;
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const float* a = &xy.at(2 * indices[t]);
+    const float* b = &xy.at(2 * indices[t + 1]);
+    const float* c = &xy.at(2 * indices[t + 2]);
+    sum += std::fabs((static_cast<double>(b[0]) - a[0]) * (static_cast<double>(c[1]) - a[1]) -
+                     (static_cast<double>(c[0]) - a[0]) * (static_cast<double>(b[1]) - a[1]));
+  }
+  return sum;
+}
+
+std::vector<float> Circle(int n) {
+  std::vector<float> xy;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * i / n;
+    xy.push_back(static_cast<float>(1000 * std::cos(a)));
+    xy.push_back(static_cast<float>(1000 * std::sin(a)));
+  }
+  return xy;
+}
+
+// A simple polygon of n = 4 t + 2 points: t teeth from x = 10 to 1000 on a
+// spine at x = 0. Every tooth spans the whole sweep: its work is about n^2/4.
+std::vector<float> Comb(int n) {
+  std::vector<float> xy;
+  for (int i = 0; i < n - 2; ++i) {
+    const int k = i / 4, r = i % 4;
+    xy.push_back(r == 0 || r == 3 ? 10.0f : 1000.0f);
+    xy.push_back(4.0f * k + (r >= 2 ? 1.0f : 0.0f));
+  }
+  xy.insert(xy.end(), {0.0f, 4.0f * ((n - 2) / 4), 0.0f, 0.0f});
+  return xy;
+}
+
+// The star polygon {n / ((n - 1) / 2)}: about n^2 / 2 crossings.
+std::vector<float> Star(int n) {
+  std::vector<float> xy;
+  const int64_t step = (n - 1) / 2;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * ((i * step) % n) / n;
+    xy.push_back(static_cast<float>(1000 * std::cos(a)));
+    xy.push_back(static_cast<float>(1000 * std::sin(a)));
+  }
+  return xy;
+}
+
+std::vector<std::array<double, 3>> Records(const std::vector<double>& xy) {
+  std::vector<std::array<double, 3>> r;
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) r.push_back({xy[i], xy[i + 1], 0.0});
+  return r;
+}
+
+TEST(SweepWorkTest, StepsAndCrossingsOfSmallLoops) {
+  const SweepWork square = CountSweepWork(Records({0, 0, 10, 0, 10, 10, 0, 10}), 100, 100);
+  EXPECT_EQ(5, square.steps);
+  EXPECT_EQ(0, square.crossings);
+  const SweepWork bow = CountSweepWork(Records({0, 0, 3, 3, 3, 0, 0, 3}), 100, 100);
+  EXPECT_EQ(7, bow.steps);
+  EXPECT_EQ(1, bow.crossings);
+  // Counting stops once past a budget.
+  EXPECT_EQ(5, CountSweepWork(Records({0, 0, 3, 3, 3, 0, 0, 3}), 4, 100).steps);
+  EXPECT_EQ(1, CountSweepWork(Records({0, 0, 3, 3, 3, 0, 0, 3}), 100, 0).crossings);
+  // A point visited twice makes its four edges touch; a repeated point adds
+  // nothing.
+  EXPECT_EQ(4, CountSweepWork(Records({0, 0, 5, 0, 5, 5, 0, 0, 0, -5, -5, -5}), 100, 100)
+                   .crossings);
+  EXPECT_EQ(square.steps,
+            CountSweepWork(Records({0, 0, 10, 0, 10, 0, 10, 10, 0, 10}), 100, 100).steps);
+}
+
+TEST(TessellatorTest, CoordinatesThatAreNotFiniteAreRefused) {
+  TakeRefusals();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::unique_ptr<Tessellator> t = Tessellator::Create();
+  for (float bad : {nan, inf, -inf}) {
+    for (int k = 0; k < 8; ++k) {
+      std::vector<float> square{0, 0, 10, 0, 10, 10, 0, 10};
+      square[k] = bad;
+      t->SetFloatPoints(square.data(), 4);
+      EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, 4)) << k;
+      EXPECT_EQ(OneRefusal("coordinate is not finite"), TakeRefusals());
+    }
+  }
+  EXPECT_TRUE(t->indices().empty());
+  EXPECT_TRUE(t->float_synthetic().empty());
+  // The largest floats and integers tessellate as any square does.
+  const float big = std::numeric_limits<float>::max();
+  const std::vector<float> wide{-big, -big, big, -big, big, big, -big, big};
+  t->SetFloatPoints(wide.data(), 4);
+  EXPECT_EQ(LoopResult::kAdded, t->AddLoop(0, 4));
+  const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  const std::vector<int32_t> ints{lo, lo, hi, lo, hi, hi, lo, hi};
+  t->SetIntPoints(ints.data(), 4);
+  EXPECT_EQ(LoopResult::kAdded, t->AddLoop(0, 4));
+  EXPECT_EQ(12u, t->indices().size());
+  EXPECT_TRUE(TakeRefusals().empty());
+}
+
+TEST(TessellatorTest, LoopPointsUpToTheBudget) {
+  TakeRefusals();
+  const int n = Tessellator::kMaxLoopPoints;
+  const std::vector<float> circle = Circle(n + 1);
+  std::unique_ptr<Tessellator> t = Tessellator::Create();
+  t->SetFloatPoints(circle.data(), n + 1);
+  EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, n + 1));
+  EXPECT_EQ(OneRefusal("loop of more points than the budget"), TakeRefusals());
+  EXPECT_TRUE(t->indices().empty());
+  const std::vector<float> largest = Circle(n);
+  t->SetFloatPoints(largest.data(), n);
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n));
+  EXPECT_EQ(3u * (n - 2), t->indices().size());
+  EXPECT_NEAR(DoublePolygonArea(largest), DoubleTriangleArea(t->indices(), largest), 1e-6);
+  EXPECT_TRUE(TakeRefusals().empty());
+}
+
+TEST(TessellatorTest, SweepWorkAndCrossingsUpToTheirBudgets) {
+  TakeRefusals();
+  struct Case {
+    std::vector<float> xy;
+    bool added;
+  } cases[] = {{Comb(11582), true}, {Comb(11586), false}, {Star(363), true}, {Star(365), false}};
+  for (const Case& c : cases) {
+    std::unique_ptr<Tessellator> t = Tessellator::Create();
+    const int n = static_cast<int>(c.xy.size() / 2);
+    t->SetFloatPoints(c.xy.data(), n);
+    t->set_synthetic_base(n);
+    if (!c.added) {
+      EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, n)) << n;
+      EXPECT_TRUE(t->indices().empty());
+      EXPECT_TRUE(t->float_synthetic().empty());
+      EXPECT_EQ(1u, TakeRefusals().size());
+      continue;
+    }
+    ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n)) << n;
+    if (n == 11582) {
+      EXPECT_EQ(3u * (n - 2), t->indices().size());
+      EXPECT_NEAR(DoublePolygonArea(c.xy), DoubleTriangleArea(t->indices(), c.xy), 1e-6);
+    } else {
+      // One synthetic vertex per crossing, each a corner of some triangle.
+      EXPECT_EQ(2u * 65340, t->float_synthetic().size());
+      EXPECT_EQ(n + 65340 - 1, *std::max_element(t->indices().begin(), t->indices().end()));
+    }
+    EXPECT_TRUE(TakeRefusals().empty());
+  }
+}
+
+TEST(TessellatorTest, SyntheticIndicesStopAtTheLargestInt) {
+  TakeRefusals();
+  const std::vector<float> pentagram = Star(5);  // five crossings
+  const int32_t largest = std::numeric_limits<int32_t>::max();
+  std::unique_ptr<Tessellator> t = Tessellator::Create();
+  t->SetFloatPoints(pentagram.data(), 5);
+  t->set_synthetic_base(largest - 4);
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 5));
+  EXPECT_EQ(10u, t->float_synthetic().size());
+  EXPECT_EQ(largest, *std::max_element(t->indices().begin(), t->indices().end()));
+  const size_t indices = t->indices().size();
+  t->Clear();
+  t->SetFloatPoints(pentagram.data(), 5);
+  t->set_synthetic_base(largest - 3);
+  EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, 5));
+  EXPECT_TRUE(t->indices().empty());
+  EXPECT_TRUE(t->float_synthetic().empty());
+  EXPECT_EQ(OneRefusal("synthetic vertices beyond the budget or the index range"), TakeRefusals());
+  // The tessellator is as good as new for the next loop.
+  t->set_synthetic_base(0);
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 5));
+  EXPECT_EQ(indices, t->indices().size());
+}
+
+TEST(TessellatorTest, BatchBudgetsDropTheLoopThatPassesThem) {
+  TakeRefusals();
+  std::unique_ptr<Tessellator> t = Tessellator::Create();
+  // A loop of n identical points (the last dropped as the first's repeat)
+  // merges them in n - 3 synthetic vertices.
+  const int n = Tessellator::kMaxLoopPoints;
+  const std::vector<int32_t> same(2 * n, 7);
+  t->SetIntPoints(same.data(), n);
+  for (int k = 0; k < 2; ++k) ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n)) << k;
+  ASSERT_EQ(2u * 2 * (n - 3), t->int_synthetic().size());
+  ASSERT_LE(2u * (n - 3), Tessellator::kMaxBatchSyntheticVertices);
+  ASSERT_GT(3u * (n - 3), Tessellator::kMaxBatchSyntheticVertices);
+  const std::vector<int32_t> kept = t->int_synthetic();
+  EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, n));
+  EXPECT_EQ(kept, t->int_synthetic());
+  EXPECT_EQ(OneRefusal("synthetic vertices beyond the budget or the index range"), TakeRefusals());
+
+  // Loops of 2^16 points: 21 fit the batch's indices, the 22nd does not.
+  t->Clear();
+  const std::vector<float> circle = Circle(1 << 16);
+  t->SetFloatPoints(circle.data(), 1 << 16);
+  const size_t per_loop = 3 * ((1 << 16) - 2);
+  for (int k = 0; k < 21; ++k) ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 1 << 16)) << k;
+  ASSERT_EQ(21 * per_loop, t->indices().size());
+  ASSERT_GT(22 * per_loop, Tessellator::kMaxBatchIndices);
+  EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, 1 << 16));
+  EXPECT_EQ(21 * per_loop, t->indices().size());
+  EXPECT_EQ(OneRefusal("indices beyond the batch's budget"), TakeRefusals());
 }
 
 }  // namespace

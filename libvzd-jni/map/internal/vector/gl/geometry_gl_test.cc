@@ -239,7 +239,7 @@ void DrawTessellated(const std::vector<int32_t>& points, int32_t loop_end) {
   const int32_t n = static_cast<int32_t>(points.size() / 2);
   t->SetIntPoints(points.data(), n);
   t->set_synthetic_base(n);
-  ASSERT_TRUE(t->AddLoop(0, loop_end));
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, loop_end));
   std::vector<int16_t> vertices(points.begin(), points.end());
   vertices.insert(vertices.end(), t->int_synthetic().begin(), t->int_synthetic().end());
   const std::vector<uint16_t> indices(t->indices().begin(), t->indices().end());

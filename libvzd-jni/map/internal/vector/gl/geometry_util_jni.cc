@@ -1,8 +1,11 @@
 // GeometryUtil: the polygon, polyline and road writers for Java. Indices,
 // counts and ranges from Java are checked before anything is written; a bad
-// one raises ArrayIndexOutOfBoundsException.
+// one raises ArrayIndexOutOfBoundsException. A call the writers refuse (a
+// value that is not finite, a builder's budget) writes nothing, logs one line
+// and returns 0 where the native returns a count.
 #include <jni.h>
 
+#include <cmath>
 #include <vector>
 
 #include "jni/jni_support.h"
@@ -15,6 +18,8 @@ namespace vzd_map {
 namespace {
 
 jweak g_class = nullptr;
+
+constexpr char kEntry[] = "GeometryUtil";
 
 VertexDataBuilder* FromHandle(jlong handle) {
   return reinterpret_cast<VertexDataBuilder*>(static_cast<intptr_t>(handle));
@@ -52,9 +57,11 @@ void NativeAddIndexedPolygon(JNIEnv* env, jclass, jintArray coords, jintArray in
                     FromHandle(fill), FromHandle(second));
 }
 
-// Calls write(coords, count) for every outline after checking them all.
+// Calls write(coords, count) for every outline after checking them all, as
+// one write into `builder`.
 template <typename Write>
-void ForEachOutline(JNIEnv* env, jobjectArray polylines, jintArray counts, Write write) {
+void ForEachOutline(JNIEnv* env, jobjectArray polylines, jintArray counts,
+                    VertexDataBuilder* builder, Write write) {
   IntElements n(env, counts);
   if (polylines == nullptr || !n.present()) return;
   const jsize lines = env->GetArrayLength(polylines);
@@ -71,7 +78,8 @@ void ForEachOutline(JNIEnv* env, jobjectArray polylines, jintArray counts, Write
       return;
     }
   }
-  for (int32_t i = 0; i < n.size(); ++i) {
+  VertexWrite all(builder);
+  for (int32_t i = 0; i < n.size() && !all.refused(); ++i) {
     jintArray line = static_cast<jintArray>(env->GetObjectArrayElement(polylines, i));
     {
       IntElements c(env, line);
@@ -79,13 +87,14 @@ void ForEachOutline(JNIEnv* env, jobjectArray polylines, jintArray counts, Write
     }
     if (line != nullptr) env->DeleteLocalRef(line);
   }
+  all.Commit(kEntry);
 }
 
 void NativeAddPolyEdges(JNIEnv* env, jclass, jobjectArray polylines, jintArray counts,
                         jint origin_x, jint origin_y, jbyte style, jlong handle) {
   VertexDataBuilder* builder = FromHandle(handle);
   if (builder == nullptr) return;
-  ForEachOutline(env, polylines, counts, [&](const int32_t* coords, int32_t count) {
+  ForEachOutline(env, polylines, counts, builder, [&](const int32_t* coords, int32_t count) {
     AddPolyEdges(coords, count, origin_x, origin_y, static_cast<uint8_t>(style), builder);
   });
 }
@@ -94,7 +103,7 @@ void NativeAddPolygonEdges(JNIEnv* env, jclass, jobjectArray polylines, jintArra
                            jint origin_x, jint origin_y, jint colour, jlong handle) {
   VertexDataBuilder* builder = FromHandle(handle);
   if (builder == nullptr) return;
-  ForEachOutline(env, polylines, counts, [&](const int32_t* coords, int32_t count) {
+  ForEachOutline(env, polylines, counts, builder, [&](const int32_t* coords, int32_t count) {
     AddPolygonEdges(coords, count, origin_x, origin_y, static_cast<uint32_t>(colour), builder);
   });
 }
@@ -107,10 +116,12 @@ void AreaPolygon(JNIEnv* env, const std::vector<float>& positions, int32_t coord
   if (!Corners(env, i, coord_count, &corners)) return;
   FloatElements t(env, texture);
   const float* tex = t.size() > 0 ? t.data() : nullptr;
-  if (!AddAreaPolygon(positions, tex, t.size(), corners, IsSet(reverse),
-                      static_cast<uint8_t>(style), builder)) {
+  if (tex != nullptr && !TextureCoversCorners(t.size(), corners)) {
     ThrowOutOfRange(env, "texture coordinates missing for a point");
+    return;
   }
+  AddAreaPolygon(positions, tex, t.size(), corners, IsSet(reverse), static_cast<uint8_t>(style),
+                 builder);
 }
 
 void NativeAddAreaPolygon(JNIEnv* env, jclass, jintArray coords, jfloatArray texture,
@@ -167,8 +178,7 @@ std::vector<RoadPoint> IntRoadPoints(const IntElements& c, int32_t origin_x, int
 RoadLayout LayoutOfMode(jint mode) { return mode == 1 ? RoadLayout::kFloat : RoadLayout::kCompact; }
 
 // Shared by the two single-run writers: with `colours` null and `sampled`
-// set, the sampler runs once per piece over the whole polyline, its runs
-// limited at the breaks.
+// set, the sampler runs once per piece over the whole polyline.
 jint ExtrudedRoads(JNIEnv* env, jint mode, jintArray coords, jintArray breaks, jint origin_x,
                    jint origin_y, jfloat offset, jint start_cap, jint end_cap, jint run_value,
                    bool sampled, jfloat spacing_factor, jfloat spacing, jint style,
@@ -178,30 +188,14 @@ jint ExtrudedRoads(JNIEnv* env, jint mode, jintArray coords, jintArray breaks, j
   if (builder == nullptr || !c.present()) return 0;
   const int32_t n = c.size() / 2;
   IntElements b(env, breaks);
-  std::vector<std::pair<int32_t, int32_t>> pieces;
-  if (!RoadPieces(b.data(), b.size(), n, &pieces)) {
+  if (!RoadBreaksWithin(b.data(), b.size(), n)) {
     ThrowOutOfRange(env, "break beyond the points");
     return 0;
   }
-  const uint8_t style_byte = static_cast<uint8_t>(style);
-  if (sampled) {
-    std::vector<RoadRun> runs;
-    for (int32_t k = 0; k < b.size(); ++k) {
-      runs.push_back({b[k], run_value, offset, spacing_factor});
-    }
-    runs.push_back({n, run_value, offset, spacing_factor});
-    const std::vector<RoadPoint> points = IntRoadPoints(c, origin_x, origin_y, 0, n);
-    for (size_t k = 0; k < pieces.size(); ++k) {
-      AddSampledRoad(points, runs, spacing, style_byte, builder);
-    }
-  } else {
-    for (const auto& piece : pieces) {
-      const std::vector<RoadRun> runs{{piece.second - piece.first, run_value, offset, 1.0f}};
-      AddRoadStrip(IntRoadPoints(c, origin_x, origin_y, piece.first, piece.second), runs,
-                   start_cap, end_cap, LayoutOfMode(mode), style_byte, colours, builder);
-    }
-  }
-  return static_cast<jint>(pieces.size());
+  return AddRoadPieces(IntRoadPoints(c, origin_x, origin_y, 0, n), b.data(), b.size(),
+                       {n, run_value, offset, spacing_factor}, start_cap, end_cap,
+                       LayoutOfMode(mode), sampled, spacing, static_cast<uint8_t>(style), colours,
+                       builder);
 }
 
 jint NativeAddExtrudedRoads(JNIEnv* env, jclass, jint, jint mode, jintArray coords,
@@ -213,12 +207,19 @@ jint NativeAddExtrudedRoads(JNIEnv* env, jclass, jint, jint mode, jintArray coor
                        run_value, IsSet(sampled), spacing_factor, spacing, style, nullptr, handle);
 }
 
-// Reads four widths, or raises the exception.
+// Reads four widths, or raises the exception (fewer than four) or logs the
+// refusal (one not finite).
 bool Widths(JNIEnv* env, jfloatArray widths, RoadColourWords* words) {
   FloatElements w(env, widths);
   if (w.size() < 4) {
     ThrowOutOfRange(env, "fewer than four widths");
     return false;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (!std::isfinite(w[i])) {
+      LogRefusal(kEntry, "width is not finite");
+      return false;
+    }
   }
   *words = ColourWordsOfWidths(w.data());
   return true;
@@ -277,13 +278,11 @@ jint NativeAddExtrudedMultiSegmentRoads(JNIEnv* env, jclass, jint, jint mode, ji
   std::vector<RoadRun> runs;
   if (!MultiRuns(env, limits, offsets, values, factors, IsSet(sampled), n, &runs)) return 0;
   const std::vector<RoadPoint> points = IntRoadPoints(c, origin_x, origin_y, 0, n);
-  if (IsSet(sampled)) {
-    AddSampledRoad(points, runs, spacing, static_cast<uint8_t>(style), builder);
-  } else {
-    AddRoadStrip(points, runs, start_cap, end_cap, LayoutOfMode(mode),
-                 static_cast<uint8_t>(style), nullptr, builder);
-  }
-  return 1;
+  const bool written =
+      IsSet(sampled) ? AddSampledRoad(points, runs, spacing, static_cast<uint8_t>(style), builder)
+                     : AddRoadStrip(points, runs, start_cap, end_cap, LayoutOfMode(mode),
+                                    static_cast<uint8_t>(style), nullptr, builder);
+  return written ? 1 : 0;
 }
 
 jint NativeAddMultiSegmentRoads(JNIEnv* env, jclass, jint, jfloatArray coords, jintArray limits,
@@ -299,10 +298,17 @@ jint NativeAddMultiSegmentRoads(JNIEnv* env, jclass, jint, jfloatArray coords, j
   const float ox = static_cast<float>(origin_x);
   const float oy = static_cast<float>(origin_y);
   std::vector<RoadPoint> points;
-  for (int32_t i = 0; i < n; ++i) points.push_back({c[2 * i] - ox, c[2 * i + 1] - oy});
-  AddRoadStrip(points, runs, start_cap, end_cap, RoadLayout::kFloat, static_cast<uint8_t>(style),
-               nullptr, builder);
-  return 1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!std::isfinite(c[2 * i]) || !std::isfinite(c[2 * i + 1])) {
+      LogRefusal(kEntry, "road coordinate is not finite");
+      return 0;
+    }
+    points.push_back({c[2 * i] - ox, c[2 * i + 1] - oy});
+  }
+  return AddRoadStrip(points, runs, start_cap, end_cap, RoadLayout::kFloat,
+                      static_cast<uint8_t>(style), nullptr, builder)
+             ? 1
+             : 0;
 }
 
 void CopyRoads(JNIEnv* env, jint mode, bool sampled, jint first, jint count, jint style,
@@ -312,10 +318,12 @@ void CopyRoads(JNIEnv* env, jint mode, bool sampled, jint first, jint count, jin
   const bool compact = !sampled && mode != 1;
   const int style_offset = compact ? 6 : 14;
   const int colour_offset = compact ? 12 : 20;
-  if (!CopyRoadObjects(first, count, static_cast<uint8_t>(style), style_offset,
-                       sampled ? nullptr : colours, colour_offset, builder)) {
+  if (!RoadObjectsExist(first, count, *builder)) {
     ThrowOutOfRange(env, "road objects beyond the builder's");
+    return;
   }
+  CopyRoadObjects(first, count, static_cast<uint8_t>(style), style_offset,
+                  sampled ? nullptr : colours, colour_offset, builder);
 }
 
 void NativeCopyExtrudedRoads(JNIEnv* env, jclass, jint, jint mode, jboolean sampled, jint first,

@@ -7,6 +7,8 @@
 namespace vzd_map {
 namespace {
 
+constexpr char kEntry[] = "GeometryUtil polygon";
+
 struct IntPoint {
   int32_t x;
   int32_t y;
@@ -100,11 +102,12 @@ bool TriangleCorners(const int32_t* indices, int32_t index_count, int32_t coord_
   return true;
 }
 
-void AddPolygon(const int32_t* coords, const std::vector<int32_t>& corners, int32_t origin_x,
+bool AddPolygon(const int32_t* coords, const std::vector<int32_t>& corners, int32_t origin_x,
                 int32_t origin_y, bool reverse, uint8_t style, VertexDataBuilder* fill,
                 VertexDataBuilder* second) {
+  VertexWrite write(fill, second);
   const int shift = ShiftOf(fill, second);
-  for (size_t t = 0; t < corners.size() / 3; ++t) {
+  for (size_t t = 0; t < corners.size() / 3 && !write.refused(); ++t) {
     int32_t order[3];
     if (fill != nullptr) {
       CornerOrder(corners, t, reverse, order);
@@ -121,13 +124,15 @@ void AddPolygon(const int32_t* coords, const std::vector<int32_t>& corners, int3
       }
     }
   }
+  return write.Commit(kEntry);
 }
 
-void AddIndexedPolygon(const int32_t* coords, const std::vector<int32_t>& corners,
+bool AddIndexedPolygon(const int32_t* coords, const std::vector<int32_t>& corners,
                        int32_t origin_x, int32_t origin_y, bool reverse, uint32_t fill_argb,
                        uint32_t second_argb, VertexDataBuilder* fill, VertexDataBuilder* second) {
+  VertexWrite write(fill, second);
   const int shift = ShiftOf(fill, second);
-  for (size_t t = 0; t < corners.size() / 3; ++t) {
+  for (size_t t = 0; t < corners.size() / 3 && !write.refused(); ++t) {
     int32_t order[3];
     if (fill != nullptr) {
       CornerOrder(corners, t, reverse, order);
@@ -148,6 +153,7 @@ void AddIndexedPolygon(const int32_t* coords, const std::vector<int32_t>& corner
       }
     }
   }
+  return write.Commit(kEntry);
 }
 
 void AddPolyEdges(const int32_t* coords, int32_t point_count, int32_t origin_x, int32_t origin_y,
@@ -167,15 +173,27 @@ void AddPolygonEdges(const int32_t* coords, int32_t point_count, int32_t origin_
   });
 }
 
+bool TextureCoversCorners(int32_t texture_count, const std::vector<int32_t>& corners) {
+  for (int32_t i : corners) {
+    if (2 * static_cast<int64_t>(i) + 1 >= texture_count) return false;
+  }
+  return true;
+}
+
 bool AddAreaPolygon(const std::vector<float>& positions, const float* texture,
                     int32_t texture_count, const std::vector<int32_t>& corners, bool reverse,
                     uint8_t style, VertexDataBuilder* builder) {
-  if (texture != nullptr) {
-    for (int32_t i : corners) {
-      if (2 * static_cast<int64_t>(i) + 1 >= texture_count) return false;
+  if (texture != nullptr && !TextureCoversCorners(texture_count, corners)) return false;
+  VertexWrite write(builder);
+  for (int32_t i : corners) {
+    if (!std::isfinite(positions[2 * i]) || !std::isfinite(positions[2 * i + 1])) {
+      return write.Commit(kEntry, "coordinate is not finite");
+    }
+    if (texture != nullptr && (!std::isfinite(texture[2 * i]) || !std::isfinite(texture[2 * i + 1]))) {
+      return write.Commit(kEntry, "texture coordinate is not finite");
     }
   }
-  for (size_t t = 0; t < corners.size() / 3; ++t) {
+  for (size_t t = 0; t < corners.size() / 3 && !write.refused(); ++t) {
     int32_t order[3];
     CornerOrder(corners, t, reverse, order);
     for (int32_t i : order) {
@@ -195,18 +213,22 @@ bool AddAreaPolygon(const std::vector<float>& positions, const float* texture,
       }
     }
   }
-  return true;
+  return write.Commit(kEntry);
 }
 
-void AddExtrudedPolyline(const int32_t* coords, int32_t point_count, float half_width,
+bool AddExtrudedPolyline(const int32_t* coords, int32_t point_count, float half_width,
                          int32_t origin_x, int32_t origin_y, float length_scale,
                          float fixed_along, bool accumulate, VertexDataBuilder* builder) {
-  if (point_count < 2) return;
+  VertexWrite write(builder);
+  if (!std::isfinite(half_width) || !std::isfinite(length_scale) || !std::isfinite(fixed_along)) {
+    return write.Commit(kEntry, "width, length scale or along value is not finite");
+  }
+  if (point_count < 2) return true;
   const int shift = builder->shift();
   const uint16_t base = static_cast<uint16_t>(builder->vertex_count());
   auto point = [&](int32_t i) { return RelativePoint(coords, i, origin_x, origin_y); };
   float running = 0.0f;
-  for (int32_t s = 0; s + 1 < point_count; ++s) {
+  for (int32_t s = 0; s + 1 < point_count && !write.refused(); ++s) {
     const IntPoint p = point(s);
     const IntPoint q = point(s + 1);
     const IntPoint d{WrappingSub(q.x, p.x), WrappingSub(q.y, p.y)};
@@ -225,6 +247,7 @@ void AddExtrudedPolyline(const int32_t* coords, int32_t point_count, float half_
       a = running;
       running = std::fma(len, length_scale, running);
       b = running;
+      if (!std::isfinite(running)) return write.Commit(kEntry, "along value is not finite");
     }
     auto plus = [](IntPoint u, IntPoint v) {
       return IntPoint{WrappingAdd(u.x, v.x), WrappingAdd(u.y, v.y)};
@@ -238,6 +261,7 @@ void AddExtrudedPolyline(const int32_t* coords, int32_t point_count, float half_
     AppendPolylineVertex(plus(q, off), shift, 0.0f, b, builder);
     AppendPolylineVertex(q, shift, 0.5f, b, builder);
   }
+  if (write.refused()) return write.Commit(kEntry);
   auto at = [base](int32_t k) { return static_cast<uint16_t>(base + k); };
   for (int32_t s = 0; s + 1 < point_count; ++s) {
     const int32_t k = 5 * s;
@@ -262,6 +286,7 @@ void AddExtrudedPolyline(const int32_t* coords, int32_t point_count, float half_
       builder->AddTriangle(at(k + 3), at(k + 4), at(0));
     }
   }
+  return write.Commit(kEntry);
 }
 
 }  // namespace vzd_map

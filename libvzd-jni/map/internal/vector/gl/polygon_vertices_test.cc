@@ -1,9 +1,13 @@
 #include "map/internal/vector/gl/polygon_vertices.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "jni/refusal_log_for_test.h"
+#include "jni/vertex_data_builder_for_test.h"
 #include "map/internal/vector/gl/vertex_bytes_for_test.h"
 
 namespace vzd_map {
@@ -183,6 +187,98 @@ TEST(ExtrudedPolylineTest, SegmentVerticesAndAlongValues) {
   // Triangles are numbered from the base.
   EXPECT_EQ((std::vector<uint16_t>{0, 0, 0, 1, 2, 3, 1, 3, 4}),
             std::vector<uint16_t>(acc.indices().begin(), acc.indices().begin() + 9));
+}
+
+using Lines = std::vector<std::string>;
+Lines OneRefusal(const char* reason) {
+  return {std::string("GeometryUtil polygon: refused, ") + reason};
+}
+
+TEST(AreaPolygonTest, ValuesThatAreNotFiniteAreRefused) {
+  TakeRefusals();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<int32_t> corners{0, 1, 2};
+  const float tex[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f, nan, nan};
+  for (float bad : {nan, inf, -inf}) {
+    for (int k = 0; k < 6; ++k) {
+      std::vector<float> positions{0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, nan, inf};
+      positions[k] = bad;
+      VertexDataBuilder b;
+      b.Setup(kFormat12, 0);
+      EXPECT_FALSE(AddAreaPolygon(positions, nullptr, 0, corners, false, 9, &b));
+      EXPECT_EQ(0, b.used());
+      EXPECT_EQ(OneRefusal("coordinate is not finite"), TakeRefusals());
+      float bad_tex[6] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f};
+      bad_tex[k] = bad;
+      b.Setup(kFormat16, 0);
+      EXPECT_FALSE(AddAreaPolygon({0, 0, 1, 0, 0, 1}, bad_tex, 6, corners, false, 9, &b));
+      EXPECT_EQ(0, b.used());
+      EXPECT_EQ(OneRefusal("texture coordinate is not finite"), TakeRefusals());
+    }
+  }
+  // Points no triangle names are not read; the largest floats are kept.
+  const float big = std::numeric_limits<float>::max();
+  VertexDataBuilder b;
+  b.Setup(kFormat16, 0);
+  ASSERT_TRUE(AddAreaPolygon({big, -big, 1, 0, 0, 1, nan, inf}, tex, 8, corners, false, 9, &b));
+  EXPECT_EQ(big, VertexBytes(b).F32(0, 0));
+  EXPECT_EQ(-big, VertexBytes(b).F32(0, 4));
+  EXPECT_TRUE(TakeRefusals().empty());
+}
+
+TEST(ExtrudedPolylineTest, ValuesThatAreNotFiniteAreRefused) {
+  TakeRefusals();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const int32_t coords[] = {0, 0, 100, 0, 100, 100};
+  for (float bad : {nan, inf, -inf}) {
+    const float args[3][3] = {{bad, 1.0f, 0.0f}, {5.0f, bad, 0.0f}, {5.0f, 1.0f, bad}};
+    for (const auto& a : args) {
+      VertexDataBuilder b;
+      b.Setup(kFormat12, 0);
+      EXPECT_FALSE(AddExtrudedPolyline(coords, 3, a[0], 0, 0, a[1], a[2], true, &b));
+      EXPECT_EQ(0, b.used());
+      EXPECT_EQ(0, b.index_count());
+      EXPECT_EQ(OneRefusal("width, length scale or along value is not finite"), TakeRefusals());
+    }
+  }
+  // A length scale whose running along value passes the largest float.
+  const float big = std::numeric_limits<float>::max();
+  VertexDataBuilder b;
+  b.Setup(kFormat12, 0);
+  const float scale = big / 100 * 0.75f;
+  ASSERT_TRUE(AddExtrudedPolyline(coords, 2, 5.0f, 0, 0, scale, 0.0f, true, &b));
+  EXPECT_EQ(std::fma(100.0f, scale, 0.0f), VertexBytes(b).F32(2, 8));
+  EXPECT_TRUE(TakeRefusals().empty());
+  const int used = b.used();
+  EXPECT_FALSE(AddExtrudedPolyline(coords, 3, 5.0f, 0, 0, scale, 0.0f, true, &b));
+  EXPECT_EQ(used, b.used());
+  EXPECT_EQ(6, b.index_count());
+  EXPECT_EQ(OneRefusal("along value is not finite"), TakeRefusals());
+}
+
+TEST(AddPolygonTest, BeyondEitherBuildersBudgetNeitherIsWritten) {
+  TakeRefusals();
+  const int32_t coords[] = {0, 0, 10, 0, 0, 10, 1, 1, 2, 2, 3, 3};
+  std::vector<int32_t> corners;
+  ASSERT_TRUE(TriangleCorners(nullptr, 0, 12, &corners));
+  VertexDataBuilder fill, second;
+  fill.Setup(kFormat8Coloured, 0);
+  second.Setup(kFormat8Coloured, 0);
+  // Room for exactly two triangles in the second builder.
+  FillTo(&second, VertexDataBuilder::kMaxBytes - 48);
+  ASSERT_TRUE(AddPolygon(coords, corners, 0, 0, false, 1, &fill, &second));
+  EXPECT_EQ(6, fill.vertex_count());
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes, second.used());
+  EXPECT_TRUE(TakeRefusals().empty());
+  EXPECT_FALSE(AddIndexedPolygon(coords, corners, 0, 0, false, 0, 0, &fill, &second));
+  EXPECT_FALSE(AddPolygon(coords, corners, 0, 0, false, 1, &fill, &second));
+  EXPECT_EQ(6, fill.vertex_count());
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes, second.used());
+  EXPECT_EQ((Lines{"GeometryUtil polygon: refused, beyond the builder's budget",
+                   "GeometryUtil polygon: refused, beyond the builder's budget"}),
+            TakeRefusals());
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <cmath>
 
 #include "base/logging.h"
+#include "jni/jni_support.h"
 #include "map/internal/vector/gl/vertex_record.h"
 
 namespace vzd_map {
 namespace {
+
+constexpr char kEntry[] = "GeometryUtil road";
 
 // 1 / (2 × 255 × √2): components in ±255√2 map to 0..1 around 0.5. The float
 // has the bits 0x3AB5BAAE.
@@ -61,11 +64,17 @@ class StripWriter {
     offset_ = runs_[run_].offset;
   }
 
+  // Whether every value emitted so far was finite.
+  bool finite() const { return finite_; }
+
   void Emit(RoadPoint q, RoadPoint dir, int code, float dist) {
     const float scale = builder_->coord_scale();
     const uint32_t run_value = static_cast<uint16_t>(runs_[run_].value);
+    finite_ = finite_ && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(dir.x) &&
+              std::isfinite(dir.y) && std::isfinite(dist);
     if (layout_ == RoadLayout::kFloat) {
       VertexRecord<28> v;
+      finite_ = finite_ && std::isfinite(scale * q.x) && std::isfinite(scale * q.y);
       v.F32(0, scale * q.x);
       v.F32(4, scale * q.y);
       v.F32(8, dist);
@@ -97,8 +106,7 @@ class StripWriter {
     }
   }
 
-  void Write(const std::vector<RoadPoint>& p, int start_cap, int end_cap) {
-    const size_t n = p.size();
+  void Write(const RoadPoint* p, size_t n, int start_cap, int end_cap) {
     auto capped = [](int cap) { return cap == 1 || cap == 2 || cap == 4; };
     // Start.
     {
@@ -199,6 +207,7 @@ class StripWriter {
   size_t run_ = 0;
   float offset_ = 0.0f;
   bool in_cap_ = false;  // the float layouts mark cap vertices with 8
+  bool finite_ = true;
 };
 
 std::vector<RoadRun> RunsOrDefault(const std::vector<RoadRun>& runs, size_t point_count) {
@@ -235,16 +244,10 @@ RoadColourWords ColourWordsOfWidths(const float widths[4]) {
   return words;
 }
 
-bool RoadPieces(const int32_t* breaks, int32_t break_count, int32_t point_count,
-                std::vector<std::pair<int32_t, int32_t>>* pieces) {
-  pieces->clear();
-  int32_t begin = 0;
+bool RoadBreaksWithin(const int32_t* breaks, int32_t break_count, int32_t point_count) {
   for (int32_t k = 0; k < break_count; ++k) {
     if (breaks[k] < 0 || breaks[k] > point_count) return false;
-    pieces->push_back({begin, breaks[k] > begin ? breaks[k] : begin});
-    begin = breaks[k];
   }
-  pieces->push_back({begin, point_count});
   return true;
 }
 
@@ -253,27 +256,55 @@ int RoadLayoutSize(RoadLayout layout, bool colour_words) {
   return colour_words ? 20 : 12;
 }
 
-void AddRoadStrip(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
-                  int start_cap, int end_cap, RoadLayout layout, uint8_t style,
-                  const RoadColourWords* colours, VertexDataBuilder* builder) {
-  if (points.size() >= 2) {
-    const std::vector<RoadRun> r = RunsOrDefault(runs, points.size());
-    StripWriter(r, layout, style, colours, builder).Write(points, start_cap, end_cap);
+namespace {
+
+// Why `runs` cannot be written, or null.
+const char* RunsRefusal(const std::vector<RoadRun>& runs, bool sampled) {
+  for (const RoadRun& r : runs) {
+    if (!std::isfinite(r.offset)) return "run offset is not finite";
+    if (sampled && !std::isfinite(r.spacing_factor)) return "spacing factor is not finite";
   }
-  builder->FinishObject();
+  return nullptr;
 }
 
-void AddSampledRoad(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
-                    float spacing, uint8_t style, VertexDataBuilder* builder) {
+// The writers below return why they could not write their road, or null;
+// the entries undo and log through VertexWrite.
+
+const char* WriteStrip(const RoadPoint* p, size_t n, const std::vector<RoadRun>& runs,
+                       int start_cap, int end_cap, RoadLayout layout, uint8_t style,
+                       const RoadColourWords* colours, VertexDataBuilder* builder) {
+  if (n >= 2) {
+    const std::vector<RoadRun> r = RunsOrDefault(runs, n);
+    StripWriter writer(r, layout, style, colours, builder);
+    writer.Write(p, n, start_cap, end_cap);
+    if (!writer.finite()) return "a vertex would not be finite";
+  }
+  builder->FinishObject();
+  return nullptr;
+}
+
+const char* WriteSampled(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
+                         float spacing, uint8_t style, VertexDataBuilder* builder) {
   const size_t n = points.size();
   if (n < 2) {
     builder->FinishObject();
-    return;
+    return nullptr;
   }
   const std::vector<RoadRun> r = RunsOrDefault(runs, n);
+  // A road that even its longest step would sample more than twice the
+  // budget is refused before it is walked; closer ones are counted below.
+  float longest_step = 0.0f;
+  for (const RoadRun& k : r) longest_step = std::fmax(longest_step, spacing * k.spacing_factor);
+  double length = 0.0;
+  for (size_t i = 0; i + 1 < n; ++i) length += Length(Sub(points[i + 1], points[i]));
+  if (longest_step > 0.0f && length / longest_step > 2.0 * kMaxSampledRoadVertices) {
+    return "more sampled vertices than a road may take";
+  }
   size_t run = 0;
   float step = spacing * r[0].spacing_factor;
+  bool finite = true;
   auto emit = [&](RoadPoint p, float dist) {
+    finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(dist);
     VertexRecord<kSampledRoadVertexSize> v;
     v.F32(0, p.x);
     v.F32(4, p.y);
@@ -283,10 +314,14 @@ void AddSampledRoad(const std::vector<RoadPoint>& points, const std::vector<Road
     v.AppendTo(builder);
   };
   emit(points[0], 0.0f);
+  int32_t written = 1;
   float s = 0.0f;
   float passed = 0.0f;
   size_t seg = 0;
-  while (step > 0.0f && s + step != s) {
+  // Every turn writes a vertex or ends the road, and at most
+  // kMaxSampledRoadVertices are written.
+  while (step > 0.0f && !builder->refused()) {
+    if (s + step == s) return "spacing below the precision of the distance";
     s += step;
     float len = Length(Sub(points[seg + 1], points[seg]));
     bool ended = false;
@@ -299,30 +334,112 @@ void AddSampledRoad(const std::vector<RoadPoint>& points, const std::vector<Road
       len = Length(Sub(points[seg + 1], points[seg]));
     }
     if (ended) break;
+    if (written == kMaxSampledRoadVertices) return "more sampled vertices than a road may take";
     const float rest = s - passed;
     const float f = len > 0.0f ? rest / len : 0.0f;
     const RoadPoint d = Sub(points[seg + 1], points[seg]);
     emit(Add(points[seg], Scale(d, f)), s);
+    ++written;
     if (static_cast<int64_t>(seg) >= r[run].limit && run + 1 < r.size()) {
       ++run;
       step = spacing * r[run].spacing_factor;
     }
   }
+  if (!finite) return "a vertex would not be finite";
   builder->FinishObject();
+  return nullptr;
+}
+
+}  // namespace
+
+bool AddRoadStrip(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
+                  int start_cap, int end_cap, RoadLayout layout, uint8_t style,
+                  const RoadColourWords* colours, VertexDataBuilder* builder) {
+  VertexWrite write(builder);
+  const char* reason = RunsRefusal(runs, false);
+  if (reason == nullptr) {
+    reason = WriteStrip(points.data(), points.size(), runs, start_cap, end_cap, layout, style,
+                        colours, builder);
+  }
+  return write.Commit(kEntry, reason);
+}
+
+bool AddSampledRoad(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
+                    float spacing, uint8_t style, VertexDataBuilder* builder) {
+  VertexWrite write(builder);
+  const char* reason = std::isfinite(spacing) ? RunsRefusal(runs, true) : "spacing is not finite";
+  if (reason == nullptr) reason = WriteSampled(points, runs, spacing, style, builder);
+  return write.Commit(kEntry, reason);
+}
+
+int32_t AddRoadPieces(const std::vector<RoadPoint>& points, const int32_t* breaks,
+                      int32_t break_count, const RoadRun& run, int start_cap, int end_cap,
+                      RoadLayout layout, bool sampled, float spacing, uint8_t style,
+                      const RoadColourWords* colours, VertexDataBuilder* builder) {
+  const int begin_bytes = builder->used();
+  VertexWrite write(builder);
+  const int32_t n = static_cast<int32_t>(points.size());
+  const int64_t pieces = static_cast<int64_t>(break_count) + 1;
+  const char* reason = nullptr;
+  if (!builder->HasRoomForObjects(pieces)) {
+    reason = "more pieces than the builder has objects left";
+  } else if (sampled && !std::isfinite(spacing)) {
+    reason = "spacing is not finite";
+  } else {
+    reason = RunsRefusal({run}, sampled);
+  }
+  if (reason == nullptr && sampled) {
+    // Every piece samples the whole polyline alike: the first one is
+    // sampled, the others are copies of its bytes.
+    reason = WriteSampled(points, {run}, spacing, style, builder);
+    if (reason == nullptr && !builder->refused()) {
+      const std::vector<uint8_t> bytes(builder->data() + begin_bytes,
+                                       builder->data() + builder->used());
+      for (int64_t k = 1; k < pieces && !builder->refused(); ++k) {
+        if (!bytes.empty()) builder->Append(bytes.data(), static_cast<int>(bytes.size()));
+        builder->FinishObject();
+      }
+    }
+  } else if (reason == nullptr) {
+    ForEachRoadPiece(breaks, break_count, n, [&](int32_t begin, int32_t end) {
+      if (reason != nullptr || builder->refused()) return;
+      if (end - begin < 2) {
+        builder->FinishObject();  // an empty road
+        return;
+      }
+      RoadRun piece_run = run;
+      piece_run.limit = end - begin;
+      reason = WriteStrip(points.data() + begin, static_cast<size_t>(end - begin), {piece_run},
+                          start_cap, end_cap, layout, style, colours, builder);
+    });
+  }
+  return write.Commit(kEntry, reason) ? static_cast<int32_t>(pieces) : 0;
+}
+
+bool RoadObjectsExist(int32_t first, int32_t count, const VertexDataBuilder& builder) {
+  return first >= 0 && count >= 0 &&
+         static_cast<int64_t>(first) + count <=
+             static_cast<int64_t>(builder.object_ends().size());
 }
 
 bool CopyRoadObjects(int32_t first, int32_t count, uint8_t style, int style_offset,
                      const RoadColourWords* colours, int colour_offset,
                      VertexDataBuilder* builder) {
-  const std::vector<uint32_t> ends = builder->object_ends();
-  if (first < 0 || count < 0 || static_cast<int64_t>(first) + count > static_cast<int64_t>(ends.size())) {
-    return false;
+  if (!RoadObjectsExist(first, count, *builder)) return false;
+  VertexWrite write(builder);
+  if (!builder->HasRoomForObjects(count)) {
+    return write.Commit(kEntry, "more copies than the builder has objects left");
   }
+  // The ends of the copied objects and of the one before, taken before the
+  // copies add their own.
+  const int32_t base = first == 0 ? 0 : first - 1;
+  const std::vector<uint32_t> ends(builder->object_ends().begin() + base,
+                                   builder->object_ends().begin() + first + count);
   const int stride = builder->stride();
   std::vector<uint8_t> vertex(stride);
-  for (int32_t o = first; o < first + count; ++o) {
-    const uint32_t begin = o == 0 ? 0 : ends[o - 1];
-    const uint32_t end = ends[o];
+  for (int32_t o = first; o < first + count && !builder->refused(); ++o) {
+    const uint32_t begin = o == 0 ? 0 : ends[o - 1 - base];
+    const uint32_t end = ends[o - base];
     for (uint32_t i = begin; i < end; ++i) {
       const int64_t at = static_cast<int64_t>(i) * stride;
       CHECK(at + stride <= builder->used());
@@ -338,7 +455,7 @@ bool CopyRoadObjects(int32_t first, int32_t count, uint8_t style, int style_offs
     }
     builder->FinishObject();
   }
-  return true;
+  return write.Commit(kEntry);
 }
 
 }  // namespace vzd_map

@@ -7,7 +7,6 @@
 
 #include <stdint.h>
 
-#include <utility>
 #include <vector>
 
 #include "jni/vertex_data_builder.h"
@@ -49,33 +48,68 @@ RoadColourWords ColourWordsOfWidths(const float widths[4]);
 int RoadLayoutSize(RoadLayout layout, bool colour_words);
 constexpr int kSampledRoadVertexSize = 16;
 
-// The pieces [begin, end) of a road of `point_count` points cut at `breaks`:
-// piece k runs from the previous break (0 first) to breaks[k], the last one
-// to the end; a piece whose end is not after its begin is empty. False when a
-// break lies outside 0 .. point_count.
-bool RoadPieces(const int32_t* breaks, int32_t break_count, int32_t point_count,
-                std::vector<std::pair<int32_t, int32_t>>* pieces);
+// The most vertices one sampled road may take: 16 MiB of them. Its distance,
+// a float, then still advances by the spacing at every vertex.
+constexpr int32_t kMaxSampledRoadVertices = 1 << 20;
+
+// Whether every break lies within 0 .. point_count.
+bool RoadBreaksWithin(const int32_t* breaks, int32_t break_count, int32_t point_count);
+
+// Calls piece(begin, end) for the pieces [begin, end) of a road of
+// `point_count` points cut at `breaks` (each within 0 .. point_count): piece k
+// runs from the previous break (0 first) to breaks[k], the last one to the
+// end; a piece whose end is not after its begin is empty (end = begin).
+template <typename Piece>
+void ForEachRoadPiece(const int32_t* breaks, int32_t break_count, int32_t point_count,
+                      Piece piece) {
+  int32_t begin = 0;
+  for (int32_t k = 0; k < break_count; ++k) {
+    piece(begin, breaks[k] > begin ? breaks[k] : begin);
+    begin = breaks[k];
+  }
+  piece(begin, point_count);
+}
+
+// The writers below refuse a call, writing nothing and logging one line, when
+// an offset, spacing or spacing factor is not finite, when a position,
+// direction or distance would come out not finite, and when the builder
+// refuses the vertices or objects (its budgets); they then return false (0).
 
 // Writes one road (at least two points) as a strip with `runs` (empty: one
 // run over all points with value 0 and offset 0); `colours` null for the
-// layouts without colour words. Always finishes an object.
-void AddRoadStrip(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
+// layouts without colour words. Finishes an object.
+bool AddRoadStrip(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
                   int start_cap, int end_cap, RoadLayout layout, uint8_t style,
                   const RoadColourWords* colours, VertexDataBuilder* builder);
 
 // Writes points every `spacing` × run spacing factor along the road, starting
 // with its first point. A spacing that is not positive writes the first point
-// only. Always finishes an object.
-void AddSampledRoad(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
+// only. Finishes an object. Also refused: a road of more than
+// kMaxSampledRoadVertices vertices, and one whose distance stops advancing
+// (a spacing below the float precision of the distance reached).
+bool AddSampledRoad(const std::vector<RoadPoint>& points, const std::vector<RoadRun>& runs,
                     float spacing, uint8_t style, VertexDataBuilder* builder);
+
+// The roads of one call of nativeAddExtrudedRoads(WithWidths): the polyline
+// cut at `breaks` (see RoadBreaksWithin) into pieces, each written as one road
+// of the single run `run` (its limit is taken as the piece's point count) by
+// the strip writer, or with `sampled` by the sampler over the whole polyline,
+// once per piece. Returns the number of pieces, or 0 when refused; more
+// pieces than the builder has objects left are refused before any is read.
+int32_t AddRoadPieces(const std::vector<RoadPoint>& points, const int32_t* breaks,
+                      int32_t break_count, const RoadRun& run, int start_cap, int end_cap,
+                      RoadLayout layout, bool sampled, float spacing, uint8_t style,
+                      const RoadColourWords* colours, VertexDataBuilder* builder);
 
 // Appends objects first .. first + count - 1 again, each as a new object, with
 // the style byte at `style_offset` and, when `colours` is given, the colour
-// words at `colour_offset` replaced. False (nothing written) when the objects
-// are not all in the builder.
+// words at `colour_offset` replaced. False, with nothing written, when the
+// objects are not all in the builder (see RoadObjectsExist) or when the copy
+// is refused as above.
 bool CopyRoadObjects(int32_t first, int32_t count, uint8_t style, int style_offset,
                      const RoadColourWords* colours, int colour_offset,
                      VertexDataBuilder* builder);
+bool RoadObjectsExist(int32_t first, int32_t count, const VertexDataBuilder& builder);
 
 }  // namespace vzd_map
 

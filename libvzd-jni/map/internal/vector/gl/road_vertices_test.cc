@@ -2,9 +2,14 @@
 
 #include <string.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "jni/refusal_log_for_test.h"
+#include "jni/vertex_data_builder_for_test.h"
 #include "map/internal/vector/gl/vertex_bytes_for_test.h"
 
 namespace vzd_map {
@@ -190,17 +195,22 @@ TEST(RoadStripTest, OffsetsAndScales) {
 }
 
 TEST(RoadPiecesTest, BreaksCutTheRoad) {
-  std::vector<std::pair<int32_t, int32_t>> pieces;
+  using Pieces = std::vector<std::pair<int32_t, int32_t>>;
+  auto pieces_of = [](const int32_t* breaks, int32_t count) {
+    Pieces pieces;
+    EXPECT_TRUE(RoadBreaksWithin(breaks, count, 5));
+    ForEachRoadPiece(breaks, count, 5,
+                     [&](int32_t begin, int32_t end) { pieces.push_back({begin, end}); });
+    return pieces;
+  };
   const int32_t three[] = {3};
-  ASSERT_TRUE(RoadPieces(three, 1, 5, &pieces));
-  EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 3}, {3, 5}}), pieces);
+  EXPECT_EQ((Pieces{{0, 3}, {3, 5}}), pieces_of(three, 1));
   const int32_t backwards[] = {3, 1};
-  ASSERT_TRUE(RoadPieces(backwards, 2, 5, &pieces));
-  EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 3}, {3, 3}, {1, 5}}), pieces);
+  EXPECT_EQ((Pieces{{0, 3}, {3, 3}, {1, 5}}), pieces_of(backwards, 2));
   const int32_t beyond[] = {6};
-  EXPECT_FALSE(RoadPieces(beyond, 1, 5, &pieces));
+  EXPECT_FALSE(RoadBreaksWithin(beyond, 1, 5));
   const int32_t negative[] = {-1};
-  EXPECT_FALSE(RoadPieces(negative, 1, 5, &pieces));
+  EXPECT_FALSE(RoadBreaksWithin(negative, 1, 5));
 }
 
 TEST(RoadObjectsTest, OnePointIsAnEmptyObjectAndCopiesRestyle) {
@@ -270,6 +280,181 @@ TEST(SampledRoadTest, SpacingRunsAndEnds) {
   AddSampledRoad(road, runs, 0.0f, 0, &b);
   AddSampledRoad(road, runs, -1.0f, 0, &b);
   EXPECT_EQ((std::vector<uint32_t>{6, 7, 8}), b.object_ends());
+}
+
+using Lines = std::vector<std::string>;
+const Lines kOneRefusal(const char* reason) {
+  return {std::string("GeometryUtil road: refused, ") + reason};
+}
+
+TEST(SampledRoadTest, VertexBudgetFromBothSides) {
+  TakeRefusals();
+  // Spacing 1 along a straight road of length L writes L + 1 vertices.
+  const float longest = kMaxSampledRoadVertices - 1;
+  VertexDataBuilder b;
+  b.Setup(kFormat16, 0);
+  ASSERT_TRUE(AddSampledRoad({{0, 0}, {longest, 0}}, kOneRun, 1.0f, 3, &b));
+  ASSERT_EQ(kMaxSampledRoadVertices, b.vertex_count());
+  VertexBytes v(b);
+  for (int i : {0, 1, 4097, kMaxSampledRoadVertices - 1}) {
+    EXPECT_EQ(static_cast<float>(i), v.F32(i, 0)) << i;
+    EXPECT_EQ(0.0f, v.F32(i, 4)) << i;
+    EXPECT_EQ(static_cast<float>(i), v.F32(i, 8)) << i;
+    EXPECT_EQ(0x1234, v.U16(i, 12)) << i;
+  }
+  EXPECT_TRUE(TakeRefusals().empty());
+  const int used = b.used();
+  EXPECT_FALSE(AddSampledRoad({{0, 0}, {longest + 1, 0}}, kOneRun, 1.0f, 3, &b));
+  EXPECT_EQ(used, b.used());
+  EXPECT_EQ(1u, b.object_ends().size());
+  EXPECT_EQ(kOneRefusal("more sampled vertices than a road may take"), TakeRefusals());
+}
+
+TEST(SampledRoadTest, TheWidestRoadAtSpacingOneIsRefusedAtOnce) {
+  TakeRefusals();
+  // The 32-bit range: 2^32 units at spacing 1, in pieces of 8 breaks.
+  const std::vector<RoadPoint> road{{-2147483648.0f, 0}, {2147483648.0f, 0}};
+  const int32_t breaks[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  VertexDataBuilder b;
+  b.Setup(kFormat16, 0);
+  EXPECT_EQ(0, AddRoadPieces(road, breaks, 8, {2, 1, 0.0f, 1.0f}, 0, 0, RoadLayout::kCompact,
+                             true, 1.0f, 0, nullptr, &b));
+  EXPECT_EQ(0, b.used());
+  EXPECT_TRUE(b.object_ends().empty());
+  EXPECT_EQ(kOneRefusal("more sampled vertices than a road may take"), TakeRefusals());
+}
+
+TEST(SampledRoadTest, ADistanceThatStopsAdvancingIsRefused) {
+  TakeRefusals();
+  VertexDataBuilder b;
+  b.Setup(kFormat16, 0);
+  // The second run's step is far below the float precision at 1e6.
+  const std::vector<RoadRun> runs{{0, 1, 0.0f, 1e6f}, {2, 2, 0.0f, 1e-9f}};
+  EXPECT_FALSE(AddSampledRoad({{0, 0}, {1e7f, 0}}, runs, 1.0f, 0, &b));
+  EXPECT_EQ(0, b.used());
+  EXPECT_EQ(kOneRefusal("spacing below the precision of the distance"), TakeRefusals());
+  // A step the distance still resolves is kept.
+  const std::vector<RoadRun> fine{{0, 1, 0.0f, 1e6f}, {2, 2, 0.0f, 0.125f}};
+  EXPECT_TRUE(AddSampledRoad({{0, 0}, {1000000.5f, 0}}, fine, 1.0f, 0, &b));
+  EXPECT_EQ(6, b.vertex_count());  // 0, 1e6 and four steps of 1/8
+  EXPECT_TRUE(TakeRefusals().empty());
+}
+
+TEST(SampledRoadTest, PiecesAreCopiesOfOneSampling) {
+  const std::vector<RoadPoint> road{{0, 0}, {10, 0}, {10, 10}};
+  const int32_t breaks[2] = {1, 2};
+  VertexDataBuilder one, three;
+  one.Setup(kFormat16, 0);
+  three.Setup(kFormat16, 0);
+  ASSERT_TRUE(AddSampledRoad(road, {{3, 6, 0.0f, 2.0f}}, 1.5f, 4, &one));
+  ASSERT_EQ(3, AddRoadPieces(road, breaks, 2, {3, 6, 0.0f, 2.0f}, 0, 0, RoadLayout::kCompact,
+                             true, 1.5f, 4, nullptr, &three));
+  const Bytes bytes = VertexBytes(one).all();
+  Bytes thrice = bytes;
+  thrice.insert(thrice.end(), bytes.begin(), bytes.end());
+  thrice.insert(thrice.end(), bytes.begin(), bytes.end());
+  EXPECT_EQ(thrice, VertexBytes(three).all());
+  const uint32_t n = static_cast<uint32_t>(one.vertex_count());
+  EXPECT_EQ((std::vector<uint32_t>{n, 2 * n, 3 * n}), three.object_ends());
+}
+
+TEST(RoadPiecesTest, PiecesUpToTheBuildersObjects) {
+  TakeRefusals();
+  const int32_t breaks[3] = {1, 1, 2};
+  VertexDataBuilder b;
+  b.Setup(kFormat12, 0);
+  for (int i = 0; i < VertexDataBuilder::kMaxObjects - 3; ++i) b.FinishObject();
+  const std::vector<RoadPoint> road{{0, 0}, {10, 0}, {20, 0}};
+  const RoadRun run{3, 0, 0.0f, 1.0f};
+  EXPECT_EQ(0, AddRoadPieces(road, breaks, 3, run, 0, 0, RoadLayout::kCompact, false, 0.0f, 0,
+                             nullptr, &b));
+  EXPECT_EQ(kOneRefusal("more pieces than the builder has objects left"), TakeRefusals());
+  EXPECT_EQ(0, b.used());
+  // Two breaks: three pieces, of one, one and none... the last two points.
+  EXPECT_EQ(3, AddRoadPieces(road, breaks, 2, run, 0, 0, RoadLayout::kCompact, false, 0.0f, 0,
+                             nullptr, &b));
+  EXPECT_EQ(static_cast<size_t>(VertexDataBuilder::kMaxObjects), b.object_ends().size());
+  EXPECT_EQ(6, b.vertex_count());
+  EXPECT_EQ((std::vector<uint32_t>{0, 0, 6}),
+            std::vector<uint32_t>(b.object_ends().end() - 3, b.object_ends().end()));
+  EXPECT_TRUE(TakeRefusals().empty());
+}
+
+TEST(RoadStripTest, OffsetsAndSpacingsThatAreNotFiniteAreRefused) {
+  TakeRefusals();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<RoadPoint> road{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (RoadLayout layout : {RoadLayout::kCompact, RoadLayout::kFloat}) {
+    for (float bad : {nan, inf, -inf}) {
+      for (int run = 0; run < 2; ++run) {
+        std::vector<RoadRun> runs{{1, 1, 0.0f, 1.0f}, {4, 2, 0.0f, 1.0f}};
+        runs[run].offset = bad;
+        VertexDataBuilder b;
+        b.Setup(layout == RoadLayout::kCompact ? kFormat12 : kFormat20, 0);
+        EXPECT_FALSE(AddRoadStrip(road, runs, 1, 1, layout, 0, nullptr, &b));
+        EXPECT_EQ(0, b.used());
+        EXPECT_TRUE(b.object_ends().empty());
+        EXPECT_EQ(kOneRefusal("run offset is not finite"), TakeRefusals());
+      }
+    }
+  }
+  VertexDataBuilder s;
+  s.Setup(kFormat16, 0);
+  for (float bad : {nan, inf, -inf}) {
+    EXPECT_FALSE(AddSampledRoad(road, kOneRun, bad, 0, &s));
+    EXPECT_EQ(kOneRefusal("spacing is not finite"), TakeRefusals());
+    EXPECT_FALSE(AddSampledRoad(road, {{4, 1, 0.0f, bad}}, 1.0f, 0, &s));
+    EXPECT_EQ(kOneRefusal("spacing factor is not finite"), TakeRefusals());
+    EXPECT_FALSE(AddSampledRoad(road, {{4, 1, bad, 1.0f}}, 1.0f, 0, &s));
+    EXPECT_EQ(kOneRefusal("run offset is not finite"), TakeRefusals());
+  }
+  EXPECT_EQ(0, s.used());
+}
+
+TEST(RoadStripTest, VerticesThatWouldNotBeFiniteAreRefused) {
+  TakeRefusals();
+  const float largest = std::numeric_limits<float>::max();
+  const std::vector<RoadPoint> road{{0, 0}, {10, 0}, {10, 10}};
+  const std::vector<RoadRun> runs{{1, 1, 0.0f, 1.0f}, {3, 2, largest, 1.0f}};
+  // The largest offset still gives finite positions at scale 1...
+  VertexDataBuilder b;
+  b.Setup(kFormat20, 0);
+  ASSERT_TRUE(AddRoadStrip(road, runs, 0, 0, RoadLayout::kFloat, 0, nullptr, &b));
+  VertexBytes v(b);
+  EXPECT_EQ(-largest, v.F32(b.vertex_count() - 1, 0));  // 10 + the offset along -x
+  EXPECT_TRUE(TakeRefusals().empty());
+  // ...and none at scale 2.
+  const int used = b.used();
+  b.set_coord_scale(2.0f);
+  EXPECT_FALSE(AddRoadStrip(road, runs, 0, 0, RoadLayout::kFloat, 0, nullptr, &b));
+  EXPECT_EQ(used, b.used());
+  EXPECT_EQ(1u, b.object_ends().size());
+  EXPECT_EQ(kOneRefusal("a vertex would not be finite"), TakeRefusals());
+  // Points that are not finite never get through either.
+  VertexDataBuilder c;
+  c.Setup(kFormat12, 0);
+  EXPECT_FALSE(AddRoadStrip({{0, 0}, {std::nanf(""), 0}}, kOneRun, 0, 0, RoadLayout::kCompact, 0,
+                            nullptr, &c));
+  EXPECT_EQ(0, c.used());
+  EXPECT_EQ(kOneRefusal("a vertex would not be finite"), TakeRefusals());
+}
+
+TEST(RoadObjectsTest, CopiesUpToTheBuildersBytes) {
+  TakeRefusals();
+  VertexDataBuilder b;
+  b.Setup(kFormat12, 0);
+  ASSERT_TRUE(AddRoadStrip(kStraight, kOneRun, 0, 0, RoadLayout::kCompact, 1, nullptr, &b));
+  const int object = b.used();  // 6 vertices of 12 bytes
+  FillTo(&b, VertexDataBuilder::kMaxBytes - object);
+  ASSERT_TRUE(CopyRoadObjects(0, 1, 9, 6, nullptr, 0, &b));
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes, b.used());
+  EXPECT_EQ(9, b.data()[VertexDataBuilder::kMaxBytes - object + 6]);
+  EXPECT_TRUE(TakeRefusals().empty());
+  EXPECT_FALSE(CopyRoadObjects(0, 1, 9, 6, nullptr, 0, &b));
+  EXPECT_EQ(VertexDataBuilder::kMaxBytes, b.used());
+  EXPECT_EQ(2u, b.object_ends().size());
+  EXPECT_EQ(kOneRefusal("beyond the builder's budget"), TakeRefusals());
 }
 
 }  // namespace

@@ -118,4 +118,69 @@ public class NativeTessellatorJniTest {
     assertArrayEquals(new int[4], small);
     NativeTessellator.nativeFinishLoops(coords, t);
   }
+
+  @Test
+  public void coordinatesThatAreNotFiniteAreRefusedWithoutACrash() {
+    float[][] loops = {
+      {0, 0, Float.NaN, 0, 10, 10, 0, 10},
+      {0, 0, Float.POSITIVE_INFINITY, 0, 10, 10, 0, 10},
+      {0, 0, 10, 0, 10, Float.NEGATIVE_INFINITY, 0, 10},
+    };
+    for (float[] coords : loops) {
+      NativeTessellator.nativePrepareForLoopsFloat(coords, 100, t);
+      NativeTessellator.nativeAddLoop(0, 4, t);
+      NativeTessellator.nativeFinishLoopsFloat(coords, t);
+      assertEquals(0, NativeTessellator.nativeNumIndices(t));
+    }
+    // The largest floats tessellate as any square does, and so does the next
+    // ordinary square.
+    float[][] squares = {
+      {-Float.MAX_VALUE, -Float.MAX_VALUE, Float.MAX_VALUE, -Float.MAX_VALUE,
+        Float.MAX_VALUE, Float.MAX_VALUE, -Float.MAX_VALUE, Float.MAX_VALUE},
+      {0, 0, 10, 0, 10, 10, 0, 10},
+    };
+    for (float[] coords : squares) {
+      NativeTessellator.nativeClear(t);
+      NativeTessellator.nativePrepareForLoopsFloat(coords, 100, t);
+      NativeTessellator.nativeAddLoop(0, 4, t);
+      NativeTessellator.nativeFinishLoopsFloat(coords, t);
+      int[] square = indices();
+      assertEquals(7, square.length);
+      for (int i = 1; i < 7; ++i) assertTrue(square[i] >= 0 && square[i] <= 3);
+    }
+  }
+
+  @Test
+  public void aLoopBeyondThePointBudgetAddsNothing() {
+    int n = (1 << 18) + 1;
+    int[] coords = new int[2 * n];
+    for (int i = 0; i < n; ++i) {
+      coords[2 * i] = (int) Math.round(1e9 * Math.cos(2 * Math.PI * i / n));
+      coords[2 * i + 1] = (int) Math.round(1e9 * Math.sin(2 * Math.PI * i / n));
+    }
+    NativeTessellator.nativePrepareForLoops(coords, n, t);
+    NativeTessellator.nativeAddLoop(0, n, t);
+    assertEquals(0, NativeTessellator.nativeNumIndices(t));
+    NativeTessellator.nativeAddLoop(0, 3, t);
+    assertEquals(3, NativeTessellator.nativeNumIndices(t));
+    NativeTessellator.nativeFinishLoops(coords, t);
+  }
+
+  @Test
+  public void aZeroHandleChangesNothing() {
+    int[] coords = {0, 0, 10, 0, 10, 10};
+    NativeTessellator.nativePrepareForLoops(coords, 0, 0);
+    NativeTessellator.nativePrepareForLoopsFloat(new float[6], 0, 0);
+    NativeTessellator.nativeAddLoop(0, 3, 0);
+    assertEquals(0, NativeTessellator.nativeNumIndices(0));
+    assertEquals(0, NativeTessellator.nativeNumSyntheticVertices(0));
+    int[] dest = {5};
+    NativeTessellator.nativeAppendIndices(dest, 0, 0);
+    NativeTessellator.nativeAppendSyntheticVertices(dest, 0, 0);
+    NativeTessellator.nativeAppendSyntheticVerticesFloat(new float[1], 0, 0);
+    assertArrayEquals(new int[] {5}, dest);
+    NativeTessellator.nativeFinishLoops(coords, 0);
+    NativeTessellator.nativeFinishLoopsFloat(new float[6], 0);
+    NativeTessellator.nativeClear(0);
+  }
 }

@@ -56,4 +56,51 @@ public class VertexDataBuilderJniTest extends TwoBuildersJniBase {
     assertEquals(0, NativeVertexDataBuilder.nativeGetVertexCount(b));
     assertEquals(8, NativeVertexDataBuilder.nativeGetVertexSize(b));
   }
+
+  @Test
+  public void unusableFormatsAndScalesAreRefusedAndChangeNothing() {
+    NativeVertexDataBuilder.nativeSetup(b, 0x61, 1);
+    GeometryUtil.nativeAddExtrudedRoads(
+        0, 0, new int[] {0, 0, 100, 0}, null, 0, 0, 0f, 0, 0, 0, false, 1f, 0f, 1f, 0, b);
+    assertEquals(6, NativeVertexDataBuilder.nativeGetVertexCount(b));
+    for (int format : new int[] {0x4, 0x800, 0, 0x40, -1, Integer.MIN_VALUE, Integer.MAX_VALUE}) {
+      NativeVertexDataBuilder.nativeSetup(b, format, 0);
+      assertEquals(12, NativeVertexDataBuilder.nativeGetVertexSize(b));
+      assertEquals(6, NativeVertexDataBuilder.nativeGetVertexCount(b));
+    }
+    for (float scale : new float[] {Float.NaN, Float.POSITIVE_INFINITY, Float.NEGATIVE_INFINITY}) {
+      NativeVertexDataBuilder.nativeSetCoordScale(b, scale);
+      NativeVertexDataBuilder.nativeSetTextureCoordScale(b, scale);
+    }
+    // Still the scale of shift 1: the end at x = 100 is written as 50.
+    GeometryUtil.nativeAddExtrudedRoads(
+        0, 0, new int[] {0, 0, 100, 0}, null, 0, 0, 0f, 0, 0, 0, false, 1f, 0f, 1f, 0, b);
+    ByteBuffer v = bytesOf(b);
+    assertEquals(50, v.getShort(12 * 11));
+    assertEquals(v.getShort(12 * 5 + 8), v.getShort(12 * 11 + 8));
+  }
+
+  @Test
+  public void buffersThatAreNotDirectAndZeroHandlesCopyNothing() {
+    NativeVertexDataBuilder.nativeSetup(b, 0x62, 0);
+    GeometryUtil.nativeAddPolygon(new int[] {1, 2, 3, 4, 5, 6}, null, 0, 0, false, (byte) 1, b, 0);
+    ByteBuffer heap = ByteBuffer.allocate(64);
+    NativeVertexDataBuilder.nativeBuild(b, heap, null);
+    NativeVertexDataBuilder.nativeBuild(b, null, null);
+    ByteBuffer direct = ByteBuffer.allocateDirect(64);
+    NativeVertexDataBuilder.nativeBuild(b, direct, heap);
+    assertEquals(0, heap.get(0));
+    assertEquals(0, direct.get(0));
+    NativeVertexDataBuilder.nativeBuild(b, direct, null);
+    assertEquals(1, direct.get(0));
+
+    NativeVertexDataBuilder.nativeSetup(0, 0x61, 0);
+    NativeVertexDataBuilder.nativeClear(0);
+    NativeVertexDataBuilder.nativeBuild(0, direct, null);
+    NativeVertexDataBuilder.nativeSetCoordScale(0, 2f);
+    NativeVertexDataBuilder.nativeSetTextureCoordScale(0, 2f);
+    assertEquals(0, NativeVertexDataBuilder.nativeGetVertexSize(0));
+    assertEquals(0, NativeVertexDataBuilder.nativeGetVertexCount(0));
+    assertEquals(0, NativeVertexDataBuilder.nativeGetIndexCount(0));
+  }
 }

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the map geometry fuzzers: the shapes of the limits the
+writers and the tessellator hold (coordinates that are not finite, the
+widest road sampled at spacing 1, long break lists, offsets that are not
+finite, crossings, synthetic indices at the largest int) and ordinary ones.
+The input layouts are described at the top of each fuzzer.
+
+    fuzz/map/make_geometry_seeds.py   # rewrites corpus/{tessellator,road,polygon}
+"""
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NAN = float("nan")
+INF = float("inf")
+BIG = 3.4028234663852886e38
+INT_MIN, INT_MAX = -(1 << 31), (1 << 31) - 1
+
+
+def f32(*values):
+    return b"".join(struct.pack("<f", v) for v in values)
+
+
+def i32(*values):
+    return b"".join(struct.pack("<i", v) for v in values)
+
+
+def i16(*values):
+    return b"".join(struct.pack("<h", v) for v in values)
+
+
+def write(corpus, name, data):
+    path = os.path.join(HERE, "corpus", corpus)
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, name), "wb") as f:
+        f.write(data)
+
+
+def tessellator(name, floats, points, loops, base=0, clear=False):
+    head = bytes([(1 if floats else 0) | (2 if clear else 0)]) + i32(base) + bytes([len(loops)])
+    head += b"".join(struct.pack("<HH", s, e) for s, e in loops)
+    flat = [v for p in points for v in p]
+    write("tessellator", name, head + (f32(*flat) if floats else i32(*flat)))
+
+
+def star(n, radius=1000.0):
+    step = (n - 1) // 2
+    return [(radius * math.cos(2 * math.pi * (i * step % n) / n),
+             radius * math.sin(2 * math.pi * (i * step % n) / n)) for i in range(n)]
+
+
+def comb(n):
+    pts = []
+    for i in range(n - 2):
+        k, r = divmod(i, 4)
+        pts.append((10 if r in (0, 3) else 1000, 4 * k + (1 if r >= 2 else 0)))
+    return pts + [(0, 4 * ((n - 2) // 4)), (0, 0)]
+
+
+def tessellator_seeds():
+    square = [(0, 0), (10, 0), (10, 10), (0, 10)]
+    tessellator("nan_coordinate", True, [(0, 0), (NAN, 0), (10, 10), (0, 10)], [(0, 4)])
+    tessellator("infinite_coordinate", True, [(0, 0), (INF, 0), (10, 10), (0, -INF)], [(0, 4)])
+    tessellator("largest_floats", True, [(-BIG, -BIG), (BIG, -BIG), (BIG, BIG), (-BIG, BIG)],
+                [(0, 4)])
+    tessellator("largest_ints", False,
+                [(INT_MIN, INT_MIN), (INT_MAX, INT_MIN), (INT_MAX, INT_MAX), (INT_MIN, INT_MAX)],
+                [(0, 4)])
+    tessellator("square_closed_then_short", False, square + [(0, 0)], [(0, 5), (1, 3), (2, 9)])
+    tessellator("bow_tie_at_the_largest_base", False, [(0, 0), (3, 3), (3, 0), (0, 3)],
+                [(0, 4), (0, 4)], base=INT_MAX, clear=True)
+    tessellator("pentagram_past_the_largest_base", True, star(5), [(0, 5)], base=INT_MAX - 3)
+    tessellator("star_of_31", True, star(31), [(0, 31), (3, 20)])
+    tessellator("comb_of_66", True, comb(66), [(0, 66)])
+    tessellator("identical_points", False, [(7, 7)] * 40, [(0, 40), (0, 40)])
+    tessellator("outer_and_inner", False,
+                square + [(2, 2), (8, 2), (8, 8), (2, 8)], [(0, 4), (4, 8)], clear=True)
+
+
+def road(name, entry, flags, points, breaks=(), runs=(), offset=0.0, spacing=1.0, factor=1.0,
+         scale=1.0, texture_scale=1.0):
+    data = bytes([entry, flags]) + f32(offset, spacing, factor, scale, texture_scale)
+    data += bytes([len(breaks)]) + i16(*breaks)
+    data += bytes([len(runs)])
+    for limit, value, run_offset, run_factor in runs:
+        data += i16(limit, value) + f32(run_offset, run_factor)
+    write("road", name, data + i32(*[v for p in points for v in p]))
+
+
+FLOAT, COLOURS, SAMPLED = 1, 2, 4
+CAPS = (1 << 3) | (1 << 5)
+
+
+def road_seeds():
+    turn = [(0, 0), (100, 0), (100, 100), (0, 100), (0, 200)]
+    road("widest_sampled_at_spacing_one", 0, SAMPLED, [(INT_MIN, 0), (INT_MAX, 0)],
+         breaks=[0] * 8)
+    road("breaks_cut_five_points", 0, CAPS, [(0, 0), (10, 0), (20, 0), (30, 0), (40, 0)],
+         breaks=[3])
+    road("empty_pieces", 3, 0, [(0, 0), (10, 0)], breaks=[0] * 15)
+    road("breaks_backwards_with_colours", 3, COLOURS | FLOAT, turn, breaks=[3, 1])
+    road("run_offset_nan", 1, FLOAT | CAPS, turn,
+         runs=[(2, 1, 0.0, 1.0), (5, 2, NAN, 1.0)])
+    road("run_offset_infinite", 1, CAPS, turn, runs=[(2, 1, 0.0, 1.0), (5, 2, INF, 1.0)])
+    road("runs_with_offsets", 1, COLOURS, turn, runs=[(2, 1, 4.0, 1.0), (5, 2, -3.0, 1.0)])
+    road("largest_offset_at_scale_two", 1, FLOAT, turn,
+         runs=[(2, 1, 0.0, 1.0), (5, 2, BIG, 1.0)], scale=2.0)
+    road("sampled_runs", 2, 0, turn, runs=[(1, 1, 0.0, 3.0), (5, 2, 0.0, 0.5)], spacing=2.0)
+    road("sampled_stalls", 2, 0, [(0, 0), (10000000, 0)],
+         runs=[(0, 1, 0.0, 1e6), (2, 2, 0.0, 1e-9)])
+    road("sampled_spacing_nan", 0, SAMPLED, turn, spacing=NAN)
+    road("sampled_longest_within_budget", 2, 0, [(0, 0), ((1 << 20) - 1, 0)])
+    road("one_point", 0, 0, [(5, 5)], breaks=[1])
+
+
+def polygon(name, entry, flags, coords, floats=False, indices=(), texture=(), shift=0,
+            origin=(0, 0), half_width=5.0, length_scale=1.0, along=0.0):
+    data = bytes([entry, flags, shift]) + i32(*origin) + f32(half_width, length_scale, along)
+    data += bytes([len(indices)]) + i16(*indices) + bytes([len(texture)]) + f32(*texture)
+    write("polygon", name, data + (f32(*coords) if floats else i32(*coords)))
+
+
+REVERSE, INDICES, TEXTURE, SECOND, ACCUMULATE = 1, 2, 4, 8, 16
+
+
+def polygon_seeds():
+    tri = [0, 0, 10, 0, 0, 10, 1, 1, 2, 2, 3, 3, 9]
+    polygon("triangles_into_two_builders", 0, REVERSE | SECOND, tri, origin=(1, 1))
+    polygon("indexed_coloured", 1, INDICES | SECOND, [0, 0, 10, 0, 0, 10, 10, 10],
+            indices=[0, 1, 2, 2, 1, 3], shift=3)
+    polygon("area_textured", 2, TEXTURE | INDICES, [0, 0, 10, 0, 0, 10],
+            indices=[0, 1, 2], texture=[0, 0, 1, 0, 0, 1])
+    polygon("area_float_nan", 3, 0, [0, 0, 10, 0, NAN, 10], floats=True)
+    polygon("area_float_largest", 3, TEXTURE, [BIG, -BIG, 1, 0, 0, 1], floats=True,
+            texture=[0, 0, 1, 0, 0, INF])
+    polygon("polyline_closed", 4, ACCUMULATE, [0, 0, 100, 0, 100, 100, 0, 0])
+    polygon("polyline_half_width_nan", 4, 0, [0, 0, 100, 0], half_width=NAN)
+    polygon("polyline_along_overflows", 4, ACCUMULATE, [0, 0, 100, 0, 100, 100],
+            length_scale=BIG / 100 * 0.75)
+    polygon("polyline_extremes", 4, ACCUMULATE, [INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0],
+            half_width=BIG, shift=31)
+    polygon("outline", 5, 0, [0, 0, 5, 5, 9, 0], origin=(INT_MIN, INT_MAX))
+
+
+def main():
+    tessellator_seeds()
+    road_seeds()
+    polygon_seeds()
+
+
+if __name__ == "__main__":
+    main()

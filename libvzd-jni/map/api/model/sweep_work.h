@@ -1,0 +1,33 @@
+// How much work the GLU tessellator's sweep does over one loop, counted before
+// the loop is handed to it. The sweep walks the edges that span its current
+// point, so its time grows with the pairs of edges that are active at once,
+// and every crossing it splits costs it a walk over those edges again: a
+// comb of 64,000 points without a single crossing took 50 s, a star of 2,000
+// points (2 million crossings) 99 s. The count is cut off at its budgets, so
+// it costs at most O(n log n) plus the budget.
+#ifndef VZD_MAP_API_MODEL_SWEEP_WORK_H_
+#define VZD_MAP_API_MODEL_SWEEP_WORK_H_
+
+#include <stdint.h>
+
+#include <array>
+#include <vector>
+
+namespace vzd_map {
+
+struct SweepWork {
+  // For each edge in the sweep's order, the edges active when it starts,
+  // once more for each of them it touches or crosses.
+  int64_t steps = 0;
+  // Pairs of edges, not neighbours in the loop, that touch or cross.
+  int64_t crossings = 0;
+};
+
+// The work over the closed loop through `points` (x, y, z; z unused). Counting
+// stops once `steps` passes `max_steps` or `crossings` passes `max_crossings`.
+SweepWork CountSweepWork(const std::vector<std::array<double, 3>>& points, int64_t max_steps,
+                         int64_t max_crossings);
+
+}  // namespace vzd_map
+
+#endif  // VZD_MAP_API_MODEL_SWEEP_WORK_H_
