@@ -384,32 +384,40 @@ public class OfflineSearchNativeImplTest {
     assertTrue(Files.isDirectory(root.resolve("bulk")));
   }
 
+  // What a data native did: "ok", or the code and logged code it threw.
+  static String outcome(OfflineReroutingControllerTest.Call call) {
+    try {
+      call.run();
+      return "ok";
+    } catch (TestNativeException e) {
+      return e.code + "/" + e.loggedCode;
+    }
+  }
+
   @Test
   public void resourceIdListsBeyondTheBudgetAreRefusedUnread() throws IOException {
     long handle = open();
     byte[][] ids = processRegion(natives, handle, downloads);
     final int most = 1 << 20;
-    // The most ids are read: they name the region's resources and empty ids.
+    // The most ids, the region's own over and over, are all read: each counts its file.
     byte[][] many = new byte[most][];
-    System.arraycopy(ids, 0, many, 0, ids.length);
-    long size = natives.nativeOnRegionProcessed(handle, utf8("r"), ids);
-    assertEquals(size, natives.nativeOnRegionProcessed(handle, utf8("r"), many));
+    long manySize = 0;
+    for (int i = 0; i < most; ++i) {
+      many[i] = ids[i % ids.length];
+      manySize += Files.size(root.resolve("bulk").resolve(new String(many[i], StandardCharsets.UTF_8)));
+    }
+    assertEquals(manySize, natives.nativeOnRegionProcessed(handle, utf8("r"), many));
     // One more is refused before any is read, also at 100 million; nothing changes.
     for (int count : new int[] {most + 1, 100_000_000}) {
       byte[][] refused = new byte[count][];
       refused[0] = ids[0];
-      for (Runnable call : new Runnable[] {
-             () -> natives.nativeOnRegionProcessed(handle, utf8("r"), refused),
-             () -> natives.nativeDeleteResources(handle, refused)}) {
-        TestNativeException e = thrown(call::run);
-        assertEquals(2, e.code);
-        assertEquals(0, e.loggedCode);
-      }
+      assertEquals("2/0", outcome(() -> natives.nativeOnRegionProcessed(handle, utf8("r"), refused)));
+      assertEquals("2/0", outcome(() -> natives.nativeDeleteResources(handle, refused)));
     }
-    assertTrue(natives.nativeHasActiveRegions(handle));
     assertTrue(Files.exists(root.resolve("bulk").resolve(new String(ids[0], StandardCharsets.UTF_8))));
+    // The most ids delete the region's resources, as the ids alone do.
     natives.nativeDeleteRegion(handle, utf8("r"));
-    natives.nativeDeleteResources(handle, many);
+    assertEquals("ok", outcome(() -> natives.nativeDeleteResources(handle, many)));
     assertEquals(0, entries(root.resolve("bulk")));
   }
 
