@@ -355,7 +355,8 @@ TEST_F(FarDrawingTest, ExportsMatchTheSameDrawingAtTheOrigin) {
     }
     host_->exports.clear();
     for (const float magnitude : kFarOffsets) {
-      for (const float x : {magnitude, magnitude == kLastOffset ? kLastNegativeOffset : -magnitude}) {
+      const float negative = magnitude == kLastOffset ? kLastNegativeOffset : -magnitude;
+      for (const float x : {magnitude, negative}) {
         SCOPED_TRACE(::testing::Message() << "offset " << std::fixed << x);
         ReportCapture capture;
         ASSERT_TRUE(OpenAt(x, d.page));
