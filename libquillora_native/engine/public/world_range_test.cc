@@ -113,11 +113,14 @@ class WorldRangeTest : public EngineTest, public ::testing::WithParamInterface<R
     for (int i = 0; i < n; ++i) {
       proto::Command command;
       *command.mutable_add_element()->mutable_bundle() =
-          StrokeBundle("s-" + std::to_string(i), rect::FromPoints(i, i, i + 20, i + 5),
+          StrokeBundle("a-" + std::to_string(i), rect::FromPoints(i, i, i + 20, i + 5),
                        glm::vec4(0, 0, 1, 1));
       engine_->handleCommand(command);
     }
     ASSERT_TRUE(DrawUntilSequencePoint(1));
+    ASSERT_EQ(engine_->root_controller().services().Get<SceneGraph>()->element_index()
+                  .GetOrderedIds().size(),
+              static_cast<size_t>(n));
   }
 
   const PageBounds& Page() {
