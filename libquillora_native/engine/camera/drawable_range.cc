@@ -5,7 +5,7 @@
 
 namespace quillora {
 
-bool IsDrawableWorldRect(const rect& r, int view_px) {
+bool IsDrawableWorldRect(const rect& r, float view_px) {
   float farthest = 0;
   for (const float v : {r.Left(), r.Bottom(), r.Right(), r.Top()}) {
     // Written so that NaN fails.
@@ -16,8 +16,9 @@ bool IsDrawableWorldRect(const rect& r, int view_px) {
   const float side = std::max(r.Width(), r.Height());
   if (side == 0) return true;
   if (side < kMinDrawableExtent) return false;
-  // Both sides stay far inside float range for bounded coordinates.
-  return farthest * static_cast<float>(view_px) <= Camera::kFloatPrecisionLimit * side;
+  // Both sides stay far inside float range for bounded coordinates; NaN
+  // pixels fail.
+  return farthest * view_px <= Camera::kFloatPrecisionLimit * side;
 }
 
 }  // namespace quillora

@@ -1,7 +1,10 @@
 #include "engine/camera_controller/usable_view.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#include "engine/camera/drawable_range.h"
 
 namespace quillora {
 namespace {
@@ -15,10 +18,14 @@ bool FiniteMatrix(const glm::mat4& m) {
   return true;
 }
 
+bool FiniteMatrices(const Camera& camera) {
+  return FiniteMatrix(camera.world_to_screen()) && FiniteMatrix(camera.screen_to_world()) &&
+         FiniteMatrix(camera.world_to_ndc());
+}
+
 // Matrices and window finite, window usable.
 bool FiniteView(const Camera& camera) {
-  return FiniteMatrix(camera.world_to_screen()) && FiniteMatrix(camera.screen_to_world()) &&
-         FiniteMatrix(camera.world_to_ndc()) && IsUsableWindow(camera.VisibleWorldRect());
+  return FiniteMatrices(camera) && IsUsableWindow(camera.VisibleWorldRect());
 }
 
 }  // namespace
@@ -43,7 +50,10 @@ float ViewReach(const Camera& camera) {
 }
 
 bool IsUsableView(const Camera& camera) {
-  return FiniteView(camera) && ViewReach(camera) <= Camera::kFloatPrecisionLimit;
+  const rect window = camera.VisibleWorldRect();
+  return FiniteMatrices(camera) && window.Width() > 0 && window.Height() > 0 &&
+         IsDrawableWorldRect(window, camera.ScreenPixelsPerWorldUnit() *
+                                         std::max(window.Width(), window.Height()));
 }
 
 bool MayMoveView(const Camera& current, const Camera& moved) {

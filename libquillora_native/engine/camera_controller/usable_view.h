@@ -17,8 +17,13 @@ bool IsUsableWindow(const rect& window);
 // (the measure of Camera::ExceedsFloatPrecision); infinite when not finite.
 float ViewReach(const Camera& camera);
 
-// Finite matrices, a usable visible window, and a reach within
-// Camera::kFloatPrecisionLimit pixels, where floats still hold whole pixels.
+// Finite matrices and a visible window of positive width and height that is
+// drawable as the screen shows it: IsDrawableWorldRect, seen across its
+// larger side at the camera's pixels per world unit. The camera command takes
+// only rects whose view passes, so a view the host may set a gesture may keep
+// and leave. The scale comes from the matrices: far from the origin the
+// window's corners each carry a float step of rounding, which over a small
+// window moves its width by a few percent.
 bool IsUsableView(const Camera& camera);
 
 // Whether a gesture may move the camera from `current` to `moved`: into a

@@ -1,6 +1,5 @@
 // The command handlers of the public engine, run in a fixed order for the
 // fields a host command holds.
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/camera/drawable_range.h"
+#include "engine/camera_controller/usable_view.h"
 #include "engine/input/input_dispatch.h"
 #include "engine/input/sinput.h"
 #include "engine/public/qengine.h"
@@ -61,7 +61,7 @@ bool IsUsablePageBounds(const proto::Rect& bounds) {
     QN_LOG(kLogCategoryError, "malformed bounds");
     return false;
   }
-  if (!IsDrawableWorldRect(r)) {
+  if (!IsDrawableWorldRect(r, kImageViewPx)) {
     QN_LOG(kLogCategoryError, "Refusing page bounds %s beyond the drawable world range",
            r.ToString().c_str());
     return false;
@@ -174,14 +174,18 @@ void QEngine::setCameraPosition(const proto::Rect& position) {
   }
   const Services& services = root_controller_->services();
   Camera* camera = services.Get<Camera>();
-  const glm::ivec2 screen = camera->ScreenDim();
-  if (!IsDrawableWorldRect(r, std::max(screen.x, screen.y))) {
+  // Tried on a copy with the test gestures make (IsUsableView): the host
+  // sets only views that gestures keep.
+  Camera view;
+  view.CopyFrom(*camera);
+  view.SetWorldWindow(r);
+  if (!IsUsableView(view)) {
     QN_LOG(kLogCategoryError,
            "Could not set camera position, %s is beyond the drawable world range.",
            r.ToString().c_str());
     return;
   }
-  camera->SetWorldWindow(r);
+  camera->CopyFrom(view);
   services.Get<CameraController>()->SetCameraPosition(camera->VisibleWorldRect());
   services.Get<FrameState>()->Poke();
 }

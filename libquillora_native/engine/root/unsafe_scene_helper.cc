@@ -99,7 +99,7 @@ void UnsafeSceneHelper::PageBoundsChanged(const proto::Rect& bounds,
     return;
   }
   // The document keeps them as given; the engine keeps the page it has.
-  if (!IsDrawableWorldRect(r)) {
+  if (!IsDrawableWorldRect(r, kImageViewPx)) {
     QN_LOG(kLogCategoryError, "Refusing page bounds %s beyond the drawable world range",
            r.ToString().c_str());
     return;
@@ -153,7 +153,7 @@ void UnsafeSceneHelper::BackgroundImageChanged(const proto::BackgroundImageInfo&
       QN_LOG(kLogCategoryError, "Malformed firstInstanceBounds");
       return;
     }
-    if (!IsDrawableWorldRect(bounds)) {
+    if (!IsDrawableWorldRect(bounds, kImageViewPx)) {
       QN_LOG(kLogCategoryError,
              "Refusing background image bounds %s beyond the drawable world range",
              bounds.ToString().c_str());

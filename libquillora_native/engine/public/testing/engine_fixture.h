@@ -38,7 +38,7 @@ class RecordingHost : public GLHost {
   void ImageExportComplete(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba,
                            uint64_t) override {
     exports.push_back({width, height, rgba.size(),
-                       rgba.size() <= kKeptExportBytes ? rgba : std::vector<uint8_t>()});
+                       rgba.size() <= kept_export_bytes ? rgba : std::vector<uint8_t>()});
   }
   void SequencePointReached(int32_t id) override { sequence_points.push_back(id); }
   void UndoRedoStateChanged(bool can_undo, bool can_redo) override {
@@ -51,8 +51,10 @@ class RecordingHost : public GLHost {
     GLHost::BindScreen();
   }
 
-  // Exports up to this size keep their pixels.
+  // Exports up to this size keep their pixels (by default 1 MiB; a test of
+  // larger images raises it and drops the exports it has checked).
   static constexpr size_t kKeptExportBytes = size_t{1} << 20;
+  size_t kept_export_bytes = kKeptExportBytes;
   struct Export {
     uint32_t width;
     uint32_t height;

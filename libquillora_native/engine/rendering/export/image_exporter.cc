@@ -248,7 +248,8 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   pixels.swap(out->pixels);
   *out = ExportedImage();
   uint32_t width = 0, height = 0;
-  if (max_px == 0 || !IsDrawableWorldRect(bounds) || !ExportImageSize(1, bounds, &width, &height)) {
+  if (max_px == 0 || !IsDrawableWorldRect(bounds, kImageViewPx) ||
+      !ExportImageSize(1, bounds, &width, &height)) {
     RefuseExport(bounds, max_px);
     return;
   }

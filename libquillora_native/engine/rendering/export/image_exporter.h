@@ -64,7 +64,9 @@ std::optional<std::vector<PixelBox>> ExportBlitBoxes(const SceneGraph& graph,
 class ImageExporter {
  public:
   // Blocks until every element in view is drawn. Bounds of no or non-finite
-  // area give an empty image. Makes its render targets for this call only.
+  // area, or that no image draws (IsDrawableWorldRect for kImageViewPx), give
+  // an empty image and one log line. Makes its render targets for this call
+  // only.
   static void Render(uint32_t max_px, const rect& bounds, FrameTimeS time,
                      std::shared_ptr<GLResourceManager> resources,
                      std::shared_ptr<PageBounds> page_bounds,
