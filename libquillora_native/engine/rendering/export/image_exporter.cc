@@ -247,6 +247,16 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   std::vector<uint8_t> pixels;
   pixels.swap(out->pixels);
   *out = ExportedImage();
+  // The fingerprint names the drawing whether or not it can be exported: the
+  // host gets it with a refused export too.
+  Fingerprinter fingerprinter;
+  for (const ElementId id : graph.element_index().GetOrderedIds()) {
+    if (graph.MatchesVisibility(id, kVisibleToAll)) {
+      const ElementMetadata meta = graph.GetElementMetadata(id);
+      fingerprinter.AddElement(meta.uuid, meta.transform);
+    }
+  }
+  out->fingerprint = fingerprinter.GetFingerprint().first;
   uint32_t width = 0, height = 0;
   if (max_px == 0 || !IsDrawableWorldRect(bounds, kImageViewPx) ||
       !ExportImageSize(1, bounds, &width, &height)) {
@@ -281,17 +291,9 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   }
   SinglePartitionRenderer* partition = partition_.get();
 
-  Fingerprinter fingerprinter;
   PartitionData data;
   data.id = 1;
-  for (const ElementId id : graph.element_index().GetOrderedIds()) {
-    if (graph.MatchesVisibility(id, kVisibleToAll)) {
-      const ElementMetadata meta = graph.GetElementMetadata(id);
-      fingerprinter.AddElement(meta.uuid, meta.transform);
-    }
-  }
   data.ids = graph.ElementsIntersecting(VisibleRegionQuery(camera));
-  out->fingerprint = fingerprinter.GetFingerprint().first;
   const glm::ivec2 size(width, height);
   // Outside the pixels the elements can reach, the partition's image stays
   // transparent and drawing it over the target changes nothing, so only
@@ -333,7 +335,8 @@ void ImageExporter::Export(uint32_t max_px, const rect& bounds, FrameTimeS time,
   }
   partition->SetBackClear(nullptr);
   if (partition->GetState() != SinglePartitionRenderer::kComplete) {
-    *out = ExportedImage();
+    out->widthPx = 0;
+    out->heightPx = 0;
     RefuseExport(bounds, max_px);
     return;
   }
