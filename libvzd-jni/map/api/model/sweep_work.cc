@@ -5,7 +5,7 @@
 namespace vzd_map {
 namespace {
 
-using Point = std::array<double, 3>;
+using Point = LoopPoint;
 
 // The sweep's order: by x, then by y.
 bool Before(const Point& a, const Point& b) { return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]); }
@@ -13,8 +13,37 @@ bool Before(const Point& a, const Point& b) { return a[0] < b[0] || (a[0] == b[0
 struct Edge {
   Point lo;
   Point hi;
-  size_t index;  // in the loop's sequence of edges of non-zero length
+  size_t index;  // in the sequence of edges of non-zero length
+  // The edges of its contour: [first, first + count) of that sequence.
+  size_t first;
+  size_t count;
 };
+
+// Appends the edges of non-zero length of the closed contour through
+// points(0) .. points(n - 1).
+template <typename PointAt>
+void AddContour(size_t n, const PointAt& points, std::vector<Edge>* edges, SweepWork* work) {
+  const size_t first = edges->size();
+  work->points += static_cast<int64_t>(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = points(i);
+    const Point& b = points((i + 1) % n);
+    if (n >= 3 && Before(a, b) && Before(points((i + 2) % n), b)) ++work->turns;
+    if (Before(a, b)) {
+      edges->push_back({a, b, edges->size(), first, 0});
+    } else if (Before(b, a)) {
+      edges->push_back({b, a, edges->size(), first, 0});
+    }
+  }
+  for (size_t i = first; i < edges->size(); ++i) (*edges)[i].count = edges->size() - first;
+}
+
+// Edges next to each other in a contour share a point: that is no crossing.
+bool Neighbours(const Edge& a, const Edge& b) {
+  if (a.first != b.first) return false;
+  auto next = [](const Edge& e) { return e.first + (e.index - e.first + 1) % e.count; };
+  return next(a) == b.index || next(b) == a.index;
+}
 
 double Orient(const Point& a, const Point& b, const Point& c) {
   return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
@@ -42,26 +71,8 @@ bool Touch(const Edge& a, const Edge& b) {
          (o3 == 0 && Within(b, a.lo)) || (o4 == 0 && Within(b, a.hi));
 }
 
-}  // namespace
-
-SweepWork CountSweepWork(const std::vector<Point>& points, int64_t max_steps,
-                         int64_t max_crossings) {
-  SweepWork work;
-  const size_t n = points.size();
-  std::vector<Edge> edges;
-  edges.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Point& a = points[i];
-    const Point& b = points[(i + 1) % n];
-    if (Before(a, b)) {
-      edges.push_back({a, b, edges.size()});
-    } else if (Before(b, a)) {
-      edges.push_back({b, a, edges.size()});
-    }
-  }
-  // Edges next to each other in the loop share a point: that is no crossing.
-  const size_t m = edges.size();
-  auto neighbours = [m](size_t i, size_t j) { return (i + 1) % m == j || (j + 1) % m == i; };
+SweepWork CountEdges(std::vector<Edge> edges, SweepWork work, int64_t max_steps,
+                     int64_t max_crossings) {
   std::sort(edges.begin(), edges.end(),
             [](const Edge& a, const Edge& b) { return Before(a.lo, b.lo); });
   std::vector<const Edge*> active;
@@ -73,7 +84,7 @@ SweepWork CountSweepWork(const std::vector<Point>& points, int64_t max_steps,
     for (const Edge* a : active) {
       if (Before(a->hi, e.lo)) continue;
       active[kept++] = a;
-      if (!neighbours(a->index, e.index) && Touch(*a, e)) ++met;
+      if (!Neighbours(*a, e) && Touch(*a, e)) ++met;
     }
     active.resize(kept);
     const int64_t span = static_cast<int64_t>(kept);
@@ -83,6 +94,34 @@ SweepWork CountSweepWork(const std::vector<Point>& points, int64_t max_steps,
     active.push_back(&e);
   }
   return work;
+}
+
+}  // namespace
+
+SweepWork CountSweepWork(const std::vector<Point>& points, int64_t max_steps,
+                         int64_t max_crossings) {
+  std::vector<Edge> edges;
+  edges.reserve(points.size());
+  SweepWork work;
+  AddContour(
+      points.size(), [&](size_t i) -> const Point& { return points[i]; }, &edges, &work);
+  return CountEdges(std::move(edges), work, max_steps, max_crossings);
+}
+
+SweepWork CountSweepWork(const LoopPieces::Piece& piece, const std::vector<Point>& loop,
+                         const std::vector<Point>& cut_points, int64_t max_steps,
+                         int64_t max_crossings) {
+  std::vector<Edge> edges;
+  SweepWork work;
+  for (const LoopPieces::Contour& c : piece) {
+    AddContour(
+        c.size(),
+        [&](size_t i) -> const Point& {
+          return c[i] < loop.size() ? loop[c[i]] : cut_points[c[i] - loop.size()];
+        },
+        &edges, &work);
+  }
+  return CountEdges(std::move(edges), work, max_steps, max_crossings);
 }
 
 }  // namespace vzd_map

@@ -13,6 +13,8 @@
 #include <array>
 #include <vector>
 
+#include "map/api/model/loop_pieces.h"
+
 namespace vzd_map {
 
 struct SweepWork {
@@ -21,11 +23,27 @@ struct SweepWork {
   int64_t steps = 0;
   // Pairs of edges, not neighbours in the loop, that touch or cross.
   int64_t crossings = 0;
+  // Points whose two neighbours both come before them in the sweep's order,
+  // where a stretch of the outline ends: at each the sweep splits a face and
+  // walks its whole ring, up to all the points (see FaceWork).
+  int64_t turns = 0;
+  int64_t points = 0;
 };
 
+// What the sweep's face splits can cost: turns times points. About 17 ns a
+// unit for the worst shapes measured (combs at an angle to the axes), a few
+// ns for fractal coasts.
+inline int64_t FaceWork(const SweepWork& work) { return work.turns * work.points; }
+
 // The work over the closed loop through `points` (x, y, z; z unused). Counting
-// stops once `steps` passes `max_steps` or `crossings` passes `max_crossings`.
-SweepWork CountSweepWork(const std::vector<std::array<double, 3>>& points, int64_t max_steps,
+// stops once `steps` passes `max_steps` or `crossings` passes `max_crossings`;
+// turns and points are counted in full.
+SweepWork CountSweepWork(const std::vector<LoopPoint>& points, int64_t max_steps,
+                         int64_t max_crossings);
+
+// The same over the closed contours of a piece cut from `loop`.
+SweepWork CountSweepWork(const LoopPieces::Piece& piece, const std::vector<LoopPoint>& loop,
+                         const std::vector<LoopPoint>& cut_points, int64_t max_steps,
                          int64_t max_crossings);
 
 }  // namespace vzd_map

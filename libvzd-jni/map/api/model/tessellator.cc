@@ -57,53 +57,97 @@ void Tessellator::ClearPoints() {
 LoopResult Tessellator::AddLoop(int32_t start, int32_t end) {
   if (static_cast<int64_t>(end) - start < 3) return LoopResult::kAdded;
   if (start < 0 || end > point_count_) return LoopResult::kBeyondPoints;
-  if (end - start > kMaxLoopPoints) {
+  auto record = [this](int32_t i) -> Record {
+    if (int_points_ != nullptr) {
+      return {static_cast<GLdouble>(int_points_[2 * i]),
+              static_cast<GLdouble>(int_points_[2 * i + 1]), 0.0};
+    }
+    return {static_cast<GLdouble>(float_points_[2 * i]),
+            static_cast<GLdouble>(float_points_[2 * i + 1]), 0.0};
+  };
+  // A closed loop repeats its first point at the end; the repeat is dropped.
+  const int32_t last = record(start) == record(end - 1) ? end - 1 : end;
+  if (last - start > kMaxLoopPoints) {
     LogRefusal(kEntry, "loop of more points than the budget");
     return LoopResult::kRefused;
   }
   loop_.clear();
-  for (int32_t i = start; i < end; ++i) {
-    if (int_points_ != nullptr) {
-      loop_.push_back({static_cast<GLdouble>(int_points_[2 * i]),
-                       static_cast<GLdouble>(int_points_[2 * i + 1]), 0.0});
-    } else {
-      loop_.push_back({static_cast<GLdouble>(float_points_[2 * i]),
-                       static_cast<GLdouble>(float_points_[2 * i + 1]), 0.0});
-    }
-  }
+  for (int32_t i = start; i < last; ++i) loop_.push_back(record(i));
   loop_start_ = start;
   loop_end_ = end;
-  if (loop_.front() == loop_.back()) loop_.pop_back();
-  if (const char* reason = LoopRefusal()) {
-    loop_.clear();
-    LogRefusal(kEntry, reason);
-    return LoopResult::kRefused;
-  }
   const Sizes before = sizes();
   loop_failed_ = false;
-  gluTessBeginPolygon(tess_, this);
-  gluTessBeginContour(tess_);
-  for (Record& r : loop_) gluTessVertex(tess_, r.data(), &r);
-  gluTessEndContour(tess_);
-  gluTessEndPolygon(tess_);
+  const char* reason = TessellateLoop();
   loop_.clear();
-  if (loop_failed_ || indices_.size() > kMaxBatchIndices) {
+  if (reason == nullptr && (loop_failed_ || indices_.size() > kMaxBatchIndices)) {
+    reason = loop_failed_ ? "synthetic vertices beyond the budget or the index range"
+                          : "indices beyond the batch's budget";
+  }
+  if (reason != nullptr) {
     DropLoop(before);
-    LogRefusal(kEntry, loop_failed_ ? "synthetic vertices beyond the budget or the index range"
-                                    : "indices beyond the batch's budget");
+    LogRefusal(kEntry, reason);
     return LoopResult::kRefused;
   }
   return LoopResult::kAdded;
 }
 
-const char* Tessellator::LoopRefusal() const {
+const char* Tessellator::TessellateLoop() {
   for (const Record& r : loop_) {
     if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return "coordinate is not finite";
   }
-  const SweepWork work = CountSweepWork(loop_, kMaxSweepSteps, kMaxLoopCrossings);
-  if (work.steps > kMaxSweepSteps) return "loop beyond the sweep's budget";
-  if (work.crossings > kMaxLoopCrossings) return "loop of more crossings than the budget";
+  if (loop_.size() <= static_cast<size_t>(kMaxWholeLoopPoints)) {
+    const SweepWork work = CountSweepWork(loop_, kMaxSweepSteps, kMaxLoopCrossings);
+    // Every crossing lies in one of the pieces: cuts cannot help with those.
+    if (work.crossings > kMaxLoopCrossings) return "loop of more crossings than the budget";
+    if (work.steps <= kMaxSweepSteps && FaceWork(work) <= kMaxFaceWork) {
+      Tessellate(nullptr);
+      return nullptr;
+    }
+  }
+  const LoopPieces pieces = CutLoop(loop_, kMaxPiecePoints);
+  SweepWork total;
+  int64_t face_work = 0;
+  for (const LoopPieces::Piece& piece : pieces.pieces) {
+    const SweepWork work = CountSweepWork(piece, loop_, pieces.cut_points,
+                                          kMaxSweepSteps - total.steps,
+                                          kMaxLoopCrossings - total.crossings);
+    total.steps += work.steps;
+    total.crossings += work.crossings;
+    face_work += FaceWork(work);
+    if (total.crossings > kMaxLoopCrossings) return "loop of more crossings than the budget";
+    if (total.steps > kMaxSweepSteps) return "loop beyond the sweep's budget";
+    if (face_work > kMaxFaceWork) return "loop that no cuts make small enough";
+  }
+  pieces_ = &pieces;
+  cut_indices_.assign(pieces.cut_points.size(), -1);
+  for (const LoopPieces::Piece& piece : pieces.pieces) {
+    Tessellate(&piece);
+    if (loop_failed_) break;
+  }
+  pieces_ = nullptr;
+  cut_indices_.clear();
   return nullptr;
+}
+
+void Tessellator::Tessellate(const LoopPieces::Piece* piece) {
+  gluTessBeginPolygon(tess_, this);
+  if (piece == nullptr) {
+    gluTessBeginContour(tess_);
+    for (Record& r : loop_) gluTessVertex(tess_, r.data(), &r);
+    gluTessEndContour(tess_);
+  } else {
+    // GLU takes records as writable but only reads them.
+    std::vector<LoopPoint>& cuts = const_cast<std::vector<LoopPoint>&>(pieces_->cut_points);
+    for (const LoopPieces::Contour& contour : *piece) {
+      gluTessBeginContour(tess_);
+      for (uint32_t id : contour) {
+        Record& r = id < loop_.size() ? loop_[id] : cuts[id - loop_.size()];
+        gluTessVertex(tess_, r.data(), &r);
+      }
+      gluTessEndContour(tess_);
+    }
+  }
+  gluTessEndPolygon(tess_);
 }
 
 Tessellator::Sizes Tessellator::sizes() const {
@@ -130,40 +174,60 @@ void Tessellator::Clear() {
 }
 
 void GLAPIENTRY Tessellator::OnVertex(void* vertex_data, void* polygon_data) {
-  Tessellator* self = static_cast<Tessellator*>(polygon_data);
+  static_cast<Tessellator*>(polygon_data)->AddIndex(vertex_data);
+}
+
+void Tessellator::AddIndex(const void* vertex_data) {
   const Record* record = static_cast<const Record*>(vertex_data);
-  const std::vector<Record>& loop = self->loop_;
-  if (!loop.empty() && record >= loop.data() && record < loop.data() + loop.size()) {
-    self->indices_.push_back(self->loop_start_ + static_cast<int32_t>(record - loop.data()));
+  if (!loop_.empty() && record >= loop_.data() && record < loop_.data() + loop_.size()) {
+    indices_.push_back(loop_start_ + static_cast<int32_t>(record - loop_.data()));
     return;
   }
-  auto it = self->created_.find(vertex_data);
-  if (it != self->created_.end()) self->indices_.push_back(it->second);
+  if (pieces_ != nullptr) {
+    const std::vector<LoopPoint>& cuts = pieces_->cut_points;
+    if (!cuts.empty() && record >= cuts.data() && record < cuts.data() + cuts.size()) {
+      int32_t& index = cut_indices_[record - cuts.data()];
+      if (index < 0) {
+        if (AddSynthetic(record->data()) == nullptr) return;
+        index = NewestIndex();
+      }
+      indices_.push_back(index);
+      return;
+    }
+  }
+  auto it = created_.find(vertex_data);
+  if (it != created_.end()) indices_.push_back(it->second);
+}
+
+int32_t Tessellator::NewestIndex() const {
+  return static_cast<int32_t>(static_cast<int64_t>(synthetic_base_) + created_.size() - 1);
+}
+
+Tessellator::Record* Tessellator::AddSynthetic(const GLdouble coords[3]) {
+  const int64_t index = static_cast<int64_t>(synthetic_base_) + created_.size();
+  if (loop_failed_ || index > std::numeric_limits<int32_t>::max() ||
+      created_.size() >= kMaxBatchSyntheticVertices) {
+    loop_failed_ = true;
+    return nullptr;
+  }
+  std::unique_ptr<Record> record(new Record{coords[0], coords[1], coords[2]});
+  created_[record.get()] = static_cast<int32_t>(index);
+  if (int_points_ != nullptr) {
+    int_synthetic_.push_back(TruncToInt32(coords[0]));
+    int_synthetic_.push_back(TruncToInt32(coords[1]));
+  } else {
+    float_synthetic_.push_back(static_cast<float>(coords[0]));
+    float_synthetic_.push_back(static_cast<float>(coords[1]));
+  }
+  created_records_.push_back(std::move(record));
+  return created_records_.back().get();
 }
 
 void GLAPIENTRY Tessellator::OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out_data,
                                        void* polygon_data) {
-  Tessellator* self = static_cast<Tessellator*>(polygon_data);
-  const int64_t index = static_cast<int64_t>(self->synthetic_base_) + self->created_.size();
-  if (self->loop_failed_ || index > std::numeric_limits<int32_t>::max() ||
-      self->created_.size() >= kMaxBatchSyntheticVertices) {
-    // Without vertex data the tessellator gives up on the polygon; the loop
-    // is dropped afterwards.
-    self->loop_failed_ = true;
-    *out_data = nullptr;
-    return;
-  }
-  std::unique_ptr<Record> record(new Record{coords[0], coords[1], coords[2]});
-  self->created_[record.get()] = static_cast<int32_t>(index);
-  if (self->int_points_ != nullptr) {
-    self->int_synthetic_.push_back(TruncToInt32(coords[0]));
-    self->int_synthetic_.push_back(TruncToInt32(coords[1]));
-  } else {
-    self->float_synthetic_.push_back(static_cast<float>(coords[0]));
-    self->float_synthetic_.push_back(static_cast<float>(coords[1]));
-  }
-  *out_data = record.get();
-  self->created_records_.push_back(std::move(record));
+  // Without vertex data the tessellator gives up on the polygon; the loop is
+  // dropped afterwards.
+  *out_data = static_cast<Tessellator*>(polygon_data)->AddSynthetic(coords);
 }
 
 }  // namespace vzd_map

@@ -3,11 +3,15 @@
 // creates at intersections are numbered from a base the caller chooses and
 // their coordinates are collected as integers or floats, matching the input.
 //
-// A loop is refused, adding nothing and logging one line, when a coordinate
-// is not finite (the tessellator's sweep cannot order it and crashes), when
-// it passes one of the budgets below (the sweep's time grows with the square
-// of the edges active at once and more with its crossings), and when its
-// synthetic vertices would be numbered past 2^31 - 1.
+// A loop of more than kMaxWholeLoopPoints points, or one beyond the sweep's
+// budget, is cut into pieces (see loop_pieces.h) that are tessellated one by
+// one: the points where the cuts cross its edges become synthetic vertices
+// too. A loop is refused, adding nothing and logging one line, when a
+// coordinate is not finite (the tessellator's sweep cannot order it and
+// crashes), when it passes one of the budgets below even in pieces (the
+// sweep's time grows with the square of the edges active at once and more
+// with its crossings), and when its synthetic vertices would be numbered past
+// 2^31 - 1.
 #ifndef VZD_MAP_API_MODEL_TESSELLATOR_H_
 #define VZD_MAP_API_MODEL_TESSELLATOR_H_
 
@@ -19,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include "map/api/model/loop_pieces.h"
+
 namespace vzd_map {
 
 enum class LoopResult {
@@ -29,10 +35,20 @@ enum class LoopResult {
 
 class Tessellator {
  public:
-  // Points of one loop: a convex loop of 2^18 points takes about a second.
+  // Distinct points of one loop (a repeat of the first point at its end
+  // does not count).
   static constexpr int32_t kMaxLoopPoints = 1 << 18;
-  // The sweep's work over one loop (see CountSweepWork): about a second for
-  // the worst shapes measured (combs, zigzags, stars).
+  // Loops up to this size within the budgets below are tessellated whole,
+  // as the sweep takes them; larger or costlier ones are cut into pieces.
+  static constexpr int32_t kMaxWholeLoopPoints = 20000;
+  // The pieces of a cut loop: under 1.5 us a point whatever their shape.
+  static constexpr size_t kMaxPiecePoints = 256;
+  // The face splits of one loop, or of all pieces of one (see FaceWork):
+  // about 0.7 s for the worst shapes measured.
+  static constexpr int64_t kMaxFaceWork = int64_t{40} << 20;
+  // The sweep's work over one loop or over all pieces of one (see
+  // CountSweepWork): about half a second for the worst shapes measured
+  // (combs, zigzags, stars), a third of it spent counting.
   static constexpr int64_t kMaxSweepSteps = int64_t{1} << 25;
   // Edge pairs of one loop that touch or cross: each makes a vertex.
   static constexpr int64_t kMaxLoopCrossings = 1 << 16;
@@ -72,8 +88,18 @@ class Tessellator {
 
   explicit Tessellator(GLUtesselator* tess);
 
-  // Why the loop in loop_ cannot be tessellated, or null.
-  const char* LoopRefusal() const;
+  // Tessellates loop_ whole, or in pieces when it is too large or too costly
+  // for the sweep whole; the reason it cannot be tessellated, or null.
+  const char* TessellateLoop();
+  // Tessellates loop_ as one contour (null) or one piece of pieces_ as a
+  // polygon of its contours.
+  void Tessellate(const LoopPieces::Piece* piece);
+  // Appends the index of a record that the vertex handler gets.
+  void AddIndex(const void* vertex_data);
+  // Numbers a new synthetic vertex and keeps its record; null once the loop
+  // has failed or the batch cannot number or keep another one.
+  Record* AddSynthetic(const GLdouble coords[3]);
+  int32_t NewestIndex() const;
   // What the batch holds, to drop a loop's additions after it.
   struct Sizes {
     size_t indices;
@@ -95,6 +121,10 @@ class Tessellator {
   std::map<const void*, int32_t> created_;
   std::vector<std::unique_ptr<Record>> created_records_;
   std::vector<Record> loop_;
+  // The pieces of a loop cut up, while they are tessellated; their cut
+  // points are numbered as synthetic vertices when a triangle first uses them.
+  const LoopPieces* pieces_ = nullptr;
+  std::vector<int32_t> cut_indices_;
   int32_t loop_start_ = 0;
   int32_t loop_end_ = 0;
   const int32_t* int_points_ = nullptr;
