@@ -15,8 +15,9 @@ namespace {
 
 // Twice the summed absolute area of the triangles, with synthetic vertices
 // taken from `synthetic` numbered from `base`.
-double DoubleArea(const std::vector<int32_t>& indices, const std::vector<int32_t>& points,
-                  const std::vector<int32_t>& synthetic, int32_t base) {
+template <typename T>
+double DoubleArea(const std::vector<int32_t>& indices, const std::vector<T>& points,
+                  const std::vector<T>& synthetic, int32_t base) {
   auto at = [&](int32_t i, int k) -> double {
     if (i >= base) return synthetic.at(2 * (i - base) + k);
     return points.at(2 * i + k);
@@ -127,19 +128,6 @@ double DoublePolygonArea(const std::vector<float>& xy) {
   return std::fabs(sum);
 }
 
-// Twice the summed absolute area of float triangles over input points only.
-double DoubleTriangleArea(const std::vector<int32_t>& indices, const std::vector<float>& xy) {
-  double sum = 0;
-  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-    const float* a = &xy.at(2 * indices[t]);
-    const float* b = &xy.at(2 * indices[t + 1]);
-    const float* c = &xy.at(2 * indices[t + 2]);
-    sum += std::fabs((static_cast<double>(b[0]) - a[0]) * (static_cast<double>(c[1]) - a[1]) -
-                     (static_cast<double>(c[0]) - a[0]) * (static_cast<double>(b[1]) - a[1]));
-  }
-  return sum;
-}
-
 std::vector<float> Circle(int n) {
   std::vector<float> xy;
   for (int i = 0; i < n; ++i) {
@@ -231,46 +219,75 @@ TEST(TessellatorTest, CoordinatesThatAreNotFiniteAreRefused) {
 TEST(TessellatorTest, LoopPointsUpToTheBudget) {
   TakeRefusals();
   const int n = Tessellator::kMaxLoopPoints;
-  const std::vector<float> circle = Circle(n + 1);
   std::unique_ptr<Tessellator> t = Tessellator::Create();
-  t->SetFloatPoints(circle.data(), n + 1);
-  EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, n + 1));
-  EXPECT_EQ(OneRefusal("loop of more points than the budget"), TakeRefusals());
-  EXPECT_TRUE(t->indices().empty());
-  const std::vector<float> largest = Circle(n);
+  // One point more than the budget is refused, given open or closed.
+  for (bool closed : {false, true}) {
+    std::vector<float> beyond = Circle(n + 1);
+    if (closed) beyond.insert(beyond.end(), {beyond[0], beyond[1]});
+    const int32_t count = static_cast<int32_t>(beyond.size() / 2);
+    t->SetFloatPoints(beyond.data(), count);
+    EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, count));
+    EXPECT_EQ(OneRefusal("loop of more points than the budget"), TakeRefusals());
+    EXPECT_TRUE(t->indices().empty());
+  }
+  // The largest loop is cut into pieces that cover it, and given closed,
+  // with its first point again at the end, it gives the same.
+  std::vector<float> largest = Circle(n);
   t->SetFloatPoints(largest.data(), n);
+  t->set_synthetic_base(n + 1);
   ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n));
-  EXPECT_EQ(3u * (n - 2), t->indices().size());
-  EXPECT_NEAR(DoublePolygonArea(largest), DoubleTriangleArea(t->indices(), largest), 1e-6);
+  const std::vector<int32_t> indices = t->indices();
+  const std::vector<float> synthetic = t->float_synthetic();
+  EXPECT_NEAR(DoublePolygonArea(largest), DoubleArea(indices, largest, synthetic, n + 1),
+              1e-6 * DoublePolygonArea(largest));
+  t->Clear();
+  largest.insert(largest.end(), {largest[0], largest[1]});
+  t->SetFloatPoints(largest.data(), n + 1);
+  t->set_synthetic_base(n + 1);
+  ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n + 1));
+  EXPECT_EQ(indices, t->indices());
+  EXPECT_EQ(synthetic, t->float_synthetic());
   EXPECT_TRUE(TakeRefusals().empty());
 }
 
 TEST(TessellatorTest, SweepWorkAndCrossingsUpToTheirBudgets) {
   TakeRefusals();
+  enum Outcome { kWhole, kCut, kRefused };
   struct Case {
     std::vector<float> xy;
-    bool added;
-  } cases[] = {{Comb(11582), true}, {Comb(11586), false}, {Star(363), true}, {Star(365), false}};
+    Outcome outcome;
+  } cases[] = {
+      // Within the sweep's budget whole; the next comb is cut instead.
+      {Comb(11582), kWhole},
+      {Comb(11586), kCut},
+      // Cuts cannot help with crossings.
+      {Star(363), kWhole},
+      {Star(365), kRefused},
+  };
   for (const Case& c : cases) {
     std::unique_ptr<Tessellator> t = Tessellator::Create();
     const int n = static_cast<int>(c.xy.size() / 2);
     t->SetFloatPoints(c.xy.data(), n);
     t->set_synthetic_base(n);
-    if (!c.added) {
+    if (c.outcome == kRefused) {
       EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, n)) << n;
       EXPECT_TRUE(t->indices().empty());
       EXPECT_TRUE(t->float_synthetic().empty());
-      EXPECT_EQ(1u, TakeRefusals().size());
+      EXPECT_EQ(OneRefusal("loop of more crossings than the budget"), TakeRefusals());
       continue;
     }
     ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n)) << n;
-    if (n == 11582) {
-      EXPECT_EQ(3u * (n - 2), t->indices().size());
-      EXPECT_NEAR(DoublePolygonArea(c.xy), DoubleTriangleArea(t->indices(), c.xy), 1e-6);
-    } else {
+    if (n == 363) {
       // One synthetic vertex per crossing, each a corner of some triangle.
       EXPECT_EQ(2u * 65340, t->float_synthetic().size());
       EXPECT_EQ(n + 65340 - 1, *std::max_element(t->indices().begin(), t->indices().end()));
+    } else {
+      // Whole, the comb is its n - 2 triangles; cut, more, with the points
+      // where the cuts cross its teeth.
+      EXPECT_EQ(c.outcome == kWhole, 3u * (n - 2) == t->indices().size()) << n;
+      EXPECT_EQ(c.outcome == kWhole, t->float_synthetic().empty()) << n;
+      EXPECT_NEAR(DoublePolygonArea(c.xy),
+                  DoubleArea(t->indices(), c.xy, t->float_synthetic(), n), 1e-4 * DoublePolygonArea(c.xy));
     }
     EXPECT_TRUE(TakeRefusals().empty());
   }
@@ -317,16 +334,18 @@ TEST(TessellatorTest, BatchBudgetsDropTheLoopThatPassesThem) {
   EXPECT_EQ(kept, t->int_synthetic());
   EXPECT_EQ(OneRefusal("synthetic vertices beyond the budget or the index range"), TakeRefusals());
 
-  // Loops of 2^16 points: 21 fit the batch's indices, the 22nd does not.
+  // Loops of 20000 points: as many as fit the batch's indices are kept, the
+  // next is not.
   t->Clear();
-  const std::vector<float> circle = Circle(1 << 16);
-  t->SetFloatPoints(circle.data(), 1 << 16);
-  const size_t per_loop = 3 * ((1 << 16) - 2);
-  for (int k = 0; k < 21; ++k) ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 1 << 16)) << k;
-  ASSERT_EQ(21 * per_loop, t->indices().size());
-  ASSERT_GT(22 * per_loop, Tessellator::kMaxBatchIndices);
-  EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, 1 << 16));
-  EXPECT_EQ(21 * per_loop, t->indices().size());
+  const int points = Tessellator::kMaxWholeLoopPoints;
+  const std::vector<float> circle = Circle(points);
+  t->SetFloatPoints(circle.data(), points);
+  const size_t per_loop = 3 * (points - 2);
+  const size_t fit = Tessellator::kMaxBatchIndices / per_loop;
+  for (size_t k = 0; k < fit; ++k) ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, points)) << k;
+  ASSERT_EQ(fit * per_loop, t->indices().size());
+  EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, points));
+  EXPECT_EQ(fit * per_loop, t->indices().size());
   EXPECT_EQ(OneRefusal("indices beyond the batch's budget"), TakeRefusals());
 }
 

@@ -1,0 +1,332 @@
+// Loops tessellated whole give what the GLU sweep gives them alone; larger or
+// costlier loops, cut into pieces, cover exactly their interior by the odd
+// rule; loops that no cuts make cheap enough are refused.
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "jni/refusal_log_for_test.h"
+#include "map/api/model/loop_shapes_for_test.h"
+#include "map/api/model/sweep_work.h"
+#include "map/api/model/tessellator.h"
+
+namespace vzd_map {
+namespace {
+
+using loop_shapes::Comb;
+using loop_shapes::FigureEight;
+using loop_shapes::Pentagram;
+using loop_shapes::SmoothStar;
+using loop_shapes::Snowflake;
+
+struct Tessellation {
+  std::vector<int32_t> indices;
+  std::vector<int32_t> synthetic;
+  bool operator==(const Tessellation& o) const {
+    return indices == o.indices && synthetic == o.synthetic;
+  }
+};
+
+// The loop through all of `xy` handed to GLU alone as one contour, its
+// intersections numbered from `base` and kept as truncated integers.
+class WholeLoop {
+ public:
+  static Tessellation Of(const std::vector<int32_t>& xy, int32_t base) {
+    WholeLoop w(base);
+    for (size_t i = 0; i < xy.size(); i += 2) w.records_.push_back({double(xy[i]), double(xy[i + 1]), 0});
+    if (w.records_.front() == w.records_.back()) w.records_.pop_back();
+    GLUtesselator* tess = gluNewTess();
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG, reinterpret_cast<_GLUfuncptr>(&IgnoreFlag));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&OnVertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(&OnCombine));
+    gluTessNormal(tess, 0, 0, 1);
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+    gluTessBeginPolygon(tess, &w);
+    gluTessBeginContour(tess);
+    for (auto& r : w.records_) gluTessVertex(tess, r.data(), &r);
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+    return w.out_;
+  }
+
+ private:
+  using Record = std::array<double, 3>;
+  explicit WholeLoop(int32_t base) : base_(base) {}
+  static void GLAPIENTRY IgnoreFlag(GLboolean) {}
+  static void GLAPIENTRY OnVertex(void* data, void* polygon) {
+    WholeLoop* w = static_cast<WholeLoop*>(polygon);
+    const Record* r = static_cast<const Record*>(data);
+    if (r >= w->records_.data() && r < w->records_.data() + w->records_.size()) {
+      w->out_.indices.push_back(static_cast<int32_t>(r - w->records_.data()));
+    } else {
+      w->out_.indices.push_back(w->created_.at(data));
+    }
+  }
+  static void GLAPIENTRY OnCombine(GLdouble c[3], void*[4], GLfloat[4], void** out,
+                                   void* polygon) {
+    WholeLoop* w = static_cast<WholeLoop*>(polygon);
+    w->made_.push_back(std::make_unique<Record>(Record{c[0], c[1], c[2]}));
+    w->created_[w->made_.back().get()] = w->base_ + static_cast<int32_t>(w->created_.size());
+    w->out_.synthetic.push_back(static_cast<int32_t>(std::trunc(c[0])));
+    w->out_.synthetic.push_back(static_cast<int32_t>(std::trunc(c[1])));
+    *out = w->made_.back().get();
+  }
+
+  int32_t base_;
+  std::vector<Record> records_;
+  std::map<const void*, int32_t> created_;
+  std::vector<std::unique_ptr<Record>> made_;
+  Tessellation out_;
+};
+
+Tessellation Tessellate(const std::vector<int32_t>& xy, int32_t base, LoopResult* result) {
+  std::unique_ptr<Tessellator> t = Tessellator::Create();
+  const int32_t n = static_cast<int32_t>(xy.size() / 2);
+  t->SetIntPoints(xy.data(), n);
+  t->set_synthetic_base(base);
+  *result = t->AddLoop(0, n);
+  return {t->indices(), t->int_synthetic()};
+}
+
+SweepWork WorkOf(const std::vector<int32_t>& xy) {
+  std::vector<LoopPoint> loop;
+  for (size_t i = 0; i < xy.size(); i += 2) loop.push_back({double(xy[i]), double(xy[i + 1]), 0});
+  return CountSweepWork(loop, Tessellator::kMaxSweepSteps, Tessellator::kMaxLoopCrossings);
+}
+
+// Whether (x, y) is inside the loop by the odd rule, and how far it lies
+// from the loop's nearest edge.
+bool OddInside(const std::vector<int32_t>& xy, double x, double y, double* distance) {
+  bool inside = false;
+  const size_t n = xy.size() / 2;
+  for (size_t i = 0; i < n; ++i) {
+    const double ax = xy[2 * i], ay = xy[2 * i + 1];
+    const double bx = xy[2 * ((i + 1) % n)], by = xy[2 * ((i + 1) % n) + 1];
+    if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const double t = len2 == 0 ? 0 : std::min(1.0, std::max(0.0, ((x - ax) * dx + (y - ay) * dy) / len2));
+    *distance = std::min(*distance, std::hypot(x - ax - t * dx, y - ay - t * dy));
+  }
+  return inside;
+}
+
+// Checks a cut loop's triangles against the loop: they name only its points
+// and the synthetic vertices after the base; for simple loops they add up to
+// its area; and sampled points away from its edges lie in one triangle when
+// inside it by the odd rule, else in none.
+void ExpectCoversTheLoop(const std::vector<int32_t>& xy, const Tessellation& got, int32_t base,
+                         bool simple, int samples) {
+  const int32_t n = static_cast<int32_t>(xy.size() / 2);
+  const int32_t made = static_cast<int32_t>(got.synthetic.size() / 2);
+  ASSERT_FALSE(got.indices.empty());
+  ASSERT_EQ(0u, got.indices.size() % 3);
+  for (int32_t i : got.indices) {
+    ASSERT_TRUE((i >= 0 && i < n) || (i >= base && i < base + made)) << i;
+  }
+  auto x = [&](int32_t i) -> double { return i < n ? xy[2 * i] : got.synthetic[2 * (i - base)]; };
+  auto y = [&](int32_t i) -> double {
+    return i < n ? xy[2 * i + 1] : got.synthetic[2 * (i - base) + 1];
+  };
+  double lo_x = 1e300, lo_y = 1e300, hi_x = -1e300, hi_y = -1e300;
+  for (int32_t i = 0; i < n; ++i) {
+    lo_x = std::min(lo_x, x(i)), hi_x = std::max(hi_x, x(i));
+    lo_y = std::min(lo_y, y(i)), hi_y = std::max(hi_y, y(i));
+  }
+  if (simple) {
+    double loop_area = 0, triangle_area = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t j = (i + 1) % n;
+      loop_area += x(i) * y(j) - x(j) * y(i);
+    }
+    for (size_t t = 0; t < got.indices.size(); t += 3) {
+      const int32_t a = got.indices[t], b = got.indices[t + 1], c = got.indices[t + 2];
+      triangle_area += std::fabs((x(b) - x(a)) * (y(c) - y(a)) - (x(c) - x(a)) * (y(b) - y(a)));
+    }
+    EXPECT_NEAR(std::fabs(loop_area), triangle_area, 1e-6 * std::fabs(loop_area));
+  }
+  // Triangles by the cells of a grid over the loop's bounds.
+  constexpr int kCells = 128;
+  const double cw = (hi_x - lo_x) / kCells, ch = (hi_y - lo_y) / kCells;
+  auto cell = [&](double v, double lo, double size) {
+    return std::min(kCells - 1, std::max(0, static_cast<int>((v - lo) / size)));
+  };
+  std::vector<std::vector<size_t>> grid(kCells * kCells);
+  for (size_t t = 0; t < got.indices.size(); t += 3) {
+    double tx[3], ty[3];
+    for (int k = 0; k < 3; ++k) tx[k] = x(got.indices[t + k]), ty[k] = y(got.indices[t + k]);
+    const int x0 = cell(std::min({tx[0], tx[1], tx[2]}), lo_x, cw);
+    const int x1 = cell(std::max({tx[0], tx[1], tx[2]}), lo_x, cw);
+    const int y0 = cell(std::min({ty[0], ty[1], ty[2]}), lo_y, ch);
+    const int y1 = cell(std::max({ty[0], ty[1], ty[2]}), lo_y, ch);
+    for (int cx = x0; cx <= x1; ++cx) {
+      for (int cy = y0; cy <= y1; ++cy) grid[cy * kCells + cx].push_back(t);
+    }
+  }
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> ux(lo_x, hi_x), uy(lo_y, hi_y);
+  int inside_samples = 0, checked = 0;
+  for (int s = 0; s < samples; ++s) {
+    const double px = ux(rng), py = uy(rng);
+    double distance = 1e300;
+    const bool inside = OddInside(xy, px, py, &distance);
+    // Synthetic vertices are truncated to whole units.
+    if (distance < 4) continue;
+    int containing = 0;
+    for (size_t t : grid[cell(py, lo_y, ch) * kCells + cell(px, lo_x, cw)]) {
+      double o[3];
+      for (int k = 0; k < 3; ++k) {
+        const int32_t a = got.indices[t + k], b = got.indices[t + (k + 1) % 3];
+        o[k] = (x(b) - x(a)) * (py - y(a)) - (y(b) - y(a)) * (px - x(a));
+      }
+      containing += (o[0] > 0 && o[1] > 0 && o[2] > 0) || (o[0] < 0 && o[1] < 0 && o[2] < 0);
+    }
+    ++checked;
+    inside_samples += inside;
+    ASSERT_EQ(inside ? 1 : 0, containing) << "at " << px << ", " << py;
+  }
+  EXPECT_GE(inside_samples, 5);
+  EXPECT_LE(inside_samples, checked - 5);
+}
+
+TEST(TessellatorPiecesTest, LoopsTessellatedWholeGiveWhatTheSweepGivesThemAlone) {
+  // Loops that took the tessellator up to half a second before it cut any.
+  struct Case {
+    const char* name;
+    std::vector<int32_t> xy;
+  } cases[] = {
+      {"snowflake of 12288 points", Snowflake(6)},
+      {"snowflake of 3072 points, turned", Snowflake(5, 0.3)},
+      {"smooth star of 20000 points (the largest whole loop)", SmoothStar(20000)},
+      {"comb of 11582 points (at the sweep's budget)", Comb(11582)},
+      {"figure eight of 20000 points", FigureEight(20000)},
+      {"pentagram of 20000 points", Pentagram(20000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t base = static_cast<int32_t>(c.xy.size() / 2) + 5;
+    LoopResult result;
+    const Tessellation got = Tessellate(c.xy, base, &result);
+    ASSERT_EQ(LoopResult::kAdded, result);
+    EXPECT_TRUE(WholeLoop::Of(c.xy, base) == got);
+  }
+}
+
+TEST(TessellatorPiecesTest, LoopsBeyondTheWholeLoopPointsAreCut) {
+  const std::vector<int32_t> whole = SmoothStar(Tessellator::kMaxWholeLoopPoints);
+  const std::vector<int32_t> cut = SmoothStar(Tessellator::kMaxWholeLoopPoints + 1);
+  LoopResult result;
+  const int32_t base = 1 << 20;
+  EXPECT_TRUE(WholeLoop::Of(whole, base) == Tessellate(whole, base, &result));
+  // The sweep alone makes no vertex in either; cut, the larger one has them.
+  EXPECT_TRUE(WholeLoop::Of(cut, base).synthetic.empty());
+  const Tessellation pieces = Tessellate(cut, base, &result);
+  ASSERT_EQ(LoopResult::kAdded, result);
+  EXPECT_FALSE(pieces.synthetic.empty());
+  ExpectCoversTheLoop(cut, pieces, base, true, 400);
+}
+
+TEST(TessellatorPiecesTest, LoopsBeyondTheFaceWorkAreCut) {
+  // A comb at 45 degrees splits a face of nearly all its points at every
+  // tooth: the largest one within the face work is tessellated whole, the
+  // next is cut.
+  int lo = 1000, hi = 5000;  // teeth counts: within, beyond
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (FaceWork(WorkOf(Comb(4 * mid + 2, M_PI / 4))) <= Tessellator::kMaxFaceWork ? lo : hi) = mid;
+  }
+  const std::vector<int32_t> largest = Comb(4 * lo + 2, M_PI / 4);
+  const std::vector<int32_t> next = Comb(4 * hi + 2, M_PI / 4);
+  ASSERT_LE(FaceWork(WorkOf(largest)), Tessellator::kMaxFaceWork);
+  ASSERT_GT(FaceWork(WorkOf(next)), Tessellator::kMaxFaceWork);
+  ASSERT_LE(WorkOf(largest).steps, Tessellator::kMaxSweepSteps);
+  ASSERT_LE(largest.size() / 2, static_cast<size_t>(Tessellator::kMaxWholeLoopPoints));
+  const int32_t base = 1 << 20;
+  LoopResult result;
+  EXPECT_TRUE(WholeLoop::Of(largest, base) == Tessellate(largest, base, &result));
+  EXPECT_EQ(LoopResult::kAdded, result);
+  const Tessellation pieces = Tessellate(next, base, &result);
+  ASSERT_EQ(LoopResult::kAdded, result);
+  EXPECT_FALSE(pieces.synthetic.empty());
+  ExpectCoversTheLoop(next, pieces, base, true, 1500);
+}
+
+TEST(TessellatorPiecesTest, CutLoopsCoverExactlyTheirInterior) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> xy;
+    bool simple;
+  } cases[] = {
+      {"snowflake of 49152 points", Snowflake(7), true},
+      {"snowflake of 196608 points", Snowflake(8), true},
+      {"smooth star of 50000 points", SmoothStar(50000), true},
+      {"smooth star of 200000 points", SmoothStar(200000), true},
+      {"comb of 100002 points", Comb(100002), true},
+      {"figure eight of 200000 points", FigureEight(200000), false},
+      {"pentagram of 200000 points", Pentagram(200000), false},
+  };
+  TakeRefusals();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t base = static_cast<int32_t>(c.xy.size() / 2);
+    LoopResult result;
+    const Tessellation got = Tessellate(c.xy, base, &result);
+    ASSERT_EQ(LoopResult::kAdded, result);
+    ExpectCoversTheLoop(c.xy, got, base, c.simple, 300);
+  }
+  EXPECT_TRUE(TakeRefusals().empty());
+}
+
+// A band wound as a square spiral of n points: every line through its middle
+// crosses all its turns.
+std::vector<int32_t> Spiral(int n) {
+  const int turns = n / 8;
+  std::vector<int32_t> out, in;
+  for (int k = 0; k < 4 * turns; ++k) {
+    const int32_t r = 100 * (k + 2), d = k % 4;
+    const int32_t sx = d == 0 || d == 3 ? 1 : -1, sy = d < 2 ? 1 : -1;
+    out.insert(out.end(), {sx * r, sy * r});
+    in.insert(in.end(), {sx * (r - 50), sy * (r - 50)});
+  }
+  for (size_t i = in.size(); i >= 2; i -= 2) out.insert(out.end(), {in[i - 2], in[i - 1]});
+  return out;
+}
+
+TEST(TessellatorPiecesTest, LoopsThatNoCutsMakeCheapEnoughAreRefusedAlone) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> xy;
+    const char* reason;
+  } cases[] = {
+      {"spiral of 20000 points", Spiral(20000), "loop beyond the sweep's budget"},
+      {"comb of 262138 points at 45 degrees", Comb(262138, M_PI / 4),
+       "loop that no cuts make small enough"},
+  };
+  const std::vector<int32_t> square{0, 0, 10, 0, 10, 10, 0, 10};
+  TakeRefusals();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Tessellator> t = Tessellator::Create();
+    t->SetIntPoints(square.data(), 4);
+    ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 4));
+    const std::vector<int32_t> kept = t->indices();
+    const int32_t n = static_cast<int32_t>(c.xy.size() / 2);
+    t->SetIntPoints(c.xy.data(), n);
+    t->set_synthetic_base(n);
+    EXPECT_EQ(LoopResult::kRefused, t->AddLoop(0, n));
+    EXPECT_EQ(kept, t->indices());
+    EXPECT_TRUE(t->int_synthetic().empty());
+    EXPECT_EQ(std::vector<std::string>{std::string("NativeTessellator: refused, ") + c.reason},
+              TakeRefusals());
+  }
+}
+
+}  // namespace
+}  // namespace vzd_map
