@@ -8,7 +8,8 @@
 // pixels. Floats hold whole pixels up to a reach of
 // Camera::kFloatPrecisionLimit (2^24 - 1): within it, every pixel of the view
 // has world coordinates of its own, which a screen needs for its input. So
-// the camera command and gestures check the window the screen shows
+// the camera command, gestures and the camera controller's own moves (onto a
+// page, snapping back to it) check the window the screen shows
 // (IsUsableView).
 //
 // An image takes no input. The engine holds a drawing's geometry in world

@@ -58,7 +58,8 @@ void DefaultCameraController::SetCameraPosition(const rect& position) {
     QN_LOG(kLogCategoryError, "ignoring camera position %s", position.ToString().c_str());
     return;
   }
-  camera_->SetWorldWindow(Clamp(position));
+  const rect target = Clamp(position);
+  if (!TrySetWorldWindow(target, camera_.get())) KeepView(target);
 }
 
 void DefaultCameraController::AnimateTo(const rect& position, double duration_s) {
@@ -150,17 +151,33 @@ void DefaultCameraController::StartAnimation(const rect& target, double duration
     QN_LOG(kLogCategoryError, "no camera animation to %s", target.ToString().c_str());
     return;
   }
+  Camera view;
+  view.CopyFrom(*camera_);
+  if (!TrySetWorldWindow(target, &view)) {
+    KeepView(target);
+    return;
+  }
   Camera* camera = camera_.get();
   animation_ = std::make_unique<FixedInterpAnimation<rect>>(
       duration_s, [camera] { return camera->VisibleWorldRect(); },
-      // A step between two usable rects is one too, unless the view was not
-      // usable when the animation began; such steps are skipped.
-      [camera](rect r) {
-        if (IsUsableWindow(r)) camera->SetWorldWindow(r);
-      },
+      // A step between two usable views is one too, but for float rounding
+      // or a view that was not usable when the animation began (the screen
+      // grew); such steps are skipped.
+      [camera](rect r) { TrySetWorldWindow(r, camera); },
       target,
       std::make_unique<SmoothStepAnimationCurve>(), std::make_unique<Interpolator<rect>>());
   animations_->AddAnimation(animation_.get());
+}
+
+void DefaultCameraController::KeepView(const rect& target) {
+  const rect page = page_->EffectivePageRect();
+  if (kept_for_page_ == page) return;
+  kept_for_page_ = page;
+  QN_LOG(kLogCategoryWarning,
+         "keeping the camera at %s: the view of %s for the page %s is beyond the drawable world "
+         "range",
+         camera_->VisibleWorldRect().ToString().c_str(), target.ToString().c_str(),
+         page.ToString().c_str());
 }
 
 }  // namespace quillora

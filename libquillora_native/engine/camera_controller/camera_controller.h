@@ -3,12 +3,16 @@
 // view shows too much outside it, is zoomed out beyond it or zoomed in too
 // far, the camera is animated back. The host's camera positions are clamped
 // the same way. Screen margins (covered by the host's own interface) and a
-// padding fraction widen what counts as on the page.
+// padding fraction widen what counts as on the page. Every view the
+// controller moves the camera to passes the camera command's test
+// (IsUsableView); for one that would not, the camera keeps its view, so that
+// a far page is still a page without the screen going beyond what it draws.
 #ifndef ENGINE_CAMERA_CONTROLLER_CAMERA_CONTROLLER_H_
 #define ENGINE_CAMERA_CONTROLLER_CAMERA_CONTROLLER_H_
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/camera/camera.h"
 #include "engine/input/input_dispatch.h"
@@ -30,7 +34,8 @@ class CameraController {
   // The share of the page's size the view may show beyond it.
   virtual void SetPadding(float padding) = 0;
   virtual void StopAnimation() = 0;
-  // Shows `position` clamped to the page; nothing without a page.
+  // Shows `position` clamped to the page; nothing without a page, or when
+  // the clamped view is not usable.
   virtual void SetCameraPosition(const rect& position) = 0;
   virtual void AnimateTo(const rect& position, double duration_s) = 0;
   virtual int32_t OnInput(input::InputData& data, const Camera& camera) = 0;
@@ -65,8 +70,12 @@ class DefaultCameraController : public CameraController, public input::InputHand
 
  private:
   void SnapBack();
-  // Replaces the current animation by one to `target`.
+  // Replaces the current animation by one to `target`, unless its view is
+  // not usable.
   void StartAnimation(const rect& target, double duration_s);
+  // For a move to `target` the camera refused: logged once for each page, not
+  // at each snap back or wheel step after.
+  void KeepView(const rect& target);
   // The page padded, and grown so that the margins cut off leave it whole.
   rect ZoomOutBounds(const rect& page) const;
   // The view moved (and, when `zoomed_in`, first widened) so that the page
@@ -80,6 +89,8 @@ class DefaultCameraController : public CameraController, public input::InputHand
   std::shared_ptr<FrameState> frame_state_;
   std::shared_ptr<AnimationController> animations_;
   std::unique_ptr<FixedInterpAnimation<rect>> animation_;
+  // The page of the last logged KeepView.
+  std::optional<rect> kept_for_page_;
 };
 
 // The camera controller service.

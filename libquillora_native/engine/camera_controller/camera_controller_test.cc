@@ -1,10 +1,14 @@
 #include "engine/camera_controller/camera_controller.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/camera_controller/testing/view_fixture.h"
+#include "engine/camera_controller/usable_view.h"
 #include "engine/util/dbg/testing/report_capture.h"
 
 namespace quillora {
@@ -84,6 +88,57 @@ TEST_F(CameraControllerTest, AViewOfPageContentOnlyStaysAndUnboundedPagesNeverSn
   const rect shown = camera_->VisibleWorldRect();
   controller_->SetCameraPosition(rect::FromCorners({0, 0}, {10, 10}));
   EXPECT_EQ(camera_->VisibleWorldRect(), shown);
+}
+
+// A page is taken for one pixel, so the screen may show it beyond the float
+// precision of its pixels. The camera then moves only into views the camera
+// command takes: for a page whose view is not one, it keeps its view, with one
+// line for the page, and neither a snap back nor an animation goes there. A
+// page within reach is shown as it always was: the view of Clamp.
+TEST_F(CameraControllerTest, TheCameraMovesOntoAPageOnlyIntoUsableViews) {
+  struct Case {
+    const char* name;
+    rect page;
+    bool shown;
+  };
+  // At one pixel per unit for the 1000 x 1000 pages, at 1000 for the 1 x 1.
+  const Case cases[] = {
+      {"1000 x 1000 at 1e9", rect::FromCorners({1e9f, 0}, {1e9f + 1000, 1000}), false},
+      {"1 x 1 at 2^24 - 2", rect::FromCorners({16777214, 0}, {16777215, 1}), false},
+      {"1000 x 1000, 5215 pixels short of the limit",
+       rect::FromCorners({16771000, 0}, {16772000, 1000}), true},
+      {"1 x 1, 215 pixels short of the limit", rect::FromCorners({16776, 0}, {16777, 1}), true},
+  };
+  const rect origin = rect::FromCorners({0, 0}, {1000, 1000});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page_->SetBounds(c.page, SourceDetails::FromEngine());
+    camera_->SetWorldWindow(origin);
+    Camera expected;
+    expected.CopyFrom(*camera_);
+    if (c.shown) expected.SetWorldWindow(controller_->Clamp(c.page));
+    testing::ReportCapture capture;
+    controller_->SetCameraPosition(c.page);
+    EXPECT_EQ(camera_->world_to_screen(), expected.world_to_screen());
+    EXPECT_TRUE(IsUsableView(*camera_)) << camera_->VisibleWorldRect().ToString();
+    const std::vector<std::string> lines = capture.TakeTexts();
+    ASSERT_EQ(lines.size(), c.shown ? 0u : 1u);
+    if (!c.shown) {
+      EXPECT_THAT(lines[0], ::testing::HasSubstr("beyond the drawable world range"));
+    }
+    // From a view of the origin, a lift snaps back to a page within reach.
+    LiftAt(origin);
+    EXPECT_EQ(controller_->IsAnimating(), c.shown);
+    const rect settled = SettledView();
+    EXPECT_TRUE(IsUsableView(*camera_)) << settled.ToString();
+    if (!c.shown) {
+      EXPECT_EQ(settled, origin);
+    }
+    controller_->AnimateTo(c.page, 1.0);
+    EXPECT_EQ(controller_->IsAnimating(), c.shown);
+    EXPECT_EQ(capture.TakeTexts().size(), 0u);
+    EXPECT_EQ(capture.TakeReports(), 0);
+  }
 }
 
 TEST_F(CameraControllerTest, ATopMarginLetsThePageRestBelowIt) {

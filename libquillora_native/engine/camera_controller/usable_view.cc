@@ -61,4 +61,15 @@ bool MayMoveView(const Camera& current, const Camera& moved) {
   return !IsUsableView(current) && FiniteView(moved) && ViewReach(moved) <= ViewReach(current);
 }
 
+bool TrySetWorldWindow(const rect& window, Camera* camera) {
+  // Written so that NaN fails; the camera takes no window without an area.
+  if (!(window.Width() > 0 && window.Height() > 0)) return false;
+  Camera view;
+  view.CopyFrom(*camera);
+  view.SetWorldWindow(window);
+  if (!IsUsableView(view)) return false;
+  camera->CopyFrom(view);
+  return true;
+}
+
 }  // namespace quillora

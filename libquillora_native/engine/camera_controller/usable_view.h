@@ -1,6 +1,6 @@
 // What a view must be for the engine to draw through it and convert input
-// with it. Gestures keep the camera inside these limits; the camera itself
-// does not check them.
+// with it. The camera command, gestures and the engine's own camera moves
+// keep the camera inside these limits; the camera itself does not check them.
 #ifndef ENGINE_CAMERA_CONTROLLER_USABLE_VIEW_H_
 #define ENGINE_CAMERA_CONTROLLER_USABLE_VIEW_H_
 
@@ -30,6 +30,11 @@ bool IsUsableView(const Camera& camera);
 // usable view, or, from a view that is not usable, to a finite one that
 // reaches no farther (so the user can move back).
 bool MayMoveView(const Camera& current, const Camera& moved);
+
+// Shows `window` on `camera` when the view it gives passes IsUsableView, as
+// the camera command takes it; otherwise (also for a window without a
+// positive width and height) leaves the camera as it was. True when shown.
+bool TrySetWorldWindow(const rect& window, Camera* camera);
 
 }  // namespace quillora
 

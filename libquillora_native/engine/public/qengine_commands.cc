@@ -174,18 +174,14 @@ void QEngine::setCameraPosition(const proto::Rect& position) {
   }
   const Services& services = root_controller_->services();
   Camera* camera = services.Get<Camera>();
-  // Tried on a copy with the test gestures make (IsUsableView): the host
-  // sets only views that gestures keep.
-  Camera view;
-  view.CopyFrom(*camera);
-  view.SetWorldWindow(r);
-  if (!IsUsableView(view)) {
+  // With the test gestures make (IsUsableView): the host sets only views
+  // that gestures keep.
+  if (!TrySetWorldWindow(r, camera)) {
     QN_LOG(kLogCategoryError,
            "Could not set camera position, %s is beyond the drawable world range.",
            r.ToString().c_str());
     return;
   }
-  camera->CopyFrom(view);
   services.Get<CameraController>()->SetCameraPosition(camera->VisibleWorldRect());
   services.Get<FrameState>()->Poke();
 }

@@ -3,16 +3,19 @@
 // 30 frames, an export and 30 frames. Every export returns (an image, or the
 // empty image of a refusal), nothing reaches the host as an error, a value
 // the engine cannot draw is logged once where it enters and never again, and
-// a stored document keeps its page properties as given. Then drawings far
-// from the origin: their exports at every size against the same drawing at
-// the origin, the camera command's last offsets, gestures from them, and
-// exports beyond the drawable coordinate.
+// a stored document keeps its page properties as given. A page is taken for
+// one pixel, and the camera moves to it only into a view the camera command
+// takes; otherwise it keeps its view, which gestures then leave with no line.
+// Then drawings far from the origin: their exports at every size against the
+// same drawing at the origin, the camera command's last offsets, gestures
+// from them, and exports beyond the drawable coordinate.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -40,7 +43,8 @@ struct RangeCase {
   const char* name;
   float xlow, ylow, xhigh, yhigh;
   bool drawable;  // as page bounds
-  bool camera;    // as a camera position on the 100 x 100 screen
+  bool camera;    // as a camera position on the 100 x 100 screen, and so
+                  // as the camera's move to the page
 };
 
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
@@ -60,15 +64,43 @@ const RangeCase kRangeCases[] = {
     // does not. Shown on the screen, both lie beyond its float precision.
     {"UnitPageAtTheLastStep", 16777214, 0, 16777215, 1, true, false},
     {"UnitPageBeyondTheLastStep", 16777215, 0, 16777216, 1, false, false},
+    // A page of 1000 units at 1e9 shows its right edge 1e8 pixels out.
+    {"Page1000At1e9", 1e9f, 0, 1e9f + 1000, 1000, true, false},
     // The screen shows the rect widened to 100 x 100: its right edge then lies
     // beyond the float precision of the screen's pixels.
     {"CameraWidenedBeyond", 16777170, 0, 16777180, 100, true, false},
     {"CameraWidenedWithin", 16777120, 0, 16777130, 100, true, true},
 };
 
-// The lines of a case: the refusal where the value enters, and nothing from
-// the frames or the exports.
+// The lines of a case: the refusal where the value enters (for a page, the
+// page or the camera's move to it), and nothing from the frames or the
+// exports.
 size_t CaseLines(bool drawable) { return drawable ? 0 : 1; }
+
+constexpr uint32_t kDown = 8 | 1;
+constexpr uint32_t kMove = 1;
+constexpr uint32_t kUp = 16;
+
+// Two fingers down at screen points `a` and `b`, moved by `da` and `db` in
+// `steps` steps from time `*t`, then lifted; `after_step` runs after each
+// step. The world follows the fingers.
+void TwoFingers(QEngine& engine, double* t, glm::vec2 a, glm::vec2 b, glm::vec2 da, glm::vec2 db,
+                int steps, const std::function<void()>& after_step) {
+  const auto send = [&](uint32_t id, uint32_t flags, double time, glm::vec2 p) {
+    engine.dispatchInput(2, id, flags, time, p.x, p.y, 0, 1, 0, 0);
+  };
+  send(1, kDown, *t, a);
+  send(2, kDown, *t + 0.01, b);
+  for (int i = 1; i <= steps; ++i) {
+    const float f = static_cast<float>(i) / steps;
+    send(1, kMove, *t + 0.01 * (2 * i + 1), a + da * f);
+    send(2, kMove, *t + 0.01 * (2 * i + 2), b + db * f);
+    after_step();
+  }
+  send(2, kUp, *t + 0.01 * (2 * steps + 3), b + db);
+  send(1, kUp, *t + 0.01 * (2 * steps + 4), a + da);
+  *t += 1.0;
+}
 
 class WorldRangeTest : public EngineTest, public ::testing::WithParamInterface<RangeCase> {
  protected:
@@ -146,7 +178,8 @@ TEST_P(WorldRangeTest, PageBoundsOfAStoredDocument) {
   OpenEngine(document);
   FramesAndExports();
   const std::vector<std::string> lines = capture.TakeTexts();
-  EXPECT_EQ(lines.size(), CaseLines(GetParam().drawable)) << Lines(lines);
+  EXPECT_EQ(lines.size(), CaseLines(GetParam().drawable && GetParam().camera)) << Lines(lines);
+  EXPECT_TRUE(IsUsableView(EngineCamera())) << EngineCamera().VisibleWorldRect().ToString();
   EXPECT_EQ(capture.TakeReports(), 0);
   rect page;
   ASSERT_TRUE(util::ReadFromProto(CaseRect(), &page) || !GetParam().drawable);
@@ -164,16 +197,27 @@ TEST_P(WorldRangeTest, PageBoundsCommandAfterStrokes) {
   AddStrokes(20);
   const rect kept = Page().bounds();
   const std::string stored = engine_->document()->GetPageProperties().SerializeAsString();
+  Camera before;
+  before.CopyFrom(EngineCamera());
   ReportCapture capture;
   proto::Command command;
   *command.mutable_page_bounds() = CaseRect();
   engine_->handleCommand(command);
+  // The camera shows the page as the camera command would, or keeps its view.
+  Camera expected;
+  expected.CopyFrom(before);
+  rect page;
+  if (GetParam().drawable && GetParam().camera) {
+    ASSERT_TRUE(util::ReadFromProto(CaseRect(), &page));
+    expected.SetWorldWindow(page);
+  }
+  EXPECT_EQ(EngineCamera().world_to_screen(), expected.world_to_screen())
+      << EngineCamera().VisibleWorldRect().ToString();
   FramesAndExports();
   const std::vector<std::string> lines = capture.TakeTexts();
-  EXPECT_EQ(lines.size(), CaseLines(GetParam().drawable)) << Lines(lines);
+  EXPECT_EQ(lines.size(), CaseLines(GetParam().drawable && GetParam().camera)) << Lines(lines);
   EXPECT_EQ(capture.TakeReports(), 0);
   if (GetParam().drawable) {
-    rect page;
     ASSERT_TRUE(util::ReadFromProto(CaseRect(), &page));
     EXPECT_EQ(Page().bounds(), page);
   } else {
@@ -184,6 +228,20 @@ TEST_P(WorldRangeTest, PageBoundsCommandAfterStrokes) {
     EXPECT_EQ(host_->exports.back().width, 256u);
     EXPECT_EQ(host_->exports.back().height, 256u);
   }
+  if (!GetParam().drawable || GetParam().camera) return;
+  // From the view kept for a far page, fingers spreading to twice their
+  // distance zoom in at every step, and the lift snaps back nowhere, with no
+  // line.
+  double t = 1.0;
+  TwoFingers(*engine_, &t, {30, 50}, {70, 50}, {-20, 0}, {20, 0}, 10, [&] {
+    EXPECT_TRUE(IsUsableView(EngineCamera())) << EngineCamera().VisibleWorldRect().ToString();
+  });
+  const rect zoomed = EngineCamera().VisibleWorldRect();
+  EXPECT_NEAR(zoomed.Width(), before.VisibleWorldRect().Width() / 2, 1) << zoomed.ToString();
+  Frames(30);
+  EXPECT_EQ(EngineCamera().VisibleWorldRect(), zoomed);
+  EXPECT_EQ(capture.TakeTexts().size(), 0u);
+  EXPECT_EQ(capture.TakeReports(), 0);
 }
 
 TEST_P(WorldRangeTest, CameraPositionCommand) {
@@ -305,10 +363,6 @@ class FarDrawingTest : public EngineTest {
     return engine_->root_controller().services().Get<SceneGraph>()->ContentBounds();
   }
   Camera& EngineCamera() { return *engine_->root_controller().services().Get<Camera>(); }
-
-  static constexpr uint32_t kDown = 8 | 1;
-  static constexpr uint32_t kMove = 1;
-  static constexpr uint32_t kUp = 16;
 };
 
 // Pixels at least half covered: the exports have no background, and the
@@ -421,21 +475,12 @@ TEST_F(FarDrawingTest, GesturesAndTheCameraCommandShareTheirViews) {
   const rect set = EngineCamera().VisibleWorldRect();
   EXPECT_TRUE(IsUsableView(EngineCamera()));
   double t = 1.0;
-  // Both fingers move `dx` pixels in `steps` steps; the world follows them.
   // So far out, the world positions of the fingers are whole units, and each
   // step also zooms by up to a percent.
   const auto pan = [&](float dx, int steps) {
-    engine_->dispatchInput(2, 1, kDown, t, 100, 120, 0, 1, 0, 0);
-    engine_->dispatchInput(2, 2, kDown, t + 0.01, 200, 120, 0, 1, 0, 0);
-    for (int i = 1; i <= steps; ++i) {
-      const float x = dx * i / steps;
-      engine_->dispatchInput(2, 1, kMove, t + 0.01 * (2 * i + 1), 100 + x, 120, 0, 1, 0, 0);
-      engine_->dispatchInput(2, 2, kMove, t + 0.01 * (2 * i + 2), 200 + x, 120, 0, 1, 0, 0);
+    TwoFingers(*engine_, &t, {100, 120}, {200, 120}, {dx, 0}, {dx, 0}, steps, [&] {
       EXPECT_TRUE(IsUsableView(EngineCamera())) << EngineCamera().VisibleWorldRect().ToString();
-    }
-    engine_->dispatchInput(2, 2, kUp, t + 0.01 * (2 * steps + 3), 200 + dx, 120, 0, 1, 0, 0);
-    engine_->dispatchInput(2, 1, kUp, t + 0.01 * (2 * steps + 4), 100 + dx, 120, 0, 1, 0, 0);
-    t += 1.0;
+    });
     for (int i = 0; i < 5; ++i) Draw();
   };
   // Fingers to the right: the view goes left, towards the origin.
