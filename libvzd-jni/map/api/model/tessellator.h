@@ -44,8 +44,9 @@ class Tessellator {
   // The pieces of a cut loop: under 1.5 us a point whatever their shape.
   static constexpr size_t kMaxPiecePoints = 256;
   // The face splits of one loop, or of all pieces of one (see FaceWork):
-  // about 0.7 s for the worst shapes measured.
-  static constexpr int64_t kMaxFaceWork = int64_t{40} << 20;
+  // about 0.75 s for the worst shapes measured (combs turned at an angle),
+  // 0.1 s for a snowflake of 12,288 points (33.56 million).
+  static constexpr int64_t kMaxFaceWork = int64_t{33} << 20;
   // The sweep's work over one loop or over all pieces of one (see
   // CountSweepWork): about half a second for the worst shapes measured
   // (combs, zigzags, stars), a third of it spent counting.
