@@ -1,15 +1,20 @@
 // Road strips of 10^5 points against memcpy of the bytes they write; the
-// tessellator against GLU driven directly; nine-patch Render against memcpy
-// of its output.
+// tessellator against GLU driven directly; large loops of the shapes that
+// cost the sweep most, tessellated, against sorting their points; nine-patch
+// Render against memcpy of its output.
 #include <GL/glu.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "benchmark/benchmark.h"
 #include "jni/vertex_data_builder.h"
+#include "map/api/model/loop_shapes_for_test.h"
 #include "map/api/model/tessellator.h"
 #include "map/internal/store/resource/api/ninepatch.h"
 #include "map/internal/vector/gl/road_vertices.h"
@@ -100,6 +105,112 @@ void BM_GluDirect(benchmark::State& state) {
   gluDeleteTess(tess);
 }
 BENCHMARK(BM_GluDirect)->Arg(64)->Arg(1024);
+
+// Large loops, per point: the whole loops the sweep takes up to 20000 points
+// and the cut ones beyond should cost about the same per point at any size.
+// Their floor is the sweep's own first step, sorting the points by x then y.
+
+// The loops are made once per process: a smooth star of 200000 points takes
+// longer to make than to tessellate, and every run of a benchmark asks again.
+enum class Shape { kSnowflake, kStar };
+
+const std::vector<int32_t>& CachedLoop(Shape shape, int64_t points) {
+  static std::map<std::pair<Shape, int64_t>, std::vector<int32_t>> loops;
+  std::vector<int32_t>& xy = loops[{shape, points}];
+  if (xy.empty()) {
+    if (shape == Shape::kSnowflake) {
+      int level = 0;
+      while (3 * (int64_t{1} << (2 * level)) < points) ++level;
+      xy = vzd_map::loop_shapes::Snowflake(level);
+    } else {
+      xy = vzd_map::loop_shapes::SmoothStar(static_cast<int>(points));
+    }
+  }
+  return xy;
+}
+
+const std::vector<int32_t>& SnowflakeLoop(int64_t points) { return CachedLoop(Shape::kSnowflake, points); }
+const std::vector<int32_t>& StarLoop(int64_t points) { return CachedLoop(Shape::kStar, points); }
+
+// The loop driven as Java drives it: points and base set for the batch, the
+// loop added, the indices and synthetic vertices copied out.
+void TessellateLoop(benchmark::State& state, const std::vector<int32_t>& xy) {
+  const int32_t n = static_cast<int32_t>(xy.size() / 2);
+  if (n != state.range(0)) {
+    state.SkipWithError("no loop of that many points");
+    return;
+  }
+  std::unique_ptr<vzd_map::Tessellator> t = vzd_map::Tessellator::Create();
+  std::vector<int32_t> indices, synthetic;
+  for (auto _ : state) {
+    t->Clear();
+    t->SetIntPoints(xy.data(), n);
+    t->set_synthetic_base(n);
+    // A refused loop adds nothing, and would pass for a fast one.
+    if (t->AddLoop(0, n) != vzd_map::LoopResult::kAdded || t->indices().empty()) {
+      state.SkipWithError("loop not tessellated");
+      break;
+    }
+    indices.assign(t->indices().begin(), t->indices().end());
+    synthetic.assign(t->int_synthetic().begin(), t->int_synthetic().end());
+    benchmark::DoNotOptimize(indices.data());
+    benchmark::DoNotOptimize(synthetic.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["point_time"] = benchmark::Counter(
+      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["triangles"] = static_cast<double>(indices.size() / 3);
+}
+
+void BM_TessellateSnowflake(benchmark::State& state) {
+  TessellateLoop(state, SnowflakeLoop(state.range(0)));
+}
+
+void BM_TessellateStar(benchmark::State& state) {
+  TessellateLoop(state, StarLoop(state.range(0)));
+}
+
+// The points copied into a scratch vector, as the tessellator copies its
+// loop, and sorted by x then y.
+void BM_SortLoopPoints(benchmark::State& state,
+                       const std::vector<int32_t>& (*loop)(int64_t points)) {
+  const std::vector<int32_t>& xy = loop(state.range(0));
+  struct Point {
+    int32_t x, y;
+  };
+  std::vector<Point> points;
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) points.push_back({xy[i], xy[i + 1]});
+  if (static_cast<int64_t>(points.size()) != state.range(0)) {
+    state.SkipWithError("no loop of that many points");
+    return;
+  }
+  std::vector<Point> scratch;
+  for (auto _ : state) {
+    scratch = points;
+    std::sort(scratch.begin(), scratch.end(),
+              [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    benchmark::DoNotOptimize(scratch.data());
+  }
+  const int64_t n = static_cast<int64_t>(points.size());
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["point_time"] = benchmark::Counter(
+      static_cast<double>(n),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Koch snowflakes of levels 6, 7 and 8; the smallest loops are tessellated
+// whole, the others in pieces. A 200000-point loop takes about 0.2 s: at
+// 0.2 s a run, each repetition of it is one or two iterations, and the whole
+// binary runs within half a minute at five repetitions.
+constexpr double kLargeLoopMinTime = 0.2;
+BENCHMARK(BM_TessellateSnowflake)->Arg(12288)->Arg(49152)->Arg(196608)
+    ->Unit(benchmark::kMillisecond)->MinTime(kLargeLoopMinTime);
+BENCHMARK(BM_TessellateStar)->Arg(10000)->Arg(50000)->Arg(200000)
+    ->Unit(benchmark::kMillisecond)->MinTime(kLargeLoopMinTime);
+BENCHMARK_CAPTURE(BM_SortLoopPoints, snowflake, &SnowflakeLoop)->Arg(12288)->Arg(49152)
+    ->Arg(196608)->Unit(benchmark::kMillisecond)->MinTime(kLargeLoopMinTime);
+BENCHMARK_CAPTURE(BM_SortLoopPoints, star, &StarLoop)->Arg(10000)->Arg(50000)->Arg(200000)
+    ->Unit(benchmark::kMillisecond)->MinTime(kLargeLoopMinTime);
 
 std::unique_ptr<util_graphics_ninepatch::Ninepatch> Patch() {
   const int w = 64, h = 64;

@@ -2,8 +2,9 @@
 """Writes the seeds of the map geometry fuzzers: the shapes of the limits the
 writers and the tessellator hold (coordinates that are not finite, the
 widest road sampled at spacing 1, long break lists, offsets that are not
-finite, crossings, synthetic indices at the largest int) and ordinary ones.
-The input layouts are described at the top of each fuzzer.
+finite, crossings, synthetic indices at the largest int), the large loops the
+tessellator cuts into pieces, and ordinary ones. The input layouts are
+described at the top of each fuzzer.
 
     fuzz/map/make_geometry_seeds.py   # rewrites corpus/{tessellator,road,polygon}
 """
@@ -58,6 +59,94 @@ def comb(n):
     return pts + [(0, 4 * ((n - 2) // 4)), (0, 0)]
 
 
+# The large loops below are those of map/api/model/loop_shapes_for_test.h,
+# computed with the same formulas in the same order so that they round to
+# the same integers.
+
+
+def lround(v):
+    """Nearest integer, halves away from zero (C's lround)."""
+    r = math.floor(abs(v))
+    if abs(v) - r >= 0.5:
+        r += 1
+    return int(math.copysign(r, v))
+
+
+def rounded(p, angle=0.0):
+    c, s = math.cos(angle), math.sin(angle)
+    return [(lround(c * x - s * y), lround(s * x + c * y)) for x, y in p]
+
+
+def koch_snowflake(level):
+    """3 * 4^level points, 2 * 10^6 units across."""
+    p = [(0.0, 0.0), (1.0, 0.0), (0.5, math.sqrt(3.0) / 2)]
+    c, s = 0.5, -math.sqrt(3.0) / 2
+    for _ in range(level):
+        q = []
+        for i, (ax, ay) in enumerate(p):
+            bx, by = p[(i + 1) % len(p)]
+            dx, dy = (bx - ax) / 3, (by - ay) / 3
+            q += [(ax, ay), (ax + dx, ay + dy),
+                  (ax + dx + dx * c - dy * s, ay + dy + dx * s + dy * c),
+                  (ax + 2 * dx, ay + 2 * dy)]
+        p = q
+    return rounded([(x * 2e6, y * 2e6) for x, y in p])
+
+
+def mt19937(seed):
+    """The 32-bit Mersenne Twister of std::mt19937 seeded with `seed`."""
+    mt = [seed & 0xFFFFFFFF]
+    for i in range(1, 624):
+        mt.append((1812433253 * (mt[-1] ^ (mt[-1] >> 30)) + i) & 0xFFFFFFFF)
+    while True:
+        for i in range(624):
+            y = (mt[i] & 0x80000000) | (mt[(i + 1) % 624] & 0x7FFFFFFF)
+            mt[i] = mt[(i + 397) % 624] ^ (y >> 1) ^ (0x9908B0DF if y & 1 else 0)
+        for y in mt:
+            y ^= y >> 11
+            y ^= (y << 7) & 0x9D2C5680
+            y ^= (y << 15) & 0xEFC60000
+            yield y ^ (y >> 18)
+
+
+def uniform_phases(seed, count):
+    """std::uniform_real_distribution<double>(0, 2 pi) of libstdc++: two
+    32-bit draws make one double in [0, 1)."""
+    rng = mt19937(seed)
+    phases = []
+    for _ in range(count):
+        u = (float(next(rng)) + float(next(rng)) * 4294967296.0) / 18446744073709551616.0
+        if u >= 1.0:
+            u = math.nextafter(1.0, 0.0)
+        phases.append(u * (2 * math.pi - 0.0) + 0.0)
+    return phases
+
+
+def smooth_star(n, seed=1):
+    """Radius 1 + the sum for f = 1..64 of 0.3 / f * sin(7 f t + a random
+    phase), times 10^6."""
+    phases = [0.0] + uniform_phases(seed, 64)
+    p = []
+    for i in range(n):
+        t = 2 * math.pi * i / n
+        r = 1.0
+        for f in range(1, 65):
+            r += 0.3 / f * math.sin(7 * f * t + phases[f])
+        p.append((1e6 * r * math.cos(t), 1e6 * r * math.sin(t)))
+    return rounded(p)
+
+
+def long_comb(n, angle):
+    """n = 4 t + 2 points: t teeth 10^6 long and 1000 wide, 4000 apart."""
+    p = []
+    teeth = (n - 2) // 4
+    for k in range(teeth):
+        y = 4000.0 * k
+        p += [(10.0, y), (1e6, y), (1e6, y + 1000), (10.0, y + 1000)]
+    p += [(0.0, 4000.0 * teeth), (0.0, 0.0)]
+    return rounded(p, angle)
+
+
 def tessellator_seeds():
     square = [(0, 0), (10, 0), (10, 10), (0, 10)]
     tessellator("nan_coordinate", True, [(0, 0), (NAN, 0), (10, 10), (0, 10)], [(0, 4)])
@@ -76,6 +165,13 @@ def tessellator_seeds():
     tessellator("identical_points", False, [(7, 7)] * 40, [(0, 40), (0, 40)])
     tessellator("outer_and_inner", False,
                 square + [(2, 2), (8, 2), (8, 8), (2, 8)], [(0, 4), (4, 8)], clear=True)
+    # Loops that cost the sweep most whole, now cut into pieces: past the
+    # points of a whole loop, and for the comb past its face-split budget.
+    # About 400 KB each at most: the loop ranges are 16 bits.
+    for name, points in [("snowflake_of_49152", koch_snowflake(7)),
+                         ("smooth_star_of_50000", smooth_star(50000)),
+                         ("comb_of_19998_turned_45_degrees", long_comb(19998, math.pi / 4))]:
+        tessellator(name, False, points, [(0, len(points))], base=len(points))
 
 
 def road(name, entry, flags, points, breaks=(), runs=(), offset=0.0, spacing=1.0, factor=1.0,
