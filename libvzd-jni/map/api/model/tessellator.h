@@ -3,10 +3,10 @@
 // creates at intersections are numbered from a base the caller chooses and
 // their coordinates are collected as integers or floats, matching the input.
 //
-// A loop of more than kMaxWholeLoopPoints points, or one beyond the sweep's
-// budget, is cut into pieces (see loop_pieces.h) that are tessellated one by
-// one: the points where the cuts cross its edges become synthetic vertices
-// too. A loop is refused, adding nothing and logging one line, when a
+// A loop of more than kMaxWholeLoopPoints points, or one whose sweep would
+// cost more than the budgets below whole, is cut into pieces (see
+// loop_pieces.h) that are tessellated one by one: the points where the cuts
+// cross its edges become synthetic vertices too. A loop is refused, adding nothing and logging one line, when a
 // coordinate is not finite (the tessellator's sweep cannot order it and
 // crashes), when it passes one of the budgets below even in pieces (the
 // sweep's time grows with the square of the edges active at once and more

@@ -166,6 +166,76 @@ public class NativeTessellatorJniTest {
     NativeTessellator.nativeFinishLoops(coords, t);
   }
 
+  /** The Koch snowflake of `level`: 3 * 4^level points, 2 * 10^6 units across. */
+  private static int[] snowflake(int level) {
+    double[] p = {0, 0, 1, 0, 0.5, Math.sqrt(3) / 2};
+    for (int l = 0; l < level; ++l) {
+      int n = p.length / 2;
+      double[] q = new double[8 * n];
+      for (int i = 0; i < n; ++i) {
+        double ax = p[2 * i], ay = p[2 * i + 1];
+        double bx = p[2 * ((i + 1) % n)], by = p[2 * ((i + 1) % n) + 1];
+        double dx = (bx - ax) / 3, dy = (by - ay) / 3;
+        double c = 0.5, s = -Math.sqrt(3) / 2;
+        double[] four = {ax, ay, ax + dx, ay + dy, ax + dx + dx * c - dy * s,
+          ay + dy + dx * s + dy * c, ax + 2 * dx, ay + 2 * dy};
+        System.arraycopy(four, 0, q, 8 * i, 8);
+      }
+      p = q;
+    }
+    int[] out = new int[p.length];
+    for (int i = 0; i < p.length; ++i) out[i] = (int) Math.round(2e6 * p[i]);
+    return out;
+  }
+
+  @Test
+  public void aLargeSnowflakeIsCutIntoTrianglesThatCoverIt() {
+    int[] coords = snowflake(8);
+    int n = coords.length / 2;
+    int base = n + 100;
+    NativeTessellator.nativePrepareForLoops(coords, base, t);
+    NativeTessellator.nativeAddLoop(0, n, t);
+    NativeTessellator.nativeFinishLoops(coords, t);
+    int[] indices = indices();
+    int made = NativeTessellator.nativeNumSyntheticVertices(t);
+    assertTrue(made > 0);
+    int[] synthetic = new int[2 * made];
+    NativeTessellator.nativeAppendSyntheticVertices(synthetic, 0, t);
+    double loopArea = 0;
+    for (int i = 0; i < n; ++i) {
+      int j = (i + 1) % n;
+      loopArea += (double) coords[2 * i] * coords[2 * j + 1] - (double) coords[2 * j] * coords[2 * i + 1];
+    }
+    double triangleArea = 0;
+    double[][] corner = new double[3][];
+    for (int k = 1; k + 2 < indices.length; k += 3) {
+      for (int c = 0; c < 3; ++c) {
+        int i = indices[k + c];
+        assertTrue(i >= 0 && i < n || i >= base && i < base + made);
+        corner[c] = i < n ? new double[] {coords[2 * i], coords[2 * i + 1]}
+            : new double[] {synthetic[2 * (i - base)], synthetic[2 * (i - base) + 1]};
+      }
+      triangleArea += Math.abs((corner[1][0] - corner[0][0]) * (corner[2][1] - corner[0][1])
+          - (corner[2][0] - corner[0][0]) * (corner[1][1] - corner[0][1]));
+    }
+    assertEquals(Math.abs(loopArea), triangleArea, 1e-6 * Math.abs(loopArea));
+  }
+
+  @Test
+  public void aClosedLoopOfThePointBudgetIsTessellated() {
+    // 2^18 distinct points and the first again at the end.
+    int n = 1 << 18;
+    int[] coords = new int[2 * (n + 1)];
+    for (int i = 0; i <= n; ++i) {
+      coords[2 * i] = (int) Math.round(1e9 * Math.cos(2 * Math.PI * i / n));
+      coords[2 * i + 1] = (int) Math.round(1e9 * Math.sin(2 * Math.PI * i / n));
+    }
+    NativeTessellator.nativePrepareForLoops(coords, n + 1, t);
+    NativeTessellator.nativeAddLoop(0, n + 1, t);
+    NativeTessellator.nativeFinishLoops(coords, t);
+    assertTrue(NativeTessellator.nativeNumIndices(t) >= 3 * (n - 2));
+  }
+
   @Test
   public void aZeroHandleChangesNothing() {
     int[] coords = {0, 0, 10, 0, 10, 10};
