@@ -24,10 +24,11 @@ constexpr size_t kShrinkDen = 8;
 constexpr double kNoLine = std::numeric_limits<double>::quiet_NaN();
 
 // A value strictly between a < b, whole where two whole numbers leave one
-// between them; NaN when a and b are neighbouring doubles.
-double Between(double a, double b) {
+// between them and `whole` asks for it; NaN when a and b are neighbouring
+// doubles.
+double Between(double a, double b, bool whole) {
   const double mid = a / 2 + b / 2;  // halves first: no overflow at the largest values
-  if (a == std::floor(a) && b == std::floor(b) && b - a >= 2) return std::floor(mid);
+  if (whole && a == std::floor(a) && b == std::floor(b) && b - a >= 2) return std::floor(mid);
   return a < mid && mid < b ? mid : kNoLine;
 }
 
@@ -37,15 +38,23 @@ size_t Size(const Piece& piece) {
   return size;
 }
 
+// The points p with normal . p > at lie on its high side. Lines along the
+// axes have the normals (1, 0) and (0, 1), and their cut points lie on them
+// exactly.
 struct Line {
-  int axis = 0;  // 0: x = at, 1: y = at
+  double nx = 1;
+  double ny = 0;
   double at = kNoLine;
+  double Value(const LoopPoint& p) const { return nx * p[0] + ny * p[1]; }
+  // Where along the line a point of it lies.
+  double Along(const LoopPoint& p) const { return nx * p[1] - ny * p[0]; }
+  bool IsAxis() const { return nx == 0 || ny == 0; }
 };
 
 class Cutter {
  public:
-  Cutter(const std::vector<LoopPoint>& loop, LoopPieces* out)
-      : loop_(loop), out_(out), loop_size_(static_cast<uint32_t>(loop.size())) {}
+  Cutter(const std::vector<LoopPoint>& loop, CutRounding rounding, LoopPieces* out)
+      : loop_(loop), rounding_(rounding), out_(out), loop_size_(static_cast<uint32_t>(loop.size())) {}
 
   void Run(size_t max_points) {
     Contour all(loop_size_);
@@ -84,11 +93,12 @@ class Cutter {
     return id < loop_size_ ? loop_[id] : out_->cut_points[id - loop_size_];
   }
 
-  // A line through the middle of the piece's coordinates along `axis`.
-  double MiddleLine(const Piece& piece, int axis) {
+  // A line with the normal (nx, ny) through the middle of the piece's points.
+  Line MiddleLine(const Piece& piece, double nx, double ny) {
+    Line line{nx, ny, kNoLine};
     values_.clear();
     for (const Contour& c : piece) {
-      for (uint32_t id : c) values_.push_back(At(id)[axis]);
+      for (uint32_t id : c) values_.push_back(line.Value(At(id)));
     }
     const size_t mid = values_.size() / 2;
     std::nth_element(values_.begin(), values_.begin() + mid, values_.end());
@@ -99,30 +109,59 @@ class Cutter {
       if (v > m) above = std::min(above, v);
       if (v < m) below = std::max(below, v);
     }
-    if (above != std::numeric_limits<double>::infinity()) return Between(m, above);
-    if (below != -std::numeric_limits<double>::infinity()) return Between(below, m);
-    return kNoLine;
+    if (above != std::numeric_limits<double>::infinity()) {
+      line.at = Between(m, above, line.IsAxis());
+    } else if (below != -std::numeric_limits<double>::infinity()) {
+      line.at = Between(below, m, line.IsAxis());
+    }
+    return line;
   }
 
-  // The line whose larger side is smaller, if it shrinks the piece enough.
+  // The normal of lines along the piece's prevailing edge direction, each
+  // edge counted by its length, directions taken as undirected (doubled
+  // angles); (0, 0) when the edges prevail in no direction or along an axis.
+  std::pair<double, double> AlongTheEdges(const Piece& piece) const {
+    double cos2 = 0, sin2 = 0;
+    for (const Contour& c : piece) {
+      for (size_t i = 0; i < c.size(); ++i) {
+        const LoopPoint& p = At(c[i]);
+        const LoopPoint& q = At(c[(i + 1) % c.size()]);
+        const double dx = q[0] - p[0], dy = q[1] - p[1];
+        const double length = std::hypot(dx, dy);
+        if (!(length > 0) || !std::isfinite(length)) continue;
+        cos2 += (dx * dx - dy * dy) / length;
+        sin2 += 2 * dx * dy / length;
+      }
+    }
+    const double angle = std::atan2(sin2, cos2) / 2;
+    // Within about 5 degrees of an axis the axis lines do as well.
+    if (std::fabs(std::sin(2 * angle)) < 0.17 || !std::isfinite(angle)) return {0, 0};
+    return {-std::sin(angle), std::cos(angle)};
+  }
+
+  // The line whose larger side is smaller, if it shrinks the piece enough:
+  // through the middle along either axis or along the edges.
   bool ChooseLine(const Piece& piece, size_t size, Line* best) {
     size_t best_larger = size * kShrinkNum / kShrinkDen + 1;
-    for (int axis = 0; axis < 2; ++axis) {
-      const double at = MiddleLine(piece, axis);
-      if (std::isnan(at)) continue;
+    const std::pair<double, double> along = AlongTheEdges(piece);
+    const std::pair<double, double> normals[] = {{1, 0}, {0, 1}, along};
+    for (const auto& normal : normals) {
+      if (normal.first == 0 && normal.second == 0) continue;
+      const Line line = MiddleLine(piece, normal.first, normal.second);
+      if (std::isnan(line.at)) continue;
       size_t high = 0;
       size_t crossings = 0;
       for (const Contour& c : piece) {
         for (size_t i = 0; i < c.size(); ++i) {
-          const bool is_high = At(c[i])[axis] > at;
+          const bool is_high = line.Value(At(c[i])) > line.at;
           high += is_high;
-          crossings += is_high != (At(c[(i + 1) % c.size()])[axis] > at);
+          crossings += is_high != (line.Value(At(c[(i + 1) % c.size()])) > line.at);
         }
       }
       const size_t larger = std::max(high, size - high) + crossings;
       if (larger < best_larger) {
         best_larger = larger;
-        *best = Line{axis, at};
+        *best = line;
       }
     }
     return !std::isnan(best->at);
@@ -132,17 +171,24 @@ class Cutter {
   // crosses it. Computed from the lower end, so that the edge gives the same
   // point whichever way it is walked.
   uint32_t CrossingOf(uint32_t u, uint32_t v, const Line& line) {
-    const int a = line.axis;
-    const int o = 1 - a;
     LoopPoint p = At(u);
     LoopPoint q = At(v);
-    if (p[a] > q[a]) std::swap(p, q);
-    const double t = (line.at - p[a]) / (q[a] - p[a]);
-    double other = p[o] + t * (q[o] - p[o]);
-    other = std::min(std::max(other, std::min(p[o], q[o])), std::max(p[o], q[o]));
+    double vp = line.Value(p), vq = line.Value(q);
+    if (vp > vq) {
+      std::swap(p, q);
+      std::swap(vp, vq);
+    }
+    const double t = (line.at - vp) / (vq - vp);
     LoopPoint cut{0.0, 0.0, 0.0};
-    cut[a] = line.at;
-    cut[o] = other;
+    for (int k = 0; k < 2; ++k) {
+      double v = p[k] + t * (q[k] - p[k]);
+      if (k == 0 && line.ny == 0) v = line.at;
+      if (k == 1 && line.nx == 0) v = line.at;
+      if (rounding_ == CutRounding::kWhole) v = std::round(v);
+      if (rounding_ == CutRounding::kFloat) v = static_cast<float>(v);
+      // Within the edge's bounds, whose ends are already rounded.
+      cut[k] = std::min(std::max(v, std::min(p[k], q[k])), std::max(p[k], q[k]));
+    }
     out_->cut_points.push_back(cut);
     return loop_size_ + static_cast<uint32_t>(out_->cut_points.size() - 1);
   }
@@ -157,7 +203,7 @@ class Cutter {
     std::vector<Chain> chains;
     for (const Contour& c : piece) {
       const size_t m = c.size();
-      auto is_high = [&](size_t i) { return At(c[i % m])[line.axis] > line.at; };
+      auto is_high = [&](size_t i) { return line.Value(At(c[i % m])) > line.at; };
       size_t start = m;
       for (size_t i = 0; i < m; ++i) {
         if (is_high(i) != is_high(i + m - 1)) {
@@ -195,10 +241,9 @@ class Cutter {
                                first_cut;
     std::vector<uint32_t> order(crossings);
     std::iota(order.begin(), order.end(), 0u);
-    const int o = 1 - line.axis;
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      const double pa = out_->cut_points[first_cut - loop_size_ + a][o];
-      const double pb = out_->cut_points[first_cut - loop_size_ + b][o];
+      const double pa = line.Along(out_->cut_points[first_cut - loop_size_ + a]);
+      const double pb = line.Along(out_->cut_points[first_cut - loop_size_ + b]);
       return pa < pb || (pa == pb && a < b);
     });
     std::vector<uint32_t> partner(crossings);
@@ -253,6 +298,7 @@ class Cutter {
   }
 
   const std::vector<LoopPoint>& loop_;
+  const CutRounding rounding_;
   LoopPieces* out_;
   const uint32_t loop_size_;
   std::vector<double> values_;
@@ -260,7 +306,8 @@ class Cutter {
 
 }  // namespace
 
-LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points) {
+LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points,
+                   CutRounding rounding) {
   LoopPieces out;
   if (loop.size() < 3) {
     if (!loop.empty()) {
@@ -270,7 +317,7 @@ LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points) 
     }
     return out;
   }
-  Cutter(loop, &out).Run(max_piece_points);
+  Cutter(loop, rounding, &out).Run(max_piece_points);
   return out;
 }
 

@@ -4,16 +4,17 @@
 // once the loop's records outgrow the caches; a piece of a few hundred points
 // costs it a few microseconds a point whatever the shape.
 //
-// Pieces are cut along lines parallel to the axes, each through the middle of
-// the piece's points along the axis that leaves the smaller pieces. A piece is
+// Pieces are cut along straight lines, each through the middle of the
+// piece's points, along an axis or along the piece's prevailing edge
+// direction, whichever leaves the smaller pieces. A piece is
 // a set of closed contours: its chains of the loop on one side of a line,
 // joined along the line between the points where edges cross it, taken in
 // pairs in their order along the line. Under the odd rule a piece's interior
 // is then exactly the loop's interior on its side, so the pieces do not
 // overlap and together make the loop's interior, for loops that touch or
 // cross themselves too. A line never passes through a point of its piece: it
-// lies strictly between two coordinates, on a whole number when integral
-// coordinates leave one between them.
+// lies strictly between two of their values, on a whole number when an axis
+// line between integral coordinates can.
 #ifndef VZD_MAP_API_MODEL_LOOP_PIECES_H_
 #define VZD_MAP_API_MODEL_LOOP_PIECES_H_
 
@@ -38,12 +39,19 @@ struct LoopPieces {
   std::vector<Piece> pieces;
 };
 
+// How cut points are rounded: to what the loop's points can hold, so that a
+// cut point is the same for the tessellator and for whoever reads it back
+// (both pieces beside a cut share it, so they still make the loop together,
+// moved by at most the rounding where cuts cross its edges).
+enum class CutRounding { kNone, kFloat, kWhole };
+
 // The pieces of the closed loop through `loop`, each of at most
 // `max_piece_points` points where cuts can make it so. A piece that no cut
 // makes clearly smaller (every line across it is crossed by many of its
 // edges) is kept as it is, whatever its size, and so are all pieces once the
 // cuts have made as many points as the loop has.
-LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points);
+LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points,
+                   CutRounding rounding);
 
 }  // namespace vzd_map
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "map/api/model/loop_shapes_for_test.h"
 
 namespace vzd_map {
 namespace {
@@ -50,7 +51,7 @@ std::vector<const LoopPoint*> Points(const Loop& loop) {
 // exactly when inside one piece, whose contours count together by the odd
 // rule, and then inside no other.
 void ExpectPiecesPartitionTheLoop(const Loop& loop, const LoopPieces& pieces, int samples,
-                                  unsigned seed) {
+                                  unsigned seed, double near = 0) {
   double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
   for (const LoopPoint& p : loop) {
     for (int k = 0; k < 2; ++k) {
@@ -79,7 +80,8 @@ void ExpectPiecesPartitionTheLoop(const Loop& loop, const LoopPieces& pieces, in
       }
       containing += in_piece;
     }
-    if (distance < 1e-6 * (hi[0] - lo[0])) continue;
+    // Rounded cut points lie off the edges they cut by up to the rounding.
+    if (distance < std::max(near, 1e-6 * (hi[0] - lo[0]))) continue;
     inside_samples += inside;
     ASSERT_EQ(inside ? 1 : 0, containing) << "at " << x << ", " << y;
   }
@@ -106,6 +108,11 @@ size_t PieceSize(const LoopPieces::Piece& piece) {
   return size;
 }
 
+std::vector<double> Comb(int n, double angle) {
+  const std::vector<int32_t> xy = loop_shapes::Comb(n, angle);
+  return std::vector<double>(xy.begin(), xy.end());
+}
+
 std::vector<double> RandomStar(int n, unsigned seed, bool grid) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> r(0.3, 1.0);
@@ -123,7 +130,7 @@ std::vector<double> RandomStar(int n, unsigned seed, bool grid) {
 
 TEST(LoopPiecesTest, ASmallLoopIsOnePieceOfItsPoints) {
   const Loop square = FromXY({0, 0, 10, 0, 10, 10, 0, 10});
-  const LoopPieces pieces = CutLoop(square, 4);
+  const LoopPieces pieces = CutLoop(square, 4, CutRounding::kNone);
   ASSERT_EQ(1u, pieces.pieces.size());
   EXPECT_EQ((LoopPieces::Piece{{0, 1, 2, 3}}), pieces.pieces[0]);
   EXPECT_TRUE(pieces.cut_points.empty());
@@ -131,7 +138,7 @@ TEST(LoopPiecesTest, ASmallLoopIsOnePieceOfItsPoints) {
 
 TEST(LoopPiecesTest, AUShapeIsCutIntoPiecesOfTheSize) {
   const Loop u = FromXY(Subdivided({0, 0, 30, 0, 30, 90, 20, 90, 20, 10, 10, 10, 10, 90, 0, 90}, 4));
-  const LoopPieces pieces = CutLoop(u, 20);
+  const LoopPieces pieces = CutLoop(u, 20, CutRounding::kWhole);
   ASSERT_GE(pieces.pieces.size(), 2u);
   for (const LoopPieces::Piece& piece : pieces.pieces) EXPECT_LE(PieceSize(piece), 20u);
   for (const LoopPoint& c : pieces.cut_points) {
@@ -146,10 +153,13 @@ TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
     const char* name;
     std::vector<double> xy;
     size_t max_points;
+    CutRounding rounding;
     bool joins = true;  // some piece has more than one contour
+    size_t largest_piece = 0;  // checked when not 0
   } cases[] = {
-      {"random star", RandomStar(400, 2, false), 16},
-      {"random star on a grid (shared coordinates)", RandomStar(400, 3, true), 16},
+      {"random star", RandomStar(400, 2, false), 16, CutRounding::kNone},
+      {"random star on a grid (shared coordinates)", RandomStar(400, 3, true), 16,
+       CutRounding::kWhole},
       // {400/3}: a loop crossing itself at every turn.
       {"self-crossing star", [] {
          std::vector<double> xy;
@@ -160,13 +170,16 @@ TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
          }
          return xy;
        }(),
-       32},
-      {"bow tie", Subdivided({0, 0, 30, 30, 30, 0, 0, 30}, 8), 12, false},
+       32, CutRounding::kWhole},
+      {"bow tie", Subdivided({0, 0, 30, 30, 30, 0, 0, 30}, 8), 12, CutRounding::kNone, false},
+      // Lines along the axes cross most of its teeth; lines along them cut it.
+      {"comb turned by 0.6 radians", Comb(402, 0.6), 24, CutRounding::kWhole, true, 48},
+      {"comb turned by 2.2 radians, floats", Comb(402, 2.2), 24, CutRounding::kFloat, true, 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Loop loop = FromXY(c.xy);
-    const LoopPieces pieces = CutLoop(loop, c.max_points);
+    const LoopPieces pieces = CutLoop(loop, c.max_points, c.rounding);
     // Parts of the loop on one side of a line, joined along it, may make
     // more than one contour.
     size_t most_contours = 0;
@@ -175,7 +188,13 @@ TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
     }
     EXPECT_GT(pieces.pieces.size(), 1u);
     EXPECT_EQ(c.joins, most_contours > 1);
-    ExpectPiecesPartitionTheLoop(loop, pieces, 3000, 7);
+    for (const LoopPieces::Piece& piece : pieces.pieces) {
+      if (c.largest_piece != 0) {
+        EXPECT_LE(PieceSize(piece), c.largest_piece);
+      }
+    }
+    ExpectPiecesPartitionTheLoop(loop, pieces, 3000, 7,
+                                 c.rounding == CutRounding::kWhole ? 1.0 : 0.0);
   }
 }
 
@@ -189,7 +208,7 @@ TEST(LoopPiecesTest, CutsStopWhenTheyNoLongerShrinkThePieces) {
                          -1000 * std::sin(b)});
   }
   const Loop loop = FromXY(xy);
-  const LoopPieces pieces = CutLoop(loop, 8);
+  const LoopPieces pieces = CutLoop(loop, 8, CutRounding::kNone);
   // Cutting ends, within as many cut points as the loop has points.
   EXPECT_LE(pieces.cut_points.size(), 2 * loop.size());
   ExpectPiecesPartitionTheLoop(loop, pieces, 2000, 3);

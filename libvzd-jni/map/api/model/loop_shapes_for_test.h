@@ -76,6 +76,15 @@ inline std::vector<int32_t> Comb(int n, double angle = 0) {
   return Rounded(p, angle);
 }
 
+// A zigzag band of n points: teeth 10^6 high and 1000 apart, closed below,
+// turned by `angle`.
+inline std::vector<int32_t> Zigzag(int n, double angle = 0) {
+  std::vector<double> p;
+  for (int i = 0; i < n - 2; ++i) p.insert(p.end(), {1000.0 * i, i % 2 ? 1e6 : 0.0});
+  p.insert(p.end(), {1000.0 * (n - 3), -1000, 0, -1000});
+  return Rounded(p, angle);
+}
+
 // A figure eight of n points (one crossing at the origin), 2 * 10^6 wide.
 inline std::vector<int32_t> FigureEight(int n) {
   std::vector<double> p;

@@ -104,7 +104,12 @@ const char* Tessellator::TessellateLoop() {
       return nullptr;
     }
   }
-  const LoopPieces pieces = CutLoop(loop_, kMaxPiecePoints);
+  return TessellatePieces();
+}
+
+const char* Tessellator::TessellatePieces() {
+  const LoopPieces pieces = CutLoop(loop_, kMaxPiecePoints,
+                                    int_points_ != nullptr ? CutRounding::kWhole : CutRounding::kFloat);
   SweepWork total;
   int64_t face_work = 0;
   for (const LoopPieces::Piece& piece : pieces.pieces) {

@@ -44,7 +44,7 @@ class Tessellator {
   // The pieces of a cut loop: under 1.5 us a point whatever their shape.
   static constexpr size_t kMaxPiecePoints = 256;
   // The face splits of one loop, or of all pieces of one (see FaceWork):
-  // about 0.75 s for the worst shapes measured (combs turned at an angle),
+  // 0.75 to 0.9 s for the worst shapes measured (combs turned at an angle),
   // 0.1 s for a snowflake of 12,288 points (33.56 million).
   static constexpr int64_t kMaxFaceWork = int64_t{33} << 20;
   // The sweep's work over one loop or over all pieces of one (see
@@ -92,6 +92,9 @@ class Tessellator {
   // Tessellates loop_ whole, or in pieces when it is too large or too costly
   // for the sweep whole; the reason it cannot be tessellated, or null.
   const char* TessellateLoop();
+  // Tessellates loop_ cut into pieces, unless they pass the budgets
+  // together; the reason they do, or null.
+  const char* TessellatePieces();
   // Tessellates loop_ as one contour (null) or one piece of pieces_ as a
   // polygon of its contours.
   void Tessellate(const LoopPieces::Piece* piece);

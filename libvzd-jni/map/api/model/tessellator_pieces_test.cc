@@ -170,11 +170,16 @@ void ExpectCoversTheLoop(const std::vector<int32_t>& xy, const Tessellation& got
       for (int cy = y0; cy <= y1; ++cy) grid[cy * kCells + cx].push_back(t);
     }
   }
+  // Half the points anywhere in the bounds, half near the loop's points,
+  // where thin shapes have their inside.
   std::mt19937 rng(11);
-  std::uniform_real_distribution<double> ux(lo_x, hi_x), uy(lo_y, hi_y);
+  std::uniform_real_distribution<double> ux(lo_x, hi_x), uy(lo_y, hi_y), near(-1500, 1500);
+  std::uniform_int_distribution<int32_t> point(0, n - 1);
   int inside_samples = 0, checked = 0;
   for (int s = 0; s < samples; ++s) {
-    const double px = ux(rng), py = uy(rng);
+    const int32_t p = point(rng);
+    const double px = s % 2 ? ux(rng) : x(p) + near(rng);
+    const double py = s % 2 ? uy(rng) : y(p) + near(rng);
     double distance = 1e300;
     const bool inside = OddInside(xy, px, py, &distance);
     // Synthetic vertices are truncated to whole units.
@@ -269,6 +274,8 @@ TEST(TessellatorPiecesTest, CutLoopsCoverExactlyTheirInterior) {
       {"smooth star of 50000 points", SmoothStar(50000), true},
       {"smooth star of 200000 points", SmoothStar(200000), true},
       {"comb of 100002 points", Comb(100002), true},
+      {"comb of 262138 points turned by 45 degrees", Comb(262138, M_PI / 4), true},
+      {"zigzag of 2^18 points turned by 0.3 radians", loop_shapes::Zigzag(1 << 18, 0.3), true},
       {"figure eight of 200000 points", FigureEight(200000), false},
       {"pentagram of 200000 points", Pentagram(200000), false},
   };
@@ -299,6 +306,20 @@ std::vector<int32_t> Spiral(int n) {
   return out;
 }
 
+// A star of n points at radii from 0.5 to 1.5 times 10^6: lines in any
+// direction cross a good share of its spikes.
+std::vector<int32_t> RandomRadii(int n) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> radius(0.5e6, 1.5e6);
+  std::vector<double> xy;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * M_PI * i / n, r = radius(rng);
+    xy.push_back(r * std::cos(t));
+    xy.push_back(r * std::sin(t));
+  }
+  return loop_shapes::Rounded(xy);
+}
+
 TEST(TessellatorPiecesTest, LoopsThatNoCutsMakeCheapEnoughAreRefusedAlone) {
   struct Case {
     const char* name;
@@ -306,7 +327,7 @@ TEST(TessellatorPiecesTest, LoopsThatNoCutsMakeCheapEnoughAreRefusedAlone) {
     const char* reason;
   } cases[] = {
       {"spiral of 20000 points", Spiral(20000), "loop beyond the sweep's budget"},
-      {"comb of 262138 points at 45 degrees", Comb(262138, M_PI / 4),
+      {"star of 2^18 points at random radii", RandomRadii(1 << 18),
        "loop that no cuts make small enough"},
   };
   const std::vector<int32_t> square{0, 0, 10, 0, 10, 10, 0, 10};
