@@ -23,22 +23,8 @@ Loop FromXY(const std::vector<double>& xy) {
 // and how far it lies from its nearest edge.
 bool OddInside(const std::vector<const LoopPoint*>& points, double px, double py,
                double* distance) {
-  bool inside = false;
-  const size_t n = points.size();
-  for (size_t i = 0; i < n; ++i) {
-    const LoopPoint& a = *points[i];
-    const LoopPoint& b = *points[(i + 1) % n];
-    if ((a[1] > py) != (b[1] > py) &&
-        px < a[0] + (py - a[1]) * (b[0] - a[0]) / (b[1] - a[1])) {
-      inside = !inside;
-    }
-    const double dx = b[0] - a[0], dy = b[1] - a[1];
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 == 0 ? 0 : ((px - a[0]) * dx + (py - a[1]) * dy) / len2;
-    t = std::min(1.0, std::max(0.0, t));
-    *distance = std::min(*distance, std::hypot(px - a[0] - t * dx, py - a[1] - t * dy));
-  }
-  return inside;
+  return loop_shapes::OddInside(
+      points.size(), [&](size_t i) { return *points[i]; }, px, py, distance);
 }
 
 std::vector<const LoopPoint*> Points(const Loop& loop) {

@@ -3,6 +3,7 @@
 #ifndef VZD_MAP_API_MODEL_LOOP_SHAPES_FOR_TEST_H_
 #define VZD_MAP_API_MODEL_LOOP_SHAPES_FOR_TEST_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <cmath>
@@ -110,6 +111,26 @@ inline std::vector<int32_t> Pentagram(int n) {
     }
   }
   return Rounded(p);
+}
+
+// Whether (x, y) lies inside the closed polygon of n points by the odd rule;
+// point(i) gives point i as anything indexed by 0 (x) and 1 (y). `distance`
+// is lowered to the distance from (x, y) to the polygon's nearest edge.
+template <typename PointAt>
+bool OddInside(size_t n, const PointAt& point, double x, double y, double* distance) {
+  bool inside = false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto a = point(i);
+    const auto b = point((i + 1) % n);
+    const double ax = a[0], ay = a[1], bx = b[0], by = b[1];
+    if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    double t = len2 == 0 ? 0 : ((x - ax) * dx + (y - ay) * dy) / len2;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const double d = std::hypot(x - ax - t * dx, y - ay - t * dy);
+    if (d < *distance) *distance = d;
+  }
+  return inside;
 }
 
 }  // namespace loop_shapes

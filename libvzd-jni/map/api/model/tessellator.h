@@ -6,12 +6,12 @@
 // A loop of more than kMaxWholeLoopPoints points, or one whose sweep would
 // cost more than the budgets below whole, is cut into pieces (see
 // loop_pieces.h) that are tessellated one by one: the points where the cuts
-// cross its edges become synthetic vertices too. A loop is refused, adding nothing and logging one line, when a
-// coordinate is not finite (the tessellator's sweep cannot order it and
-// crashes), when it passes one of the budgets below even in pieces (the
-// sweep's time grows with the square of the edges active at once and more
-// with its crossings), and when its synthetic vertices would be numbered past
-// 2^31 - 1.
+// cross its edges become synthetic vertices too. A loop is refused, adding
+// nothing and logging one line, when a coordinate is not finite (the
+// tessellator's sweep cannot order it and crashes), when it passes one of the
+// budgets below even in pieces (the sweep's time grows with the square of the
+// edges active at once and more with its crossings), and when its synthetic
+// vertices would be numbered past 2^31 - 1.
 #ifndef VZD_MAP_API_MODEL_TESSELLATOR_H_
 #define VZD_MAP_API_MODEL_TESSELLATOR_H_
 

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -105,17 +106,10 @@ SweepWork WorkOf(const std::vector<int32_t>& xy) {
 // Whether (x, y) is inside the loop by the odd rule, and how far it lies
 // from the loop's nearest edge.
 bool OddInside(const std::vector<int32_t>& xy, double x, double y, double* distance) {
-  bool inside = false;
-  const size_t n = xy.size() / 2;
-  for (size_t i = 0; i < n; ++i) {
-    const double ax = xy[2 * i], ay = xy[2 * i + 1];
-    const double bx = xy[2 * ((i + 1) % n)], by = xy[2 * ((i + 1) % n) + 1];
-    if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
-    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-    const double t = len2 == 0 ? 0 : std::min(1.0, std::max(0.0, ((x - ax) * dx + (y - ay) * dy) / len2));
-    *distance = std::min(*distance, std::hypot(x - ax - t * dx, y - ay - t * dy));
-  }
-  return inside;
+  return loop_shapes::OddInside(
+      xy.size() / 2,
+      [&](size_t i) { return std::array<double, 2>{double(xy[2 * i]), double(xy[2 * i + 1])}; },
+      x, y, distance);
 }
 
 // Checks a cut loop's triangles against the loop: they name only its points
