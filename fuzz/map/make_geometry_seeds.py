@@ -208,6 +208,10 @@ def road_seeds():
     road("sampled_spacing_nan", 0, SAMPLED, turn, spacing=NAN)
     road("sampled_longest_within_budget", 2, 0, [(0, 0), ((1 << 20) - 1, 0)])
     road("one_point", 0, 0, [(5, 5)], breaks=[1])
+    # Sixteen sampled pieces of 600,001 vertices fill 147 MiB, so copying
+    # them all would pass the builder's 256 MiB.
+    road("sampled_pieces_copied_past_budget", 3, SAMPLED, [(0, 0), (600000, 0)],
+         breaks=[0] * 15)
 
 
 def polygon(name, entry, flags, coords, floats=False, indices=(), texture=(), shift=0,

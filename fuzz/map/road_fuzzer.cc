@@ -156,9 +156,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t count = static_cast<int32_t>(ends) - first;
     Check(RoadObjectsExist(first, count, b));
     const int style_offset = !sampled && layout == RoadLayout::kCompact ? 6 : 14;
-    Check(CopyRoadObjects(first, count, 9, style_offset, words_or_null, style_offset + 6, &b));
     const uint32_t begin = first == 0 ? 0 : b.object_ends()[first - 1];
-    Check(b.used() - before == static_cast<int>(b.object_ends()[ends - 1] - begin) * b.stride());
+    const int64_t copy_bytes = static_cast<int64_t>(b.object_ends()[ends - 1] - begin) * b.stride();
+    const bool copied =
+        CopyRoadObjects(first, count, 9, style_offset, words_or_null, style_offset + 6, &b);
+    const size_t copy_lines = orvane_platform::TakeLogRecords().size();
+    // Sixteen sampled pieces of a long road fill half the builder, so their
+    // copy may pass its byte budget: refused whole, with one line.
+    if (!copied) {
+      Check(copy_bytes > VertexDataBuilder::kMaxBytes - before);
+      Check(b.used() == before && b.object_ends().size() == ends && !b.refused());
+      Check(copy_lines == 1);
+      return 0;
+    }
+    Check(copy_lines == 0);
+    Check(b.used() - before == copy_bytes);
     Check(b.object_ends().size() == ends + count);
   }
   return 0;
