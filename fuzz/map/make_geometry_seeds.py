@@ -147,6 +147,12 @@ def long_comb(n, angle):
     return rounded(p, angle)
 
 
+def star_polygon(n, k):
+    """{n/k} of radius 10^6: n (k - 1) crossings."""
+    return rounded([(1e6 * math.cos(2 * math.pi * (i * k % n) / n),
+                     1e6 * math.sin(2 * math.pi * (i * k % n) / n)) for i in range(n)])
+
+
 def tessellator_seeds():
     square = [(0, 0), (10, 0), (10, 10), (0, 10)]
     tessellator("nan_coordinate", True, [(0, 0), (NAN, 0), (10, 10), (0, 10)], [(0, 4)])
@@ -166,11 +172,13 @@ def tessellator_seeds():
     tessellator("outer_and_inner", False,
                 square + [(2, 2), (8, 2), (8, 8), (2, 8)], [(0, 4), (4, 8)], clear=True)
     # Loops that cost the sweep most whole, now cut into pieces: past the
-    # points of a whole loop, and for the comb past its face-split budget.
-    # About 400 KB each at most: the loop ranges are 16 bits.
+    # points of a whole loop, and for the comb and the star polygon (60,000
+    # crossings) past the face work. About 400 KB each at most: the loop
+    # ranges are 16 bits.
     for name, points in [("snowflake_of_49152", koch_snowflake(7)),
                          ("smooth_star_of_50000", smooth_star(50000)),
-                         ("comb_of_19998_turned_45_degrees", long_comb(19998, math.pi / 4))]:
+                         ("comb_of_19998_turned_45_degrees", long_comb(19998, math.pi / 4)),
+                         ("star_polygon_10000_7", star_polygon(10000, 7))]:
         tessellator(name, False, points, [(0, len(points))], base=len(points))
 
 

@@ -113,6 +113,33 @@ inline std::vector<int32_t> Pentagram(int n) {
   return Rounded(p);
 }
 
+// The star polygon {n/k} of radius 10^6 (n and k without a common factor):
+// point i lies at angle 2 pi (i k mod n) / n, and every side crosses the 2 (k - 1) sides
+// nearest it, n (k - 1) crossings in all unless rounding parts a few.
+inline std::vector<int32_t> StarPolygon(int n, int k) {
+  std::vector<double> p;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * static_cast<double>(static_cast<int64_t>(i) * k % n) / n;
+    p.push_back(1e6 * std::cos(a));
+    p.push_back(1e6 * std::sin(a));
+  }
+  return Rounded(p);
+}
+
+// A loop of n points wound twice round the origin at radius
+// 10^6 + 1000 sin(m t / 2), t over the two turns: for odd m the turns cross
+// each other m times, at angles of about a radian.
+inline std::vector<int32_t> WoundTwice(int n, int m) {
+  std::vector<double> p;
+  for (int i = 0; i < n; ++i) {
+    const double t = 4 * M_PI * i / n;
+    const double r = 1e6 + 1000 * std::sin(m * t / 2);
+    p.push_back(r * std::cos(t));
+    p.push_back(r * std::sin(t));
+  }
+  return Rounded(p);
+}
+
 // Whether (x, y) lies inside the closed polygon of n points by the odd rule;
 // point(i) gives point i as anything indexed by 0 (x) and 1 (y). `distance`
 // is lowered to the distance from (x, y) to the polygon's nearest edge.

@@ -30,10 +30,13 @@ struct SweepWork {
   int64_t points = 0;
 };
 
-// What the sweep's face splits can cost: turns times points. About 17 ns a
-// unit for the worst shapes measured (combs at an angle to the axes), a few
-// ns for fractal coasts.
-inline int64_t FaceWork(const SweepWork& work) { return work.turns * work.points; }
+// What the sweep's face splits and joins can cost: at every turn and every
+// crossing it walks the ring of a face, up to all the points. About 20 ns a
+// unit for the worst shapes measured (combs at an angle to the axes, star
+// polygons and loops wound round twice or more), a few ns for fractal coasts.
+inline int64_t FaceWork(const SweepWork& work) {
+  return (work.turns + work.crossings) * work.points;
+}
 
 // The work over the closed loop through `points` (x, y, z; z unused). Counting
 // stops once `steps` passes `max_steps` or `crossings` passes `max_crossings`;

@@ -43,9 +43,10 @@ class Tessellator {
   static constexpr int32_t kMaxWholeLoopPoints = 20000;
   // The pieces of a cut loop: under 1.5 us a point whatever their shape.
   static constexpr size_t kMaxPiecePoints = 256;
-  // The face splits of one loop, or of all pieces of one (see FaceWork):
+  // The face walks of one loop, or of all pieces of one (see FaceWork):
   // 0.75 to 0.9 s for the worst shapes measured (combs turned at an angle),
-  // 0.1 s for a snowflake of 12,288 points (33.56 million).
+  // 0.6 s for a star polygon of 2,400 points and 14,400 crossings, 0.1 s for a
+  // snowflake of 12,288 points (33.56 million).
   static constexpr int64_t kMaxFaceWork = int64_t{33} << 20;
   // The sweep's work over one loop or over all pieces of one (see
   // CountSweepWork): about half a second for the worst shapes measured

@@ -26,6 +26,7 @@ using loop_shapes::FigureEight;
 using loop_shapes::Pentagram;
 using loop_shapes::SmoothStar;
 using loop_shapes::Snowflake;
+using loop_shapes::StarPolygon;
 
 struct Tessellation {
   std::vector<int32_t> indices;
@@ -257,6 +258,35 @@ TEST(TessellatorPiecesTest, LoopsBeyondTheFaceWorkAreCut) {
   ExpectCoversTheLoop(next, pieces, base, true, 1500);
 }
 
+TEST(TessellatorPiecesTest, CrossingLoopsBeyondTheFaceWorkAreCut) {
+  // At every crossing the sweep walks a face's ring too. Of loops of 20,000
+  // points wound twice round, crossing themselves m times, the one of the
+  // largest m within the face work is tessellated whole and the next is cut,
+  // though their turns alone would keep both whole.
+  const int n = Tessellator::kMaxWholeLoopPoints;
+  auto loop = [&](int k) { return loop_shapes::WoundTwice(n, 2 * k + 1); };  // m = 2 k + 1
+  int lo = 100, hi = 5000;  // within, beyond
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (FaceWork(WorkOf(loop(mid))) <= Tessellator::kMaxFaceWork ? lo : hi) = mid;
+  }
+  const std::vector<int32_t> largest = loop(lo);
+  const std::vector<int32_t> next = loop(hi);
+  ASSERT_LE(FaceWork(WorkOf(largest)), Tessellator::kMaxFaceWork);
+  const SweepWork work = WorkOf(next);
+  ASSERT_GT(FaceWork(work), Tessellator::kMaxFaceWork);
+  ASSERT_LE(work.turns * work.points, Tessellator::kMaxFaceWork);
+  ASSERT_LE(work.steps, Tessellator::kMaxSweepSteps);
+  const int32_t base = 1 << 20;
+  LoopResult result;
+  EXPECT_TRUE(WholeLoop::Of(largest, base) == Tessellate(largest, base, &result));
+  EXPECT_EQ(LoopResult::kAdded, result);
+  const Tessellation pieces = Tessellate(next, base, &result);
+  ASSERT_EQ(LoopResult::kAdded, result);
+  EXPECT_FALSE(WholeLoop::Of(next, base) == pieces);
+  ExpectCoversTheLoop(next, pieces, base, false, 1500);
+}
+
 TEST(TessellatorPiecesTest, CutLoopsCoverExactlyTheirInterior) {
   struct Case {
     const char* name;
@@ -272,6 +302,11 @@ TEST(TessellatorPiecesTest, CutLoopsCoverExactlyTheirInterior) {
       {"zigzag of 2^18 points turned by 0.3 radians", loop_shapes::Zigzag(1 << 18, 0.3), true},
       {"figure eight of 200000 points", FigureEight(200000), false},
       {"pentagram of 200000 points", Pentagram(200000), false},
+      // 60,000 crossings, each of them a face walk over all the points: 33 s
+      // whole.
+      {"star polygon {10000/7}", StarPolygon(10000, 7), false},
+      {"star polygon {2000/33}, its sides across a tenth of the circle", StarPolygon(2000, 33),
+       false},
   };
   TakeRefusals();
   for (const Case& c : cases) {
