@@ -233,19 +233,21 @@ TEST(TessellatorPiecesTest, LoopsBeyondTheWholeLoopPointsAreCut) {
   ExpectCoversTheLoop(cut, pieces, base, true, 400);
 }
 
-TEST(TessellatorPiecesTest, LoopsBeyondTheFaceWorkAreCut) {
-  // A comb at 45 degrees splits a face of nearly all its points at every
-  // tooth: the largest one within the face work is tessellated whole, the
-  // next is cut.
-  int lo = 1000, hi = 5000;  // teeth counts: within, beyond
+// Of the loops family(k) for k in lo .. hi, the largest within the face
+// work and the next past it: the first is tessellated whole, as the sweep
+// alone does it, and the second is cut, its cut points synthetic vertices
+// beside those the sweep makes at its crossings, and covers its interior.
+template <typename Family>
+void ExpectWholeUpToTheFaceWorkThenCut(const Family& family, int lo, int hi, bool simple) {
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    (FaceWork(WorkOf(Comb(4 * mid + 2, M_PI / 4))) <= Tessellator::kMaxFaceWork ? lo : hi) = mid;
+    (FaceWork(WorkOf(family(mid))) <= Tessellator::kMaxFaceWork ? lo : hi) = mid;
   }
-  const std::vector<int32_t> largest = Comb(4 * lo + 2, M_PI / 4);
-  const std::vector<int32_t> next = Comb(4 * hi + 2, M_PI / 4);
+  const std::vector<int32_t> largest = family(lo);
+  const std::vector<int32_t> next = family(hi);
+  const SweepWork work = WorkOf(next);
   ASSERT_LE(FaceWork(WorkOf(largest)), Tessellator::kMaxFaceWork);
-  ASSERT_GT(FaceWork(WorkOf(next)), Tessellator::kMaxFaceWork);
+  ASSERT_GT(FaceWork(work), Tessellator::kMaxFaceWork);
   ASSERT_LE(WorkOf(largest).steps, Tessellator::kMaxSweepSteps);
   ASSERT_LE(largest.size() / 2, static_cast<size_t>(Tessellator::kMaxWholeLoopPoints));
   const int32_t base = 1 << 20;
@@ -254,37 +256,28 @@ TEST(TessellatorPiecesTest, LoopsBeyondTheFaceWorkAreCut) {
   EXPECT_EQ(LoopResult::kAdded, result);
   const Tessellation pieces = Tessellate(next, base, &result);
   ASSERT_EQ(LoopResult::kAdded, result);
-  EXPECT_FALSE(pieces.synthetic.empty());
-  ExpectCoversTheLoop(next, pieces, base, true, 1500);
+  EXPECT_GT(static_cast<int64_t>(pieces.synthetic.size() / 2), work.crossings);
+  ExpectCoversTheLoop(next, pieces, base, simple, 1500);
+}
+
+TEST(TessellatorPiecesTest, LoopsBeyondTheFaceWorkAreCut) {
+  // A comb at 45 degrees splits a face of nearly all its points at every
+  // tooth (k teeth).
+  ExpectWholeUpToTheFaceWorkThenCut([](int k) { return Comb(4 * k + 2, M_PI / 4); }, 1000, 5000,
+                                    true);
 }
 
 TEST(TessellatorPiecesTest, CrossingLoopsBeyondTheFaceWorkAreCut) {
-  // At every crossing the sweep walks a face's ring too. Of loops of 20,000
-  // points wound twice round, crossing themselves m times, the one of the
-  // largest m within the face work is tessellated whole and the next is cut,
-  // though their turns alone would keep both whole.
-  const int n = Tessellator::kMaxWholeLoopPoints;
-  auto loop = [&](int k) { return loop_shapes::WoundTwice(n, 2 * k + 1); };  // m = 2 k + 1
-  int lo = 100, hi = 5000;  // within, beyond
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    (FaceWork(WorkOf(loop(mid))) <= Tessellator::kMaxFaceWork ? lo : hi) = mid;
-  }
-  const std::vector<int32_t> largest = loop(lo);
-  const std::vector<int32_t> next = loop(hi);
-  ASSERT_LE(FaceWork(WorkOf(largest)), Tessellator::kMaxFaceWork);
-  const SweepWork work = WorkOf(next);
+  // At every crossing the sweep walks a face's ring too: loops of 20,000
+  // points wound twice round, crossing themselves 2 k + 1 times, are cut
+  // past the face work though their turns alone would keep them whole.
+  auto wound = [](int k) {
+    return loop_shapes::WoundTwice(Tessellator::kMaxWholeLoopPoints, 2 * k + 1);
+  };
+  const SweepWork work = WorkOf(wound(1000));
   ASSERT_GT(FaceWork(work), Tessellator::kMaxFaceWork);
   ASSERT_LE(work.turns * work.points, Tessellator::kMaxFaceWork);
-  ASSERT_LE(work.steps, Tessellator::kMaxSweepSteps);
-  const int32_t base = 1 << 20;
-  LoopResult result;
-  EXPECT_TRUE(WholeLoop::Of(largest, base) == Tessellate(largest, base, &result));
-  EXPECT_EQ(LoopResult::kAdded, result);
-  const Tessellation pieces = Tessellate(next, base, &result);
-  ASSERT_EQ(LoopResult::kAdded, result);
-  EXPECT_FALSE(WholeLoop::Of(next, base) == pieces);
-  ExpectCoversTheLoop(next, pieces, base, false, 1500);
+  ExpectWholeUpToTheFaceWorkThenCut(wound, 100, 1000, false);
 }
 
 TEST(TessellatorPiecesTest, CutLoopsCoverExactlyTheirInterior) {
