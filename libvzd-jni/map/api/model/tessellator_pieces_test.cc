@@ -245,10 +245,11 @@ void ExpectWholeUpToTheFaceWorkThenCut(const Family& family, int lo, int hi, boo
   }
   const std::vector<int32_t> largest = family(lo);
   const std::vector<int32_t> next = family(hi);
+  const SweepWork within = WorkOf(largest);
   const SweepWork work = WorkOf(next);
-  ASSERT_LE(FaceWork(WorkOf(largest)), Tessellator::kMaxFaceWork);
+  ASSERT_LE(FaceWork(within), Tessellator::kMaxFaceWork);
   ASSERT_GT(FaceWork(work), Tessellator::kMaxFaceWork);
-  ASSERT_LE(WorkOf(largest).steps, Tessellator::kMaxSweepSteps);
+  ASSERT_LE(within.steps, Tessellator::kMaxSweepSteps);
   ASSERT_LE(largest.size() / 2, static_cast<size_t>(Tessellator::kMaxWholeLoopPoints));
   const int32_t base = 1 << 20;
   LoopResult result;
