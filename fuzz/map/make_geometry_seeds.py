@@ -6,7 +6,7 @@ finite, crossings, synthetic indices at the largest int), the large loops the
 tessellator cuts into pieces, and ordinary ones. The input layouts are
 described at the top of each fuzzer.
 
-    fuzz/map/make_geometry_seeds.py   # rewrites corpus/{tessellator,road,polygon}
+    fuzz/map/make_geometry_seeds.py   # rewrites corpus/{tessellator,tessellator_large,loop_pieces,road,polygon}
 """
 import math
 import os
@@ -38,11 +38,11 @@ def write(corpus, name, data):
         f.write(data)
 
 
-def tessellator(name, floats, points, loops, base=0, clear=False):
+def tessellator(name, floats, points, loops, base=0, clear=False, corpus="tessellator"):
     head = bytes([(1 if floats else 0) | (2 if clear else 0)]) + i32(base) + bytes([len(loops)])
     head += b"".join(struct.pack("<HH", s, e) for s, e in loops)
     flat = [v for p in points for v in p]
-    write("tessellator", name, head + (f32(*flat) if floats else i32(*flat)))
+    write(corpus, name, head + (f32(*flat) if floats else i32(*flat)))
 
 
 def star(n, radius=1000.0):
@@ -51,11 +51,11 @@ def star(n, radius=1000.0):
              radius * math.sin(2 * math.pi * (i * step % n) / n)) for i in range(n)]
 
 
-def comb(n):
+def comb(n, length=1000):
     pts = []
     for i in range(n - 2):
         k, r = divmod(i, 4)
-        pts.append((10 if r in (0, 3) else 1000, 4 * k + (1 if r >= 2 else 0)))
+        pts.append((10 if r in (0, 3) else length, 4 * k + (1 if r >= 2 else 0)))
     return pts + [(0, 4 * ((n - 2) // 4)), (0, 0)]
 
 
@@ -174,12 +174,62 @@ def tessellator_seeds():
     # Loops that cost the sweep most whole, now cut into pieces: past the
     # points of a whole loop, and for the comb and the star polygon (60,000
     # crossings) past the face work. About 400 KB each at most: the loop
-    # ranges are 16 bits.
+    # ranges are 16 bits. A few seconds each, so a corpus of their own.
     for name, points in [("snowflake_of_49152", koch_snowflake(7)),
                          ("smooth_star_of_50000", smooth_star(50000)),
                          ("comb_of_19998_turned_45_degrees", long_comb(19998, math.pi / 4)),
                          ("star_polygon_10000_7", star_polygon(10000, 7))]:
-        tessellator(name, False, points, [(0, len(points))], base=len(points))
+        tessellator(name, False, points, [(0, len(points))], base=len(points),
+                    corpus="tessellator_large")
+
+
+FLOAT, WHOLE = 0, 1
+THIRD, WIDE = 8, 64
+OFFSET_1000_3, OFFSET_2_TO_23, OFFSET_MINUS_2_TO_27 = 16, 32, 48
+
+
+def loop_pieces(name, rounding, limit, points, step_exponent=0, flags=0):
+    """Each coordinate offset + raw * 2^step_exponent (a third of it with
+    THIRD), raw an int8 (an int16 with WIDE)."""
+    scale = (step_exponent + 3) | flags
+    raw = b"".join(struct.pack("<hh" if flags & WIDE else "<bb", x, y) for x, y in points)
+    write("loop_pieces", name, bytes([rounding, limit - 3, scale]) + raw)
+
+
+def subdivided(corners, k):
+    out = []
+    for i, (ax, ay) in enumerate(corners):
+        bx, by = corners[(i + 1) % len(corners)]
+        out += [(ax + (bx - ax) * s // k, ay + (by - ay) * s // k) for s in range(k)]
+    return out
+
+
+def loop_pieces_seeds():
+    """Loops of at most 40 points, which the fuzzer reads."""
+    star40 = [(lround((60 + 10 * (i * 7 % 5)) * math.cos(2 * math.pi * i / 40)),
+               lround((60 + 10 * (i * 7 % 5)) * math.sin(2 * math.pi * i / 40)))
+              for i in range(40)]
+    loop_pieces("star_of_40", WHOLE, 8, star40)
+    loop_pieces("star_of_40_floats_a_third_apart", FLOAT, 6, star40, -2, THIRD)
+    loop_pieces("star_of_40_floats_a_third_apart_at_1000_3", FLOAT, 5, star40, 0, THIRD | OFFSET_1000_3)
+    # Float steps of 1 at 2^23 and of 16 at -2^27: cut points round far, and
+    # near points share their coordinates once rounded.
+    loop_pieces("comb_of_38_floats_at_2_to_23", FLOAT, 8, comb(38, 100), 0, OFFSET_2_TO_23)
+    loop_pieces("wide_star_of_40_floats_at_minus_2_to_27", FLOAT, 10,
+                [(x * 200, y * 200) for x, y in star40], 1, WIDE | OFFSET_MINUS_2_TO_27)
+    # Unit steps leave no whole line between neighbouring values.
+    loop_pieces("staircase_of_unit_steps", WHOLE, 4,
+                [(i // 2, (i + 1) // 2) for i in range(30)] + [(15, 0)])
+    loop_pieces("bow_tie_crossing_itself", WHOLE, 4,
+                subdivided([(0, 0), (60, 60), (60, 0), (0, 60)], 8), 1)
+    loop_pieces("square_cut_to_threes", WHOLE, 3, subdivided([(0, 0), (60, 0), (60, 60), (0, 60)], 10))
+    wound = [(lround((50 + 20 * math.sin(5 * t / 2)) * math.cos(t)),
+              lround((50 + 20 * math.sin(5 * t / 2)) * math.sin(t)))
+             for t in (4 * math.pi * i / 40 for i in range(40))]
+    loop_pieces("wound_twice_floats_an_eighth_apart", FLOAT, 7, wound, -3)
+    loop_pieces("touching_itself_at_a_point", FLOAT, 4,
+                subdivided([(0, 0), (60, -60), (120, 0), (60, 60), (0, 0), (-60, 60), (-120, 0),
+                            (-60, -60)], 3), -1, THIRD)
 
 
 def road(name, entry, flags, points, breaks=(), runs=(), offset=0.0, spacing=1.0, factor=1.0,
@@ -253,6 +303,7 @@ def polygon_seeds():
 
 def main():
     tessellator_seeds()
+    loop_pieces_seeds()
     road_seeds()
     polygon_seeds()
 

@@ -52,14 +52,22 @@ void DefaultCameraController::SetMargins(float top, float bottom, float left, fl
 }
 
 void DefaultCameraController::SetCameraPosition(const rect& position) {
-  StopAnimation();
-  if (!page_->HasPage()) return;
+  if (!page_->HasPage()) {
+    StopAnimation();
+    return;
+  }
+  // A refused position, as a refused animation, leaves a running animation
+  // going on to its own target.
   if (!IsUsableWindow(position)) {
     QN_LOG(kLogCategoryError, "ignoring camera position %s", position.ToString().c_str());
     return;
   }
   const rect target = Clamp(position);
-  if (!TrySetWorldWindow(target, camera_.get())) KeepView(target);
+  if (!TrySetWorldWindow(target, camera_.get())) {
+    KeepView(target);
+    return;
+  }
+  StopAnimation();
 }
 
 void DefaultCameraController::AnimateTo(const rect& position, double duration_s) {

@@ -34,9 +34,14 @@ class CameraController {
   // The share of the page's size the view may show beyond it.
   virtual void SetPadding(float padding) = 0;
   virtual void StopAnimation() = 0;
-  // Shows `position` clamped to the page; nothing without a page, or when
-  // the clamped view is not usable.
+  // Stops the animation and shows `position` clamped to the page; without a
+  // page only stops the animation.
   virtual void SetCameraPosition(const rect& position) = 0;
+  // Replaces the animation by one to `position`, clamped to the page when
+  // there is one.
+  // Both refuse, with a logged line, a position that is no usable window or
+  // whose clamped view is not usable, and a refused call changes nothing: the
+  // camera keeps its view and a running animation goes on to its target.
   virtual void AnimateTo(const rect& position, double duration_s) = 0;
   virtual int32_t OnInput(input::InputData& data, const Camera& camera) = 0;
 };

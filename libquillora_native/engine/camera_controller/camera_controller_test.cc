@@ -141,6 +141,83 @@ TEST_F(CameraControllerTest, TheCameraMovesOntoAPageOnlyIntoUsableViews) {
   }
 }
 
+// A refused SetCameraPosition or AnimateTo changes nothing: an animation that
+// runs goes on to its own target, an idle camera keeps its view, and the call
+// logs its line. A position that is no window is refused with an error at
+// every call; one whose view is not usable (a page beyond the drawable range,
+// as the engine hands it over) with the one warning for the page.
+TEST_F(CameraControllerTest, ARefusedMoveLeavesTheCameraAndItsAnimationAlone) {
+  enum class Call { kSetCameraPosition, kAnimateTo };
+  struct Case {
+    const char* name;
+    Call call;
+    bool animating;
+    bool far_page;  // else the position is no window
+    int priority;
+    const char* line;
+  };
+  constexpr int kWarning = testing::ReportCapture::kWarning;
+  constexpr int kError = testing::ReportCapture::kError;
+  const char* const kBeyond = "beyond the drawable world range";
+  const Case cases[] = {
+      {"position, far page, animating", Call::kSetCameraPosition, true, true, kWarning, kBeyond},
+      {"position, far page, idle", Call::kSetCameraPosition, false, true, kWarning, kBeyond},
+      {"position, no window, animating", Call::kSetCameraPosition, true, false, kError,
+       "ignoring camera position"},
+      {"position, no window, idle", Call::kSetCameraPosition, false, false, kError,
+       "ignoring camera position"},
+      {"animation, far page, animating", Call::kAnimateTo, true, true, kWarning, kBeyond},
+      {"animation, far page, idle", Call::kAnimateTo, false, true, kWarning, kBeyond},
+      {"animation, no window, animating", Call::kAnimateTo, true, false, kError,
+       "ignoring camera animation to"},
+      {"animation, no window, idle", Call::kAnimateTo, false, false, kError,
+       "ignoring camera animation to"},
+  };
+  const rect page = rect::FromCorners({0, 0}, {1000, 1000});
+  const rect far_page = rect::FromCorners({1e9f, 0}, {1e9f + 1000, 1000});
+  const rect no_window = rect::FromCorners({std::numeric_limits<float>::quiet_NaN(), 0}, {10, 10});
+  const rect animation_target = rect::FromCorners({100, 100}, {300, 300});
+  double t = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh controller, so that the far page has not been logged yet.
+    controller_ = std::make_shared<DefaultCameraController>(camera_, page_, frame_state_,
+                                                            dispatch_, animations_);
+    page_->SetBounds(page, SourceDetails::FromEngine());
+    camera_->SetWorldWindow(page);
+    rect expected = page;
+    if (c.animating) {
+      controller_->AnimateTo(animation_target, 1.0);
+      Frame(t);
+      Frame(t + 0.5);
+      ASSERT_TRUE(controller_->IsAnimating());
+      expected = animation_target;
+    }
+    const rect requested = c.far_page ? far_page : no_window;
+    if (c.far_page) page_->SetBounds(far_page, SourceDetails::FromEngine());
+
+    testing::ReportCapture capture;
+    if (c.call == Call::kSetCameraPosition) {
+      controller_->SetCameraPosition(requested);
+    } else {
+      controller_->AnimateTo(requested, 1.0);
+    }
+    EXPECT_EQ(controller_->IsAnimating(), c.animating);
+    const std::vector<testing::ReportCapture::Line> lines = capture.TakeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].priority, c.priority);
+    EXPECT_THAT(lines[0].text, ::testing::HasSubstr(c.line));
+    EXPECT_EQ(capture.TakeReports(), 0);
+
+    // Past the end of the animation, had it gone on.
+    Frame(t + 1.0);
+    Frame(t + 2.0);
+    EXPECT_FALSE(controller_->IsAnimating());
+    EXPECT_THAT(camera_->VisibleWorldRect(), RectNear(expected, 1e-3f));
+    t += 10;
+  }
+}
+
 TEST_F(CameraControllerTest, ATopMarginLetsThePageRestBelowIt) {
   controller_->SetMargins(100, 0, 0, 0);
   LiftAt(rect::FromCorners({-1000, -1000}, {2000, 2000}));

@@ -4,17 +4,23 @@
 // once the loop's records outgrow the caches; a piece of a few hundred points
 // costs it a few microseconds a point whatever the shape.
 //
-// Pieces are cut along straight lines, each through the middle of the
-// piece's points, along an axis or along the piece's prevailing edge
-// direction, whichever leaves the smaller pieces. A piece is
-// a set of closed contours: its chains of the loop on one side of a line,
-// joined along the line between the points where edges cross it, taken in
-// pairs in their order along the line. Under the odd rule a piece's interior
-// is then exactly the loop's interior on its side, so the pieces do not
-// overlap and together make the loop's interior, for loops that touch or
-// cross themselves too. A line never passes through a point of its piece: it
-// lies strictly between two of their values, on a whole number when an axis
-// line between integral coordinates can.
+// Pieces are the cells of a tree of cuts along the axes, each line through
+// the middle of its piece's points along whichever axis leaves the smaller
+// pieces. A piece is a set of closed contours: its chains of the loop on one
+// side of a line, joined along the line between the points where edges
+// cross it, taken in pairs in their order along the line. Under the odd rule
+// a piece's interior is then exactly the loop's interior in its cell, so the
+// pieces do not overlap and together make the loop's interior, for loops
+// that touch or cross themselves too.
+//
+// The pieces fit together without gaps: a line lies on a value that cut
+// points can hold exactly and never on the value of a point of its piece,
+// so every cut point lies on its line exactly and every seam is straight;
+// where a later cut crosses a seam, its point is also put into the seam of
+// every piece beside it, so that triangles on both sides of a seam share
+// their corners. A cut point on a loop edge is computed from that edge as
+// the loop gives it and rounded once, so it lies off the edge by at most
+// the rounding.
 #ifndef VZD_MAP_API_MODEL_LOOP_PIECES_H_
 #define VZD_MAP_API_MODEL_LOOP_PIECES_H_
 
@@ -33,23 +39,29 @@ struct LoopPieces {
   // in the loop, the others cut points (cut_points[id - loop size]).
   using Contour = std::vector<uint32_t>;
   using Piece = std::vector<Contour>;
+  // The loop edge of a cut point where a cut crossed an earlier cut.
+  static constexpr uint32_t kOnSeam = 0xffffffffu;
 
-  // Where edges cross the cut lines, each shared by the pieces on both sides.
+  // Where cuts cross the loop's edges or earlier cuts, each shared by the
+  // pieces around it.
   std::vector<LoopPoint> cut_points;
+  // For each cut point, the loop edge it was cut from (edge i runs from
+  // point i to point (i + 1) % n), or kOnSeam.
+  std::vector<uint32_t> cut_edges;
   std::vector<Piece> pieces;
 };
 
 // How cut points are rounded: to what the loop's points can hold, so that a
-// cut point is the same for the tessellator and for whoever reads it back
-// (both pieces beside a cut share it, so they still make the loop together,
-// moved by at most the rounding where cuts cross its edges).
-enum class CutRounding { kNone, kFloat, kWhole };
+// cut point is the same for the tessellator and for whoever reads it back.
+// A line lies on a value of that kind, so cut points on it keep it exactly.
+enum class CutRounding { kFloat, kWhole };
 
 // The pieces of the closed loop through `loop`, each of at most
 // `max_piece_points` points where cuts can make it so. A piece that no cut
 // makes clearly smaller (every line across it is crossed by many of its
-// edges) is kept as it is, whatever its size, and so are all pieces once the
-// cuts have made as many points as the loop has.
+// edges) is kept as it is, whatever its size. The cuts make at most as many
+// cut points as the loop has points, and the pieces hold at most five times
+// the loop's points together (each cut point lies in at most four pieces).
 LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points,
                    CutRounding rounding);
 

@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "map/api/model/loop_shapes_for_test.h"
+#include "map/api/model/pieces_checks_for_test.h"
 
 namespace vzd_map {
 namespace {
@@ -33,11 +34,34 @@ std::vector<const LoopPoint*> Points(const Loop& loop) {
   return p;
 }
 
-// For sampled points away from every edge: inside the loop by the odd rule
-// exactly when inside one piece, whose contours count together by the odd
-// rule, and then inside no other.
+// Whether (x, y) lies inside exactly one piece (a piece's contours count
+// together by the odd rule): 1, 0, or the number of pieces holding it.
+int PiecesHolding(const Loop& loop, const LoopPieces& pieces, double x, double y) {
+  auto at = [&](uint32_t id) {
+    return id < loop.size() ? &loop[id] : &pieces.cut_points.at(id - loop.size());
+  };
+  int containing = 0;
+  for (const LoopPieces::Piece& piece : pieces.pieces) {
+    bool in_piece = false;
+    for (const LoopPieces::Contour& c : piece) {
+      std::vector<const LoopPoint*> contour;
+      for (uint32_t id : c) contour.push_back(at(id));
+      double ignored = 1e300;
+      in_piece ^= OddInside(contour, x, y, &ignored);
+    }
+    containing += in_piece;
+  }
+  return containing;
+}
+
+// The pieces hold what they must (pieces_checks_for_test.h), and sampled
+// points farther than `near` from every loop edge, anywhere and just beside
+// every cut point, lie inside the loop by the odd rule exactly when inside
+// one piece, and then inside no other.
 void ExpectPiecesPartitionTheLoop(const Loop& loop, const LoopPieces& pieces, int samples,
-                                  unsigned seed, double near = 0) {
+                                  unsigned seed, double near, CutRounding rounding) {
+  EXPECT_EQ("", pieces_checks::PointsFault(loop, pieces, rounding));
+  EXPECT_EQ("", pieces_checks::SeamsFault(loop, pieces));
   double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
   for (const LoopPoint& p : loop) {
     for (int k = 0; k < 2; ++k) {
@@ -45,33 +69,34 @@ void ExpectPiecesPartitionTheLoop(const Loop& loop, const LoopPieces& pieces, in
       hi[k] = std::max(hi[k], p[k]);
     }
   }
-  auto at = [&](uint32_t id) {
-    return id < loop.size() ? &loop[id] : &pieces.cut_points.at(id - loop.size());
-  };
+  std::vector<std::array<double, 2>> at;
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> ux(lo[0], hi[0]), uy(lo[1], hi[1]);
-  int inside_samples = 0;
-  for (int s = 0; s < samples; ++s) {
-    const double x = ux(rng), y = uy(rng);
-    double distance = 1e300;
-    const bool inside = OddInside(Points(loop), x, y, &distance);
-    int containing = 0;
-    for (const LoopPieces::Piece& piece : pieces.pieces) {
-      bool in_piece = false;
-      for (const LoopPieces::Contour& c : piece) {
-        std::vector<const LoopPoint*> contour;
-        for (uint32_t id : c) contour.push_back(at(id));
-        double ignored = 1e300;
-        in_piece ^= OddInside(contour, x, y, &ignored);
-      }
-      containing += in_piece;
+  for (int s = 0; s < samples; ++s) at.push_back({ux(rng), uy(rng)});
+  // Beside the cut points, off the axes, at a few times the rounding.
+  const double unit = std::max(near, 1e-3 * (hi[0] - lo[0]));
+  for (const LoopPoint& c : pieces.cut_points) {
+    for (int k = 0; k < 8; ++k) {
+      const double a = M_PI / 8 + k * M_PI / 4;
+      for (double d : {0.4, 1.3}) at.push_back({c[0] + d * unit * std::cos(a), c[1] + d * unit * std::sin(a)});
     }
+  }
+  int inside_samples = 0;
+  for (const auto& p : at) {
+    double distance = 1e300;
+    const bool inside = OddInside(Points(loop), p[0], p[1], &distance);
     // Rounded cut points lie off the edges they cut by up to the rounding.
     if (distance < std::max(near, 1e-6 * (hi[0] - lo[0]))) continue;
     inside_samples += inside;
-    ASSERT_EQ(inside ? 1 : 0, containing) << "at " << x << ", " << y;
+    ASSERT_EQ(inside ? 1 : 0, PiecesHolding(loop, pieces, p[0], p[1])) << "at " << p[0] << ", " << p[1];
   }
   EXPECT_GT(inside_samples, samples / 20);
+}
+
+// The values as floats hold them, as a float loop's points are.
+std::vector<double> Floats(std::vector<double> xy) {
+  for (double& v : xy) v = static_cast<float>(v);
+  return xy;
 }
 
 // The loop with each edge split into `k` equal steps.
@@ -116,7 +141,7 @@ std::vector<double> RandomStar(int n, unsigned seed, bool grid) {
 
 TEST(LoopPiecesTest, ASmallLoopIsOnePieceOfItsPoints) {
   const Loop square = FromXY({0, 0, 10, 0, 10, 10, 0, 10});
-  const LoopPieces pieces = CutLoop(square, 4, CutRounding::kNone);
+  const LoopPieces pieces = CutLoop(square, 4, CutRounding::kWhole);
   ASSERT_EQ(1u, pieces.pieces.size());
   EXPECT_EQ((LoopPieces::Piece{{0, 1, 2, 3}}), pieces.pieces[0]);
   EXPECT_TRUE(pieces.cut_points.empty());
@@ -131,7 +156,7 @@ TEST(LoopPiecesTest, AUShapeIsCutIntoPiecesOfTheSize) {
     // Whole-number lines between whole-number coordinates.
     EXPECT_TRUE(c[0] == std::floor(c[0]) || c[1] == std::floor(c[1]));
   }
-  ExpectPiecesPartitionTheLoop(u, pieces, 2000, 1);
+  ExpectPiecesPartitionTheLoop(u, pieces, 2000, 1, 1.0, CutRounding::kWhole);
 }
 
 TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
@@ -143,9 +168,20 @@ TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
     bool joins = true;  // some piece has more than one contour
     size_t largest_piece = 0;  // checked when not 0
   } cases[] = {
-      {"random star", RandomStar(400, 2, false), 16, CutRounding::kNone},
+      {"random star, floats", Floats(RandomStar(400, 2, false)), 16, CutRounding::kFloat},
       {"random star on a grid (shared coordinates)", RandomStar(400, 3, true), 16,
        CutRounding::kWhole},
+      // Coordinates in pairs a unit apart, pairs two apart: lines find room
+      // only between pairs, since a line must hold no point's value.
+      {"random star on pairs of whole values", [] {
+         std::vector<double> xy = RandomStar(600, 4, false);
+         for (double& v : xy) {
+           const double u = std::round(v / 40);
+           v = 3 * std::floor(u / 2) + (u - 2 * std::floor(u / 2));
+         }
+         return xy;
+       }(),
+       12, CutRounding::kWhole},
       // {400/3}: a loop crossing itself at every turn.
       {"self-crossing star", [] {
          std::vector<double> xy;
@@ -157,10 +193,28 @@ TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
          return xy;
        }(),
        32, CutRounding::kWhole},
-      {"bow tie", Subdivided({0, 0, 30, 30, 30, 0, 0, 30}, 8), 12, CutRounding::kNone, false},
+      {"bow tie", Subdivided({0, 0, 30, 30, 30, 0, 0, 30}, 8), 12, CutRounding::kFloat, false},
+      // Every line across {300/7} crosses many sides, yet each cut shrinks
+      // its pieces: cutting stops where the cut points reach the loop's
+      // points.
+      {"star polygon {300/7} in pieces of 4", [] {
+         std::vector<double> xy;
+         for (int i = 0; i < 300; ++i) {
+           const double a = 2 * M_PI * ((i * 7) % 300) / 300;
+           xy.push_back(std::round(1e4 * std::cos(a)));
+           xy.push_back(std::round(1e4 * std::sin(a)));
+         }
+         return xy;
+       }(),
+       4, CutRounding::kWhole},
       // Lines along the axes cross most of its teeth; lines along them cut it.
-      {"comb turned by 0.6 radians", Comb(402, 0.6), 24, CutRounding::kWhole, true, 48},
-      {"comb turned by 2.2 radians, floats", Comb(402, 2.2), 24, CutRounding::kFloat, true, 48},
+      {"comb turned by 0.6 radians", Comb(402, 0.6), 24, CutRounding::kWhole, false, 48},
+      {"comb turned by 2.2 radians, floats", [] {
+         std::vector<double> xy = Comb(402, 2.2);
+         for (double& v : xy) v /= 7;
+         return Floats(xy);
+       }(),
+       24, CutRounding::kFloat, true, 48},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +234,7 @@ TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
       }
     }
     ExpectPiecesPartitionTheLoop(loop, pieces, 3000, 7,
-                                 c.rounding == CutRounding::kWhole ? 1.0 : 0.0);
+                                 c.rounding == CutRounding::kWhole ? 1.0 : 0.0, c.rounding);
   }
 }
 
@@ -193,11 +247,13 @@ TEST(LoopPiecesTest, CutsStopWhenTheyNoLongerShrinkThePieces) {
     xy.insert(xy.end(), {1000 * std::cos(a), 1000 * std::sin(a), -1000 * std::cos(b),
                          -1000 * std::sin(b)});
   }
-  const Loop loop = FromXY(xy);
-  const LoopPieces pieces = CutLoop(loop, 8, CutRounding::kNone);
-  // Cutting ends, within as many cut points as the loop has points.
-  EXPECT_LE(pieces.cut_points.size(), 2 * loop.size());
-  ExpectPiecesPartitionTheLoop(loop, pieces, 2000, 3);
+  const Loop loop = FromXY(Floats(xy));
+  const LoopPieces pieces = CutLoop(loop, 8, CutRounding::kFloat);
+  // No line through the middle leaves a side of 7/8 of the points: the loop
+  // stays whole rather than be cut into pieces that are no smaller.
+  EXPECT_TRUE(pieces.cut_points.empty());
+  ASSERT_EQ(1u, pieces.pieces.size());
+  EXPECT_EQ(loop.size(), PieceSize(pieces.pieces[0]));
 }
 
 }  // namespace

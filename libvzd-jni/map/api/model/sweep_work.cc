@@ -13,25 +13,34 @@ bool Before(const Point& a, const Point& b) { return a[0] < b[0] || (a[0] == b[0
 struct Edge {
   Point lo;
   Point hi;
-  size_t index;  // in the sequence of edges of non-zero length
+  size_t index;  // in the sequence of edges
   // The edges of its contour: [first, first + count) of that sequence.
   size_t first;
   size_t count;
 };
 
-// Appends the edges of non-zero length of the closed contour through
-// points(0) .. points(n - 1).
+// Appends the edges of the closed contour through points(0) .. points(n - 1)
+// as the sweep sees it: a point equal to the one before it is the same
+// vertex, so runs of equal points count once, for the turns too.
 template <typename PointAt>
 void AddContour(size_t n, const PointAt& points, std::vector<Edge>* edges, SweepWork* work) {
-  const size_t first = edges->size();
-  work->points += static_cast<int64_t>(n);
+  std::vector<const Point*> distinct;
+  distinct.reserve(n);
   for (size_t i = 0; i < n; ++i) {
-    const Point& a = points(i);
-    const Point& b = points((i + 1) % n);
-    if (n >= 3 && Before(a, b) && Before(points((i + 2) % n), b)) ++work->turns;
+    const Point& p = points(i);
+    if (distinct.empty() || p != *distinct.back()) distinct.push_back(&p);
+  }
+  while (distinct.size() > 1 && *distinct.back() == *distinct.front()) distinct.pop_back();
+  const size_t m = distinct.size();
+  const size_t first = edges->size();
+  work->points += static_cast<int64_t>(m);
+  for (size_t i = 0; m >= 2 && i < m; ++i) {
+    const Point& a = *distinct[i];
+    const Point& b = *distinct[i + 1 < m ? i + 1 : i + 1 - m];
+    if (m >= 3 && Before(a, b) && Before(*distinct[i + 2 < m ? i + 2 : i + 2 - m], b)) ++work->turns;
     if (Before(a, b)) {
       edges->push_back({a, b, edges->size(), first, 0});
-    } else if (Before(b, a)) {
+    } else {
       edges->push_back({b, a, edges->size(), first, 0});
     }
   }
@@ -41,7 +50,7 @@ void AddContour(size_t n, const PointAt& points, std::vector<Edge>* edges, Sweep
 // Edges next to each other in a contour share a point: that is no crossing.
 bool Neighbours(const Edge& a, const Edge& b) {
   if (a.first != b.first) return false;
-  auto next = [](const Edge& e) { return e.first + (e.index - e.first + 1) % e.count; };
+  auto next = [](const Edge& e) { return e.index + 1 == e.first + e.count ? e.first : e.index + 1; };
   return next(a) == b.index || next(b) == a.index;
 }
 

@@ -17,6 +17,8 @@
 
 namespace vzd_map {
 
+// All counts are over the loop as the sweep sees it: a run of equal points
+// is one vertex, so repeats cannot hide a turn or an edge.
 struct SweepWork {
   // For each edge in the sweep's order, the edges active when it starts,
   // once more for each of them it touches or crosses.
@@ -27,6 +29,7 @@ struct SweepWork {
   // where a stretch of the outline ends: at each the sweep splits a face and
   // walks its whole ring, up to all the points (see FaceWork).
   int64_t turns = 0;
+  // Distinct points, a run of equal ones counted once.
   int64_t points = 0;
 };
 

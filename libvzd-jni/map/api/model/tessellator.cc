@@ -11,6 +11,7 @@ namespace vzd_map {
 namespace {
 
 constexpr char kEntry[] = "NativeTessellator";
+constexpr char kNoSyntheticRoom[] = "synthetic vertices beyond the budget or the index range";
 
 void GLAPIENTRY Ignore(GLenum) {}
 void GLAPIENTRY IgnoreEdgeFlag(GLboolean) {}
@@ -80,8 +81,7 @@ LoopResult Tessellator::AddLoop(int32_t start, int32_t end) {
   const char* reason = TessellateLoop();
   loop_.clear();
   if (reason == nullptr && (loop_failed_ || indices_.size() > kMaxBatchIndices)) {
-    reason = loop_failed_ ? "synthetic vertices beyond the budget or the index range"
-                          : "indices beyond the batch's budget";
+    reason = loop_failed_ ? kNoSyntheticRoom : "indices beyond the batch's budget";
   }
   if (reason != nullptr) {
     DropLoop(before);
@@ -123,14 +123,18 @@ const char* Tessellator::TessellatePieces() {
     if (total.steps > kMaxSweepSteps) return "loop beyond the sweep's budget";
     if (face_work > kMaxFaceWork) return "loop that no cuts make small enough";
   }
+  // The cut points are synthetic vertices, numbered in their order before
+  // the ones the sweep makes; whether the batch can number them is known now.
+  if (!HasSyntheticRoom(pieces.cut_points.size())) return kNoSyntheticRoom;
   pieces_ = &pieces;
-  cut_indices_.assign(pieces.cut_points.size(), -1);
+  first_cut_index_ = static_cast<int32_t>(synthetic_base_ + static_cast<int64_t>(SyntheticCount()));
+  for (const LoopPoint& p : pieces.cut_points) AppendSynthetic(p.data());
   for (const LoopPieces::Piece& piece : pieces.pieces) {
     Tessellate(&piece);
-    if (loop_failed_) break;
+    // Later pieces only add to what is past the budget.
+    if (loop_failed_ || indices_.size() > kMaxBatchIndices) break;
   }
   pieces_ = nullptr;
-  cut_indices_.clear();
   return nullptr;
 }
 
@@ -191,12 +195,7 @@ void Tessellator::AddIndex(const void* vertex_data) {
   if (pieces_ != nullptr) {
     const std::vector<LoopPoint>& cuts = pieces_->cut_points;
     if (!cuts.empty() && record >= cuts.data() && record < cuts.data() + cuts.size()) {
-      int32_t& index = cut_indices_[record - cuts.data()];
-      if (index < 0) {
-        if (AddSynthetic(record->data()) == nullptr) return;
-        index = NewestIndex();
-      }
-      indices_.push_back(index);
+      indices_.push_back(first_cut_index_ + static_cast<int32_t>(record - cuts.data()));
       return;
     }
   }
@@ -204,19 +203,17 @@ void Tessellator::AddIndex(const void* vertex_data) {
   if (it != created_.end()) indices_.push_back(it->second);
 }
 
-int32_t Tessellator::NewestIndex() const {
-  return static_cast<int32_t>(static_cast<int64_t>(synthetic_base_) + created_.size() - 1);
+size_t Tessellator::SyntheticCount() const {
+  return (int_synthetic_.size() + float_synthetic_.size()) / 2;
 }
 
-Tessellator::Record* Tessellator::AddSynthetic(const GLdouble coords[3]) {
-  const int64_t index = static_cast<int64_t>(synthetic_base_) + created_.size();
-  if (loop_failed_ || index > std::numeric_limits<int32_t>::max() ||
-      created_.size() >= kMaxBatchSyntheticVertices) {
-    loop_failed_ = true;
-    return nullptr;
-  }
-  std::unique_ptr<Record> record(new Record{coords[0], coords[1], coords[2]});
-  created_[record.get()] = static_cast<int32_t>(index);
+bool Tessellator::HasSyntheticRoom(size_t count) const {
+  const int64_t last = static_cast<int64_t>(synthetic_base_) + SyntheticCount() + count - 1;
+  return SyntheticCount() + count <= kMaxBatchSyntheticVertices &&
+         last <= std::numeric_limits<int32_t>::max();
+}
+
+void Tessellator::AppendSynthetic(const GLdouble coords[3]) {
   if (int_points_ != nullptr) {
     int_synthetic_.push_back(TruncToInt32(coords[0]));
     int_synthetic_.push_back(TruncToInt32(coords[1]));
@@ -224,6 +221,17 @@ Tessellator::Record* Tessellator::AddSynthetic(const GLdouble coords[3]) {
     float_synthetic_.push_back(static_cast<float>(coords[0]));
     float_synthetic_.push_back(static_cast<float>(coords[1]));
   }
+}
+
+Tessellator::Record* Tessellator::AddSynthetic(const GLdouble coords[3]) {
+  if (loop_failed_ || !HasSyntheticRoom(1)) {
+    loop_failed_ = true;
+    return nullptr;
+  }
+  const int32_t index = static_cast<int32_t>(synthetic_base_ + static_cast<int64_t>(SyntheticCount()));
+  std::unique_ptr<Record> record(new Record{coords[0], coords[1], coords[2]});
+  created_[record.get()] = index;
+  AppendSynthetic(coords);
   created_records_.push_back(std::move(record));
   return created_records_.back().get();
 }

@@ -104,7 +104,11 @@ class Tessellator {
   // Numbers a new synthetic vertex and keeps its record; null once the loop
   // has failed or the batch cannot number or keep another one.
   Record* AddSynthetic(const GLdouble coords[3]);
-  int32_t NewestIndex() const;
+  // Whether the batch can number and keep `count` more synthetic vertices.
+  bool HasSyntheticRoom(size_t count) const;
+  size_t SyntheticCount() const;
+  // Appends a synthetic vertex's coordinates, as the points set holds them.
+  void AppendSynthetic(const GLdouble coords[3]);
   // What the batch holds, to drop a loop's additions after it.
   struct Sizes {
     size_t indices;
@@ -126,10 +130,10 @@ class Tessellator {
   std::map<const void*, int32_t> created_;
   std::vector<std::unique_ptr<Record>> created_records_;
   std::vector<Record> loop_;
-  // The pieces of a loop cut up, while they are tessellated; their cut
-  // points are numbered as synthetic vertices when a triangle first uses them.
+  // The pieces of a loop cut up, while they are tessellated, and the index
+  // of the first of their cut points, which are synthetic vertices.
   const LoopPieces* pieces_ = nullptr;
-  std::vector<int32_t> cut_indices_;
+  int32_t first_cut_index_ = 0;
   int32_t loop_start_ = 0;
   int32_t loop_end_ = 0;
   const int32_t* int_points_ = nullptr;

@@ -14,7 +14,10 @@
 
 #include "gtest/gtest.h"
 #include "jni/refusal_log_for_test.h"
+#include "map/api/model/cut_checks_for_test.h"
+#include "map/api/model/loop_pieces.h"
 #include "map/api/model/loop_shapes_for_test.h"
+#include "map/api/model/pieces_checks_for_test.h"
 #include "map/api/model/sweep_work.h"
 #include "map/api/model/tessellator.h"
 
@@ -314,6 +317,127 @@ TEST(TessellatorPiecesTest, CutLoopsCoverExactlyTheirInterior) {
   EXPECT_TRUE(TakeRefusals().empty());
 }
 
+// A loop's triangles as read back: their corners' coordinates, from the
+// loop's points and the synthetic vertices after the base.
+template <typename T>
+cut_checks::Triangles TrianglesOf(const std::vector<T>& xy, const std::vector<int32_t>& indices,
+                                  const std::vector<T>& synthetic, int32_t base) {
+  const int32_t n = static_cast<int32_t>(xy.size() / 2);
+  cut_checks::Triangles out;
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    std::array<cut_checks::Point2, 3> c;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t i = indices[t + k];
+      const T* p = i < n ? &xy[2 * i] : &synthetic.at(2 * static_cast<size_t>(i - base));
+      c[k] = {double(p[0]), double(p[1])};
+    }
+    out.corners.push_back(c);
+  }
+  return out;
+}
+
+// The places to look beside: the cut points, and points along the seams
+// between them (pieces' edges that lie on no loop edge).
+std::vector<cut_checks::Point2> CutPlaces(const std::vector<LoopPoint>& loop, CutRounding rounding,
+                                          size_t most) {
+  const LoopPieces pieces = CutLoop(loop, Tessellator::kMaxPiecePoints, rounding);
+  std::vector<cut_checks::Point2> places;
+  const size_t stride = cut_checks::Stride(pieces.cut_points.size(), most);
+  for (size_t k = 0; k < pieces.cut_points.size(); k += stride) {
+    places.push_back({pieces.cut_points[k][0], pieces.cut_points[k][1]});
+  }
+  size_t seam_edges = 0;
+  for (const pieces_checks::PlacedEdge& e : pieces_checks::PlacedEdges(loop, pieces)) {
+    if (!e.seam || seam_edges++ % stride != 0) continue;
+    for (double f : {0.25, 0.5, 0.75}) {
+      places.push_back({e.place[0] + f * (e.place[2] - e.place[0]),
+                        e.place[1] + f * (e.place[3] - e.place[1])});
+    }
+  }
+  EXPECT_GT(seam_edges, 0u);
+  return places;
+}
+
+TEST(TessellatorPiecesTest, CutLoopsFitTogetherBesideTheirSeams) {
+  // Triangles beside a seam share their corners with those across it, and
+  // points beside every cut point and along the seams are covered once
+  // inside the loop, and not at all outside, up to the outline's rounding.
+  struct Case {
+    const char* name;
+    std::vector<int32_t> xy;
+    bool floats;  // the coordinates divided by 1000, as floats
+    bool crossing;
+  } cases[] = {
+      {"snowflake of 196608 points", Snowflake(8), false, false},
+      {"circle of 2^18 points", loop_shapes::Rounded([] {
+         std::vector<double> p;
+         for (int i = 0; i < (1 << 18); ++i) {
+           p.push_back(1e6 * std::cos(2 * M_PI * i / (1 << 18)));
+           p.push_back(1e6 * std::sin(2 * M_PI * i / (1 << 18)));
+         }
+         return p;
+       }()),
+       false, false},
+      {"smooth star of 200000 points turned by 17 degrees", [] {
+         const std::vector<int32_t> star = SmoothStar(200000);
+         return loop_shapes::Rounded(std::vector<double>(star.begin(), star.end()), 17 * M_PI / 180);
+       }(),
+       false, false},
+      {"comb of 100002 points turned by 63 degrees", Comb(100002, 63 * M_PI / 180), false, false},
+      {"zigzag of 2^18 points turned by 0.3 radians", loop_shapes::Zigzag(1 << 18, 0.3), false,
+       false},
+      {"circle wound twice, 100000 points", loop_shapes::WoundTwice(100000, 1001), false, true},
+      {"smooth star of 50000 points turned, floats", [] {
+         const std::vector<int32_t> star = SmoothStar(50000);
+         return loop_shapes::Rounded(std::vector<double>(star.begin(), star.end()), 0.4);
+       }(),
+       true, false},
+      {"comb of 40002 points turned by 33 degrees, floats", Comb(40002, 33 * M_PI / 180), true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t n = static_cast<int32_t>(c.xy.size() / 2);
+    const int32_t base = n + 7;
+    std::unique_ptr<Tessellator> t = Tessellator::Create();
+    t->set_synthetic_base(base);
+    std::vector<float> fxy;
+    std::vector<cut_checks::Point2> points;
+    std::vector<LoopPoint> loop;
+    for (int32_t i = 0; i < n; ++i) {
+      if (c.floats) {
+        fxy.push_back(static_cast<float>(c.xy[2 * i] / 1000.0));
+        fxy.push_back(static_cast<float>(c.xy[2 * i + 1] / 1000.0));
+        points.push_back({fxy[2 * i], fxy[2 * i + 1]});
+      } else {
+        points.push_back({double(c.xy[2 * i]), double(c.xy[2 * i + 1])});
+      }
+      loop.push_back({points.back()[0], points.back()[1], 0});
+    }
+    if (c.floats) {
+      t->SetFloatPoints(fxy.data(), n);
+    } else {
+      t->SetIntPoints(c.xy.data(), n);
+    }
+    ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n));
+    const cut_checks::Triangles triangles =
+        c.floats ? TrianglesOf(fxy, t->indices(), t->float_synthetic(), base)
+                 : TrianglesOf(c.xy, t->indices(), t->int_synthetic(), base);
+    ASSERT_FALSE(triangles.corners.empty());
+    // What rounding can move: half a unit or half a float step in each
+    // coordinate, more where the sweep truncates its own crossings.
+    float largest = 0;
+    for (float v : fxy) largest = std::max(largest, std::fabs(v));
+    const double unit = c.floats ? std::nextafter(largest, 1e30f) - largest : 1.0;
+    const double band = (c.crossing ? 2.0 : 0.75) * unit;
+    const cut_checks::LoopIndex index(points);
+    cut_checks::ExpectEdgesShared(index, triangles, band);
+    const std::vector<cut_checks::Point2> places =
+        CutPlaces(loop, c.floats ? CutRounding::kFloat : CutRounding::kWhole, 1500);
+    EXPECT_GT(cut_checks::ExpectCoveredOnceBeside(index, triangles, places, unit, band), 10000);
+  }
+}
+
 // A band wound as a square spiral of n points: every line through its middle
 // crosses all its turns.
 std::vector<int32_t> Spiral(int n) {
@@ -351,7 +475,7 @@ TEST(TessellatorPiecesTest, LoopsThatNoCutsMakeCheapEnoughAreRefusedAlone) {
   } cases[] = {
       {"spiral of 20000 points", Spiral(20000), "loop beyond the sweep's budget"},
       {"star of 2^18 points at random radii", RandomRadii(1 << 18),
-       "loop that no cuts make small enough"},
+       "loop beyond the sweep's budget"},
   };
   const std::vector<int32_t> square{0, 0, 10, 0, 10, 10, 0, 10};
   TakeRefusals();
