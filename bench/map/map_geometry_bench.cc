@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "loop_sort_floor.h"
 #include "jni/vertex_data_builder.h"
 #include "map/api/model/loop_shapes_for_test.h"
 #include "map/api/model/tessellator.h"
@@ -175,23 +176,12 @@ void BM_TessellateStar(benchmark::State& state) {
 void BM_SortLoopPoints(benchmark::State& state,
                        const std::vector<int32_t>& (*loop)(int64_t points)) {
   const std::vector<int32_t>& xy = loop(state.range(0));
-  struct Point {
-    int32_t x, y;
-  };
-  std::vector<Point> points;
-  for (size_t i = 0; i + 1 < xy.size(); i += 2) points.push_back({xy[i], xy[i + 1]});
-  if (static_cast<int64_t>(points.size()) != state.range(0)) {
+  if (static_cast<int64_t>(xy.size() / 2) != state.range(0)) {
     state.SkipWithError("no loop of that many points");
     return;
   }
-  std::vector<Point> scratch;
-  for (auto _ : state) {
-    scratch = points;
-    std::sort(scratch.begin(), scratch.end(),
-              [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    benchmark::DoNotOptimize(scratch.data());
-  }
-  const int64_t n = static_cast<int64_t>(points.size());
+  bench_map::SortLoopPointsEachIteration(state, xy);
+  const int64_t n = static_cast<int64_t>(xy.size() / 2);
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["point_time"] = benchmark::Counter(
       static_cast<double>(n),

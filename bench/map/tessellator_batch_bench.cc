@@ -13,6 +13,8 @@
 //   "smooth_star N"          loop_shapes::SmoothStar(N)
 //   "random_star N"          N points at even angles, random radii 0.5e6..1.5e6
 //   "snowflake LEVEL"        loop_shapes::Snowflake(LEVEL)
+//   "zigzag N RADIANS"       loop_shapes::Zigzag(N) turned by RADIANS
+//   "braid PERIODS"          loop_shapes::Braid(PERIODS), 2 PERIODS crossings
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "loop_sort_floor.h"
 #include "map/api/model/loop_shapes_for_test.h"
 #include "map/api/model/tessellator.h"
 
@@ -56,18 +59,6 @@ std::vector<int32_t> TurnsRepeated(const std::vector<int32_t>& xy) {
   return out;
 }
 
-std::vector<int32_t> RandomStar(int n) {
-  std::mt19937 rng(1);
-  std::uniform_real_distribution<double> radius(0.5e6, 1.5e6);
-  std::vector<int32_t> xy;
-  for (int i = 0; i < n; ++i) {
-    const double t = 2 * M_PI * i / n, r = radius(rng);
-    xy.push_back(static_cast<int32_t>(std::lround(r * std::cos(t))));
-    xy.push_back(static_cast<int32_t>(std::lround(r * std::sin(t))));
-  }
-  return xy;
-}
-
 std::vector<int32_t> BuildLoop(const std::string& spec) {
   char kind[32] = {}, flag[16] = {};
   double a = 0, b = 0;
@@ -79,8 +70,10 @@ std::vector<int32_t> BuildLoop(const std::string& spec) {
   }
   if (fields >= 2 && strcmp(kind, "comb_repeats") == 0) return TurnsRepeated(MirroredInX(shapes::Comb(n)));
   if (fields >= 2 && strcmp(kind, "smooth_star") == 0) return shapes::SmoothStar(n);
-  if (fields >= 2 && strcmp(kind, "random_star") == 0) return RandomStar(n);
+  if (fields >= 2 && strcmp(kind, "random_star") == 0) return shapes::RandomRadii(n, 1);
   if (fields >= 2 && strcmp(kind, "snowflake") == 0) return shapes::Snowflake(n);
+  if (fields >= 3 && strcmp(kind, "zigzag") == 0) return shapes::Zigzag(n, b);
+  if (fields >= 2 && strcmp(kind, "braid") == 0) return shapes::Braid(n);
   return {};
 }
 
@@ -96,7 +89,7 @@ const std::vector<int32_t>& Loop(const std::string& spec) {
 // batch; together they stay within the batch's index budget with room for it.
 const char* const kHeavyBatch[] = {
     "comb_repeats 15998", "comb 11582 0.3 mirror", "comb 11582 1 mirror", "comb 11582 3 mirror",
-    "smooth_star 200000", "random_star 200000",  "snowflake 8",         "comb 100002 63",
+    "smooth_star 200000", "zigzag 262144 0.3",   "snowflake 8",         "comb 100002 63",
 };
 
 // Adds the loop as Java does, its points prepared for it alone; whether it
@@ -212,22 +205,11 @@ void BM_LoopInFragmentedHeap(benchmark::State& state, const char* spec) {
 // loop, and sorted by x then y.
 void BM_SortLoopPoints(benchmark::State& state, const char* spec) {
   const std::vector<int32_t>& xy = Loop(spec);
-  struct Point {
-    int32_t x, y;
-  };
-  std::vector<Point> points;
-  for (size_t i = 0; i + 1 < xy.size(); i += 2) points.push_back({xy[i], xy[i + 1]});
-  if (points.empty()) {
+  if (xy.empty()) {
     state.SkipWithError("no such loop");
     return;
   }
-  std::vector<Point> scratch;
-  for (auto _ : state) {
-    scratch = points;
-    std::sort(scratch.begin(), scratch.end(),
-              [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    benchmark::DoNotOptimize(scratch.data());
-  }
+  bench_map::SortLoopPointsEachIteration(state, xy);
   SetCounters(state, xy);
 }
 
@@ -244,14 +226,16 @@ void BM_SortLoopPoints(benchmark::State& state, const char* spec) {
       ->Unit(benchmark::kMillisecond)->Iterations(2);                                      \
   BENCHMARK_CAPTURE(BM_SortLoopPoints, name, spec)->Unit(benchmark::kMillisecond)->Iterations(20)
 
+// The comb at the whole-loop budgets, tessellated whole.
+VZD_LOOP(comb_5790_turned_0_3_mirrored, "comb 5790 0.3 mirror");
 VZD_LOOP(comb_11582_mirrored, "comb 11582 0 mirror");
 VZD_LOOP(comb_11582_turned_0_3_mirrored, "comb 11582 0.3 mirror");
 VZD_LOOP(comb_11582_turned_1_mirrored, "comb 11582 1 mirror");
 VZD_LOOP(comb_11582_turned_3_mirrored, "comb 11582 3 mirror");
 VZD_LOOP(comb_repeats_15998, "comb_repeats 15998");
 VZD_LOOP(smooth_star_200000, "smooth_star 200000");
-VZD_LOOP(random_star_200000, "random_star 200000");
-VZD_LOOP(random_star_262144, "random_star 262144");
+VZD_LOOP(zigzag_262144_turned_0_3, "zigzag 262144 0.3");
+VZD_LOOP(braid_of_65536_crossings, "braid 32768");
 VZD_LOOP(snowflake_8, "snowflake 8");
 VZD_LOOP(comb_100002_turned_63, "comb 100002 63");
 VZD_LOOP(comb_262138_turned_45, "comb 262138 45");

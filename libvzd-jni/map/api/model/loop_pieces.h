@@ -4,23 +4,26 @@
 // once the loop's records outgrow the caches; a piece of a few hundred points
 // costs it a few microseconds a point whatever the shape.
 //
-// Pieces are the cells of a tree of cuts along the axes, each line through
-// the middle of its piece's points along whichever axis leaves the smaller
-// pieces. A piece is a set of closed contours: its chains of the loop on one
-// side of a line, joined along the line between the points where edges
-// cross it, taken in pairs in their order along the line. Under the odd rule
-// a piece's interior is then exactly the loop's interior in its cell, so the
+// Pieces are cut along straight lines, each through the middle of the
+// piece's points, along an axis, or along the piece's prevailing edge
+// direction where lines along the axes would cross many of its edges. A
+// piece is a set of closed contours: its chains of the loop on one side of
+// a line, joined along the line between the points where edges cross it,
+// taken in pairs in their order along the line. Under the odd rule a
+// piece's interior is then exactly the loop's interior on its side, so the
 // pieces do not overlap and together make the loop's interior, for loops
 // that touch or cross themselves too.
 //
-// The pieces fit together without gaps: a line lies on a value that cut
-// points can hold exactly and never on the value of a point of its piece,
-// so every cut point lies on its line exactly and every seam is straight;
-// where a later cut crosses a seam, its point is also put into the seam of
-// every piece beside it, so that triangles on both sides of a seam share
-// their corners. A cut point on a loop edge is computed from that edge as
-// the loop gives it and rounded once, so it lies off the edge by at most
-// the rounding.
+// The pieces fit together without gaps. A line along an axis lies on a
+// value that cut points can hold exactly and never on the value of a point
+// of its piece, so its cut points lie on it exactly and its seams are
+// straight; where a later cut crosses such a seam, its point is also put
+// into the seam of every piece beside it, so that triangles on both sides
+// share their corners. A line across the axes keeps farther than twice the
+// rounding from every point of its piece, so its rounded cut points stay
+// on their side of everything else, and no later line crosses its seams.
+// A cut point on a loop edge is computed from that edge as the loop gives
+// it and rounded once, so it lies off the edge by at most the rounding.
 #ifndef VZD_MAP_API_MODEL_LOOP_PIECES_H_
 #define VZD_MAP_API_MODEL_LOOP_PIECES_H_
 
@@ -53,7 +56,6 @@ struct LoopPieces {
 
 // How cut points are rounded: to what the loop's points can hold, so that a
 // cut point is the same for the tessellator and for whoever reads it back.
-// A line lies on a value of that kind, so cut points on it keep it exactly.
 enum class CutRounding { kFloat, kWhole };
 
 // The pieces of the closed loop through `loop`, each of at most

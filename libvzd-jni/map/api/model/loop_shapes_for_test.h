@@ -86,6 +86,21 @@ inline std::vector<int32_t> Zigzag(int n, double angle = 0) {
   return Rounded(p, angle);
 }
 
+// A star of n points at even angles and radii from 0.5 to 1.5 times 10^6,
+// drawn from `seed`: lines in any direction cross a good share of its
+// spikes.
+inline std::vector<int32_t> RandomRadii(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> radius(0.5e6, 1.5e6);
+  std::vector<double> xy;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * M_PI * i / n, r = radius(rng);
+    xy.push_back(r * std::cos(t));
+    xy.push_back(r * std::sin(t));
+  }
+  return Rounded(xy);
+}
+
 // A figure eight of n points (one crossing at the origin), 2 * 10^6 wide.
 inline std::vector<int32_t> FigureEight(int n) {
   std::vector<double> p;
@@ -136,6 +151,21 @@ inline std::vector<int32_t> WoundTwice(int n, int m) {
     const double r = 1e6 + 1000 * std::sin(m * t / 2);
     p.push_back(r * std::cos(t));
     p.push_back(r * std::sin(t));
+  }
+  return Rounded(p);
+}
+
+// A braid of 6 p + 2 points: forward along y = 10^5 sin(x), three points a
+// period 1000 apart, and back along y = -10^5 sin(x) 300 to the right:
+// exactly 2 p crossings, each between two short edges, none near another.
+inline std::vector<int32_t> Braid(int periods) {
+  std::vector<double> p;
+  const int n = 3 * periods;
+  for (int i = 0; i <= n; ++i) {
+    p.insert(p.end(), {1000.0 * i, 1e5 * std::sin(2 * M_PI * (i + 0.5) / 3)});
+  }
+  for (int i = n; i >= 0; --i) {
+    p.insert(p.end(), {1000.0 * i + 300, -1e5 * std::sin(2 * M_PI * (i + 0.5) / 3)});
   }
   return Rounded(p);
 }

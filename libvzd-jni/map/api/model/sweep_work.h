@@ -34,11 +34,12 @@ struct SweepWork {
 };
 
 // What the sweep's face splits and joins can cost: at every turn and every
-// crossing it walks the ring of a face, up to all the points. About 20 ns a
-// unit for the worst shapes measured (combs at an angle to the axes, star
-// polygons and loops wound round twice or more), a few ns for fractal coasts.
+// crossing it walks the ring of a face, up to all the points. A turn costs
+// 7 to 10 ns a point for the worst shapes measured (combs at an angle to
+// the axes), a crossing up to twice as much (star polygons with all their
+// crossings in one piece: 23 ns), so crossings count twice.
 inline int64_t FaceWork(const SweepWork& work) {
-  return (work.turns + work.crossings) * work.points;
+  return (work.turns + 2 * work.crossings) * work.points;
 }
 
 // The work over the closed loop through `points` (x, y, z; z unused). Counting

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "jni/jni_support.h"
+#include "map/api/model/glu_memory.h"
 #include "map/api/model/sweep_work.h"
 #include "map/internal/vector/gl/vertex_record.h"
 
@@ -96,10 +97,10 @@ const char* Tessellator::TessellateLoop() {
     if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return "coordinate is not finite";
   }
   if (loop_.size() <= static_cast<size_t>(kMaxWholeLoopPoints)) {
-    const SweepWork work = CountSweepWork(loop_, kMaxSweepSteps, kMaxLoopCrossings);
+    const SweepWork work = CountSweepWork(loop_, kMaxWholeSweepSteps, kMaxLoopCrossings);
     // Every crossing lies in one of the pieces: cuts cannot help with those.
     if (work.crossings > kMaxLoopCrossings) return "loop of more crossings than the budget";
-    if (work.steps <= kMaxSweepSteps && FaceWork(work) <= kMaxFaceWork) {
+    if (work.steps <= kMaxWholeSweepSteps && FaceWork(work) <= kMaxWholeFaceWork) {
       Tessellate(nullptr);
       return nullptr;
     }
@@ -139,6 +140,7 @@ const char* Tessellator::TessellatePieces() {
 }
 
 void Tessellator::Tessellate(const LoopPieces::Piece* piece) {
+  const GluPolygonMemory memory;
   gluTessBeginPolygon(tess_, this);
   if (piece == nullptr) {
     gluTessBeginContour(tess_);

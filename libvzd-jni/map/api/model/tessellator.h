@@ -4,14 +4,16 @@
 // their coordinates are collected as integers or floats, matching the input.
 //
 // A loop of more than kMaxWholeLoopPoints points, or one whose sweep would
-// cost more than the budgets below whole, is cut into pieces (see
-// loop_pieces.h) that are tessellated one by one: the points where the cuts
-// cross its edges become synthetic vertices too. A loop is refused, adding
-// nothing and logging one line, when a coordinate is not finite (the
-// tessellator's sweep cannot order it and crashes), when it passes one of the
-// budgets below even in pieces (the sweep's time grows with the square of the
-// edges active at once and more with its crossings), and when its synthetic
-// vertices would be numbered past 2^31 - 1.
+// cost more than the whole-loop budgets below, is cut into pieces (see
+// loop_pieces.h) that are tessellated one by one: the cut points become
+// synthetic vertices too, numbered in their order before the sweep's own.
+// A loop is refused, adding nothing and logging one line, when a coordinate
+// is not finite (the tessellator's sweep cannot order it and crashes), when
+// its pieces together pass one of the budgets below (the sweep's time grows
+// with the square of the edges active at once and more with its
+// crossings), and when the batch cannot number or keep its synthetic
+// vertices or indices; cut points are counted before the pieces are
+// tessellated, indices after each piece.
 #ifndef VZD_MAP_API_MODEL_TESSELLATOR_H_
 #define VZD_MAP_API_MODEL_TESSELLATOR_H_
 
@@ -35,22 +37,25 @@ enum class LoopResult {
 
 class Tessellator {
  public:
-  // Distinct points of one loop (a repeat of the first point at its end
-  // does not count).
+  // Points of one loop; a repeat of the first point at its end is not
+  // counted.
   static constexpr int32_t kMaxLoopPoints = 1 << 18;
-  // Loops up to this size within the budgets below are tessellated whole,
-  // as the sweep takes them; larger or costlier ones are cut into pieces.
+  // Loops up to this size within the whole-loop budgets below are
+  // tessellated whole, as the sweep takes them; larger or costlier ones are
+  // cut into pieces.
   static constexpr int32_t kMaxWholeLoopPoints = 20000;
-  // The pieces of a cut loop: under 1.5 us a point whatever their shape.
+  // The face walks and the sweep's steps (see FaceWork and CountSweepWork)
+  // of a loop tessellated whole: about 60 ms at both for the worst shapes
+  // measured (combs), a third of it spent counting. Past them a loop is cut,
+  // which makes other triangles but the same cover.
+  static constexpr int64_t kMaxWholeFaceWork = int64_t{8} << 20;
+  static constexpr int64_t kMaxWholeSweepSteps = int64_t{1} << 23;
+  // The pieces of a cut loop, where cuts can make them so.
   static constexpr size_t kMaxPiecePoints = 256;
-  // The face walks of one loop, or of all pieces of one (see FaceWork):
-  // 0.75 to 0.9 s for the worst shapes measured (combs turned at an angle),
-  // 0.6 s for a star polygon of 2,400 points and 14,400 crossings, 0.1 s for a
-  // snowflake of 12,288 points (33.56 million).
+  // The face walks and the sweep's steps of all pieces of a cut loop
+  // together: about 0.3 s for the worst shapes measured (zigzags of 2^18
+  // points turned off the axes reach 17.7 million steps).
   static constexpr int64_t kMaxFaceWork = int64_t{33} << 20;
-  // The sweep's work over one loop or over all pieces of one (see
-  // CountSweepWork): about half a second for the worst shapes measured
-  // (combs, zigzags, stars), a third of it spent counting.
   static constexpr int64_t kMaxSweepSteps = int64_t{1} << 25;
   // Edge pairs of one loop that touch or cross: each makes a vertex.
   static constexpr int64_t kMaxLoopCrossings = 1 << 16;

@@ -104,7 +104,7 @@ Tessellation Tessellate(const std::vector<int32_t>& xy, int32_t base, LoopResult
 SweepWork WorkOf(const std::vector<int32_t>& xy) {
   std::vector<LoopPoint> loop;
   for (size_t i = 0; i < xy.size(); i += 2) loop.push_back({double(xy[i]), double(xy[i + 1]), 0});
-  return CountSweepWork(loop, Tessellator::kMaxSweepSteps, Tessellator::kMaxLoopCrossings);
+  return CountSweepWork(loop, Tessellator::kMaxWholeSweepSteps, Tessellator::kMaxLoopCrossings);
 }
 
 // Whether (x, y) is inside the loop by the odd rule, and how far it lies
@@ -200,15 +200,15 @@ void ExpectCoversTheLoop(const std::vector<int32_t>& xy, const Tessellation& got
 }
 
 TEST(TessellatorPiecesTest, LoopsTessellatedWholeGiveWhatTheSweepGivesThemAlone) {
-  // Loops that took the tessellator up to half a second before it cut any.
+  // Loops within the whole-loop budgets, up to them.
   struct Case {
     const char* name;
     std::vector<int32_t> xy;
   } cases[] = {
-      {"snowflake of 12288 points", Snowflake(6)},
+      {"snowflake of 3072 points", Snowflake(5)},
       {"snowflake of 3072 points, turned", Snowflake(5, 0.3)},
       {"smooth star of 20000 points (the largest whole loop)", SmoothStar(20000)},
-      {"comb of 11582 points (at the sweep's budget)", Comb(11582)},
+      {"comb of 5790 points (at the face work's budget)", Comb(5790)},
       {"figure eight of 20000 points", FigureEight(20000)},
       {"pentagram of 20000 points", Pentagram(20000)},
   };
@@ -236,23 +236,24 @@ TEST(TessellatorPiecesTest, LoopsBeyondTheWholeLoopPointsAreCut) {
   ExpectCoversTheLoop(cut, pieces, base, true, 400);
 }
 
-// Of the loops family(k) for k in lo .. hi, the largest within the face
-// work and the next past it: the first is tessellated whole, as the sweep
-// alone does it, and the second is cut, its cut points synthetic vertices
-// beside those the sweep makes at its crossings, and covers its interior.
+// Of the loops family(k) for k in lo .. hi, the largest within the
+// whole-loop face work and the next past it: the first is tessellated
+// whole, as the sweep alone does it, and the second is cut, its cut points
+// synthetic vertices beside those the sweep makes at its crossings, and
+// covers its interior.
 template <typename Family>
 void ExpectWholeUpToTheFaceWorkThenCut(const Family& family, int lo, int hi, bool simple) {
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    (FaceWork(WorkOf(family(mid))) <= Tessellator::kMaxFaceWork ? lo : hi) = mid;
+    (FaceWork(WorkOf(family(mid))) <= Tessellator::kMaxWholeFaceWork ? lo : hi) = mid;
   }
   const std::vector<int32_t> largest = family(lo);
   const std::vector<int32_t> next = family(hi);
   const SweepWork within = WorkOf(largest);
   const SweepWork work = WorkOf(next);
-  ASSERT_LE(FaceWork(within), Tessellator::kMaxFaceWork);
-  ASSERT_GT(FaceWork(work), Tessellator::kMaxFaceWork);
-  ASSERT_LE(within.steps, Tessellator::kMaxSweepSteps);
+  ASSERT_LE(FaceWork(within), Tessellator::kMaxWholeFaceWork);
+  ASSERT_GT(FaceWork(work), Tessellator::kMaxWholeFaceWork);
+  ASSERT_LE(within.steps, Tessellator::kMaxWholeSweepSteps);
   ASSERT_LE(largest.size() / 2, static_cast<size_t>(Tessellator::kMaxWholeLoopPoints));
   const int32_t base = 1 << 20;
   LoopResult result;
@@ -260,7 +261,9 @@ void ExpectWholeUpToTheFaceWorkThenCut(const Family& family, int lo, int hi, boo
   EXPECT_EQ(LoopResult::kAdded, result);
   const Tessellation pieces = Tessellate(next, base, &result);
   ASSERT_EQ(LoopResult::kAdded, result);
-  EXPECT_GT(static_cast<int64_t>(pieces.synthetic.size() / 2), work.crossings);
+  // The sweep alone makes a vertex at each crossing; cut, the loop has
+  // those and its cut points.
+  EXPECT_GT(pieces.synthetic.size(), WholeLoop::Of(next, base).synthetic.size());
   ExpectCoversTheLoop(next, pieces, base, simple, 1500);
 }
 
@@ -272,15 +275,13 @@ TEST(TessellatorPiecesTest, LoopsBeyondTheFaceWorkAreCut) {
 }
 
 TEST(TessellatorPiecesTest, CrossingLoopsBeyondTheFaceWorkAreCut) {
-  // At every crossing the sweep walks a face's ring too: loops of 20,000
+  // At every crossing the sweep walks a face's ring too: loops of 8,000
   // points wound twice round, crossing themselves 2 k + 1 times, are cut
   // past the face work though their turns alone would keep them whole.
-  auto wound = [](int k) {
-    return loop_shapes::WoundTwice(Tessellator::kMaxWholeLoopPoints, 2 * k + 1);
-  };
+  auto wound = [](int k) { return loop_shapes::WoundTwice(8000, 2 * k + 1); };
   const SweepWork work = WorkOf(wound(1000));
-  ASSERT_GT(FaceWork(work), Tessellator::kMaxFaceWork);
-  ASSERT_LE(work.turns * work.points, Tessellator::kMaxFaceWork);
+  ASSERT_GT(FaceWork(work), Tessellator::kMaxWholeFaceWork);
+  ASSERT_LE(work.turns * work.points, Tessellator::kMaxWholeFaceWork);
   ExpectWholeUpToTheFaceWorkThenCut(wound, 100, 1000, false);
 }
 
@@ -453,20 +454,6 @@ std::vector<int32_t> Spiral(int n) {
   return out;
 }
 
-// A star of n points at radii from 0.5 to 1.5 times 10^6: lines in any
-// direction cross a good share of its spikes.
-std::vector<int32_t> RandomRadii(int n) {
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<double> radius(0.5e6, 1.5e6);
-  std::vector<double> xy;
-  for (int i = 0; i < n; ++i) {
-    const double t = 2 * M_PI * i / n, r = radius(rng);
-    xy.push_back(r * std::cos(t));
-    xy.push_back(r * std::sin(t));
-  }
-  return loop_shapes::Rounded(xy);
-}
-
 TEST(TessellatorPiecesTest, LoopsThatNoCutsMakeCheapEnoughAreRefusedAlone) {
   struct Case {
     const char* name;
@@ -474,7 +461,7 @@ TEST(TessellatorPiecesTest, LoopsThatNoCutsMakeCheapEnoughAreRefusedAlone) {
     const char* reason;
   } cases[] = {
       {"spiral of 20000 points", Spiral(20000), "loop beyond the sweep's budget"},
-      {"star of 2^18 points at random radii", RandomRadii(1 << 18),
+      {"star of 2^18 points at random radii", loop_shapes::RandomRadii(1 << 18, 5),
        "loop beyond the sweep's budget"},
   };
   const std::vector<int32_t> square{0, 0, 10, 0, 10, 10, 0, 10};

@@ -8,6 +8,8 @@
 
 #include "gtest/gtest.h"
 #include "jni/refusal_log_for_test.h"
+#include "map/api/model/glu_memory.h"
+#include "map/api/model/loop_shapes_for_test.h"
 #include "map/api/model/sweep_work.h"
 
 namespace vzd_map {
@@ -152,6 +154,8 @@ std::vector<float> Comb(int n) {
 }
 
 // The star polygon {n / ((n - 1) / 2)}: about n^2 / 2 crossings.
+std::vector<float> Floats(const std::vector<int32_t>& xy) { return {xy.begin(), xy.end()}; }
+
 std::vector<float> Star(int n) {
   std::vector<float> xy;
   const int64_t step = (n - 1) / 2;
@@ -185,6 +189,52 @@ TEST(SweepWorkTest, StepsAndCrossingsOfSmallLoops) {
                    .crossings);
   EXPECT_EQ(square.steps,
             CountSweepWork(Records({0, 0, 10, 0, 10, 0, 10, 10, 0, 10}), 100, 100).steps);
+}
+
+TEST(SweepWorkTest, RepeatedPointsCountAsTheSweepSeesThem) {
+  // A run of equal points is one vertex to the sweep: repeats, at a turn, at
+  // the loop's end or all round, change none of the counts.
+  const std::vector<double> zigzag{0, 0, 4, 10, 8, 0, 12, 10, 16, 0, 16, -5, 0, -5};
+  const SweepWork plain = CountSweepWork(Records(zigzag), 1000, 1000);
+  ASSERT_EQ(1, plain.turns);  // at (16, 0), after both its neighbours
+  auto repeated = [&](const std::vector<size_t>& twice) {
+    std::vector<double> xy;
+    for (size_t i = 0; i < zigzag.size() / 2; ++i) {
+      const int copies = std::count(twice.begin(), twice.end(), i) + 1;
+      for (int k = 0; k < copies; ++k) xy.insert(xy.end(), {zigzag[2 * i], zigzag[2 * i + 1]});
+    }
+    return xy;
+  };
+  const std::vector<size_t> cases[] = {{4}, {5}, {4, 4, 4}, {0, 6}, {0, 1, 2, 3, 4, 5, 6}};
+  for (const std::vector<size_t>& twice : cases) {
+    SCOPED_TRACE(twice.size());
+    const SweepWork work = CountSweepWork(Records(repeated(twice)), 1000, 1000);
+    EXPECT_EQ(plain.turns, work.turns);
+    EXPECT_EQ(plain.points, work.points);
+    EXPECT_EQ(plain.steps, work.steps);
+    EXPECT_EQ(plain.crossings, work.crossings);
+  }
+}
+
+TEST(TessellatorTest, TheSweepTakesItsMemoryFromARegionUsedAgain) {
+  // Each polygon's sweep takes its memory from the thread's region, which
+  // the next one uses again from its start: the same loops leave it as it
+  // was, and it keeps no more than 8 MiB between polygons.
+  const std::vector<int32_t> star = loop_shapes::SmoothStar(50000);
+  const int32_t n = static_cast<int32_t>(star.size() / 2);
+  std::unique_ptr<Tessellator> t = Tessellator::Create();
+  std::vector<size_t> kept;
+  for (int round = 0; round < 3; ++round) {
+    t->SetIntPoints(star.data(), n);
+    t->set_synthetic_base(n);
+    ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n));
+    kept.push_back(GluPolygonMemory::RegionBytes());
+    t->Clear();
+  }
+  EXPECT_GT(kept[0], 0u);
+  EXPECT_LE(kept[0], size_t{8} << 20);
+  EXPECT_EQ(kept[0], kept[1]);
+  EXPECT_EQ(kept[0], kept[2]);
 }
 
 TEST(TessellatorTest, CoordinatesThatAreNotFiniteAreRefused) {
@@ -257,12 +307,14 @@ TEST(TessellatorTest, SweepWorkAndCrossingsUpToTheirBudgets) {
     std::vector<float> xy;
     Outcome outcome;
   } cases[] = {
-      // Within the sweep's budget whole; the next comb is cut instead.
-      {Comb(11582), kWhole},
-      {Comb(11586), kCut},
-      // Cuts cannot help with crossings.
-      {Star(363), kWhole},
-      {Star(365), kRefused},
+      // Within the whole-loop budget whole; the next comb is cut instead.
+      {Comb(5790), kWhole},
+      {Comb(5794), kCut},
+      // Cuts cannot help with crossings: 2^16 of them, spread along a braid,
+      // are taken; a braid of 1,000 more is refused (counted in the pieces,
+      // a cut next to a crossing may part its edges by their rounding).
+      {Floats(loop_shapes::Braid(32768)), kCut},
+      {Floats(loop_shapes::Braid(33768)), kRefused},
   };
   for (const Case& c : cases) {
     std::unique_ptr<Tessellator> t = Tessellator::Create();
@@ -277,10 +329,11 @@ TEST(TessellatorTest, SweepWorkAndCrossingsUpToTheirBudgets) {
       continue;
     }
     ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, n)) << n;
-    if (n == 363) {
-      // One synthetic vertex per crossing, each a corner of some triangle.
-      EXPECT_EQ(2u * 65340, t->float_synthetic().size());
-      EXPECT_EQ(n + 65340 - 1, *std::max_element(t->indices().begin(), t->indices().end()));
+    if (n == 6 * 32768 + 2) {
+      // A synthetic vertex for each crossing, besides the cut points.
+      EXPECT_LT(2u * 65536, t->float_synthetic().size());
+      EXPECT_EQ(n + static_cast<int32_t>(t->float_synthetic().size() / 2) - 1,
+                *std::max_element(t->indices().begin(), t->indices().end()));
     } else {
       // Whole, the comb is its n - 2 triangles; cut, more, with the points
       // where the cuts cross its teeth.
