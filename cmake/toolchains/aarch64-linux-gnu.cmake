@@ -7,6 +7,8 @@ set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_NM aarch64-linux-gnu-nm)
+set(CMAKE_AR aarch64-linux-gnu-ar)
+set(CMAKE_OBJCOPY aarch64-linux-gnu-objcopy)
 
 # Host programs (python3, java) are found on the host; libraries, headers and
 # packages only for the target.
