@@ -59,7 +59,8 @@ struct LoopPieces {
 enum class CutRounding { kFloat, kWhole };
 
 // The pieces of the closed loop through `loop`, each of at most
-// `max_piece_points` points where cuts can make it so. A piece that no cut
+// `max_piece_points` points where cuts can make it so, besides the points
+// that cuts of the pieces beside it put into its seams. A piece that no cut
 // makes clearly smaller (every line across it is crossed by many of its
 // edges) is kept as it is, whatever its size. The cuts make at most as many
 // cut points as the loop has points, and the pieces hold at most five times
