@@ -75,8 +75,10 @@ class LoopIndex {
     }
     const int cells = std::max(1, std::min(512, static_cast<int>(std::sqrt(double(p_.size())))));
     grid_.Reset(lo_[0], lo_[1], hi_[0], hi_[1], cells);
-    rows_.assign(cells, {});
-    row_h_ = std::max((hi_[1] - lo_[1]) / cells, 1e-300);
+    // Rows of about 16 edges each, for the odd-rule test.
+    const int rows = std::max(1, std::min(4096, static_cast<int>(p_.size() / 16)));
+    rows_.assign(rows, {});
+    row_h_ = std::max((hi_[1] - lo_[1]) / rows, 1e-300);
     for (size_t i = 0; i < p_.size(); ++i) {
       const Point2& a = p_[i];
       const Point2& b = p_[(i + 1) % p_.size()];
@@ -106,18 +108,27 @@ class LoopIndex {
   // The distance from (x, y) to the loop's nearest edge, or `r` when every
   // edge lies farther than `r`.
   double DistanceWithin(double x, double y, double r) const {
-    double best = r;
+    double best2 = r * r;
     grid_.ForEachNear(x, y, r, [&](size_t i) {
-      best = std::min(best, SegmentDistance(p_[i], p_[(i + 1) % p_.size()], x, y));
+      const Point2& a = p_[i];
+      const Point2& b = p_[(i + 1) % p_.size()];
+      // Most edges of the cells lie far off: their boxes say so.
+      if (std::min(a[0], b[0]) > x + r || std::max(a[0], b[0]) < x - r ||
+          std::min(a[1], b[1]) > y + r || std::max(a[1], b[1]) < y - r) {
+        return;
+      }
+      best2 = std::min(best2, SegmentDistance2(a, b, x, y));
     });
-    return best;
+    return std::sqrt(best2);
   }
 
-  static double SegmentDistance(const Point2& a, const Point2& b, double x, double y) {
+  // The squared distance from (x, y) to the segment from a to b.
+  static double SegmentDistance2(const Point2& a, const Point2& b, double x, double y) {
     const double dx = b[0] - a[0], dy = b[1] - a[1], len2 = dx * dx + dy * dy;
     double t = len2 == 0 ? 0 : ((x - a[0]) * dx + (y - a[1]) * dy) / len2;
     t = t < 0 ? 0 : t > 1 ? 1 : t;
-    return std::hypot(x - a[0] - t * dx, y - a[1] - t * dy);
+    const double ex = x - a[0] - t * dx, ey = y - a[1] - t * dy;
+    return ex * ex + ey * ey;
   }
 
  private:

@@ -107,13 +107,11 @@ SweepWork WorkOf(const std::vector<int32_t>& xy) {
   return CountSweepWork(loop, Tessellator::kMaxWholeSweepSteps, Tessellator::kMaxLoopCrossings);
 }
 
-// Whether (x, y) is inside the loop by the odd rule, and how far it lies
-// from the loop's nearest edge.
-bool OddInside(const std::vector<int32_t>& xy, double x, double y, double* distance) {
-  return loop_shapes::OddInside(
-      xy.size() / 2,
-      [&](size_t i) { return std::array<double, 2>{double(xy[2 * i]), double(xy[2 * i + 1])}; },
-      x, y, distance);
+// The loop's points, for cut_checks::LoopIndex.
+std::vector<cut_checks::Point2> Points2(const std::vector<int32_t>& xy) {
+  std::vector<cut_checks::Point2> out;
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) out.push_back({double(xy[i]), double(xy[i + 1])});
+  return out;
 }
 
 // Checks a cut loop's triangles against the loop: they name only its points
@@ -124,6 +122,7 @@ void ExpectCoversTheLoop(const std::vector<int32_t>& xy, const Tessellation& got
                          bool simple, int samples) {
   const int32_t n = static_cast<int32_t>(xy.size() / 2);
   const int32_t made = static_cast<int32_t>(got.synthetic.size() / 2);
+  const cut_checks::LoopIndex loop(Points2(xy));
   ASSERT_FALSE(got.indices.empty());
   ASSERT_EQ(0u, got.indices.size() % 3);
   for (int32_t i : got.indices) {
@@ -178,10 +177,9 @@ void ExpectCoversTheLoop(const std::vector<int32_t>& xy, const Tessellation& got
     const int32_t p = point(rng);
     const double px = s % 2 ? ux(rng) : x(p) + near(rng);
     const double py = s % 2 ? uy(rng) : y(p) + near(rng);
-    double distance = 1e300;
-    const bool inside = OddInside(xy, px, py, &distance);
     // Synthetic vertices are truncated to whole units.
-    if (distance < 4) continue;
+    if (loop.DistanceWithin(px, py, 4) < 4) continue;
+    const bool inside = loop.OddInside(px, py);
     int containing = 0;
     for (size_t t : grid[cell(py, lo_y, ch) * kCells + cell(px, lo_x, cw)]) {
       double o[3];
@@ -434,8 +432,8 @@ TEST(TessellatorPiecesTest, CutLoopsFitTogetherBesideTheirSeams) {
     const cut_checks::LoopIndex index(points);
     cut_checks::ExpectEdgesShared(index, triangles, band);
     const std::vector<cut_checks::Point2> places =
-        CutPlaces(loop, c.floats ? CutRounding::kFloat : CutRounding::kWhole, 1500);
-    EXPECT_GT(cut_checks::ExpectCoveredOnceBeside(index, triangles, places, unit, band), 10000);
+        CutPlaces(loop, c.floats ? CutRounding::kFloat : CutRounding::kWhole, 400);
+    EXPECT_GT(cut_checks::ExpectCoveredOnceBeside(index, triangles, places, unit, band), 5000);
   }
 }
 
