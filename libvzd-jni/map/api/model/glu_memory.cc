@@ -4,8 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 namespace vzd_map {
 namespace {
 
@@ -14,16 +12,24 @@ constexpr size_t kHeader = 16;
 constexpr size_t kFirstBlock = size_t{256} << 10;
 // What a thread keeps between polygons; a larger sweep's blocks are freed.
 constexpr size_t kKeptBytes = size_t{8} << 20;
+// Each block is twice the last: more than any sweep can fill.
+constexpr size_t kMaxBlocks = 40;
 
 struct Block {
   char* base;
   size_t size;
 };
 
+// Its members need no destructor, so that a tessellator freed after the
+// thread's region (a static one, at exit) finds it empty and frees its
+// memory to the system.
 class Region {
  public:
   ~Region() {
-    for (const Block& b : blocks_) free(b.base);
+    for (size_t i = 0; i < count_; ++i) free(blocks_[i].base);
+    count_ = 0;
+    depth_ = 0;
+    Rewind();
   }
 
   void Enter() { ++depth_; }
@@ -32,7 +38,7 @@ class Region {
     if (live_ != 0) {
       // The sweep gave up on the polygon and lost some of its memory: those
       // blocks are left to it, and the region starts anew.
-      blocks_.clear();
+      count_ = 0;
       live_ = 0;
     }
     Trim();
@@ -41,7 +47,7 @@ class Region {
 
   size_t bytes() const {
     size_t n = 0;
-    for (const Block& b : blocks_) n += b.size;
+    for (size_t i = 0; i < count_; ++i) n += blocks_[i].size;
     return n;
   }
 
@@ -49,8 +55,8 @@ class Region {
   // last), so this looks at all of them.
   bool Holds(const void* p) const {
     const char* c = static_cast<const char*>(p);
-    for (const Block& b : blocks_) {
-      if (c >= b.base && c < b.base + b.size) return true;
+    for (size_t i = 0; i < count_; ++i) {
+      if (c >= blocks_[i].base && c < blocks_[i].base + blocks_[i].size) return true;
     }
     return false;
   }
@@ -60,15 +66,16 @@ class Region {
     const size_t need = kHeader + ((size + 15) & ~size_t{15});
     // Each turn moves on to a block of its own or makes one that fits.
     while (next_ == nullptr || static_cast<size_t>(end_ - next_) < need) {
-      if (next_ != nullptr && block_ + 1 < blocks_.size()) {
+      if (next_ != nullptr && block_ + 1 < count_) {
         ++block_;
       } else {
-        const size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().size;
+        if (count_ == kMaxBlocks) return nullptr;
+        const size_t last = count_ == 0 ? kFirstBlock / 2 : blocks_[count_ - 1].size;
         const size_t bytes = need > 2 * last ? need : 2 * last;
         char* base = static_cast<char*>(malloc(bytes));
         if (base == nullptr) return nullptr;
-        blocks_.push_back({base, bytes});
-        block_ = blocks_.size() - 1;
+        blocks_[count_++] = {base, bytes};
+        block_ = count_ - 1;
       }
       next_ = blocks_[block_].base;
       end_ = next_ + blocks_[block_].size;
@@ -93,20 +100,21 @@ class Region {
  private:
   void Rewind() {
     block_ = 0;
-    next_ = blocks_.empty() ? nullptr : blocks_[0].base;
-    end_ = blocks_.empty() ? nullptr : blocks_[0].base + blocks_[0].size;
+    next_ = count_ == 0 ? nullptr : blocks_[0].base;
+    end_ = count_ == 0 ? nullptr : blocks_[0].base + blocks_[0].size;
   }
 
   // Drops the blocks past what a thread keeps; nothing lives in them.
   void Trim() {
     size_t kept = 0, i = 0;
-    while (i < blocks_.size() && kept + blocks_[i].size <= kKeptBytes) kept += blocks_[i++].size;
-    for (size_t j = i; j < blocks_.size(); ++j) free(blocks_[j].base);
-    blocks_.resize(i);
+    while (i < count_ && kept + blocks_[i].size <= kKeptBytes) kept += blocks_[i++].size;
+    for (size_t j = i; j < count_; ++j) free(blocks_[j].base);
+    count_ = i;
     Rewind();
   }
 
-  std::vector<Block> blocks_;
+  Block blocks_[kMaxBlocks];
+  size_t count_ = 0;
   size_t block_ = 0;  // the block being filled
   char* next_ = nullptr;
   char* end_ = nullptr;
