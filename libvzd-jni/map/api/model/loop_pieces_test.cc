@@ -93,6 +93,17 @@ void ExpectPiecesPartitionTheLoop(const Loop& loop, const LoopPieces& pieces, in
   EXPECT_GT(inside_samples, samples / 20);
 }
 
+// The star polygon {n/k} of `radius`, rounded to whole units.
+std::vector<double> StarPolygon(int n, int k, double radius) {
+  std::vector<double> xy;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * ((i * k) % n) / n;
+    xy.push_back(std::round(radius * std::cos(a)));
+    xy.push_back(std::round(radius * std::sin(a)));
+  }
+  return xy;
+}
+
 // The values as floats hold them, as a float loop's points are.
 std::vector<double> Floats(std::vector<double> xy) {
   for (double& v : xy) v = static_cast<float>(v);
@@ -183,30 +194,12 @@ TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
        }(),
        12, CutRounding::kWhole},
       // {400/3}: a loop crossing itself at every turn.
-      {"self-crossing star", [] {
-         std::vector<double> xy;
-         for (int i = 0; i < 400; ++i) {
-           const double a = 2 * M_PI * ((i * 3) % 400) / 400;
-           xy.push_back(std::round(1000 * std::cos(a)));
-           xy.push_back(std::round(1000 * std::sin(a)));
-         }
-         return xy;
-       }(),
-       32, CutRounding::kWhole},
+      {"self-crossing star", StarPolygon(400, 3, 1000), 32, CutRounding::kWhole},
       {"bow tie", Subdivided({0, 0, 30, 30, 30, 0, 0, 30}, 8), 12, CutRounding::kFloat, false},
       // Every line across {300/7} crosses many sides, yet each cut shrinks
       // its pieces: cutting stops where the cut points reach the loop's
       // points.
-      {"star polygon {300/7} in pieces of 4", [] {
-         std::vector<double> xy;
-         for (int i = 0; i < 300; ++i) {
-           const double a = 2 * M_PI * ((i * 7) % 300) / 300;
-           xy.push_back(std::round(1e4 * std::cos(a)));
-           xy.push_back(std::round(1e4 * std::sin(a)));
-         }
-         return xy;
-       }(),
-       4, CutRounding::kWhole},
+      {"star polygon {300/7} in pieces of 4", StarPolygon(300, 7, 1e4), 4, CutRounding::kWhole},
       // Lines along the axes cross most of its teeth; lines along them cut it.
       {"comb turned by 0.6 radians", Comb(402, 0.6), 24, CutRounding::kWhole, false, 48},
       {"comb turned by 2.2 radians, floats", [] {
