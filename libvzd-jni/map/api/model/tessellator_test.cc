@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "jni/refusal_log_for_test.h"
 #include "map/api/model/glu_memory.h"
+#include "map/api/model/loop_pieces.h"
 #include "map/api/model/loop_shapes_for_test.h"
 #include "map/api/model/sweep_work.h"
 
@@ -368,6 +370,48 @@ TEST(TessellatorTest, SyntheticIndicesStopAtTheLargestInt) {
   t->set_synthetic_base(0);
   ASSERT_EQ(LoopResult::kAdded, t->AddLoop(0, 5));
   EXPECT_EQ(indices, t->indices().size());
+}
+
+TEST(TessellatorTest, CutPointsPastTheLargestIndexRefuseTheLoopWhole) {
+  // A cut loop's cut points are numbered before any piece is tessellated:
+  // when the last would be 2^31 - 1 the loop gives what it gives at any
+  // base, one higher and it is refused, adding nothing.
+  TakeRefusals();
+  const std::vector<int32_t> star = loop_shapes::SmoothStar(50000);
+  const int32_t n = static_cast<int32_t>(star.size() / 2);
+  auto tessellate = [&](int32_t base, LoopResult* result) {
+    std::unique_ptr<Tessellator> t = Tessellator::Create();
+    t->SetIntPoints(star.data(), n);
+    t->set_synthetic_base(base);
+    *result = t->AddLoop(0, n);
+    return std::make_pair(t->indices(), t->int_synthetic());
+  };
+  LoopResult result;
+  const auto plain = tessellate(n, &result);
+  ASSERT_EQ(LoopResult::kAdded, result);
+  std::vector<LoopPoint> loop;
+  for (int32_t i = 0; i < n; ++i) loop.push_back({double(star[2 * i]), double(star[2 * i + 1]), 0});
+  const int32_t cuts = static_cast<int32_t>(
+      CutLoop(loop, Tessellator::kMaxPiecePoints, CutRounding::kWhole).cut_points.size());
+  ASSERT_GT(cuts, 0);
+  ASSERT_EQ(2u * cuts, plain.second.size());  // no crossings: the cut points only
+
+  const int32_t highest = std::numeric_limits<int32_t>::max() - cuts + 1;
+  const auto at_highest = tessellate(highest, &result);
+  ASSERT_EQ(LoopResult::kAdded, result);
+  EXPECT_EQ(plain.second, at_highest.second);
+  ASSERT_EQ(plain.first.size(), at_highest.first.size());
+  for (size_t i = 0; i < plain.first.size(); ++i) {
+    const int32_t was = plain.first[i];
+    ASSERT_EQ(was < n ? was : was - n + highest, at_highest.first[i]) << i;
+  }
+  EXPECT_TRUE(TakeRefusals().empty());
+
+  const auto past = tessellate(highest + 1, &result);
+  EXPECT_EQ(LoopResult::kRefused, result);
+  EXPECT_TRUE(past.first.empty());
+  EXPECT_TRUE(past.second.empty());
+  EXPECT_EQ(OneRefusal("synthetic vertices beyond the budget or the index range"), TakeRefusals());
 }
 
 TEST(TessellatorTest, BatchBudgetsDropTheLoopThatPassesThem) {
