@@ -19,6 +19,7 @@ namespace {
 constexpr size_t kShrinkNum = 7;
 constexpr size_t kShrinkDen = 8;
 
+
 // The edge from a contour's point to the next one lies along a cut, or on
 // the loop edge of this number.
 constexpr uint32_t kSeam = std::numeric_limits<uint32_t>::max();
@@ -49,13 +50,11 @@ struct Line {
 };
 
 // A piece while it is cut: its contours as the cutter keeps them.
-struct Cell {
-  std::vector<Ring> rings;
-};
+using Cell = std::vector<Ring>;
 
 size_t Size(const Cell& cell) {
   size_t size = 0;
-  for (const Ring& r : cell.rings) size += r.ids.size();
+  for (const Ring& r : cell) size += r.ids.size();
   return size;
 }
 
@@ -91,7 +90,7 @@ class Cutter {
   Cutter(const std::vector<LoopPoint>& loop, CutRounding rounding, LoopPieces* out)
       : loop_(loop), rounding_(rounding), out_(out), loop_size_(static_cast<uint32_t>(loop.size())) {}
 
-  void Run(size_t max_points) {
+  void Run(size_t max_points, size_t max_split_points) {
     Ring all;
     all.ids.resize(loop_size_);
     std::iota(all.ids.begin(), all.ids.end(), 0u);
@@ -105,9 +104,7 @@ class Cutter {
       largest.push({Size(cell), std::numeric_limits<size_t>::max() - pending.size()});
       pending.push_back(std::move(cell));
     };
-    Cell whole;
-    whole.rings.push_back(std::move(all));
-    add(std::move(whole));
+    add(Cell{std::move(all)});
     std::vector<Cell> done;
     // Every cut leaves pieces of at most 7/8 of what it cut, so this ends.
     while (!largest.empty()) {
@@ -115,7 +112,9 @@ class Cutter {
       Cell cell = std::move(pending[std::numeric_limits<size_t>::max() - largest.top().second]);
       largest.pop();
       Line line;
-      if (size > max_points && ChooseLine(cell, size, &line)) {
+      if (size > max_points && size <= max_split_points - out_->split_points &&
+          ChooseLine(cell, size, &line)) {
+        out_->split_points += size;
         Cell low;
         Cell high;
         Split(cell, line, &low, &high);
@@ -139,7 +138,7 @@ class Cutter {
     double half_step = 0.5;
     if (rounding_ == CutRounding::kFloat) {
       float largest = 0;
-      for (const Ring& r : cell.rings) {
+      for (const Ring& r : cell) {
         for (uint32_t id : r.ids) {
           largest = std::max({largest, std::fabs(static_cast<float>(At(id)[0])),
                               std::fabs(static_cast<float>(At(id)[1]))});
@@ -163,7 +162,7 @@ class Cutter {
       return b - a > 2 * margin && a < mid && mid < b ? mid : kNoLine;
     };
     values_.clear();
-    for (const Ring& r : cell.rings) {
+    for (const Ring& r : cell) {
       for (uint32_t id : r.ids) values_.push_back(line.Value(At(id)));
     }
     // The middle of an even sample of the values: a line need not halve the
@@ -214,7 +213,7 @@ class Cutter {
   // angles); (0, 0) when the edges prevail in no direction or along an axis.
   std::pair<double, double> AlongTheEdges(const Cell& cell) const {
     double cos2 = 0, sin2 = 0;
-    for (const Ring& r : cell.rings) {
+    for (const Ring& r : cell) {
       const size_t m = r.ids.size();
       for (size_t i = 0; i < m; ++i) {
         const LoopPoint& p = At(r.ids[i]);
@@ -224,9 +223,10 @@ class Cutter {
         sin2 += 2 * dx * dy;
       }
     }
+    // Along an axis the axis lines are those lines; close to one they cross
+    // every long edge of a tall piece, so any other direction is tried.
     const double angle = std::atan2(sin2, cos2) / 2;
-    // Within about 5 degrees of an axis the axis lines do as well.
-    if (std::fabs(std::sin(2 * angle)) < 0.17 || !std::isfinite(angle)) return {0, 0};
+    if (sin2 == 0 || !std::isfinite(angle)) return {0, 0};
     return {-std::sin(angle), std::cos(angle)};
   }
 
@@ -235,7 +235,7 @@ class Cutter {
   size_t LargerSide(const Cell& cell, size_t size, const Line& line, size_t* crossings) const {
     size_t high = 0;
     *crossings = 0;
-    for (const Ring& r : cell.rings) {
+    for (const Ring& r : cell) {
       const size_t m = r.ids.size();
       bool was_high = line.Value(At(r.ids[m - 1])) > line.at;
       for (size_t i = 0; i < m; ++i) {
@@ -373,7 +373,7 @@ class Cutter {
     std::vector<Crossing> crossings;
     // Chain ends name their crossing by its place in `crossings`.
     std::vector<std::pair<size_t, size_t>> chain_ends;
-    for (const Ring& r : cell.rings) {
+    for (const Ring& r : cell) {
       const size_t m = r.ids.size();
       auto is_high = [&](size_t i) { return line.Value(At(r.ids[i < m ? i : i - m])) > line.at; };
       size_t start = m;
@@ -384,7 +384,7 @@ class Cutter {
         }
       }
       if (start == m) {
-        (is_high(0) ? high : low)->rings.push_back(r);
+        (is_high(0) ? high : low)->push_back(r);
         continue;
       }
       auto cross = [&](size_t from) {  // the edge from point `from` to the next
@@ -476,7 +476,7 @@ class Cutter {
         k = end.chain;
         forward = end.is_start;
       }
-      out->rings.push_back(std::move(ring));
+      out->push_back(std::move(ring));
     }
   }
 
@@ -502,7 +502,7 @@ class Cutter {
     out_->pieces.reserve(cells->size());
     for (Cell& cell : *cells) {
       LoopPieces::Piece piece;
-      for (Ring& r : cell.rings) {
+      for (Ring& r : cell) {
         LoopPieces::Contour contour;
         contour.reserve(r.ids.size());
         const size_t m = r.ids.size();
@@ -551,6 +551,11 @@ class Cutter {
 
 LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points,
                    CutRounding rounding) {
+  return CutLoop(loop, max_piece_points, rounding, kMaxSplitPointsPerLoopPoint * loop.size());
+}
+
+LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points,
+                   CutRounding rounding, size_t max_split_points) {
   LoopPieces out;
   if (loop.size() < 3) {
     if (!loop.empty()) {
@@ -560,7 +565,7 @@ LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points,
     }
     return out;
   }
-  Cutter(loop, rounding, &out).Run(max_piece_points);
+  Cutter(loop, rounding, &out).Run(max_piece_points, max_split_points);
   return out;
 }
 

@@ -52,6 +52,8 @@ struct LoopPieces {
   // point i to point (i + 1) % n), or kOnSeam.
   std::vector<uint32_t> cut_edges;
   std::vector<Piece> pieces;
+  // The points of the pieces that were split, together.
+  size_t split_points = 0;
 };
 
 // How cut points are rounded: to what the loop's points can hold, so that a
@@ -65,8 +67,15 @@ enum class CutRounding { kFloat, kWhole };
 // edges) is kept as it is, whatever its size. The cuts make at most as many
 // cut points as the loop has points, and the pieces hold at most five times
 // the loop's points together (each cut point lies in at most four pieces).
+// Splitting a piece costs a few passes over its points: the pieces split
+// hold at most `max_split_points` points together (the rest are kept as
+// they are), 16 times the loop's points unless given, which bounds the
+// cutting's time whatever the shape (the loops measured take 4 to 11.2).
+constexpr size_t kMaxSplitPointsPerLoopPoint = 16;
 LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points,
                    CutRounding rounding);
+LoopPieces CutLoop(const std::vector<LoopPoint>& loop, size_t max_piece_points,
+                   CutRounding rounding, size_t max_split_points);
 
 }  // namespace vzd_map
 

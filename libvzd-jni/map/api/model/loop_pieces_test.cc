@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -229,6 +230,26 @@ TEST(LoopPiecesTest, PiecesPartitionTheLoopByTheOddRule) {
     ExpectPiecesPartitionTheLoop(loop, pieces, 3000, 7,
                                  c.rounding == CutRounding::kWhole ? 1.0 : 0.0, c.rounding);
   }
+}
+
+TEST(LoopPiecesTest, SplittingStopsAtItsBudgetOfPoints) {
+  // Within the budget of points split the pieces are those of a cutter
+  // without one; a point less and the last split is not made, the piece it
+  // would have split kept whole, and the pieces still partition the loop.
+  const Loop loop = FromXY(Floats(RandomStar(400, 6, false)));
+  const LoopPieces free = CutLoop(loop, 16, CutRounding::kFloat, std::numeric_limits<size_t>::max());
+  ASSERT_GT(free.split_points, loop.size());
+  EXPECT_LE(free.split_points, kMaxSplitPointsPerLoopPoint * loop.size());
+  const LoopPieces within = CutLoop(loop, 16, CutRounding::kFloat, free.split_points);
+  EXPECT_EQ(free.pieces, within.pieces);
+  EXPECT_EQ(free.cut_points, within.cut_points);
+  EXPECT_EQ(free.split_points, within.split_points);
+  const LoopPieces short_of_it = CutLoop(loop, 16, CutRounding::kFloat, free.split_points - 1);
+  EXPECT_LT(short_of_it.split_points, free.split_points);
+  EXPECT_NE(free.pieces, short_of_it.pieces);
+  ExpectPiecesPartitionTheLoop(loop, short_of_it, 1000, 9, 0.0, CutRounding::kFloat);
+  // The default is 16 points split for each of the loop's.
+  EXPECT_EQ(free.pieces, CutLoop(loop, 16, CutRounding::kFloat).pieces);
 }
 
 TEST(LoopPiecesTest, CutsStopWhenTheyNoLongerShrinkThePieces) {

@@ -45,7 +45,7 @@ class Tessellator {
   // cut into pieces.
   static constexpr int32_t kMaxWholeLoopPoints = 20000;
   // The face walks and the sweep's steps (see FaceWork and CountSweepWork)
-  // of a loop tessellated whole: about 60 ms at both for the worst shapes
+  // of a loop tessellated whole: 40 to 90 ms at both for the worst shapes
   // measured (combs), a third of it spent counting. Past them a loop is cut,
   // which makes other triangles but the same cover.
   static constexpr int64_t kMaxWholeFaceWork = int64_t{8} << 20;
@@ -53,8 +53,8 @@ class Tessellator {
   // The pieces of a cut loop, where cuts can make them so.
   static constexpr size_t kMaxPiecePoints = 256;
   // The face walks and the sweep's steps of all pieces of a cut loop
-  // together: about 0.3 s for the worst shapes measured (zigzags of 2^18
-  // points turned off the axes reach 17.7 million steps).
+  // together: up to 0.36 s for the worst shapes measured (zigzags of 2^18
+  // points at any angle and height reach 17.7 million steps).
   static constexpr int64_t kMaxFaceWork = int64_t{33} << 20;
   static constexpr int64_t kMaxSweepSteps = int64_t{1} << 25;
   // Edge pairs of one loop that touch or cross: each makes a vertex.
